@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "capture/Wiretap.h"
+#include "capture/CaptureComponent.h"
 #include "servers/ServerTable.h"
 #include "ui/CommandLine.h"
 #include "ui/Demo.h"
 #include "ui/Headless.h"
 #include "ui/QtPlatform.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
-#include "ui/Unit3.h"
-#include "ui/Unit4.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
+#include "ui/AddonsDialog.h"
+#include "ui/SplashWindow.h"
 
 namespace {
 
 // Given capture rights through file capabilities, the program must not let
 // the environment load foreign code into it: Qt would take plugins from
 // QT_PLUGIN_PATH and friends. The dynamic loader already ignores LD_*.
-void ForgetQtEnvironmentWhenPrivileged() {
+void forgetQtEnvironmentWhenPrivileged() {
   if (!getauxval(AT_SECURE)) return;
   std::vector<std::string> names;
   for (char** entry = environ; *entry; ++entry) {
@@ -42,101 +42,101 @@ void ForgetQtEnvironmentWhenPrivileged() {
 // does, so capture stops in order and the demo's folder goes.
 int SignalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void onSignal(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
 }
 
-void QuitOnSignals(QApplication& app) {
+void quitOnSignals(QApplication& app) {
   if (pipe2(SignalPipe, O_CLOEXEC) != 0) return;
   auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
   QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-int ListAdapters() {
-  TWiretap sniffer;
-  if (sniffer.AdapterList().empty()) {
+int listAdapters() {
+  CaptureComponent sniffer;
+  if (sniffer.adapterList().empty()) {
     std::cerr << "vantorel: no capture adapters found\n";
     return 1;
   }
-  for (const std::string& name : sniffer.AdapterList()) std::cout << name << '\n';
+  for (const std::string& name : sniffer.adapterList()) std::cout << name << '\n';
   return 0;
 }
 
-int RunWindow(int argc, char** argv, const TCommandLine& line) {
+int runWindow(int argc, char** argv, const CommandLine& line) {
   QApplication app(argc, argv);
-  QuitOnSignals(app);
+  quitOnSignals(app);
   QApplication::setApplicationName("Vantorel");
   QApplication::setApplicationVersion(VANTOREL_VERSION);
-  TQtPlatform qtPlatform;
-  TStartOptions options;
+  QtPlatform qtPlatform;
+  StartOptions options;
   options.GameDirOverride = line.GameDir;
   options.AdapterName = line.Adapter;
   options.CaptureFile = line.CaptureFile;
-  std::unique_ptr<TDemoSetup> demo;
-  std::unique_ptr<TDemoPlatform> demoPlatform;
+  std::unique_ptr<DemoSetup> demo;
+  std::unique_ptr<DemoPlatform> demoPlatform;
   if (line.Demo) {
     try {
-      demo = std::make_unique<TDemoSetup>();
+      demo = std::make_unique<DemoSetup>();
     } catch (const std::exception& error) {
       std::cerr << "vantorel: " << error.what() << '\n';
       return 1;
     }
     options.GameDirOverride = demo->GameDir();
     options.CaptureFile = demo->CaptureFile();
-    demoPlatform = std::make_unique<TDemoPlatform>(qtPlatform);
+    demoPlatform = std::make_unique<DemoPlatform>(qtPlatform);
   }
   IPlatform& platform = demoPlatform ? static_cast<IPlatform&>(*demoPlatform) : qtPlatform;
   int status;
   {
-    TForm1 form(platform, options);
+    MainWindow form(platform, options);
     if (line.Demo) form.setWindowTitle("Vantorel (demo)");
-    TOptionsDlg optionsDlg(&form);
-    TOKBottomDlg addonsDlg(platform, &form);
+    OptionsDialog optionsDlg(&form);
+    AddonsDialog addonsDlg(platform, &form);
     form.OptionsDlg = &optionsDlg;
     form.OKBottomDlg = &addonsDlg;
     form.show();
-    TForm4 splash;
+    SplashWindow splash;
     status = QApplication::exec();
   }
   // The window has stopped capture; only now do the tables go.
-  ClearServerTables();
+  clearServerTables();
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  ForgetQtEnvironmentWhenPrivileged();
+  forgetQtEnvironmentWhenPrivileged();
   std::string error;
-  const auto line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  const auto line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!line) {
     std::cerr << "vantorel: " << error << '\n';
     return 2;
   }
   if (line->Help) {
-    std::cout << UsageText();
+    std::cout << usageText();
     return 0;
   }
   if (line->Version) {
     std::cout << "vantorel " << VANTOREL_VERSION << '\n';
     return 0;
   }
-  if (line->ListAdapters) return ListAdapters();
+  if (line->listAdapters) return listAdapters();
   if (line->Json) {
-    TQtPlatform platform;
-    const int status = RunHeadless(*line, platform, std::cout, std::cerr);
-    ClearServerTables();
+    QtPlatform platform;
+    const int status = runHeadless(*line, platform, std::cout, std::cerr);
+    clearServerTables();
     return status;
   }
-  if (!line->Adapter.empty() && AdapterIndexOf(TWiretap().AdapterList(), line->Adapter) < 0) {
-    std::cerr << NoSuchAdapterText(line->Adapter);
+  if (!line->Adapter.empty() && adapterIndexOf(CaptureComponent().adapterList(), line->Adapter) < 0) {
+    std::cerr << noSuchAdapterText(line->Adapter);
     return 2;
   }
-  WarnIfNoGameFolder(line->GameDir, std::cerr);
-  return RunWindow(argc, argv, *line);
+  warnIfNoGameFolder(line->GameDir, std::cerr);
+  return runWindow(argc, argv, *line);
 }

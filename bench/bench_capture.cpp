@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "capture/Pcap.h"
-#include "capture/Wiretap.h"
+#include "capture/CaptureComponent.h"
 #include "tests/common/CaptureFiles.h"
 
 namespace {
@@ -29,14 +29,14 @@ constexpr int64_t BenchFrames = 1000000;
 class BenchFile {
  public:
   BenchFile() {
-    FPath = (std::filesystem::temp_directory_path() /
+    m_path = (std::filesystem::temp_directory_path() /
              ("vantorel-bench-" + std::to_string(::getpid()) + ".pcap"))
                 .string();
     pcap_t* dead = pcap_open_dead(DLT_EN10MB, 262144);
-    pcap_dumper_t* dumper = dead ? pcap_dump_open(dead, FPath.c_str()) : nullptr;
+    pcap_dumper_t* dumper = dead ? pcap_dump_open(dead, m_path.c_str()) : nullptr;
     if (!dumper) {
       if (dead) pcap_close(dead);
-      throw std::runtime_error("cannot write " + FPath);
+      throw std::runtime_error("cannot write " + m_path);
     }
     std::vector<u_char> frame(600);
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<u_char>(i * 31 + 7);
@@ -54,12 +54,12 @@ class BenchFile {
   }
   ~BenchFile() {
     std::error_code ignored;
-    std::filesystem::remove(FPath, ignored);
+    std::filesystem::remove(m_path, ignored);
   }
-  const std::string& Path() const { return FPath; }
+  const std::string& Path() const { return m_path; }
 
  private:
-  std::string FPath;
+  std::string m_path;
 };
 
 const BenchFile& File() {
@@ -67,15 +67,15 @@ const BenchFile& File() {
   return file;
 }
 
-void IgnorePcap(u_char*, const pcap_pkthdr*, const u_char*) {}
-void IgnoreRecord(void*, const TCaptureHeader&, const uint8_t*) {}
+void ignorePcap(u_char*, const pcap_pkthdr*, const u_char*) {}
+void ignoreRecord(void*, const CaptureHeader&, const uint8_t*) {}
 
 // libpcap alone: the whole file through pcap_loop into an empty callback.
-int64_t BareRead(const std::string& path) {
+int64_t bareRead(const std::string& path) {
   char err[PCAP_ERRBUF_SIZE] = "";
   pcap_t* p = pcap_open_offline(path.c_str(), err);
   if (!p) throw std::runtime_error(err);
-  const int status = pcap_loop(p, -1, IgnorePcap, nullptr);
+  const int status = pcap_loop(p, -1, ignorePcap, nullptr);
   pcap_close(p);
   if (status < 0) throw std::runtime_error("pcap_loop failed");
   return BenchFrames;
@@ -83,7 +83,7 @@ int64_t BareRead(const std::string& path) {
 
 // libpcap alone again, over a stream with the driver's larger buffer: what
 // the capture layer itself adds shows against this one.
-int64_t BareReadSameBuffer(const std::string& path) {
+int64_t bareReadSameBuffer(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw std::runtime_error("cannot open " + path);
   std::vector<char> buffer(PACKET_FILE_STREAM_BUFFER);
@@ -94,32 +94,32 @@ int64_t BareReadSameBuffer(const std::string& path) {
     std::fclose(file);
     throw std::runtime_error(err);
   }
-  const int status = pcap_loop(p, -1, IgnorePcap, nullptr);
+  const int status = pcap_loop(p, -1, ignorePcap, nullptr);
   pcap_close(p);
   if (status < 0) throw std::runtime_error("pcap_loop failed");
   return BenchFrames;
 }
 
 // The capture layer: the file opened at full speed, read to its end through
-// CaptureRead into a handler that does nothing.
-int64_t LayerRead(const std::string& path) {
+// captureRead into a handler that does nothing.
+int64_t layerRead(const std::string& path) {
   std::string message;
-  auto handle = CaptureOpenFile(path, false, message);
+  auto handle = captureOpenFile(path, false, message);
   if (!handle) throw std::runtime_error(message);
   int64_t records = 0;
-  while (!CaptureAtEnd(handle.get())) {
-    const int32_t n = CaptureRead(handle.get(), 0, IgnoreRecord, nullptr);
+  while (!captureAtEnd(handle.get())) {
+    const int32_t n = captureRead(handle.get(), 0, ignoreRecord, nullptr);
     if (n < 0) throw std::runtime_error(handle->ErrorText.data());
     records += n;
   }
-  CaptureClose(handle);
+  captureClose(handle);
   return records;
 }
 
 void BM_BareLibpcapRead(benchmark::State& state) {
   const std::string& path = File().Path();
   int64_t frames = 0;
-  for (auto _ : state) frames += BareRead(path);
+  for (auto _ : state) frames += bareRead(path);
   state.SetItemsProcessed(frames);
 }
 BENCHMARK(BM_BareLibpcapRead)->Unit(benchmark::kMillisecond);
@@ -127,7 +127,7 @@ BENCHMARK(BM_BareLibpcapRead)->Unit(benchmark::kMillisecond);
 void BM_CaptureLayerRead(benchmark::State& state) {
   const std::string& path = File().Path();
   int64_t frames = 0;
-  for (auto _ : state) frames += LayerRead(path);
+  for (auto _ : state) frames += layerRead(path);
   if (frames != BenchFrames * static_cast<int64_t>(state.iterations()))
     state.SkipWithError("frames were lost");
   state.SetItemsProcessed(frames);
@@ -136,7 +136,7 @@ BENCHMARK(BM_CaptureLayerRead)->Unit(benchmark::kMillisecond);
 
 // CPU time of the calling thread, which other load on the machine disturbs
 // less than the wall clock does.
-std::chrono::nanoseconds ThreadTime() {
+std::chrono::nanoseconds threadTime() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
@@ -155,16 +155,16 @@ void BM_CaptureLayerOverBareRead(benchmark::State& state) {
   for (auto _ : state) {
     for (int turn = 0; turn < 3; ++turn) {
       const int which = static_cast<int>((turn + state.iterations()) % 3);
-      const auto start = ThreadTime();
+      const auto start = threadTime();
       if (which == 0) {
-        BareRead(path);
-        bare += ThreadTime() - start;
+        bareRead(path);
+        bare += threadTime() - start;
       } else if (which == 1) {
-        BareReadSameBuffer(path);
-        bareSameBuffer += ThreadTime() - start;
+        bareReadSameBuffer(path);
+        bareSameBuffer += threadTime() - start;
       } else {
-        lost += BenchFrames - LayerRead(path);
-        layer += ThreadTime() - start;
+        lost += BenchFrames - layerRead(path);
+        layer += threadTime() - start;
       }
     }
   }
@@ -184,53 +184,53 @@ BENCHMARK(BM_CaptureLayerOverBareRead)->Unit(benchmark::kMillisecond)->Iteration
 // kept back (no receive in between).
 void BM_CaptureReadWalk(benchmark::State& state) {
   std::string message;
-  auto handle = CaptureOpenFile(File().Path(), false, message);
+  auto handle = captureOpenFile(File().Path(), false, message);
   if (!handle) {
     state.SkipWithError(message.c_str());
     return;
   }
-  CaptureRead(handle.get(), 1, IgnoreRecord, nullptr);  // receive, hand over one record
+  captureRead(handle.get(), 1, ignoreRecord, nullptr);  // receive, hand over one record
   const int32_t filled = static_cast<int32_t>(handle->Packet->ulBytesReceived);
   int64_t records = 0;
   for (auto _ : state) {
     handle->NextRecord = handle->Buffer.get();
     handle->BytesLeft = filled;
-    records += CaptureRead(handle.get(), 0, IgnoreRecord, nullptr);
+    records += captureRead(handle.get(), 0, ignoreRecord, nullptr);
   }
   state.SetItemsProcessed(records);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * filled);
-  CaptureClose(handle);
+  captureClose(handle);
 }
 BENCHMARK(BM_CaptureReadWalk);
 
-// Deactivate on the loopback adapter with no traffic: the capture thread is
+// deactivate on the loopback adapter with no traffic: the capture thread is
 // blocked in a receive that only its read timeout ends. The stop lands at a
 // different point of that wait on each iteration.
 void BM_StopOnSilentLoopback(benchmark::State& state) {
-  if (!HasCaptureRights()) {
+  if (!hasCaptureRights()) {
     state.SkipWithError("no CAP_NET_RAW and CAP_NET_ADMIN: cannot capture on lo");
     return;
   }
-  TWiretap wiretap;
-  const auto& list = wiretap.AdapterList();
+  CaptureComponent wiretap;
+  const auto& list = wiretap.adapterList();
   const auto lo = std::find(list.begin(), list.end(), "lo");
   if (lo == list.end()) {
     state.SkipWithError("no loopback adapter");
     return;
   }
-  wiretap.SelectAdapter(static_cast<int32_t>(lo - list.begin()));
-  wiretap.SetOnFrame([](const uint8_t*, uint16_t) {});
+  wiretap.selectAdapter(static_cast<int32_t>(lo - list.begin()));
+  wiretap.setOnFrame([](const uint8_t*, uint16_t) {});
   double longest = 0;
   int turn = 0;
   for (auto _ : state) {
     std::string message;
-    if (!wiretap.Activate(message)) {
+    if (!wiretap.activate(message)) {
       state.SkipWithError(message.c_str());
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(150 + 37 * (turn++ % 8)));
     const auto start = std::chrono::steady_clock::now();
-    const bool stopped = wiretap.Deactivate(message);
+    const bool stopped = wiretap.deactivate(message);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!stopped) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::array<uint8_t, 4> ReplySource = {10, 0, 0, 50};
 
-std::string TypicalReply() {
+std::string typicalReply() {
   std::string text =
       "\\gamename\\giants\\gamever\\1.400\\hostname\\Kabuto's Island Arena"
       "\\hostport\\19711\\mapname\\Mecc v. Mecc II (Small)\\gametype\\Team Deathmatch"
@@ -34,12 +34,12 @@ std::string TypicalReply() {
 }
 
 // A table of 100 servers, the reply's address among them, watched or not.
-void FillTable(bool watched) {
-  ClearServerTables();
+void fillTable(bool watched) {
+  clearServerTables();
   for (int i = 0; i < 100; ++i) {
-    const auto f = MakeFrame("\\gamename\\giants\\hostname\\Other",
+    const auto f = makeFrame("\\gamename\\giants\\hostname\\Other",
                              {10, 0, static_cast<uint8_t>(i / 250), static_cast<uint8_t>(i)});
-    PacketArrived(f.data(), static_cast<uint16_t>(f.size()));
+    packetArrived(f.data(), static_cast<uint16_t>(f.size()));
   }
   if (!watched) return;
   uint32_t address;
@@ -50,46 +50,46 @@ void FillTable(bool watched) {
 }
 
 void BM_FramesThatAreNotReplies(benchmark::State& state) {
-  ClearServerTables();
+  clearServerTables();
   std::vector<std::vector<uint8_t>> frames = {
-      MakeFrame(std::string(60, 'x'), {10, 0, 0, 1}, 8911, 6),      // TCP from the port
-      MakeFrame(std::string(40, 'd'), {10, 0, 0, 1}, 53),           // DNS
-      MakeFrame("\\status\\", {10, 0, 0, 1}, 27900),                // master server
-      MakeFrame(std::string(1400, 'v'), {10, 0, 0, 1}, 5004, 17)};  // bulk UDP
+      makeFrame(std::string(60, 'x'), {10, 0, 0, 1}, 8911, 6),      // TCP from the port
+      makeFrame(std::string(40, 'd'), {10, 0, 0, 1}, 53),           // DNS
+      makeFrame("\\status\\", {10, 0, 0, 1}, 27900),                // master server
+      makeFrame(std::string(1400, 'v'), {10, 0, 0, 1}, 5004, 17)};  // bulk UDP
   size_t i = 0;
   for (auto _ : state) {
     const auto& f = frames[i++ & 3];
-    PacketArrived(f.data(), static_cast<uint16_t>(f.size()));
+    packetArrived(f.data(), static_cast<uint16_t>(f.size()));
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FramesThatAreNotReplies);
 
 void BM_GiantsReplyInto100Servers(benchmark::State& state) {
-  FillTable(false);
-  const auto frame = MakeFrame(TypicalReply(), ReplySource);
-  for (auto _ : state) PacketArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+  fillTable(false);
+  const auto frame = makeFrame(typicalReply(), ReplySource);
+  for (auto _ : state) packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
   state.SetItemsProcessed(state.iterations());
   state.counters["servers"] = static_cast<double>(Servers.size());
-  ClearServerTables();
+  clearServerTables();
 }
 BENCHMARK(BM_GiantsReplyInto100Servers);
 
 // The history keeps every reply; it is emptied every 4096 frames inside the
 // timed loop, so that the records' release counts as it does unwatched.
 void BM_GiantsReplyWatched(benchmark::State& state) {
-  FillTable(true);
-  const auto frame = MakeFrame(TypicalReply(), ReplySource);
+  fillTable(true);
+  const auto frame = makeFrame(typicalReply(), ReplySource);
   size_t n = 0;
   for (auto _ : state) {
-    PacketArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+    packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
     if ((++n & 4095) == 0) {
       std::lock_guard<std::mutex> lock(TableLock);
       WatchHistory[0].clear();
     }
   }
   state.SetItemsProcessed(state.iterations());
-  ClearServerTables();
+  clearServerTables();
 }
 BENCHMARK(BM_GiantsReplyWatched);
 

@@ -13,10 +13,10 @@
 namespace {
 
 // Busy servers: 16 players in two teams, limits set, a user map in the title.
-void FillTable(int servers) {
-  ClearServerTables();
+void fillTable(int servers) {
+  clearServerTables();
   for (int i = 0; i < servers; ++i) {
-    auto server = std::make_shared<tServerInfo>();
+    auto server = std::make_shared<ServerReply>();
     server->Address = 0x0A000000u | static_cast<uint32_t>(i);
     server->GameName = "giants";
     server->GameVer = "1.400";
@@ -29,7 +29,7 @@ void FillTable(int servers) {
     server->TimeLimit = 30;
     server->HostPort = 19711 + i % 3;
     for (int p = 0; p < 16; ++p) {
-      auto player = std::make_unique<tPlayerInfo>();
+      auto player = std::make_unique<PlayerSlot>();
       player->Name = "Player number " + std::to_string(p);
       player->Team = i % 2 ? (p % 2 ? "Blue" : "Red") : (p % 2 ? "Mecc" : "Reaper");
       player->Frags = p * 3;
@@ -38,25 +38,25 @@ void FillTable(int servers) {
       server->Players.push_back(std::move(player));
     }
     server->Received = server->Created;
-    PublishServer(server);
+    publishServer(server);
   }
 }
 
 void BM_RebuildServerList(benchmark::State& state) {
-  FillTable(static_cast<int>(state.range(0)));
-  TListView view;
+  fillTable(static_cast<int>(state.range(0)));
+  ShownList view;
   view.ShowClosed = view.ShowOutdated = true;
-  const TDisplayOptions options;
+  const DisplayOptions options;
   QImage picture;
-  const TDateTime now = Now();
+  const DateTime now = currentDateTime();
   for (auto _ : state) {
-    RebuildServerList(picture, view, LangEnglish, TAddonFlags(), options, 793, now);
+    rebuildServerList(picture, view, LangEnglish, AddonFlags(), options, 793, now);
     benchmark::DoNotOptimize(picture.constBits());
   }
   state.counters["servers"] = static_cast<double>(state.range(0));
   state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());
   state.counters["picture_height"] = picture.height();
-  ClearServerTables();
+  clearServerTables();
 }
 BENCHMARK(BM_RebuildServerList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,7 @@ namespace {
 // How far ahead of the walk records are fetched into the cache.
 constexpr size_t WalkPrefetchDistance = 2048;
 
-void SetErrorText(TCaptureHandle& handle, const char* text) {
+void setErrorText(CaptureHandle& handle, const char* text) {
   const size_t n = std::min(std::strlen(text), handle.ErrorText.size() - 1);
   std::memcpy(handle.ErrorText.data(), text, n);
   handle.ErrorText[n] = '\0';
@@ -18,7 +18,7 @@ void SetErrorText(TCaptureHandle& handle, const char* text) {
 
 // The open steps after the adapter itself; every failure releases what was
 // acquired (the handle's members close and free themselves).
-std::unique_ptr<TCaptureHandle> OpenSteps(const std::function<LPADAPTER()>& openAdapter,
+std::unique_ptr<CaptureHandle> openSteps(const std::function<LPADAPTER()>& openAdapter,
                                           const std::string& openFailure, bool promiscuous,
                                           bool withReason, std::string& message) {
   PacketClearLastError();
@@ -29,9 +29,9 @@ std::unique_ptr<TCaptureHandle> OpenSteps(const std::function<LPADAPTER()>& open
     return nullptr;
   };
 
-  std::unique_ptr<TCaptureHandle> handle;
-  if (!PacketScriptedFault(TPacketFault::AllocateHandle))
-    handle.reset(new (std::nothrow) TCaptureHandle());
+  std::unique_ptr<CaptureHandle> handle;
+  if (!PacketScriptedFault(PacketFault::AllocateHandle))
+    handle.reset(new (std::nothrow) CaptureHandle());
   if (!handle) return fail("Cannot allocate pcap object");
 
   handle->Adapter.reset(openAdapter());
@@ -47,7 +47,7 @@ std::unique_ptr<TCaptureHandle> OpenSteps(const std::function<LPADAPTER()>& open
     return fail("Cannot determine network type and speed");
 
   handle->BufferSize = CaptureBufferSize;
-  if (!PacketScriptedFault(TPacketFault::AllocateBuffer))
+  if (!PacketScriptedFault(PacketFault::AllocateBuffer))
     handle->Buffer.reset(new (std::nothrow) uint8_t[CaptureBufferSize]());
   if (!handle->Buffer) return fail("Cannot allocate Link Header space");
 
@@ -69,7 +69,7 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-char ToCp1252(char32_t c) {
+char toCp1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (size_t i = 0; i < 32; ++i) {
     if (Cp1252High[i] == c || (Cp1252High[i] == 0 && c == 0x80 + i))
@@ -80,19 +80,19 @@ char ToCp1252(char32_t c) {
 
 }  // namespace
 
-std::unique_ptr<TCaptureHandle> CaptureOpen(const std::string& name, bool promiscuous,
+std::unique_ptr<CaptureHandle> captureOpen(const std::string& name, bool promiscuous,
                                             std::string& message) {
-  return OpenSteps([&] { return PacketOpenAdapter(name.c_str()); },
+  return openSteps([&] { return PacketOpenAdapter(name.c_str()); },
                    "Cannot Open Adapter \"" + name + "\"", promiscuous, false, message);
 }
 
-std::unique_ptr<TCaptureHandle> CaptureOpenFile(const std::string& path, bool recordedPace,
+std::unique_ptr<CaptureHandle> captureOpenFile(const std::string& path, bool recordedPace,
                                                 std::string& message) {
-  return OpenSteps([&] { return PacketOpenFile(path.c_str(), recordedPace); },
+  return openSteps([&] { return PacketOpenFile(path.c_str(), recordedPace); },
                    "Cannot Open Capture File \"" + path + "\"", true, true, message);
 }
 
-int32_t CaptureRead(TCaptureHandle* handle, int32_t limit, TCaptureCallback callback, void* user) {
+int32_t captureRead(CaptureHandle* handle, int32_t limit, CaptureCallback callback, void* user) {
   if (!handle || !handle->Buffer) return -1;
   const std::span<const uint8_t> buffer(handle->Buffer.get(),
                                         static_cast<size_t>(handle->BufferSize));
@@ -100,7 +100,7 @@ int32_t CaptureRead(TCaptureHandle* handle, int32_t limit, TCaptureCallback call
   size_t end = 0;
   if (handle->BytesLeft == 0) {
     if (!PacketReceivePacket(handle->Adapter.get(), handle->Packet.get(), true)) {
-      SetErrorText(*handle, "Read Error: PacketRecievePacket failed");
+      setErrorText(*handle, "Read Error: PacketRecievePacket failed");
       return -1;
     }
     end = std::min<size_t>(handle->Packet->ulBytesReceived, buffer.size());
@@ -112,9 +112,9 @@ int32_t CaptureRead(TCaptureHandle* handle, int32_t limit, TCaptureCallback call
   int32_t count = 0;
   while (pos < end) {
     // A record that would reach past the span is no record: the walk ends.
-    TCaptureHeader header;
+    CaptureHeader header;
     const std::span<const uint8_t> rest = buffer.subspan(pos, end - pos);
-    if (!BpfReadHeader(rest, header) || header.HeaderLength < BpfHeaderSize ||
+    if (!bpfReadHeader(rest, header) || header.HeaderLength < BpfHeaderSize ||
         header.HeaderLength > rest.size() ||
         header.CapturedLength > rest.size() - header.HeaderLength)
       break;
@@ -125,7 +125,7 @@ int32_t CaptureRead(TCaptureHandle* handle, int32_t limit, TCaptureCallback call
       __builtin_prefetch(rest.data() + WalkPrefetchDistance + 64);
     }
     if (callback) callback(user, header, rest.data() + header.HeaderLength);
-    pos += BpfWordAlign(size_t{header.HeaderLength} + header.CapturedLength);
+    pos += bpfWordAlign(size_t{header.HeaderLength} + header.CapturedLength);
     ++count;
     if (limit > 0 && count >= limit) {
       if (pos < end) {
@@ -141,18 +141,18 @@ int32_t CaptureRead(TCaptureHandle* handle, int32_t limit, TCaptureCallback call
   return count;
 }
 
-bool CaptureAtEnd(const TCaptureHandle* handle) {
+bool captureAtEnd(const CaptureHandle* handle) {
   return handle && handle->BytesLeft == 0 && PacketIsEndOfFile(handle->Adapter.get());
 }
 
-void CaptureClose(std::unique_ptr<TCaptureHandle>& handle) {
+void captureClose(std::unique_ptr<CaptureHandle>& handle) {
   if (!handle) return;
   handle->Adapter.reset();
   handle->Buffer.reset();
   handle.reset();
 }
 
-std::string AdapterNames8(std::span<const uint8_t> buffer, uint32_t length, char separator) {
+std::string adapterNames8(std::span<const uint8_t> buffer, uint32_t length, char separator) {
   std::string text(buffer.begin(), buffer.end());
   const size_t n = std::min<size_t>(length, text.size());
   for (size_t i = 0; i < n; ++i) {
@@ -163,10 +163,10 @@ std::string AdapterNames8(std::span<const uint8_t> buffer, uint32_t length, char
   return text.substr(0, text.find('\0'));
 }
 
-std::string AdapterNames16(std::span<const uint8_t> buffer, uint32_t length, char separator) {
+std::string adapterNames16(std::span<const uint8_t> buffer, uint32_t length, char separator) {
   std::u16string units(buffer.size() / 2, u'\0');
   for (size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(GetLE16(buffer.subspan(2 * i).first<2>()));
+    units[i] = static_cast<char16_t>(getLE16(buffer.subspan(2 * i).first<2>()));
   const size_t n = std::min<size_t>(length, units.size());
   for (size_t i = 0; i < n; ++i) {
     const bool nextIsNul = i + 1 >= units.size() || units[i + 1] == u'\0';
@@ -185,13 +185,13 @@ std::string AdapterNames16(std::span<const uint8_t> buffer, uint32_t length, cha
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       text += '?';
     } else {
-      text += ToCp1252(u);
+      text += toCp1252(u);
     }
   }
   return text;
 }
 
-void CaptureAdapterNames(char separator, std::string& names) {
+void captureAdapterNames(char separator, std::string& names) {
   OSVERSIONINFOA version;
   version.dwOSVersionInfoSize = sizeof version;
   const bool eightBit =
@@ -203,8 +203,8 @@ void CaptureAdapterNames(char separator, std::string& names) {
     names.clear();
     return;
   }
-  names = eightBit ? AdapterNames8(buffer, length, separator)
-                   : AdapterNames16(buffer, length, separator);
+  names = eightBit ? adapterNames8(buffer, length, separator)
+                   : adapterNames16(buffer, length, separator);
 }
 
-std::string CaptureDriverError() { return PacketLastError(); }
+std::string captureDriverError() { return PacketLastError(); }

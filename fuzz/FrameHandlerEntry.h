@@ -11,26 +11,26 @@
 #include "servers/Decode.h"
 #include "servers/ServerTable.h"
 
-struct TFrameOutcome {
+struct FrameOutcome {
   bool Published = false;
   std::string Fault;  // empty when the outcome is sound
 };
 
 namespace frame_handler_entry {
 
-inline void Check(TFrameOutcome& outcome, bool sound, const char* what) {
+inline void Check(FrameOutcome& outcome, bool sound, const char* what) {
   if (!sound && outcome.Fault.empty()) outcome.Fault = what;
 }
 
 }  // namespace frame_handler_entry
 
-// Hands the frame to PacketArrived twice, as a first reply and as the one
+// Hands the frame to packetArrived twice, as a first reply and as the one
 // that replaces it, while its source address is watched, and checks what
 // the table and the history then hold. The tables are emptied before and
 // after, so that a long run does not grow.
-inline TFrameOutcome RunFrameHandler(const uint8_t* data, size_t size) {
+inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
   using frame_handler_entry::Check;
-  ClearServerTables();
+  clearServerTables();
   const uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(size);
   uint32_t source = 0;
   if (length >= OffsetSourceAddress + 4) std::memcpy(&source, data + OffsetSourceAddress, 4);
@@ -41,10 +41,10 @@ inline TFrameOutcome RunFrameHandler(const uint8_t* data, size_t size) {
   }
   ListDirty = false;
 
-  PacketArrived(data, length);
-  PacketArrived(data, length);
+  packetArrived(data, length);
+  packetArrived(data, length);
 
-  TFrameOutcome outcome;
+  FrameOutcome outcome;
   {
     std::lock_guard<std::mutex> lock(TableLock);
     outcome.Published = !Servers.empty();
@@ -52,7 +52,7 @@ inline TFrameOutcome RunFrameHandler(const uint8_t* data, size_t size) {
     Check(outcome, WatchHistory[0].empty(), "another address's history grew");
     Check(outcome, ListDirty == outcome.Published, "ListDirty does not match the publishing");
     if (outcome.Published) {
-      const tServerInfo& s = *Servers[0];
+      const ServerReply& s = *Servers[0];
       Check(outcome, WatchHistory[1].size() == 2 && WatchHistory[1].back() == Servers[0],
             "the watch history does not hold both replies");
       Check(outcome, s.Address == source, "the address is not the frame's");
@@ -73,9 +73,9 @@ inline TFrameOutcome RunFrameHandler(const uint8_t* data, size_t size) {
     }
   }
   // Decoding alone must agree with the table about what is a Giants reply.
-  const TServerRef decoded = DecodeFrame(data, length);
+  const ServerRef decoded = decodeFrame(data, length);
   Check(outcome, outcome.Published == (decoded && decoded->GameName == "giants"),
         "the table disagrees with the decoder");
-  ClearServerTables();
+  clearServerTables();
   return outcome;
 }

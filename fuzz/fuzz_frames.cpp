@@ -10,12 +10,12 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A fixed clock: the local-time conversion does not depend on the input
   // and would only slow the run down.
-  SetClock([] { return 45000.5; });
+  setClock([] { return 45000.5; });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const TFrameOutcome outcome = RunFrameHandler(data, size);
+  const FrameOutcome outcome = runFrameHandler(data, size);
   if (!outcome.Fault.empty()) {
     std::fprintf(stderr, "frame handler fault: %s\n", outcome.Fault.c_str());
     std::abort();

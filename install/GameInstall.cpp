@@ -12,110 +12,110 @@
 
 namespace {
 
-class TFileDescriptor {
+class FileDescriptor {
  public:
-  explicit TFileDescriptor(int fd) : FFd(fd) {}
-  ~TFileDescriptor() {
-    if (FFd >= 0) close(FFd);
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) close(m_fd);
   }
-  TFileDescriptor(const TFileDescriptor&) = delete;
-  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-  int Get() const { return FFd; }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return m_fd; }
 
  private:
-  int FFd;
+  int m_fd;
 };
 
-std::int64_t FileSize(const std::string& pathText, const std::string& winePrefix) {
-  const std::string path = ResolveFile(pathText, winePrefix);
+std::int64_t fileSize(const std::string& pathText, const std::string& winePrefix) {
+  const std::string path = resolveFile(pathText, winePrefix);
   if (path.empty()) {
     throw std::system_error(ENOENT, std::generic_category(),
                             "Cannot open file \"" + pathText + "\"");
   }
-  const TFileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) {
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
     throw std::system_error(errno, std::generic_category(), "Cannot open file \"" + path + "\"");
   }
   struct stat st {};
-  if (fstat(file.Get(), &st) != 0) {
+  if (fstat(file.get(), &st) != 0) {
     throw std::system_error(errno, std::generic_category(),
                             "Cannot read the size of \"" + path + "\"");
   }
   return static_cast<std::int64_t>(st.st_size);
 }
 
-std::string ReadRegistryFolder(const std::string& winePrefix, const std::string& key,
+std::string readRegistryFolder(const std::string& winePrefix, const std::string& key,
                                const std::string& value) {
   std::string text;
-  TRegistry registry(winePrefix);
+  Registry registry(winePrefix);
   registry.RootKey = HKEY_CURRENT_USER;
-  if (registry.OpenKey(key, false)) {
-    text = registry.ReadString(value);
-    registry.CloseKey();
+  if (registry.openKey(key, false)) {
+    text = registry.readString(value);
+    registry.closeKey();
   }
   return text;
 }
 
 // The folder text with its separator, a relative one taken from where the
 // program was started.
-std::string AbsoluteFolder(std::string dir) {
-  if (dir.empty() || (dir[0] != '/' && dir[0] != '\\' && !IsDrivePath(dir))) {
+std::string absoluteFolder(std::string dir) {
+  if (dir.empty() || (dir[0] != '/' && dir[0] != '\\' && !isDrivePath(dir))) {
     dir = std::filesystem::current_path().string() + "/" + dir;
   }
-  AppendSeparator(dir);
+  appendSeparator(dir);
   return dir;
 }
 
 // Giants.exe, and only then bin\worldlist.bin, in the folder as given.
-bool HoldsGame(const std::string& folder, const std::string& winePrefix) {
-  return FileExists(folder, GameExeFile, winePrefix) &&
-         FileExists(folder, WorldListFile, winePrefix);
+bool holdsGame(const std::string& folder, const std::string& winePrefix) {
+  return fileExists(folder, GameExeFile, winePrefix) &&
+         fileExists(folder, WorldListFile, winePrefix);
 }
 
 }  // namespace
 
-bool IsGameFolder(const std::string& dir, const std::string& winePrefix) {
-  return HoldsGame(AbsoluteFolder(dir), winePrefix);
+bool isGameFolder(const std::string& dir, const std::string& winePrefix) {
+  return holdsGame(absoluteFolder(dir), winePrefix);
 }
-bool DetectGameInstall(TGameInstall& install, const std::string& programPath,
+bool detectGameInstall(GameInstall& install, const std::string& programPath,
                        const std::optional<std::string>& gameDirOverride,
                        const std::string& winePrefix) {
   const auto exists = [&](const char* file) {
-    return FileExists(install.GameDir, file, winePrefix);
+    return fileExists(install.GameDir, file, winePrefix);
   };
-  const auto isGameFolder = [&] { return HoldsGame(install.GameDir, winePrefix); };
+  const auto isGameFolder = [&] { return holdsGame(install.GameDir, winePrefix); };
 
   // A folder the user named comes first, then the program's own folder.
   install.GameDir.clear();
   if (gameDirOverride) {
-    install.GameDir = AbsoluteFolder(*gameDirOverride);
+    install.GameDir = absoluteFolder(*gameDirOverride);
     if (!isGameFolder()) install.GameDir.clear();
   }
   if (install.GameDir.empty()) {
     install.GameDir = programPath;
-    while (!install.GameDir.empty() && !EndsWithSeparator(install.GameDir)) {
+    while (!install.GameDir.empty() && !endsWithSeparator(install.GameDir)) {
       install.GameDir.pop_back();
     }
     if (!isGameFolder()) install.GameDir.clear();
   }
 
   if (install.GameDir.empty()) {
-    install.GameDir = ReadRegistryFolder(winePrefix, "\\Software\\PlanetMoon\\Giants", "DestDir");
-    AppendSeparator(install.GameDir);
+    install.GameDir = readRegistryFolder(winePrefix, "\\Software\\PlanetMoon\\Giants", "DestDir");
+    appendSeparator(install.GameDir);
   }
 
   if (!isGameFolder()) install.GameDir.clear();
   if (install.GameDir.empty()) return false;
 
   install.HasPatch14 =
-      FileSize(JoinPath(install.GameDir, GameExeFile), winePrefix) == Patch14ExeSize;
+      fileSize(joinPath(install.GameDir, GameExeFile), winePrefix) == Patch14ExeSize;
   install.HasPMSMapPack1 = exists(PMSMapPack1File);
   install.HasUnofficialMapPack1 =
       exists(UnofficialMapPack1File1) && exists(UnofficialMapPack1File2);
 
-  std::string gmm = ReadRegistryFolder(winePrefix, "\\SOFTWARE\\GMM", "DESTDIR");
+  std::string gmm = readRegistryFolder(winePrefix, "\\SOFTWARE\\GMM", "DESTDIR");
   install.HasGMM = !gmm.empty();
-  AppendSeparator(gmm);
+  appendSeparator(gmm);
   install.GMMDir = gmm;
 
   install.IsCensored = exists(CensorFile);

@@ -8,7 +8,7 @@
 
 // The folders end with a separator; the flags start true until detection has
 // run.
-struct TGameInstall {
+struct GameInstall {
   std::string GameDir, GMMDir;
   bool HasPatch14 = true, HasPMSMapPack1 = true, HasUnofficialMapPack1 = true, HasGMM = true,
        IsCensored = true;
@@ -35,7 +35,7 @@ inline constexpr char CensorFile[] = "bin\\arpfix.gzp";
 inline constexpr char GMMExeFile[] = "GiantsModManager.exe";
 
 // True when the folder holds Giants.exe and bin\worldlist.bin.
-bool IsGameFolder(const std::string& dir, const std::string& winePrefix = DefaultWinePrefix());
+bool isGameFolder(const std::string& dir, const std::string& winePrefix = defaultWinePrefix());
 
 // Finds the game folder: the one in gameDirOverride when given and it holds
 // the game, else beside the program, else through the game's registry
@@ -45,6 +45,6 @@ bool IsGameFolder(const std::string& dir, const std::string& winePrefix = Defaul
 // std::system_error when Giants.exe can't be opened or its size read;
 // GameDir then holds the folder found and the flags keep their previous
 // values.
-bool DetectGameInstall(TGameInstall& install, const std::string& programPath,
+bool detectGameInstall(GameInstall& install, const std::string& programPath,
                        const std::optional<std::string>& gameDirOverride = std::nullopt,
-                       const std::string& winePrefix = DefaultWinePrefix());
+                       const std::string& winePrefix = defaultWinePrefix());

@@ -16,7 +16,7 @@ namespace {
 
 // The first executable regular file named `name` in a folder of PATH; empty
 // entries (which would mean the current folder) are skipped.
-std::string FindOnPath(const std::string& name) {
+std::string findOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   if (!path) return {};
   const std::string folders = path;
@@ -38,18 +38,18 @@ std::string FindOnPath(const std::string& name) {
 }
 
 // What the grandchild reports through the pipe when it fails before exec.
-struct TStartFailure {
+struct StartFailure {
   int Stage;  // 0 changing folder, 1 exec
   int Error;
 };
 
-void WriteFailure(int fd, int stage, int error) {
-  const TStartFailure failure{stage, error};
+void writeFailure(int fd, int stage, int error) {
+  const StartFailure failure{stage, error};
   // Nothing more can be done in the child if the write fails.
   [[maybe_unused]] const ssize_t written = write(fd, &failure, sizeof failure);
 }
 
-void CloseOtherDescriptors(int keep) {
+void closeOtherDescriptors(int keep) {
   // Descriptors this process holds open (a capture socket, say) are none of
   // the game's business.
   if (keep > 3) close_range(3, keep - 1, 0);
@@ -57,7 +57,7 @@ void CloseOtherDescriptors(int keep) {
 }
 
 // Runs in the grandchild: only async-signal-safe calls from here on.
-[[noreturn]] void RunChild(const char* wine, char* const* argv, const char* folder, int reportFd) {
+[[noreturn]] void runChild(const char* wine, char* const* argv, const char* folder, int reportFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -71,19 +71,19 @@ void CloseOtherDescriptors(int keep) {
     dup2(null, STDOUT_FILENO);
     if (null > STDERR_FILENO) close(null);
   }
-  CloseOtherDescriptors(reportFd);
+  closeOtherDescriptors(reportFd);
   if (folder && chdir(folder) != 0) {
-    WriteFailure(reportFd, 0, errno);
+    writeFailure(reportFd, 0, errno);
     _exit(127);
   }
   execv(wine, argv);
-  WriteFailure(reportFd, 1, errno);
+  writeFailure(reportFd, 1, errno);
   _exit(127);
 }
 
 }  // namespace
 
-std::vector<std::string> SplitWindowsCommandLine(const std::string& parameters) {
+std::vector<std::string> splitWindowsCommandLine(const std::string& parameters) {
   std::vector<std::string> arguments;
   const size_t n = parameters.size();
   size_t p = 0;
@@ -120,30 +120,30 @@ std::vector<std::string> SplitWindowsCommandLine(const std::string& parameters) 
   return arguments;
 }
 
-bool StartWindowsProgram(const std::string& file, const std::string& parameters,
+bool startWindowsProgram(const std::string& file, const std::string& parameters,
                          const std::string& workingDir, std::string& reason) {
-  const std::string prefix = DefaultWinePrefix();
-  const std::string program = ResolveFile(file, prefix);
+  const std::string prefix = defaultWinePrefix();
+  const std::string program = resolveFile(file, prefix);
   if (program.empty()) {
     reason = "The program \"" + file + "\" was not found.";
     return false;
   }
   std::string folder;
   if (!workingDir.empty()) {
-    folder = ResolveFolder(workingDir, prefix);
+    folder = resolveFolder(workingDir, prefix);
     if (folder.empty()) {
       reason = "The folder \"" + workingDir + "\" was not found.";
       return false;
     }
   }
-  const std::string wine = FindOnPath("wine");
+  const std::string wine = findOnPath("wine");
   if (wine.empty()) {
     reason = WineNotFoundReason;
     return false;
   }
 
   // Everything the children need is built before forking.
-  std::vector<std::string> arguments = SplitWindowsCommandLine(parameters);
+  std::vector<std::string> arguments = splitWindowsCommandLine(parameters);
   arguments.insert(arguments.begin(), {"wine", program});
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -170,10 +170,10 @@ bool StartWindowsProgram(const std::string& file, const std::string& parameters,
     setsid();
     const pid_t grandchild = fork();
     if (grandchild < 0) {
-      WriteFailure(report[1], 1, errno);
+      writeFailure(report[1], 1, errno);
       _exit(127);
     }
-    if (grandchild == 0) RunChild(wine.c_str(), argv.data(), folderPath, report[1]);
+    if (grandchild == 0) runChild(wine.c_str(), argv.data(), folderPath, report[1]);
     _exit(0);
   }
   close(report[1]);
@@ -182,7 +182,7 @@ bool StartWindowsProgram(const std::string& file, const std::string& parameters,
   }
 
   // The pipe closes without a word when exec succeeded.
-  TStartFailure failure{};
+  StartFailure failure{};
   ssize_t got;
   while ((got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
   }

@@ -9,7 +9,7 @@
 // backslashes before a quote give n backslashes and the quote groups, 2n+1
 // give n backslashes and a literal quote; other backslashes are literal;
 // inside quotes, two quotes give one literal quote and end the quoted part.
-std::vector<std::string> SplitWindowsCommandLine(const std::string& parameters);
+std::vector<std::string> splitWindowsCommandLine(const std::string& parameters);
 
 // Runs `wine <file> <arguments...>` detached from this process (own session,
 // never waited for, standard input and output on /dev/null, standard error
@@ -18,7 +18,7 @@ std::vector<std::string> SplitWindowsCommandLine(const std::string& parameters);
 // through the Wine prefix of the environment. Never through a shell.
 // Returns false with a reason when it could not be started: the file or the
 // folder is not there, wine is not on PATH, or the start failed.
-bool StartWindowsProgram(const std::string& file, const std::string& parameters,
+bool startWindowsProgram(const std::string& file, const std::string& parameters,
                          const std::string& workingDir, std::string& reason);
 
 // The reason given when no `wine` is on PATH.

@@ -6,11 +6,11 @@
 
 namespace {
 
-bool IsHex(char c) {
+bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-int HexValue(char c) {
+int hexValue(char c) {
   if (c <= '9') return c - '0';
   return (c | 0x20) - 'a' + 10;
 }
@@ -19,10 +19,10 @@ int HexValue(char c) {
 // endChar, leaving pos after it. Escapes as Wine writes them: \\ \" \] and
 // the like, C escapes, \xN.. (up to four hex digits) and octal \N.. (up to
 // three digits). Unescaped bytes are UTF-8, or Latin-1 where they are not.
-bool ReadEscaped(const std::string& line, size_t& pos, char endChar, std::u16string& out) {
+bool readEscaped(const std::string& line, size_t& pos, char endChar, std::u16string& out) {
   std::string plain;  // unescaped bytes pending conversion
   const auto flush = [&] {
-    out += Utf8ToUtf16(plain);
+    out += utf8ToUtf16(plain);
     plain.clear();
   };
   while (pos < line.size() && line[pos] != endChar) {
@@ -59,13 +59,13 @@ bool ReadEscaped(const std::string& line, size_t& pos, char endChar, std::u16str
         out += u'\v';
         break;
       case 'x': {
-        if (pos >= line.size() || !IsHex(line[pos])) {
+        if (pos >= line.size() || !isHex(line[pos])) {
           out += u'x';
           break;
         }
         char16_t value = 0;
-        for (int i = 0; i < 4 && pos < line.size() && IsHex(line[pos]); ++i) {
-          value = static_cast<char16_t>(value * 16 + HexValue(line[pos++]));
+        for (int i = 0; i < 4 && pos < line.size() && isHex(line[pos]); ++i) {
+          value = static_cast<char16_t>(value * 16 + hexValue(line[pos++]));
         }
         out += value;
         break;
@@ -90,7 +90,7 @@ bool ReadEscaped(const std::string& line, size_t& pos, char endChar, std::u16str
 
 // The file's lines with continuations (a line ending in a backslash, as
 // long binary values are written) joined.
-std::vector<std::string> LogicalLines(std::istream& in) {
+std::vector<std::string> logicalLines(std::istream& in) {
   std::vector<std::string> lines;
   std::string line;
   bool continued = false;
@@ -110,14 +110,14 @@ std::vector<std::string> LogicalLines(std::istream& in) {
 
 // Parses a value line: its name and, for a string type, its text (cut at
 // the first NUL, as a string read stops there).
-bool ParseStringValue(const std::string& line, std::u16string& name, std::u16string& text,
+bool parseStringValue(const std::string& line, std::u16string& name, std::u16string& text,
                       bool& isString) {
   size_t pos = 0;
   if (line[0] == '@') {
     pos = 1;
   } else if (line[0] == '"') {
     pos = 1;
-    if (!ReadEscaped(line, pos, '"', name)) return false;
+    if (!readEscaped(line, pos, '"', name)) return false;
   } else {
     return false;
   }
@@ -128,7 +128,7 @@ bool ParseStringValue(const std::string& line, std::u16string& name, std::u16str
     const std::string p = prefix;
     if (line.compare(pos, p.size(), p) == 0) {
       pos += p.size();
-      if (!ReadEscaped(line, pos, '"', text)) return false;
+      if (!readEscaped(line, pos, '"', text)) return false;
       isString = true;
       break;
     }
@@ -140,28 +140,28 @@ bool ParseStringValue(const std::string& line, std::u16string& name, std::u16str
 
 }  // namespace
 
-TRegistry::TRegistry(std::string winePrefix) : FPrefix(std::move(winePrefix)) {}
+Registry::Registry(std::string winePrefix) : m_prefix(std::move(winePrefix)) {}
 
-bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) {
+bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
   std::string path;
   if (!key.empty() && key[0] == '\\') {
     path = key.substr(1);
-  } else if (FKeyOpen && !FCurrentPath.empty()) {
-    path = key.empty() ? FCurrentPath : FCurrentPath + "\\" + key;
+  } else if (m_keyOpen && !m_currentPath.empty()) {
+    path = key.empty() ? m_currentPath : m_currentPath + "\\" + key;
   } else {
     path = key;
   }
   while (!path.empty() && path.back() == '\\') path.pop_back();
 
-  if (RootKey != HKEY_CURRENT_USER || FPrefix.empty()) return false;
-  std::ifstream file(FPrefix + "/user.reg", std::ios::binary);
+  if (RootKey != HKEY_CURRENT_USER || m_prefix.empty()) return false;
+  std::ifstream file(m_prefix + "/user.reg", std::ios::binary);
   if (!file) return false;
 
-  const std::u16string wanted = Cp1252ToUtf16(path);
+  const std::u16string wanted = cp1252ToUtf16(path);
   bool found = wanted.empty();
   bool inKey = false;
   std::vector<std::pair<std::u16string, std::string>> values;
-  for (const std::string& raw : LogicalLines(file)) {
+  for (const std::string& raw : logicalLines(file)) {
     const size_t start = raw.find_first_not_of(" \t");
     if (start == std::string::npos) continue;
     const std::string line = raw.substr(start);
@@ -169,11 +169,11 @@ bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) {
       size_t pos = 1;
       std::u16string name;
       inKey = false;
-      if (!ReadEscaped(line, pos, ']', name)) continue;
-      if (SameNameIgnoringCase(name, wanted)) {
+      if (!readEscaped(line, pos, ']', name)) continue;
+      if (sameNameIgnoringCase(name, wanted)) {
         inKey = found = true;
       } else if (name.size() > wanted.size() && (wanted.empty() || name[wanted.size()] == u'\\') &&
-                 SameNameIgnoringCase(name.substr(0, wanted.size()), wanted)) {
+                 sameNameIgnoringCase(name.substr(0, wanted.size()), wanted)) {
         // Wine writes no section for a key that holds only subkeys.
         found = true;
       }
@@ -182,42 +182,42 @@ bool TRegistry::OpenKey(const std::string& key, bool /*canCreate*/) {
     if (!inKey) continue;
     std::u16string name, text;
     bool isString = false;
-    if (!ParseStringValue(line, name, text, isString)) continue;
+    if (!parseStringValue(line, name, text, isString)) continue;
     // A later line for the same name replaces the earlier one.
     for (auto it = values.begin(); it != values.end(); ++it) {
-      if (SameNameIgnoringCase(it->first, name)) {
+      if (sameNameIgnoringCase(it->first, name)) {
         values.erase(it);
         break;
       }
     }
-    if (isString) values.emplace_back(name, Utf16ToCp1252(text));
+    if (isString) values.emplace_back(name, utf16ToCp1252(text));
   }
   if (!found) return false;
-  CloseKey();
-  FKeyOpen = true;
-  FCurrentPath = path;
-  FValues = std::move(values);
+  closeKey();
+  m_keyOpen = true;
+  m_currentPath = path;
+  m_values = std::move(values);
   return true;
 }
 
-const std::pair<std::u16string, std::string>* TRegistry::FindValue(const std::string& name) const {
-  if (!FKeyOpen) return nullptr;
-  const std::u16string wanted = Cp1252ToUtf16(name);
-  for (const auto& value : FValues) {
-    if (SameNameIgnoringCase(value.first, wanted)) return &value;
+const std::pair<std::u16string, std::string>* Registry::findValue(const std::string& name) const {
+  if (!m_keyOpen) return nullptr;
+  const std::u16string wanted = cp1252ToUtf16(name);
+  for (const auto& value : m_values) {
+    if (sameNameIgnoringCase(value.first, wanted)) return &value;
   }
   return nullptr;
 }
 
-std::string TRegistry::ReadString(const std::string& name) const {
-  const auto* value = FindValue(name);
+std::string Registry::readString(const std::string& name) const {
+  const auto* value = findValue(name);
   return value ? value->second : std::string();
 }
 
-bool TRegistry::ValueExists(const std::string& name) const { return FindValue(name) != nullptr; }
+bool Registry::valueExists(const std::string& name) const { return findValue(name) != nullptr; }
 
-void TRegistry::CloseKey() {
-  FKeyOpen = false;
-  FCurrentPath.clear();
-  FValues.clear();
+void Registry::closeKey() {
+  m_keyOpen = false;
+  m_currentPath.clear();
+  m_values.clear();
 }

@@ -7,37 +7,37 @@
 
 #include "install/WinePaths.h"
 
-enum class TRootKey { CurrentUser };
-inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
+enum class RegistryRoot { CurrentUser };
+inline constexpr RegistryRoot HKEY_CURRENT_USER = RegistryRoot::CurrentUser;
 
-class TRegistry {
+class Registry {
  public:
-  explicit TRegistry(std::string winePrefix = DefaultWinePrefix());
+  explicit Registry(std::string winePrefix = defaultWinePrefix());
 
-  TRootKey RootKey = HKEY_CURRENT_USER;
+  RegistryRoot RootKey = HKEY_CURRENT_USER;
 
   // Opens a key for reading. A leading backslash starts the path at the root
   // key; without one it is below the open key (or the root when none is
   // open). Names compare without regard to case. False when the registry
   // file or the key is absent; canCreate never creates one.
-  bool OpenKey(const std::string& key, bool canCreate = false);
+  bool openKey(const std::string& key, bool canCreate = false);
   // The string value (plain or expandable, unexpanded) of the open key, in
   // Windows-1252; an absent value, a value of another type or no open key
   // reads as empty. An empty name reads the key's default value.
-  std::string ReadString(const std::string& name) const;
+  std::string readString(const std::string& name) const;
   // True when the open key holds a string value of that name.
-  bool ValueExists(const std::string& name) const;
-  void CloseKey();
+  bool valueExists(const std::string& name) const;
+  void closeKey();
 
   // The open key's path below the root, without leading backslash.
-  const std::string& CurrentPath() const { return FCurrentPath; }
+  const std::string& currentPath() const { return m_currentPath; }
 
  private:
-  const std::pair<std::u16string, std::string>* FindValue(const std::string& name) const;
+  const std::pair<std::u16string, std::string>* findValue(const std::string& name) const;
 
-  std::string FPrefix;
-  bool FKeyOpen = false;
-  std::string FCurrentPath;
+  std::string m_prefix;
+  bool m_keyOpen = false;
+  std::string m_currentPath;
   // The open key's string values: name, text.
-  std::vector<std::pair<std::u16string, std::string>> FValues;
+  std::vector<std::pair<std::u16string, std::string>> m_values;
 };

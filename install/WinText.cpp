@@ -8,7 +8,7 @@ constexpr char16_t HighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, char32_t cp) {
+void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -28,7 +28,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 // Length of the valid UTF-8 sequence at text[i] and its code point; 0 when
 // the bytes there are not one.
-size_t DecodeUtf8(const std::string& text, size_t i, char32_t& cp) {
+size_t decodeUtf8(const std::string& text, size_t i, char32_t& cp) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   size_t len;
@@ -53,12 +53,12 @@ size_t DecodeUtf8(const std::string& text, size_t i, char32_t& cp) {
 
 }  // namespace
 
-char16_t Cp1252ToUtf16(unsigned char c) {
+char16_t cp1252ToUtf16(unsigned char c) {
   if (c >= 0x80 && c < 0xA0) return HighControls[c - 0x80];
   return c;
 }
 
-char Utf16ToCp1252(char16_t c) {
+char utf16ToCp1252(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i) {
     if (HighControls[i] == c) return static_cast<char>(0x80 + i);
@@ -66,7 +66,7 @@ char Utf16ToCp1252(char16_t c) {
   return '?';
 }
 
-std::string Utf16ToCp1252(const std::u16string& text) {
+std::string utf16ToCp1252(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -76,32 +76,32 @@ std::string Utf16ToCp1252(const std::u16string& text) {
       ++i;  // one character outside the code page
       out += '?';
     } else {
-      out += Utf16ToCp1252(c);
+      out += utf16ToCp1252(c);
     }
   }
   return out;
 }
 
-std::u16string Cp1252ToUtf16(const std::string& text) {
+std::u16string cp1252ToUtf16(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
-  for (const char c : text) out += Cp1252ToUtf16(static_cast<unsigned char>(c));
+  for (const char c : text) out += cp1252ToUtf16(static_cast<unsigned char>(c));
   return out;
 }
 
-std::string Cp1252ToUtf8(const std::string& text) {
+std::string cp1252ToUtf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) AppendUtf8(out, Cp1252ToUtf16(static_cast<unsigned char>(c)));
+  for (const char c : text) appendUtf8(out, cp1252ToUtf16(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::u16string Utf8ToUtf16(const std::string& text) {
+std::u16string utf8ToUtf16(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     char32_t cp = static_cast<unsigned char>(text[i]);
-    size_t len = cp < 0x80 ? 1 : DecodeUtf8(text, i, cp);
+    size_t len = cp < 0x80 ? 1 : decodeUtf8(text, i, cp);
     if (len == 0) {
       cp = static_cast<unsigned char>(text[i]);
       len = 1;
@@ -118,7 +118,7 @@ std::u16string Utf8ToUtf16(const std::string& text) {
   return out;
 }
 
-char16_t FoldCase(char16_t c) {
+char16_t foldCase(char16_t c) {
   if (c >= u'a' && c <= u'z') return c - 0x20;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
   switch (c) {
@@ -135,10 +135,10 @@ char16_t FoldCase(char16_t c) {
   }
 }
 
-bool SameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+bool sameNameIgnoringCase(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
   }
   return true;
 }

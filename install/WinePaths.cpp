@@ -16,37 +16,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-struct TSplitPath {
+struct SplitPath {
   std::string Base;  // a Unix folder the parts are below
   std::vector<std::string> Parts;
   bool TrailingSeparator = false;
 };
 
-std::optional<TSplitPath> Split(const std::string& path, const std::string& winePrefix) {
-  TSplitPath split;
+std::optional<SplitPath> splitWindowsPath(const std::string& path, const std::string& winePrefix) {
+  SplitPath split;
   std::string rest;
   if (path.empty()) return std::nullopt;
   if (path[0] == '/') {
     split.Base = "/";
     rest = path.substr(1);
-  } else if (IsDrivePath(path)) {
+  } else if (isDrivePath(path)) {
     if (winePrefix.empty()) return std::nullopt;
     const char letter = static_cast<char>(path[0] | 0x20);
     split.Base = winePrefix + "/dosdevices/" + letter + ":";
-    rest = Cp1252ToUtf8(path.substr(2));
-  } else if (IsSeparator(path[0])) {
+    rest = cp1252ToUtf8(path.substr(2));
+  } else if (isSeparator(path[0])) {
     return std::nullopt;  // a UNC path or the root of an unknown current drive
   } else {
     split.Base = ".";
-    rest = Cp1252ToUtf8(path);
+    rest = cp1252ToUtf8(path);
   }
   const bool unix = split.Base == "/";
   size_t start = 0;
   while (start <= rest.size()) {
     size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
     std::string part = rest.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
@@ -58,15 +58,15 @@ std::optional<TSplitPath> Split(const std::string& path, const std::string& wine
       split.Parts.push_back(std::move(part));
     }
   }
-  split.TrailingSeparator = EndsWithSeparator(path);
+  split.TrailingSeparator = endsWithSeparator(path);
   return split;
 }
 
-std::string Join(const std::string& base, const std::string& name) {
+std::string join(const std::string& base, const std::string& name) {
   return base == "/" ? "/" + name : base + "/" + name;
 }
 
-std::optional<std::string> Walk(const std::string& base, const std::vector<std::string>& parts,
+std::optional<std::string> walk(const std::string& base, const std::vector<std::string>& parts,
                                 size_t index, bool wantFolder) {
   struct stat st {};
   if (stat(base.c_str(), &st) != 0) return std::nullopt;
@@ -76,29 +76,29 @@ std::optional<std::string> Walk(const std::string& base, const std::vector<std::
   }
   if (!S_ISDIR(st.st_mode)) return std::nullopt;
   const std::string& name = parts[index];
-  if (auto found = Walk(Join(base, name), parts, index + 1, wantFolder)) return found;
+  if (auto found = walk(join(base, name), parts, index + 1, wantFolder)) return found;
   if (name == "..") return std::nullopt;
 
   // Windows would also take an entry whose name differs only in case; of
   // several such entries the first by name that leads on wins.
-  const std::u16string wanted = Utf8ToUtf16(name);
+  const std::u16string wanted = utf8ToUtf16(name);
   std::vector<std::string> others;
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (entry != name && SameNameIgnoringCase(Utf8ToUtf16(entry), wanted)) {
+    if (entry != name && sameNameIgnoringCase(utf8ToUtf16(entry), wanted)) {
       others.push_back(std::move(entry));
     }
   }
   std::sort(others.begin(), others.end());
   for (const std::string& entry : others) {
-    if (auto found = Walk(Join(base, entry), parts, index + 1, wantFolder)) return found;
+    if (auto found = walk(join(base, entry), parts, index + 1, wantFolder)) return found;
   }
   return std::nullopt;
 }
 
-std::string Resolve(const std::string& path, const std::string& winePrefix, bool wantFolder) {
-  std::optional<TSplitPath> split = Split(path, winePrefix);
+std::string resolve(const std::string& path, const std::string& winePrefix, bool wantFolder) {
+  std::optional<SplitPath> split = splitWindowsPath(path, winePrefix);
   if (!split || (split->TrailingSeparator && !wantFolder)) return {};
   std::error_code ec;
   if (split->Base != "/") {
@@ -106,12 +106,12 @@ std::string Resolve(const std::string& path, const std::string& winePrefix, bool
     split->Base = fs::canonical(split->Base, ec).string();
     if (ec) return {};
   }
-  return Walk(split->Base, split->Parts, 0, wantFolder).value_or(std::string());
+  return walk(split->Base, split->Parts, 0, wantFolder).value_or(std::string());
 }
 
 }  // namespace
 
-std::string DefaultWinePrefix() {
+std::string defaultWinePrefix() {
   const char* prefix = std::getenv("WINEPREFIX");
   if (prefix && *prefix) return prefix;
   const char* home = std::getenv("HOME");
@@ -126,47 +126,47 @@ std::string DefaultWinePrefix() {
   return {};
 }
 
-bool IsDrivePath(const std::string& text) {
+bool isDrivePath(const std::string& text) {
   const char c = text.size() >= 2 ? text[0] : 0;
   return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && text[1] == ':';
 }
 
-bool EndsWithSeparator(const std::string& text) {
-  return !text.empty() && IsSeparator(text.back());
+bool endsWithSeparator(const std::string& text) {
+  return !text.empty() && isSeparator(text.back());
 }
 
-void AppendSeparator(std::string& text) {
-  if (text.empty() || EndsWithSeparator(text)) return;
+void appendSeparator(std::string& text) {
+  if (text.empty() || endsWithSeparator(text)) return;
   text += text[0] == '/' ? '/' : '\\';
 }
 
-std::string JoinPath(const std::string& dir, const std::string& relativePath) {
+std::string joinPath(const std::string& dir, const std::string& relativePath) {
   std::string path = dir;
-  AppendSeparator(path);
+  appendSeparator(path);
   return path + relativePath;
 }
 
-std::string UnixPathOf(const std::string& path, const std::string& winePrefix) {
-  const std::optional<TSplitPath> split = Split(path, winePrefix);
+std::string unixPathOf(const std::string& path, const std::string& winePrefix) {
+  const std::optional<SplitPath> split = splitWindowsPath(path, winePrefix);
   if (!split) return {};
   std::string unix = split->Base == "." ? std::string() : split->Base;
   for (const std::string& part : split->Parts) {
-    unix = unix.empty() ? part : Join(unix, part);
+    unix = unix.empty() ? part : join(unix, part);
   }
   if (unix.empty()) unix = ".";
   if (split->TrailingSeparator && unix.back() != '/') unix += '/';
   return unix;
 }
 
-std::string ResolveFile(const std::string& path, const std::string& winePrefix) {
-  return Resolve(path, winePrefix, false);
+std::string resolveFile(const std::string& path, const std::string& winePrefix) {
+  return resolve(path, winePrefix, false);
 }
 
-std::string ResolveFolder(const std::string& path, const std::string& winePrefix) {
-  return Resolve(path, winePrefix, true);
+std::string resolveFolder(const std::string& path, const std::string& winePrefix) {
+  return resolve(path, winePrefix, true);
 }
 
-bool FileExists(const std::string& dir, const std::string& relativePath,
+bool fileExists(const std::string& dir, const std::string& relativePath,
                 const std::string& winePrefix) {
-  return !ResolveFile(JoinPath(dir, relativePath), winePrefix).empty();
+  return !resolveFile(joinPath(dir, relativePath), winePrefix).empty();
 }

@@ -8,9 +8,9 @@
 namespace {
 
 std::mutex clockMutex;
-std::function<TDateTime()> installedClock;
+std::function<DateTime()> installedClock;
 
-long LocalOffset(time_t t) {
+long localOffset(time_t t) {
   tm local{};
   localtime_r(&t, &local);
   return local.tm_gmtoff;
@@ -18,13 +18,13 @@ long LocalOffset(time_t t) {
 
 }  // namespace
 
-TDateTime DateTimeFromUnix(long long seconds, long long microseconds) {
-  const double local = static_cast<double>(seconds + LocalOffset(static_cast<time_t>(seconds))) +
+DateTime dateTimeFromUnix(long long seconds, long long microseconds) {
+  const double local = static_cast<double>(seconds + localOffset(static_cast<time_t>(seconds))) +
                        static_cast<double>(microseconds) / 1e6;
   return UnixEpochDay + local / SecondsPerDay;
 }
 
-TDateTime Now() {
+DateTime currentDateTime() {
   {
     std::lock_guard<std::mutex> lock(clockMutex);
     if (installedClock) return installedClock();
@@ -32,10 +32,10 @@ TDateTime Now() {
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  return DateTimeFromUnix(us / 1000000, us % 1000000);
+  return dateTimeFromUnix(us / 1000000, us % 1000000);
 }
 
-void SetClock(std::function<TDateTime()> clock) {
+void setClock(std::function<DateTime()> clock) {
   std::lock_guard<std::mutex> lock(clockMutex);
   installedClock = std::move(clock);
 }

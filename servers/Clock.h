@@ -4,19 +4,19 @@
 // can stamp records with the capture's own time line.
 #include <functional>
 
-using TDateTime = double;
+using DateTime = double;
 
 constexpr double SecondsPerDay = 86400.0;
 
 // The current local date-time, from the installed clock (the system clock
-// unless SetClock replaced it).
-TDateTime Now();
+// unless setClock replaced it).
+DateTime currentDateTime();
 
 // Installs another clock; an empty function restores the system clock.
-void SetClock(std::function<TDateTime()> clock);
+void setClock(std::function<DateTime()> clock);
 
 // Local date-time of a Unix time stamp given in seconds and microseconds.
-TDateTime DateTimeFromUnix(long long seconds, long long microseconds);
+DateTime dateTimeFromUnix(long long seconds, long long microseconds);
 
 // 1970-01-01 as a day count.
 constexpr double UnixEpochDay = 25569.0;

@@ -4,15 +4,15 @@
 
 namespace {
 
-uint8_t Byte(const uint8_t* frame, size_t length, size_t offset) {
+uint8_t byte(const uint8_t* frame, size_t length, size_t offset) {
   return offset < length ? frame[offset] : 0;
 }
 
-uint16_t BigEndian16(const uint8_t* frame, size_t length, size_t offset) {
-  return static_cast<uint16_t>(Byte(frame, length, offset) << 8 | Byte(frame, length, offset + 1));
+uint16_t bigEndian16(const uint8_t* frame, size_t length, size_t offset) {
+  return static_cast<uint16_t>(byte(frame, length, offset) << 8 | byte(frame, length, offset + 1));
 }
 
-int HexDigit(char c) {
+int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -21,35 +21,35 @@ int HexDigit(char c) {
 
 // A non-numeric value leaves the field as it was. Values are converted only
 // where a number is wanted: most of a reply is names.
-void SetIfNumeric(int32_t& field, std::string_view value) {
+void setIfNumeric(int32_t& field, std::string_view value) {
   int32_t number;
-  if (TextToInt(value, number)) field = number;
+  if (textToInt(value, number)) field = number;
 }
 
-void DecodePlayerKey(std::string_view key, std::string_view value, tServerInfo& record) {
+void decodePlayerKey(std::string_view key, std::string_view value, ServerReply& record) {
   const size_t underscore = key.find('_');
   const std::string_view prefix = key.substr(0, underscore);
   int32_t index;
-  if (!TextToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex) return;
+  if (!textToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex) return;
   if (static_cast<size_t>(index) >= record.Players.size()) record.Players.resize(index + 1);
   auto& slot = record.Players[index];
-  if (!slot) slot = std::make_unique<tPlayerInfo>();
-  tPlayerInfo& player = *slot;
+  if (!slot) slot = std::make_unique<PlayerSlot>();
+  PlayerSlot& player = *slot;
   if (prefix == "player")
     player.Name = value;
   else if (prefix == "team")
     player.Team = value;
   else if (prefix == "frags")
-    SetIfNumeric(player.Frags, value);
+    setIfNumeric(player.Frags, value);
   else if (prefix == "deaths")
-    SetIfNumeric(player.Deaths, value);
+    setIfNumeric(player.Deaths, value);
   else if (prefix == "ping")
-    SetIfNumeric(player.Ping, value);
+    setIfNumeric(player.Ping, value);
 }
 
 }  // namespace
 
-bool TextToInt(std::string_view text, int32_t& value) {
+bool textToInt(std::string_view text, int32_t& value) {
   // Everything from the first zero byte on is not part of the number.
   text = text.substr(0, text.find('\0'));
   size_t i = 0;
@@ -68,7 +68,7 @@ bool TextToInt(std::string_view text, int32_t& value) {
     uint32_t number = 0;
     int significant = 0;
     for (size_t j = hexStart; j < text.size(); ++j) {
-      const int digit = HexDigit(text[j]);
+      const int digit = hexDigit(text[j]);
       if (digit < 0) return false;
       if (number != 0 || digit != 0) ++significant;
       if (significant > 8) return false;
@@ -97,7 +97,7 @@ bool TextToInt(std::string_view text, int32_t& value) {
   return true;
 }
 
-std::string_view NextToken(std::string_view& rest) {
+std::string_view nextToken(std::string_view& rest) {
   if (rest.empty() || rest.front() != '\\') return {};
   rest.remove_prefix(1);
   const size_t end = rest.find('\\');
@@ -106,17 +106,17 @@ std::string_view NextToken(std::string_view& rest) {
   return token;
 }
 
-void DecodeReply(std::string_view text, tServerInfo& record) {
+void decodeReply(std::string_view text, ServerReply& record) {
   std::string_view rest = text;
   for (;;) {
-    const std::string_view key = NextToken(rest);
+    const std::string_view key = nextToken(rest);
     if (key.empty()) return;
-    const std::string_view value = NextToken(rest);
+    const std::string_view value = nextToken(rest);
 
     // No fixed key holds an underscore, so the per-player keys, most of a
     // reply, can be told apart before the fixed names are compared.
     if (key.find('_') != std::string_view::npos)
-      DecodePlayerKey(key, value, record);
+      decodePlayerKey(key, value, record);
     else if (key == "gamename")
       record.GameName = value;
     else if (key == "gamever")
@@ -128,37 +128,37 @@ void DecodeReply(std::string_view text, tServerInfo& record) {
     else if (key == "gametype")
       record.GameType = value;
     else if (key == "hostport")
-      SetIfNumeric(record.HostPort, value);
+      setIfNumeric(record.HostPort, value);
     else if (key == "numplayers")
-      SetIfNumeric(record.NumPlayers, value);
+      setIfNumeric(record.NumPlayers, value);
     else if (key == "maxplayers")
-      SetIfNumeric(record.MaxPlayers, value);
+      setIfNumeric(record.MaxPlayers, value);
     else if (key == "gamemode") {
       if (value == "openplaying") record.OpenPlaying = true;
     } else if (key == "timelimit")
-      SetIfNumeric(record.TimeLimit, value);
+      setIfNumeric(record.TimeLimit, value);
     else if (key == "fraglimit")
-      SetIfNumeric(record.FragLimit, value);
+      setIfNumeric(record.FragLimit, value);
     else if (key == "teamfraglimit")
-      SetIfNumeric(record.TeamFragLimit, value);
+      setIfNumeric(record.TeamFragLimit, value);
     else if (key == "firstbasecomplete")
-      SetIfNumeric(record.FirstBaseComplete, value);
+      setIfNumeric(record.FirstBaseComplete, value);
   }
 }
 
-TServerRef DecodeFrame(const uint8_t* frame, size_t length) {
+ServerRef decodeFrame(const uint8_t* frame, size_t length) {
   if (length < OffsetPayload) return nullptr;
-  if (frame[OffsetProtocol] != 17 || BigEndian16(frame, length, OffsetSourcePort) != ReplyPort)
+  if (frame[OffsetProtocol] != 17 || bigEndian16(frame, length, OffsetSourcePort) != ReplyPort)
     return nullptr;
-  const uint16_t udpLength = BigEndian16(frame, length, OffsetUdpLength);
+  const uint16_t udpLength = bigEndian16(frame, length, OffsetUdpLength);
   // A length field that claims more than was captured is cut to the frame.
   size_t payloadLength = udpLength > 8 ? udpLength - 8u : 0u;
   if (payloadLength > length - OffsetPayload) payloadLength = length - OffsetPayload;
 
-  auto record = std::make_shared<tServerInfo>();
+  auto record = std::make_shared<ServerReply>();
   std::memcpy(&record->Address, frame + OffsetSourceAddress, 4);
-  record->Received = Now();
-  DecodeReply(std::string_view(reinterpret_cast<const char*>(frame + OffsetPayload), payloadLength),
+  record->Received = currentDateTime();
+  decodeReply(std::string_view(reinterpret_cast<const char*>(frame + OffsetPayload), payloadLength),
               *record);
   return record;
 }

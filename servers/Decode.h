@@ -24,15 +24,15 @@ constexpr int32_t MaxPlayerIndex = 1023;
 // tools do: leading blanks, an optional sign, or a hexadecimal number after
 // "$", "x", "X", "0x" or "0X"; the first zero byte ends the text. Returns
 // false when the text is not entirely such a number.
-bool TextToInt(std::string_view text, int32_t& value);
+bool textToInt(std::string_view text, int32_t& value);
 
 // Takes the next backslash-introduced token off the front of `rest`.
-std::string_view NextToken(std::string_view& rest);
+std::string_view nextToken(std::string_view& rest);
 
 // Decodes the pairs of a reply text into `record` and its players.
-void DecodeReply(std::string_view text, tServerInfo& record);
+void decodeReply(std::string_view text, ServerReply& record);
 
 // The frame test and decoding: a new record for a reply frame from UDP
 // source port 8911, or nothing for any other frame. Never reads past
 // `length` bytes.
-TServerRef DecodeFrame(const uint8_t* frame, size_t length);
+ServerRef decodeFrame(const uint8_t* frame, size_t length);

@@ -7,7 +7,7 @@
 
 #include "servers/Clock.h"
 
-struct tPlayerInfo {
+struct PlayerSlot {
   std::string Name;
   int32_t Frags = -1;
   int32_t Deaths = -1;
@@ -16,7 +16,7 @@ struct tPlayerInfo {
   std::string Team;
 };
 
-struct tServerInfo {
+struct ServerReply {
   uint32_t Address = 0;  // the four source-address bytes in frame order
   int32_t HostPort = 0;
   int32_t NumPlayers = 0;
@@ -34,18 +34,18 @@ struct tServerInfo {
   std::string HostName;
   int32_t GameTypeCode = 8;
   std::string GameType;
-  std::vector<std::unique_ptr<tPlayerInfo>> Players;  // a slot may be empty
+  std::vector<std::unique_ptr<PlayerSlot>> Players;  // a slot may be empty
   bool Dedicated = false;
-  TDateTime Created = Now();
+  DateTime Created = currentDateTime();
   int32_t ListTop = 0;
   int32_t ListHeight = 0;
-  TDateTime Received = 0;
+  DateTime Received = 0;
   bool IsGMMMap = false;
 };
 
 // Records are shared by the server table, the watch histories and the
 // context menu's selection; a record lives while one of them holds it.
-using TServerRef = std::shared_ptr<tServerInfo>;
+using ServerRef = std::shared_ptr<ServerReply>;
 
 // Dotted text of an address, its bytes in memory (frame) order.
 std::string IPToText(uint32_t address);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-TServerReasons ReasonsOf(const tServerInfo& record, const TAddonFlags& addons) {
-  TServerReasons reasons;
+ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
+  ServerReasons reasons;
   reasons.Full = record.NumPlayers == record.MaxPlayers;
   reasons.MissingPMSMapPack1 = record.MapNumber == 6 && !addons.HasPMSMapPack1;
   reasons.MissingUnofficialMapPack1 =
@@ -16,27 +16,27 @@ TServerReasons ReasonsOf(const tServerInfo& record, const TAddonFlags& addons) {
   return reasons;
 }
 
-bool IsOutdated(const tServerInfo& record, TDateTime now) {
+bool isOutdated(const ServerReply& record, DateTime now) {
   // Day counts near 46000 carry about a microsecond of rounding noise, so the
   // age is compared in whole microseconds: exactly 300 s stays fresh.
   const double microseconds = std::round((now - record.Created) * SecondsPerDay * 1e6);
   return microseconds > OutdatedSeconds * 1e6;
 }
 
-TServerState StateOf(const tServerInfo& record, const TAddonFlags& addons, TDateTime now) {
-  if (IsOutdated(record, now)) return TServerState::Outdated;
-  const TServerReasons r = ReasonsOf(record, addons);
-  return r.Full || r.AddonMissing || r.OldVersion || r.Closed ? TServerState::Closed
-                                                              : TServerState::Open;
+ServerState stateOf(const ServerReply& record, const AddonFlags& addons, DateTime now) {
+  if (isOutdated(record, now)) return ServerState::Outdated;
+  const ServerReasons r = reasonsOf(record, addons);
+  return r.Full || r.AddonMissing || r.OldVersion || r.Closed ? ServerState::Closed
+                                                              : ServerState::Open;
 }
 
-const char* StateName(TServerState state) {
+const char* stateName(ServerState state) {
   switch (state) {
-    case TServerState::Open:
+    case ServerState::Open:
       return "Open";
-    case TServerState::Closed:
+    case ServerState::Closed:
       return "Closed";
-    case TServerState::Outdated:
+    case ServerState::Outdated:
       return "Outdated";
   }
   return "";

@@ -4,13 +4,13 @@
 #include "servers/Records.h"
 
 // Which add-ons the user has, as found by game installation detection.
-struct TAddonFlags {
+struct AddonFlags {
   bool HasPMSMapPack1 = true;
   bool HasUnofficialMapPack1 = true;
   bool HasGMM = true;
 };
 
-struct TServerReasons {
+struct ServerReasons {
   bool Full = false;                       // NumPlayers equals MaxPlayers
   bool AddonMissing = false;               // the map needs an add-on the user lacks: one of
   bool MissingPMSMapPack1 = false;         // the official map pack's map
@@ -20,12 +20,12 @@ struct TServerReasons {
   bool Closed = false;                     // the game takes no new players
 };
 
-enum class TServerState { Open, Closed, Outdated };
+enum class ServerState { Open, Closed, Outdated };
 
 constexpr double OutdatedSeconds = 300.0;
 
-TServerReasons ReasonsOf(const tServerInfo& record, const TAddonFlags& addons);
+ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons);
 // More than 300 seconds have passed since the record was made.
-bool IsOutdated(const tServerInfo& record, TDateTime now);
-TServerState StateOf(const tServerInfo& record, const TAddonFlags& addons, TDateTime now);
-const char* StateName(TServerState state);
+bool isOutdated(const ServerReply& record, DateTime now);
+ServerState stateOf(const ServerReply& record, const AddonFlags& addons, DateTime now);
+const char* stateName(ServerState state);

@@ -10,10 +10,10 @@
 
 // Constant-initialised, so they hold their start values before any code of
 // the program runs, whatever the order of dynamic initialisation.
-constinit std::vector<TServerRef> Servers;
+constinit std::vector<ServerRef> Servers;
 constinit std::mutex TableLock;
 constinit std::vector<uint32_t> WatchAddresses;
-constinit std::vector<std::vector<TServerRef>> WatchHistory;
+constinit std::vector<std::vector<ServerRef>> WatchHistory;
 constinit std::atomic<bool> ListDirty{true};
 
 namespace {
@@ -22,24 +22,24 @@ constexpr std::array<std::string_view, 8> GameTypeKeys = {
     "GTypeBuild",         "GTypeBuildCap",   "GTypeDM",         "GTypeDMCap",
     "GTypeDMCapFullBase", "GTypeDMFullBase", "GTypeDefendBase", "GTypeDefendBaseCap"};
 
-// OriginalText without the copy: classification runs for every reply, and
+// originalText without the copy: classification runs for every reply, and
 // the key is only compared.
-std::string_view OriginalKey(std::string_view prefix, std::string_view text) {
-  const int row = FindTextRow(prefix, text);
+std::string_view originalKey(std::string_view prefix, std::string_view text) {
+  const int row = findTextRow(prefix, text);
   return row < 0 ? text : TextTable[row][0];
 }
 
-int32_t GameTypeCodeOf(std::string_view gameType) {
-  const std::string_view key = OriginalKey("GType", gameType);
+int32_t gameTypeCodeOf(std::string_view gameType) {
+  const std::string_view key = originalKey("GType", gameType);
   for (size_t code = 0; code < GameTypeKeys.size(); ++code)
     if (key == GameTypeKeys[code]) return static_cast<int32_t>(code);
   return 8;
 }
 
-void ClassifyMap(tServerInfo& record) {
+void classifyMap(ServerReply& record) {
   // The row whose key the map name leads to: a name in no row leads to no
   // row of the map groups either.
-  const int row = FindTextRow("WN", record.MapName);
+  const int row = findTextRow("WN", record.MapName);
   if (row == 1) {
     record.MapKind = 4;
     record.MapNumber = 5;
@@ -62,7 +62,7 @@ void ClassifyMap(tServerInfo& record) {
   }
 }
 
-void ClassifyTeams(tServerInfo& record) {
+void classifyTeams(ServerReply& record) {
   // The players of a server share a few team texts: each is looked up once.
   std::array<std::pair<std::string_view, std::string_view>, 6> known;
   size_t knownCount = 0;
@@ -76,7 +76,7 @@ void ClassifyTeams(tServerInfo& record) {
     if (hit != end) {
       key = hit->second;
     } else {
-      key = OriginalKey("CommTeamNo", team);
+      key = originalKey("CommTeamNo", team);
       if (knownCount < known.size()) known[knownCount++] = {team, key};
     }
     const bool recognised = key.starts_with("CommTeamNo") &&
@@ -94,19 +94,19 @@ void ClassifyTeams(tServerInfo& record) {
 // Makes room for one more element with the usual geometric growth, so that
 // the push_back that follows cannot throw.
 template <typename T>
-void ReserveOneMore(std::vector<T>& v) {
+void reserveOneMore(std::vector<T>& v) {
   if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, v.capacity() * 2));
 }
 
 }  // namespace
 
-int32_t IsWatched(uint32_t address) {
+int32_t isWatched(uint32_t address) {
   for (size_t k = 0; k < WatchAddresses.size(); ++k)
     if (WatchAddresses[k] == address) return static_cast<int32_t>(k);
   return -1;
 }
 
-bool IsDedicatedHost(const tServerInfo& record) {
+bool isDedicatedHost(const ServerReply& record) {
   if (record.Players.empty() || !record.Players[0] || record.Players[0]->Name != "[Server]")
     return false;
   int64_t present = 0;
@@ -115,19 +115,19 @@ bool IsDedicatedHost(const tServerInfo& record) {
   return present == static_cast<int64_t>(record.NumPlayers) + 1;
 }
 
-void ClassifyServer(tServerInfo& record) {
-  record.GameTypeCode = GameTypeCodeOf(record.GameType);
-  ClassifyMap(record);
-  ClassifyTeams(record);
+void classifyServer(ServerReply& record) {
+  record.GameTypeCode = gameTypeCodeOf(record.GameType);
+  classifyMap(record);
+  classifyTeams(record);
   record.IsGMMMap = record.MapKind == 0 && record.MapName.starts_with("WN");
 }
 
-void PublishServer(const TServerRef& record) {
+void publishServer(const ServerRef& record) {
   if (record->GameName != "giants") return;
-  record->Dedicated = IsDedicatedHost(*record);
+  record->Dedicated = isDedicatedHost(*record);
   // Nobody else can see the record yet, so it is classified before the lock
   // is taken; it is complete by the time another thread finds it.
-  ClassifyServer(*record);
+  classifyServer(*record);
 
   std::lock_guard<std::mutex> lock(TableLock);
   size_t index = Servers.size();
@@ -137,9 +137,9 @@ void PublishServer(const TServerRef& record) {
   // so a failure leaves the table and the histories as they were, never
   // the record in one and missing from another.
   // A watched address occurs once in WatchAddresses.
-  const int32_t watch = IsWatched(record->Address);
-  if (index == Servers.size()) ReserveOneMore(Servers);
-  if (watch >= 0) ReserveOneMore(WatchHistory[watch]);
+  const int32_t watch = isWatched(record->Address);
+  if (index == Servers.size()) reserveOneMore(Servers);
+  if (watch >= 0) reserveOneMore(WatchHistory[watch]);
 
   if (index == Servers.size())
     Servers.push_back(record);
@@ -149,16 +149,16 @@ void PublishServer(const TServerRef& record) {
   ListDirty = true;
 }
 
-void PacketArrived(const uint8_t* frame, uint16_t length) noexcept {
+void packetArrived(const uint8_t* frame, uint16_t length) noexcept {
   // The capture thread must go on whatever one frame does: a reply that
   // cannot be handled (out of memory, a failing clock) is dropped.
   try {
-    if (TServerRef record = DecodeFrame(frame, length)) PublishServer(record);
+    if (ServerRef record = decodeFrame(frame, length)) publishServer(record);
   } catch (...) {
   }
 }
 
-void ClearServerTables() {
+void clearServerTables() {
   std::lock_guard<std::mutex> lock(TableLock);
   Servers.clear();
   WatchAddresses.clear();

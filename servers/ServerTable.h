@@ -10,33 +10,33 @@
 #include "servers/Records.h"
 
 // One entry per server address, in order of first appearance.
-extern std::vector<TServerRef> Servers;
+extern std::vector<ServerRef> Servers;
 // Guards Servers, WatchAddresses, WatchHistory and every record they hold.
 extern std::mutex TableLock;
 // Watch k: its address and every record received for it since it began.
 extern std::vector<uint32_t> WatchAddresses;
-extern std::vector<std::vector<TServerRef>> WatchHistory;
+extern std::vector<std::vector<ServerRef>> WatchHistory;
 // The server list picture must be redrawn.
 extern std::atomic<bool> ListDirty;
 
 // Index of the watch of `address`, or -1. The caller holds TableLock.
-int32_t IsWatched(uint32_t address);
+int32_t isWatched(uint32_t address);
 
 // True when the record's slot 0 is the host itself ("[Server]") and is not
 // counted in NumPlayers.
-bool IsDedicatedHost(const tServerInfo& record);
+bool isDedicatedHost(const ServerReply& record);
 
 // Derives the game type, map and team classifications from the text table.
-void ClassifyServer(tServerInfo& record);
+void classifyServer(ServerReply& record);
 
 // The table step for a freshly decoded record: drops other games, detects a
 // dedicated host, merges by address, appends to a watch history, classifies
 // and requests a redraw. If it throws (allocation), nothing was published.
-void PublishServer(const TServerRef& record);
+void publishServer(const ServerRef& record);
 
 // The whole frame handler: decode, then publish. Throws nothing: a frame
 // that cannot be handled is dropped.
-void PacketArrived(const uint8_t* frame, uint16_t length) noexcept;
+void packetArrived(const uint8_t* frame, uint16_t length) noexcept;
 
 // Empties the table and the watches (start-up state, and tests).
-void ClearServerTables();
+void clearServerTables();

@@ -2,7 +2,7 @@
 
 // Accented letters are written as Windows-1252 escapes; a string break
 // follows an escape wherever the next letter could be read as a hex digit.
-const std::array<TTextRow, TextRows> TextTable = {{
+const std::array<TextRow, TextRows> TextTable = {{
     {"", "", "", "", "", ""},
     // The no-map entry and the official maps.
     {"WN_None", "[None]", "[Aucun]", "[Keine]", "[Nessuno]", "[Ninguno]"},
@@ -101,9 +101,9 @@ const std::array<TTextRow, TextRows> TextTable = {{
     {"UIcontinue", "Continue", "", "Fortsetzen", "", ""},
 }};
 
-int FindTextRow(std::string_view prefix, std::string_view text) {
+int findTextRow(std::string_view prefix, std::string_view text) {
   for (int row = 0; row < TextRows; ++row) {
-    const TTextRow& cells = TextTable[row];
+    const TextRow& cells = TextTable[row];
     if (!cells[0].starts_with(prefix)) continue;
     for (std::string_view cell : cells)
       if (cell == text) return row;
@@ -111,10 +111,10 @@ int FindTextRow(std::string_view prefix, std::string_view text) {
   return -1;
 }
 
-std::string LookupText(std::string_view prefix, std::string_view text, int language) {
-  const int row = FindTextRow(prefix, text);
+std::string lookupText(std::string_view prefix, std::string_view text, int language) {
+  const int row = findTextRow(prefix, text);
   if (row < 0) return std::string(text);
-  const TTextRow& cells = TextTable[row];
+  const TextRow& cells = TextTable[row];
   std::string_view result =
       language >= 1 && language < TextColumns ? cells[language] : std::string_view();
   if (result.empty()) result = cells[LangEnglish];
@@ -122,7 +122,7 @@ std::string LookupText(std::string_view prefix, std::string_view text, int langu
   return std::string(result);
 }
 
-std::string OriginalText(std::string_view prefix, std::string_view text) {
-  const int row = FindTextRow(prefix, text);
+std::string originalText(std::string_view prefix, std::string_view text) {
+  const int row = findTextRow(prefix, text);
   return std::string(row < 0 ? text : TextTable[row][0]);
 }

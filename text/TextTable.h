@@ -8,19 +8,19 @@
 constexpr int TextRows = 66;
 constexpr int TextColumns = 6;  // key, English, French, German, Italian, Spanish
 
-using TTextRow = std::array<std::string_view, TextColumns>;
-extern const std::array<TTextRow, TextRows> TextTable;
+using TextRow = std::array<std::string_view, TextColumns>;
+extern const std::array<TextRow, TextRows> TextTable;
 
 // Column of a language in TextTable.
-enum TLanguage : int { LangEnglish = 1, LangFrench, LangGerman, LangItalian, LangSpanish };
+enum LanguageColumn : int { LangEnglish = 1, LangFrench, LangGerman, LangItalian, LangSpanish };
 
 // The text of `language` for the item of the prefix's group that `text`
 // names (by key or by its text in any language); `text` itself when none.
-std::string LookupText(std::string_view prefix, std::string_view text, int language);
+std::string lookupText(std::string_view prefix, std::string_view text, int language);
 
 // The key of the item that `text` names, or `text` itself when none.
-std::string OriginalText(std::string_view prefix, std::string_view text);
+std::string originalText(std::string_view prefix, std::string_view text);
 
 // Number of the first row of the prefix's group with a cell equal to
 // `text`, or -1 when no row has one.
-int FindTextRow(std::string_view prefix, std::string_view text);
+int findTextRow(std::string_view prefix, std::string_view text);

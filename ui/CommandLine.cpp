@@ -8,7 +8,7 @@
 
 namespace {
 
-bool ParseSeconds(const std::string& text, int& value) {
+bool parseSeconds(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end && value > 0;
@@ -16,9 +16,9 @@ bool ParseSeconds(const std::string& text, int& value) {
 
 }  // namespace
 
-std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args,
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                              std::string& error) {
-  TCommandLine line;
+  CommandLine line;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const auto value = [&](std::string& into) {
@@ -39,13 +39,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
       std::string text;
       if (!value(text)) return std::nullopt;
       int seconds = 0;
-      if (!ParseSeconds(text, seconds)) {
+      if (!parseSeconds(text, seconds)) {
         error = "--seconds needs a whole number of seconds above 0, not \"" + text + "\"";
         return std::nullopt;
       }
       line.Seconds = seconds;
     } else if (arg == "-D") {
-      line.ListAdapters = true;
+      line.listAdapters = true;
     } else if (arg == "--json") {
       line.Json = true;
     } else if (arg == "--demo") {
@@ -81,13 +81,13 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& arg
   return line;
 }
 
-void WarnIfNoGameFolder(const std::string& gameDir, std::ostream& err) {
-  if (!gameDir.empty() && !IsGameFolder(gameDir))
+void warnIfNoGameFolder(const std::string& gameDir, std::ostream& err) {
+  if (!gameDir.empty() && !isGameFolder(gameDir))
     err << "vantorel: " << gameDir
         << " holds no Giants.exe with bin\\worldlist.bin; looking elsewhere for the game\n";
 }
 
-void ReportCaptureFailure(const std::string& message, const std::string& driverReason,
+void reportCaptureFailure(const std::string& message, const std::string& driverReason,
                           std::ostream& err) {
   err << "vantorel: " << message;
   if (!driverReason.empty()) err << ": " << driverReason;
@@ -98,16 +98,16 @@ void ReportCaptureFailure(const std::string& message, const std::string& driverR
            "  sudo setcap cap_net_raw=eip <path to vantorel>\n";
 }
 
-int AdapterIndexOf(const std::vector<std::string>& adapters, const std::string& name) {
+int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& name) {
   const auto it = std::find(adapters.begin(), adapters.end(), name);
   return it == adapters.end() ? -1 : static_cast<int>(it - adapters.begin());
 }
 
-std::string NoSuchAdapterText(const std::string& name) {
+std::string noSuchAdapterText(const std::string& name) {
   return "vantorel: no adapter named \"" + name + "\" (-D lists them)\n";
 }
 
-std::string UsageText() {
+std::string usageText() {
   return "Usage: vantorel [options]\n"
          "Shows the Giants: Citizen Kabuto servers whose replies reach this machine.\n"
          "\n"

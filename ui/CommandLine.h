@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-struct TCommandLine {
+struct CommandLine {
   std::string Adapter;         // -i NAME
   std::string CaptureFile;     // -r FILE
-  bool ListAdapters = false;   // -D
+  bool listAdapters = false;   // -D
   std::string GameDir;         // --game-dir DIR
   bool Json = false;           // --json
   std::optional<int> Seconds;  // --seconds N
@@ -22,22 +22,22 @@ constexpr int DefaultJsonSeconds = 10;
 
 // Parses the arguments after the program name. On a mistake returns nothing
 // and sets `error` to one line that says what is wrong.
-std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& args,
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                              std::string& error);
 
 // One line on `err` when --game-dir names a folder without the game, which
 // detection then passes over.
-void WarnIfNoGameFolder(const std::string& gameDir, std::ostream& err);
+void warnIfNoGameFolder(const std::string& gameDir, std::ostream& err);
 
 // The line on standard error for a capture that could not start: the
 // message, libpcap's reason, and what to do when rights are missing.
-void ReportCaptureFailure(const std::string& message, const std::string& driverReason,
+void reportCaptureFailure(const std::string& message, const std::string& driverReason,
                           std::ostream& err);
 
 // Index of the adapter called `name` in the list, or -1; and the line that
 // says there is none.
-int AdapterIndexOf(const std::vector<std::string>& adapters, const std::string& name);
-std::string NoSuchAdapterText(const std::string& name);
+int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& name);
+std::string noSuchAdapterText(const std::string& name);
 
 // The text of --help.
-std::string UsageText();
+std::string usageText();

@@ -12,14 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(const fs::path& path, std::uintmax_t size) {
+void writeFile(const fs::path& path, std::uintmax_t size) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary).put('\0');
   fs::resize_file(path, size);
 }
 
 // A probe file's relative text with folder separators for this system.
-fs::path Relative(const char* windowsPath) {
+fs::path relative(const char* windowsPath) {
   std::string text = windowsPath;
   for (char& c : text)
     if (c == '\\') c = '/';
@@ -28,39 +28,39 @@ fs::path Relative(const char* windowsPath) {
 
 }  // namespace
 
-TDemoSetup::TDemoSetup() {
+DemoSetup::DemoSetup() {
   std::string pattern = (fs::temp_directory_path() / "vantorel-demo-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("Cannot make the demo's folder");
-  FRoot = pattern;
-  const fs::path game = fs::path(FRoot) / "Giants";
+  m_root = pattern;
+  const fs::path game = fs::path(m_root) / "Giants";
   // The 1.4 patch and both map packs are there; the mod manager is not.
-  WriteFile(game / GameExeFile, Patch14ExeSize);
+  writeFile(game / GameExeFile, Patch14ExeSize);
   for (const char* file :
        {WorldListFile, PMSMapPack1File, UnofficialMapPack1File1, UnofficialMapPack1File2})
-    WriteFile(game / Relative(file), 1);
-  FGameDir = game.string() + "/";
+    writeFile(game / relative(file), 1);
+  m_gameDir = game.string() + "/";
   // An empty Wine prefix of the demo's own, so no real mod manager is found.
-  fs::create_directories(fs::path(FRoot) / "wine");
-  setenv("WINEPREFIX", (fs::path(FRoot) / "wine").c_str(), 1);
+  fs::create_directories(fs::path(m_root) / "wine");
+  setenv("WINEPREFIX", (fs::path(m_root) / "wine").c_str(), 1);
 
-  FCaptureFile = (fs::path(FRoot) / "evening.pcap").string();
+  m_captureFile = (fs::path(m_root) / "evening.pcap").string();
   QFile sample(":/samples/evening.pcap");
   if (!sample.open(QIODevice::ReadOnly)) throw std::runtime_error("The demo's sample is missing");
   const QByteArray bytes = sample.readAll();
-  std::ofstream(FCaptureFile, std::ios::binary).write(bytes.constData(), bytes.size());
+  std::ofstream(m_captureFile, std::ios::binary).write(bytes.constData(), bytes.size());
 }
 
-TDemoSetup::~TDemoSetup() {
+DemoSetup::~DemoSetup() {
   std::error_code ignored;
-  fs::remove_all(FRoot, ignored);
+  fs::remove_all(m_root, ignored);
 }
 
-bool TDemoPlatform::StartProgram(const std::string& file, const std::string& parameters,
+bool DemoPlatform::startProgram(const std::string& file, const std::string& parameters,
                                  const std::string& workingDir, std::string&) {
-  FReal.MessageBox(
+  m_real.messageBox(
       "This is the demo, so nothing is started.\r\rWith the game installed, "
       "Vantorel would now run\r\rwine \"" +
           file + "\" " + parameters + "\r\rin the folder " + workingDir + ".",
-      "Demo", TMsgButtons::Ok);
+      "Demo", MessageButtons::Ok);
   return true;
 }

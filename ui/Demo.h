@@ -6,39 +6,39 @@
 
 #include "install/Platform.h"
 
-class TDemoSetup {
+class DemoSetup {
  public:
   // Makes the folder; throws std::runtime_error when it cannot.
-  TDemoSetup();
-  ~TDemoSetup();
-  TDemoSetup(const TDemoSetup&) = delete;
-  TDemoSetup& operator=(const TDemoSetup&) = delete;
+  DemoSetup();
+  ~DemoSetup();
+  DemoSetup(const DemoSetup&) = delete;
+  DemoSetup& operator=(const DemoSetup&) = delete;
 
-  const std::string& GameDir() const { return FGameDir; }
-  const std::string& CaptureFile() const { return FCaptureFile; }
+  const std::string& GameDir() const { return m_gameDir; }
+  const std::string& CaptureFile() const { return m_captureFile; }
 
  private:
-  std::string FRoot, FGameDir, FCaptureFile;
+  std::string m_root, m_gameDir, m_captureFile;
 };
 
 // The real platform, except that starting a game only says what it would
 // start.
-class TDemoPlatform : public IPlatform {
+class DemoPlatform : public IPlatform {
  public:
-  explicit TDemoPlatform(IPlatform& real) : FReal(real) {}
-  std::string ProgramPath() override { return FReal.ProgramPath(); }
-  TMsgResult MessageBox(const std::string& text, const std::string& caption,
-                        TMsgButtons buttons) override {
-    return FReal.MessageBox(text, caption, buttons);
+  explicit DemoPlatform(IPlatform& real) : m_real(real) {}
+  std::string programPath() override { return m_real.programPath(); }
+  MessageResult messageBox(const std::string& text, const std::string& caption,
+                        MessageButtons buttons) override {
+    return m_real.messageBox(text, caption, buttons);
   }
-  bool StartProgram(const std::string& file, const std::string& parameters,
+  bool startProgram(const std::string& file, const std::string& parameters,
                     const std::string& workingDir, std::string& reason) override;
-  void OpenUrl(const std::string& url) override { FReal.OpenUrl(url); }
-  [[noreturn]] void Exit(int code) override {
-    FReal.Exit(code);
+  void openUrl(const std::string& url) override { m_real.openUrl(url); }
+  [[noreturn]] void exit(int code) override {
+    m_real.exit(code);
     std::abort();  // not reached: the real platform ends the process
   }
 
  private:
-  IPlatform& FReal;
+  IPlatform& m_real;
 };

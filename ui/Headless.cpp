@@ -6,15 +6,15 @@
 #include <mutex>
 #include <ostream>
 
-#include "capture/Wiretap.h"
+#include "capture/CaptureComponent.h"
 #include "servers/ServerTable.h"
 #include "ui/ServerJson.h"
 #include "ui/SharedState.h"
 
-int RunHeadless(const TCommandLine& line, IPlatform& platform, std::ostream& out,
+int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
                 std::ostream& err) {
   const bool fromFile = !line.CaptureFile.empty();
-  TWiretap sniffer;
+  CaptureComponent sniffer;
   std::mutex doneMutex;
   std::condition_variable doneSignal;
   bool done = false;
@@ -23,34 +23,34 @@ int RunHeadless(const TCommandLine& line, IPlatform& platform, std::ostream& out
   long long lastSeconds = 0, lastMicroseconds = 0;
   bool anyFrame = false;
   const auto lastFrameTime = [&] {
-    return anyFrame ? DateTimeFromUnix(lastSeconds, lastMicroseconds) : TDateTime(0);
+    return anyFrame ? dateTimeFromUnix(lastSeconds, lastMicroseconds) : DateTime(0);
   };
 
-  sniffer.SetOnFrame([&](const uint8_t* frame, uint16_t length) {
+  sniffer.setOnFrame([&](const uint8_t* frame, uint16_t length) {
     if (fromFile) {
-      const TCaptureHeader* header = sniffer.CurrentHeader();
+      const CaptureHeader* header = sniffer.currentHeader();
       lastSeconds = header->Seconds;
       lastMicroseconds = header->Microseconds;
       anyFrame = true;
     }
-    PacketArrived(frame, length);
+    packetArrived(frame, length);
   });
-  sniffer.OnTerminated = [&] {
+  sniffer.onTerminated = [&] {
     std::lock_guard<std::mutex> lock(doneMutex);
     done = true;
     doneSignal.notify_all();
   };
   if (fromFile) {
     // The records keep the capture's own time line.
-    SetClock(lastFrameTime);
-    sniffer.SelectFile(line.CaptureFile, false);
+    setClock(lastFrameTime);
+    sniffer.selectFile(line.CaptureFile, false);
   } else if (!line.Adapter.empty()) {
-    const int index = AdapterIndexOf(sniffer.AdapterList(), line.Adapter);
+    const int index = adapterIndexOf(sniffer.adapterList(), line.Adapter);
     if (index < 0) {
-      err << NoSuchAdapterText(line.Adapter);
+      err << noSuchAdapterText(line.Adapter);
       return 2;
     }
-    sniffer.SelectAdapter(index);
+    sniffer.selectAdapter(index);
   }
 
   // Detection runs (after the command line proved sound), but a machine without the game still gets
@@ -58,8 +58,8 @@ int RunHeadless(const TCommandLine& line, IPlatform& platform, std::ostream& out
   try {
     const std::optional<std::string> override =
         line.GameDir.empty() ? std::nullopt : std::optional<std::string>(line.GameDir);
-    WarnIfNoGameFolder(line.GameDir, err);
-    if (!DetectGameInstall(Install, platform.ProgramPath(), override))
+    warnIfNoGameFolder(line.GameDir, err);
+    if (!detectGameInstall(Install, platform.programPath(), override))
       err << "vantorel: the game was not found; add-ons are taken as installed\n";
   } catch (const std::exception& error) {
     err << "vantorel: " << error.what() << '\n';
@@ -68,38 +68,38 @@ int RunHeadless(const TCommandLine& line, IPlatform& platform, std::ostream& out
   std::string message;
   bool started = false;
   try {
-    started = sniffer.Activate(message);
+    started = sniffer.activate(message);
   } catch (const std::exception& error) {
     message = error.what();
   }
   if (!started) {
-    ReportCaptureFailure(message, sniffer.LastDriverError(), err);
-    SetClock(nullptr);
+    reportCaptureFailure(message, sniffer.lastDriverError(), err);
+    setClock(nullptr);
     return 1;
   }
 
-  TDateTime judgedAt;
+  DateTime judgedAt;
   std::string fileError;
   if (fromFile) {
     std::unique_lock<std::mutex> lock(doneMutex);
     doneSignal.wait(lock, [&] { return done; });
     lock.unlock();
-    sniffer.Deactivate(message);
+    sniffer.deactivate(message);
     judgedAt = lastFrameTime();
-    fileError = sniffer.FileError();
+    fileError = sniffer.fileError();
   } else {
     std::unique_lock<std::mutex> lock(doneMutex);
     doneSignal.wait_for(lock, std::chrono::seconds(line.Seconds.value_or(DefaultJsonSeconds)),
                         [&] { return done; });
     lock.unlock();
-    sniffer.Deactivate(message);
-    judgedAt = Now();
+    sniffer.deactivate(message);
+    judgedAt = currentDateTime();
   }
-  SetClock(nullptr);
+  setClock(nullptr);
 
   {
     std::lock_guard<std::mutex> lock(TableLock);
-    out << ServersToJson(Servers, CurrentAddonFlags(), judgedAt);
+    out << serversToJson(Servers, currentAddonFlags(), judgedAt);
   }
   // What was read before the damage is printed; the run still fails.
   if (!fileError.empty()) {

@@ -8,5 +8,5 @@
 
 // Returns the process's exit status: 0 after printing, 1 when capture could
 // not start, 2 for an unknown adapter.
-int RunHeadless(const TCommandLine& line, IPlatform& platform, std::ostream& out,
+int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
                 std::ostream& err);

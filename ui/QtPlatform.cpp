@@ -19,39 +19,39 @@ std::string QStringToAnsi(const QString& text) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void CentreOnScreen(QWidget& window) {
+void centreOnScreen(QWidget& window) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     window.move(screen->availableGeometry().center() - window.rect().center());
 }
 
-std::string TQtPlatform::ProgramPath() {
+std::string QtPlatform::programPath() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) return self.string();
   return QStringToAnsi(QCoreApplication::applicationFilePath());
 }
 
-TMsgResult TQtPlatform::MessageBox(const std::string& text, const std::string& caption,
-                                   TMsgButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, TextToQString(caption),
-                  TextToQString(text).replace(QChar('\r'), QChar('\n')));
-  if (buttons == TMsgButtons::YesNo) {
+MessageResult QtPlatform::messageBox(const std::string& text, const std::string& caption,
+                                   MessageButtons buttons) {
+  QMessageBox box(QMessageBox::NoIcon, textToQString(caption),
+                  textToQString(text).replace(QChar('\r'), QChar('\n')));
+  if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
+    return box.exec() == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
-  return TMsgResult::Ok;
+  return MessageResult::Ok;
 }
 
-bool TQtPlatform::StartProgram(const std::string& file, const std::string& parameters,
+bool QtPlatform::startProgram(const std::string& file, const std::string& parameters,
                                const std::string& workingDir, std::string& reason) {
-  return StartWindowsProgram(file, parameters, workingDir, reason);
+  return startWindowsProgram(file, parameters, workingDir, reason);
 }
 
-void TQtPlatform::OpenUrl(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(TextToQString(url)));
+void QtPlatform::openUrl(const std::string& url) {
+  QDesktopServices::openUrl(QUrl(textToQString(url)));
 }
 
-void TQtPlatform::Exit(int code) { std::exit(code); }
+void QtPlatform::exit(int code) { std::exit(code); }

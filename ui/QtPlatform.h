@@ -8,21 +8,21 @@
 #include "install/Platform.h"
 #include "view/Canvas.h"
 
-// Unicode text back to Windows-1252 bytes (TextToQString goes the other way).
+// Unicode text back to Windows-1252 bytes (textToQString goes the other way).
 std::string QStringToAnsi(const QString& text);
 
 class QWidget;
 
 // Places a window in the middle of the primary screen's free area.
-void CentreOnScreen(QWidget& window);
+void centreOnScreen(QWidget& window);
 
-class TQtPlatform : public IPlatform {
+class QtPlatform : public IPlatform {
  public:
-  std::string ProgramPath() override;
-  TMsgResult MessageBox(const std::string& text, const std::string& caption,
-                        TMsgButtons buttons) override;
-  bool StartProgram(const std::string& file, const std::string& parameters,
+  std::string programPath() override;
+  MessageResult messageBox(const std::string& text, const std::string& caption,
+                        MessageButtons buttons) override;
+  bool startProgram(const std::string& file, const std::string& parameters,
                     const std::string& workingDir, std::string& reason) override;
-  void OpenUrl(const std::string& url) override;
-  [[noreturn]] void Exit(int code) override;
+  void openUrl(const std::string& url) override;
+  [[noreturn]] void exit(int code) override;
 };

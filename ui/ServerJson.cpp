@@ -8,8 +8,8 @@
 
 namespace {
 
-void AppendString(std::string& out, const std::string& ansi) {
-  const QByteArray utf8 = TextToQString(ansi).toUtf8();
+void appendString(std::string& out, const std::string& ansi) {
+  const QByteArray utf8 = textToQString(ansi).toUtf8();
   out += '"';
   for (const char c : utf8) {
     switch (c) {
@@ -41,81 +41,81 @@ void AppendString(std::string& out, const std::string& ansi) {
   out += '"';
 }
 
-class TObjectWriter {
+class JsonObjectWriter {
  public:
-  explicit TObjectWriter(std::string& out) : FOut(out) { FOut += '{'; }
-  ~TObjectWriter() { FOut += '}'; }
+  explicit JsonObjectWriter(std::string& out) : m_out(out) { m_out += '{'; }
+  ~JsonObjectWriter() { m_out += '}'; }
 
-  std::string& Key(const char* name) {
-    if (!FFirst) FOut += ',';
-    FFirst = false;
-    FOut += '"';
-    FOut += name;
-    FOut += "\":";
-    return FOut;
+  std::string& key(const char* name) {
+    if (!m_first) m_out += ',';
+    m_first = false;
+    m_out += '"';
+    m_out += name;
+    m_out += "\":";
+    return m_out;
   }
-  void Int(const char* name, long long value) { Key(name) += std::to_string(value); }
-  void Bool(const char* name, bool value) { Key(name) += value ? "true" : "false"; }
-  void Text(const char* name, const std::string& value) { AppendString(Key(name), value); }
-  void Date(const char* name, TDateTime value) { AppendString(Key(name), DateTimeToIso(value)); }
+  void integer(const char* name, long long value) { key(name) += std::to_string(value); }
+  void boolean(const char* name, bool value) { key(name) += value ? "true" : "false"; }
+  void text(const char* name, const std::string& value) { appendString(key(name), value); }
+  void date(const char* name, DateTime value) { appendString(key(name), dateTimeToIso(value)); }
 
  private:
-  std::string& FOut;
-  bool FFirst = true;
+  std::string& m_out;
+  bool m_first = true;
 };
 
-void AppendPlayer(std::string& out, const tPlayerInfo& p) {
-  TObjectWriter o(out);
-  o.Text("Name", p.Name);
-  o.Int("Frags", p.Frags);
-  o.Int("Deaths", p.Deaths);
-  o.Int("Ping", p.Ping);
-  o.Int("TeamNo", p.TeamNo);
-  o.Text("Team", p.Team);
+void appendPlayer(std::string& out, const PlayerSlot& p) {
+  JsonObjectWriter o(out);
+  o.text("Name", p.Name);
+  o.integer("Frags", p.Frags);
+  o.integer("Deaths", p.Deaths);
+  o.integer("Ping", p.Ping);
+  o.integer("TeamNo", p.TeamNo);
+  o.text("Team", p.Team);
 }
 
-void AppendServer(std::string& out, const tServerInfo& s, const TAddonFlags& addons,
-                  TDateTime now) {
-  TObjectWriter o(out);
-  o.Text("Address", IPToText(s.Address));
-  o.Int("HostPort", s.HostPort);
-  o.Int("NumPlayers", s.NumPlayers);
-  o.Int("MaxPlayers", s.MaxPlayers);
-  o.Bool("OpenPlaying", s.OpenPlaying);
-  o.Int("TimeLimit", s.TimeLimit);
-  o.Int("FragLimit", s.FragLimit);
-  o.Int("TeamFragLimit", s.TeamFragLimit);
-  o.Int("FirstBaseComplete", s.FirstBaseComplete);
-  o.Text("GameVer", s.GameVer);
-  o.Text("GameName", s.GameName);
-  o.Int("MapNumber", s.MapNumber);
-  o.Int("MapKind", s.MapKind);
-  o.Text("MapName", s.MapName);
-  o.Text("HostName", s.HostName);
-  o.Int("GameTypeCode", s.GameTypeCode);
-  o.Text("GameType", s.GameType);
-  std::string& players = o.Key("Players");
+void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons,
+                  DateTime now) {
+  JsonObjectWriter o(out);
+  o.text("Address", IPToText(s.Address));
+  o.integer("HostPort", s.HostPort);
+  o.integer("NumPlayers", s.NumPlayers);
+  o.integer("MaxPlayers", s.MaxPlayers);
+  o.boolean("OpenPlaying", s.OpenPlaying);
+  o.integer("TimeLimit", s.TimeLimit);
+  o.integer("FragLimit", s.FragLimit);
+  o.integer("TeamFragLimit", s.TeamFragLimit);
+  o.integer("FirstBaseComplete", s.FirstBaseComplete);
+  o.text("GameVer", s.GameVer);
+  o.text("GameName", s.GameName);
+  o.integer("MapNumber", s.MapNumber);
+  o.integer("MapKind", s.MapKind);
+  o.text("MapName", s.MapName);
+  o.text("HostName", s.HostName);
+  o.integer("GameTypeCode", s.GameTypeCode);
+  o.text("GameType", s.GameType);
+  std::string& players = o.key("Players");
   players += '[';
   for (size_t i = 0; i < s.Players.size(); ++i) {
     if (i) players += ',';
     if (s.Players[i])
-      AppendPlayer(players, *s.Players[i]);
+      appendPlayer(players, *s.Players[i]);
     else
       players += "null";
   }
   players += ']';
-  o.Bool("Dedicated", s.Dedicated);
-  o.Date("Created", s.Created);
-  o.Int("ListTop", s.ListTop);
-  o.Int("ListHeight", s.ListHeight);
-  o.Date("Received", s.Received);
-  o.Bool("IsGMMMap", s.IsGMMMap);
-  o.Text("State", StateName(StateOf(s, addons, now)));
+  o.boolean("Dedicated", s.Dedicated);
+  o.date("Created", s.Created);
+  o.integer("ListTop", s.ListTop);
+  o.integer("ListHeight", s.ListHeight);
+  o.date("Received", s.Received);
+  o.boolean("IsGMMMap", s.IsGMMMap);
+  o.text("State", stateName(stateOf(s, addons, now)));
 }
 
 }  // namespace
 
-std::string DateTimeToIso(TDateTime value) {
+std::string dateTimeToIso(DateTime value) {
   // The day count is already local time: split it without any zone shift.
   const long long ms = std::llround((value - UnixEpochDay) * SecondsPerDay * 1000.0);
   const long long msOfSecond = ((ms % 1000) + 1000) % 1000;
@@ -129,12 +129,12 @@ std::string DateTimeToIso(TDateTime value) {
   return text;
 }
 
-std::string ServersToJson(const std::vector<TServerRef>& servers, const TAddonFlags& addons,
-                          TDateTime now) {
+std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
+                          DateTime now) {
   std::string out = "{\"servers\":[";
   for (size_t i = 0; i < servers.size(); ++i) {
     if (i) out += ',';
-    AppendServer(out, *servers[i], addons, now);
+    appendServer(out, *servers[i], addons, now);
   }
   out += "]}\n";
   return out;

@@ -7,9 +7,9 @@
 #include "servers/ServerState.h"
 
 // ISO 8601 local time with milliseconds, e.g. 2026-12-22T21:05:09.250.
-std::string DateTimeToIso(TDateTime value);
+std::string dateTimeToIso(DateTime value);
 
 // {"servers": [...]} with each record's fields under their declared names,
 // plus "State" judged at `now` and "Players" indexed by slot.
-std::string ServersToJson(const std::vector<TServerRef>& servers, const TAddonFlags& addons,
-                          TDateTime now);
+std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
+                          DateTime now);

@@ -2,23 +2,23 @@
 
 // Constant-initialised: they hold their start values before any code runs.
 constinit int Language = 1;
-constinit TGameInstall Install;
-constinit TDisplayOptions DisplayOptions;
+constinit GameInstall Install;
+constinit DisplayOptions displayOptions;
 constinit std::vector<QToolButton*> WatchButtons;
 
-TAddonFlags CurrentAddonFlags() {
-  TAddonFlags flags;
+AddonFlags currentAddonFlags() {
+  AddonFlags flags;
   flags.HasPMSMapPack1 = HasPMSMapPack1;
   flags.HasUnofficialMapPack1 = HasUnofficialMapPack1;
   flags.HasGMM = HasGMM;
   return flags;
 }
 
-void ResetSharedState() {
+void resetSharedState() {
   Language = 1;
-  Install = TGameInstall();
-  DisplayOptions = TDisplayOptions();
+  Install = GameInstall();
+  displayOptions = DisplayOptions();
   WatchButtons.clear();
-  ClearServerTables();
+  clearServerTables();
   ListDirty = true;
 }

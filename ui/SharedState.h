@@ -16,7 +16,7 @@
 extern int Language;
 
 // Game installation detection's results.
-extern TGameInstall Install;
+extern GameInstall Install;
 inline std::string& GameDir = Install.GameDir;
 inline std::string& GMMDir = Install.GMMDir;
 inline bool& HasPatch14 = Install.HasPatch14;
@@ -26,18 +26,18 @@ inline bool& HasGMM = Install.HasGMM;
 inline bool& IsCensored = Install.IsCensored;
 
 // What the list shows of each player and of a dedicated host.
-extern TDisplayOptions DisplayOptions;
-inline bool& HideHostOnDedicated = DisplayOptions.HideHostOnDedicated;
-inline bool& ShowFrags = DisplayOptions.ShowFrags;
-inline bool& ShowDeaths = DisplayOptions.ShowDeaths;
-inline bool& ShowPing = DisplayOptions.ShowPing;
-inline bool& ShowIndex = DisplayOptions.ShowIndex;
+extern DisplayOptions displayOptions;
+inline bool& HideHostOnDedicated = displayOptions.HideHostOnDedicated;
+inline bool& ShowFrags = displayOptions.ShowFrags;
+inline bool& ShowDeaths = displayOptions.ShowDeaths;
+inline bool& ShowPing = displayOptions.ShowPing;
+inline bool& ShowIndex = displayOptions.ShowIndex;
 
 // Button k shows watch k's history.
 extern std::vector<QToolButton*> WatchButtons;
 
 // The add-on flags the list drawing and the join judge servers by.
-TAddonFlags CurrentAddonFlags();
+AddonFlags currentAddonFlags();
 
 // Back to the values every program start begins with (tests use it too).
-void ResetSharedState();
+void resetSharedState();

@@ -4,7 +4,7 @@
 
 namespace {
 
-QFont ArialOfPixelSize(int pixelSize) {
+QFont arialOfPixelSize(int pixelSize) {
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(pixelSize);
   return font;
@@ -12,11 +12,11 @@ QFont ArialOfPixelSize(int pixelSize) {
 
 }  // namespace
 
-QColor WinColor(uint32_t value) {
+QColor winColor(uint32_t value) {
   return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-QString TextToQString(std::string_view text) {
+QString textToQString(std::string_view text) {
   // A single-byte code page keeps no state between calls, so one decoder per
   // thread serves every text.
   thread_local QStringDecoder decoder("windows-1252");
@@ -24,57 +24,57 @@ QString TextToQString(std::string_view text) {
   return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
-TCanvas::TCanvas(QImage& picture) : FPicture(picture), FFont(ArialOfPixelSize(1)), FMetrics(FFont) {
-  if (!FPicture.isNull()) {
-    FPainter.begin(&FPicture);
-    FPainter.setBackgroundMode(Qt::OpaqueMode);
-    FPainter.setBackground(QBrush(Qt::black, Qt::SolidPattern));
+ListCanvas::ListCanvas(QImage& picture) : m_picture(picture), m_font(arialOfPixelSize(1)), m_metrics(m_font) {
+  if (!m_picture.isNull()) {
+    m_painter.begin(&m_picture);
+    m_painter.setBackgroundMode(Qt::OpaqueMode);
+    m_painter.setBackground(QBrush(Qt::black, Qt::SolidPattern));
   }
-  SetFontHeight(12);
-  SetColor(8454016);
+  setFontHeight(12);
+  setColor(8454016);
 }
 
-TCanvas::~TCanvas() {
-  if (FPainter.isActive()) FPainter.end();
+ListCanvas::~ListCanvas() {
+  if (m_painter.isActive()) m_painter.end();
 }
 
-void TCanvas::ApplyFont(int pixelSize) {
-  if (FFont.pixelSize() == pixelSize) return;
-  FFont = ArialOfPixelSize(pixelSize);
-  FMetrics = QFontMetrics(FFont);
-  if (FPainter.isActive()) FPainter.setFont(FFont);
+void ListCanvas::applyFont(int pixelSize) {
+  if (m_font.pixelSize() == pixelSize) return;
+  m_font = arialOfPixelSize(pixelSize);
+  m_metrics = QFontMetrics(m_font);
+  if (m_painter.isActive()) m_painter.setFont(m_font);
 }
 
-void TCanvas::SetFontSize(int points) {
+void ListCanvas::setFontSize(int points) {
   // Windows turns points into a pixel height at 96 dpi, rounding to nearest.
-  ApplyFont((points * 96 + 36) / 72);
+  applyFont((points * 96 + 36) / 72);
 }
 
-void TCanvas::SetFontHeight(int pixels) {
+void ListCanvas::setFontHeight(int pixels) {
   int best = 1;
   for (int size = 1; size <= pixels; ++size) {
-    if (QFontMetrics(ArialOfPixelSize(size)).height() > pixels) break;
+    if (QFontMetrics(arialOfPixelSize(size)).height() > pixels) break;
     best = size;
   }
-  ApplyFont(best);
+  applyFont(best);
 }
 
-void TCanvas::SetColor(uint32_t value) {
-  if (FPainter.isActive()) FPainter.setPen(WinColor(value));
+void ListCanvas::setColor(uint32_t value) {
+  if (m_painter.isActive()) m_painter.setPen(winColor(value));
 }
 
-int TCanvas::TextWidth(std::string_view text) const {
-  return FMetrics.horizontalAdvance(TextToQString(text));
+int ListCanvas::textWidth(std::string_view text) const {
+  return m_metrics.horizontalAdvance(textToQString(text));
 }
 
-int TCanvas::TextWidth(const QString& text) const { return FMetrics.horizontalAdvance(text); }
+int ListCanvas::textWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
 
-int TCanvas::TextHeight() const { return FMetrics.height(); }
+int ListCanvas::textHeight() const { return m_metrics.height(); }
 
-void TCanvas::TextOut(int x, int y, std::string_view text) { TextOut(x, y, TextToQString(text)); }
+void ListCanvas::textOut(int x, int y, std::string_view text) { textOut(x, y, textToQString(text)); }
 
-void TCanvas::TextOut(int x, int y, const QString& text) {
-  if (!FPainter.isActive() || text.isEmpty()) return;
+void ListCanvas::textOut(int x, int y, const QString& text) {
+  if (!m_painter.isActive() || text.isEmpty()) return;
   // Opaque mode fills the advance-wide, cell-high box behind the glyphs.
-  FPainter.drawText(QPoint(x, y + FMetrics.ascent()), text);
+  m_painter.drawText(QPoint(x, y + m_metrics.ascent()), text);
 }

@@ -15,43 +15,43 @@
 constexpr int PictureDotsPerMeter = 3780;
 
 // The colour of a Windows colour value (red in the low byte, then green, blue).
-QColor WinColor(uint32_t value);
+QColor winColor(uint32_t value);
 
 // Unicode text of Windows-1252 bytes.
-QString TextToQString(std::string_view text);
+QString textToQString(std::string_view text);
 
-class TCanvas {
+class ListCanvas {
  public:
   // Paints on `picture` until destroyed; a null picture takes no paint but
   // still measures text. Starts as the window sets its canvas up: a 12-pixel
   // cell, light green.
-  explicit TCanvas(QImage& picture);
-  ~TCanvas();
-  TCanvas(const TCanvas&) = delete;
-  TCanvas& operator=(const TCanvas&) = delete;
+  explicit ListCanvas(QImage& picture);
+  ~ListCanvas();
+  ListCanvas(const ListCanvas&) = delete;
+  ListCanvas& operator=(const ListCanvas&) = delete;
 
-  QImage& Picture() { return FPicture; }
+  QImage& Picture() { return m_picture; }
 
   // Font size in points at 96 dpi.
-  void SetFontSize(int points);
+  void setFontSize(int points);
   // Font whose character cell is `pixels` high (or the tallest below it).
-  void SetFontHeight(int pixels);
-  void SetColor(uint32_t value);
+  void setFontHeight(int pixels);
+  void setColor(uint32_t value);
 
-  int TextWidth(std::string_view text) const;
-  int TextWidth(const QString& text) const;
-  int TextWidth(const char* text) const { return TextWidth(std::string_view(text)); }
+  int textWidth(std::string_view text) const;
+  int textWidth(const QString& text) const;
+  int textWidth(const char* text) const { return textWidth(std::string_view(text)); }
   // Height of the character cell.
-  int TextHeight() const;
-  void TextOut(int x, int y, std::string_view text);
-  void TextOut(int x, int y, const QString& text);
-  void TextOut(int x, int y, const char* text) { TextOut(x, y, std::string_view(text)); }
+  int textHeight() const;
+  void textOut(int x, int y, std::string_view text);
+  void textOut(int x, int y, const QString& text);
+  void textOut(int x, int y, const char* text) { textOut(x, y, std::string_view(text)); }
 
  private:
-  void ApplyFont(int pixelSize);
+  void applyFont(int pixelSize);
 
-  QImage& FPicture;
-  QPainter FPainter;
-  QFont FFont;
-  QFontMetrics FMetrics;
+  QImage& m_picture;
+  QPainter m_painter;
+  QFont m_font;
+  QFontMetrics m_metrics;
 };

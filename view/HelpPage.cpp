@@ -6,23 +6,23 @@
 #include "view/Canvas.h"
 #include "view/Icons.h"
 
-void DrawLegendEntry(TCanvas& canvas, int x, int y, int index, const std::string& caption) {
-  DrawIcon(canvas.Picture(), x, y, index);
-  const TIconRect& icon = IconTable[index];
+void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::string& caption) {
+  drawIcon(canvas.Picture(), x, y, index);
+  const IconRect& icon = IconTable[index];
   const int lines = 1 + static_cast<int>(std::count(caption.begin(), caption.end(), '\r'));
-  const int h = canvas.TextHeight();
+  const int h = canvas.textHeight();
   int lineY = y + icon.Height / 2 - (h * lines) / 2;
   const int textX = x + icon.Width + 2;
   std::string rest = caption;
   while (!rest.empty()) {
     const size_t end = rest.find('\r');
-    canvas.TextOut(textX, lineY, std::string_view(rest).substr(0, end));
+    canvas.textOut(textX, lineY, std::string_view(rest).substr(0, end));
     rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
     lineY += h;
   }
 }
 
-void ShowHelp(QImage& picture) {
+void showHelp(QImage& picture) {
   if (picture.width() != HelpWidth || picture.height() != HelpHeight ||
       picture.format() != QImage::Format_RGB32)
     picture = QImage(HelpWidth, HelpHeight, QImage::Format_RGB32);
@@ -30,34 +30,34 @@ void ShowHelp(QImage& picture) {
   picture.setDotsPerMeterY(PictureDotsPerMeter);
   std::memset(picture.bits(), 0, static_cast<size_t>(picture.sizeInBytes()));
 
-  TCanvas canvas(picture);
-  canvas.SetFontHeight(16);
-  canvas.SetColor(HelpColor);
+  ListCanvas canvas(picture);
+  canvas.setFontHeight(16);
+  canvas.setColor(HelpColor);
 
-  canvas.TextOut(10, 10, "Right-click games to join or watch them.");
-  DrawLegendEntry(canvas, 10, 50, 0, "A joinabe Giants server");
-  DrawLegendEntry(canvas, 10, 90, 1, "A server you can't join (reason is shown)");
-  DrawLegendEntry(canvas, 10, 130, 2,
+  canvas.textOut(10, 10, "Right-click games to join or watch them.");
+  drawLegendEntry(canvas, 10, 50, 0, "A joinabe Giants server");
+  drawLegendEntry(canvas, 10, 90, 1, "A server you can't join (reason is shown)");
+  drawLegendEntry(canvas, 10, 130, 2,
                   "A joinable Giants server playing a GMM map\r(if you've got GMM installed - if "
                   "not that server is shown under not joinable)");
-  DrawLegendEntry(canvas, 10, 170, 3,
+  drawLegendEntry(canvas, 10, 170, 3,
                   "An outdated server - most likely it's dead and not joinable any more");
-  DrawIcon(picture, 10, 210, 30);
-  DrawIcon(picture, 30, 210, 31);
-  DrawLegendEntry(canvas, 50, 210, 32, "Each face stands for a team of that race");
-  DrawLegendEntry(canvas, 10, 250, 45,
+  drawIcon(picture, 10, 210, 30);
+  drawIcon(picture, 30, 210, 31);
+  drawLegendEntry(canvas, 50, 210, 32, "Each face stands for a team of that race");
+  drawLegendEntry(canvas, 10, 250, 45,
                   "Big blue text stands for original PMS maps (here: Lost World)");
-  DrawLegendEntry(canvas, 10, 290, 34, "Capture the Smartie");
-  DrawLegendEntry(canvas, 10, 330, 35, "Base build");
-  DrawLegendEntry(canvas, 10, 370, 37, "Full base");
-  DrawLegendEntry(canvas, 10, 410, 38, "Party house only (opposite of Full Base)");
-  DrawLegendEntry(canvas, 10, 450, 39, "Defend the base");
-  DrawLegendEntry(canvas, 10, 490, 36, "Unknown game type");
-  canvas.TextOut(10, 530, "The following add-ons are known to this tool:");
-  canvas.TextOut(10, 550,
+  drawLegendEntry(canvas, 10, 290, 34, "Capture the Smartie");
+  drawLegendEntry(canvas, 10, 330, 35, "Base build");
+  drawLegendEntry(canvas, 10, 370, 37, "Full base");
+  drawLegendEntry(canvas, 10, 410, 38, "Party house only (opposite of Full Base)");
+  drawLegendEntry(canvas, 10, 450, 39, "Defend the base");
+  drawLegendEntry(canvas, 10, 490, 36, "Unknown game type");
+  canvas.textOut(10, 530, "The following add-ons are known to this tool:");
+  canvas.textOut(10, 550,
                  "GMM (Giants Mod Manager): required for usermade maps but not for those in the "
                  "following 2 map packs");
-  canvas.TextOut(10, 570,
+  canvas.textOut(10, 570,
                  "PMS map pack 1: contains the \"Mecc vs. Mecc VI\" map by the authors of Giants");
-  canvas.TextOut(10, 590, "Unofficial map pack 1: contains 24 maps made by various authors");
+  canvas.textOut(10, 590, "Unofficial map pack 1: contains 24 maps made by various authors");
 }

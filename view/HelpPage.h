@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-class TCanvas;
+class ListCanvas;
 
 constexpr int HelpWidth = 800;
 constexpr int HelpHeight = 610;
 constexpr uint32_t HelpColor = 12632256;  // silver
 
 // Redraws `picture` as the 800 x 610 help page. Touches no server record.
-void ShowHelp(QImage& picture);
+void showHelp(QImage& picture);
 
 // Icon `index` with its top-left corner at (x, y) and, right of it, the
 // caption's lines (split at carriage returns) centred on the icon's middle,
 // in the canvas's current font.
-void DrawLegendEntry(TCanvas& canvas, int x, int y, int index, const std::string& caption);
+void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::string& caption);

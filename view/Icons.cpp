@@ -7,7 +7,7 @@
 // Generated at build time from view/icons.tga.
 extern const uint8_t IconSheetFileData[IconSheetHeaderSize + IconSheetStride * IconSheetSize];
 
-const TIconRect IconTable[IconCount] = {
+const IconRect IconTable[IconCount] = {
     {0, 0, 64, 32},     // 0 game logo, green: open
     {64, 0, 64, 32},    // 1 game logo, red: closed
     {128, 0, 64, 32},   // 2 "GMM" logo, light: open, mod-manager map
@@ -70,14 +70,14 @@ const TIconRect IconTable[IconCount] = {
     {208, 136, 8, 8},   // 57 K, Kabuto2
 };
 
-std::span<const uint8_t> IconSheetFile() { return {IconSheetFileData, sizeof(IconSheetFileData)}; }
+std::span<const uint8_t> iconSheetFile() { return {IconSheetFileData, sizeof(IconSheetFileData)}; }
 
-const uint8_t* IconSheet() { return IconSheetFileData + IconSheetHeaderSize; }
+const uint8_t* iconSheet() { return IconSheetFileData + IconSheetHeaderSize; }
 
-void DrawIcon(QImage& picture, int X, int Y, int Index) {
+void drawIcon(QImage& picture, int X, int Y, int Index) {
   if (Index < 0 || Index >= IconCount) return;
   assert(picture.depth() == 32);
-  const TIconRect& icon = IconTable[Index];
+  const IconRect& icon = IconTable[Index];
   // 64-bit so that positions near the int range cannot overflow the clip sums.
   int64_t x = X, y = Y, width = icon.Width, height = icon.Height;
   int64_t left = icon.Left, top = icon.Top;
@@ -98,7 +98,7 @@ void DrawIcon(QImage& picture, int X, int Y, int Index) {
   if (y + height > picture.height()) height = picture.height() - y;
   if (height <= 0) return;
 
-  const uint8_t* sheet = IconSheet();
+  const uint8_t* sheet = iconSheet();
   uchar* bits = picture.bits();
   const qsizetype line = picture.bytesPerLine();
   for (int64_t r = 0; r < height; ++r) {

@@ -14,7 +14,7 @@
 #include "servers/ServerState.h"
 #include "view/HelpPage.h"  // the redraw shows the help page in place of the list
 
-struct TDisplayOptions {
+struct DisplayOptions {
   bool HideHostOnDedicated = true;
   bool ShowFrags = true;
   bool ShowDeaths = true;
@@ -23,7 +23,7 @@ struct TDisplayOptions {
 };
 
 // What the view buttons ask for.
-struct TListView {
+struct ShownList {
   bool Help = false;
   bool ShowOpen = true;
   bool ShowClosed = false;
@@ -32,11 +32,11 @@ struct TListView {
 };
 
 // Game type marks of a band: icons 34 + First and 34 + Second.
-struct TGameTypeMarks {
+struct GameTypeMarks {
   int32_t First;
   int32_t Second;
 };
-extern const std::array<TGameTypeMarks, 9> GameTypeIcons;  // by GameTypeCode
+extern const std::array<GameTypeMarks, 9> GameTypeIcons;  // by GameTypeCode
 
 constexpr uint32_t CaptionColor = 8454016;    // light green
 constexpr uint32_t TitleColor = 8454143;      // light yellow
@@ -44,32 +44,32 @@ constexpr uint32_t PlayerCountColor = 65535;  // yellow
 constexpr uint32_t PlayerColor = 12632256;    // silver
 
 // Team bucket of a player: TeamNo 1 to 4, everything else 0.
-int TeamBucket(int32_t teamNo);
+int teamBucket(int32_t teamNo);
 // Entry 0 of a dedicated host is left out of the list.
-bool HidesHost(const tServerInfo& server, const TDisplayOptions& options);
+bool hidesHost(const ServerReply& server, const DisplayOptions& options);
 // Listed players per team bucket.
-std::array<int, 5> TeamCounts(const tServerInfo& server, bool hideHost);
-int BandHeight(const tServerInfo& server, const TDisplayOptions& options);
+std::array<int, 5> teamCounts(const ServerReply& server, bool hideHost);
+int bandHeight(const ServerReply& server, const DisplayOptions& options);
 
 // Host name, followed by the user map's name when the map is not official.
-std::string ServerTitle(const tServerInfo& server, int language);
+std::string serverTitle(const ServerReply& server, int language);
 // "(timelimit=20 dedicated)" and the like; empty with no setting.
-std::string SettingsText(const tServerInfo& server);
+std::string settingsText(const ServerReply& server);
 // "(3/10/2/50) " and the like; empty with every option off.
-std::string PlayerPrefix(size_t index, const tPlayerInfo& player, const TDisplayOptions& options);
-std::string PlayerCountText(const tServerInfo& server);
+std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOptions& options);
+std::string playerCountText(const ServerReply& server);
 // Time of day of a local date-time in the locale's long time format, without
 // a time zone.
-QString TimeOfDayText(TDateTime value, const QLocale& locale);
+QString timeOfDayText(DateTime value, const QLocale& locale);
 
 // The redraw timer's test: clears the request before the redraw starts, so a
 // reply merged while drawing asks for the next tick.
-bool TakeListDirty();
+bool takeListDirty();
 
 // Redraws `picture` from scratch: the help page, or the server table (or a
 // watch history) filtered by state, writing each record's ListTop and
 // ListHeight. The picture becomes (windowOuterWidth - 30) x the bands'
 // total height, Format_RGB32; with nothing to show it is a null image.
-void RebuildServerList(QImage& picture, const TListView& view, int language,
-                       const TAddonFlags& addons, const TDisplayOptions& options,
-                       int windowOuterWidth, TDateTime now);
+void rebuildServerList(QImage& picture, const ShownList& view, int language,
+                       const AddonFlags& addons, const DisplayOptions& options,
+                       int windowOuterWidth, DateTime now);

@@ -8,60 +8,60 @@
 #include <string>
 #include <vector>
 
-#include "capture/Packet32.h"
+#include "capture/PacketDriver.h"
 
-class TScriptedDriver {
+class ScriptedDriver {
  public:
-  TScriptedDriver() {
-    PacketSetFaultScript([this](TPacketFault call) { return Asked(call); });
+  ScriptedDriver() {
+    PacketSetFaultScript([this](PacketFault call) { return Asked(call); });
   }
-  ~TScriptedDriver() {
+  ~ScriptedDriver() {
     PacketSetFaultScript({});
     PacketSetStandInAdapters({});
     PacketSetDeviceLister({});
   }
-  TScriptedDriver(const TScriptedDriver&) = delete;
-  TScriptedDriver& operator=(const TScriptedDriver&) = delete;
+  ScriptedDriver(const ScriptedDriver&) = delete;
+  ScriptedDriver& operator=(const ScriptedDriver&) = delete;
 
   // Adds an adapter that delivers the frames of the capture file, then is
   // silent. Adapters list in the order added.
-  void StandIn(const std::string& name, const std::string& file) {
+  void standIn(const std::string& name, const std::string& file) {
     std::map<std::string, std::string> standIns;
-    std::vector<TPacketDevice> devices;
+    std::vector<PacketDevice> devices;
     {
-      std::lock_guard<std::mutex> lock(FLock);
-      FStandIns[name] = file;
-      FDevices.push_back({name, "stand-in for " + file});
-      standIns = FStandIns;
-      devices = FDevices;
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_standIns[name] = file;
+      m_devices.push_back({name, "stand-in for " + file});
+      standIns = m_standIns;
+      devices = m_devices;
     }
     PacketSetStandInAdapters(standIns);
-    PacketSetDeviceLister([devices](std::vector<TPacketDevice>& out) {
+    PacketSetDeviceLister([devices](std::vector<PacketDevice>& out) {
       out = devices;
       return true;
     });
   }
 
   // The call fails `times` times, after `after` more calls of it succeed.
-  void Fail(TPacketFault call, int after = 0, int times = 1) {
-    std::lock_guard<std::mutex> lock(FLock);
-    FRules[call] = {after, times};
+  void fail(PacketFault call, int after = 0, int times = 1) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_rules[call] = {after, times};
   }
 
   // The calls asked about so far, in order.
-  std::vector<TPacketFault> Calls() {
-    std::lock_guard<std::mutex> lock(FLock);
-    return FCalls;
+  std::vector<PacketFault> Calls() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_calls;
   }
-  int CallsOf(TPacketFault call) {
-    std::lock_guard<std::mutex> lock(FLock);
+  int callsOf(PacketFault call) {
+    std::lock_guard<std::mutex> lock(m_lock);
     int n = 0;
-    for (TPacketFault c : FCalls) n += c == call;
+    for (PacketFault c : m_calls) n += c == call;
     return n;
   }
-  void ClearCalls() {
-    std::lock_guard<std::mutex> lock(FLock);
-    FCalls.clear();
+  void clearCalls() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_calls.clear();
   }
 
  private:
@@ -70,11 +70,11 @@ class TScriptedDriver {
     int Times = 0;
   };
 
-  bool Asked(TPacketFault call) {
-    std::lock_guard<std::mutex> lock(FLock);
-    FCalls.push_back(call);
-    const auto it = FRules.find(call);
-    if (it == FRules.end() || it->second.Times == 0) return false;
+  bool Asked(PacketFault call) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_calls.push_back(call);
+    const auto it = m_rules.find(call);
+    if (it == m_rules.end() || it->second.Times == 0) return false;
     if (it->second.After > 0) {
       --it->second.After;
       return false;
@@ -83,9 +83,9 @@ class TScriptedDriver {
     return true;
   }
 
-  std::mutex FLock;
-  std::map<std::string, std::string> FStandIns;
-  std::vector<TPacketDevice> FDevices;
-  std::map<TPacketFault, Rule> FRules;
-  std::vector<TPacketFault> FCalls;
+  std::mutex m_lock;
+  std::map<std::string, std::string> m_standIns;
+  std::vector<PacketDevice> m_devices;
+  std::map<PacketFault, Rule> m_rules;
+  std::vector<PacketFault> m_calls;
 };

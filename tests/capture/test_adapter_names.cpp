@@ -9,20 +9,20 @@
 #include <vector>
 
 #include "capture/Pcap.h"
-#include "capture/Wiretap.h"
+#include "capture/CaptureComponent.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-std::vector<uint8_t> Bytes8(const std::string& text, size_t size = 2048) {
+std::vector<uint8_t> bytes8(const std::string& text, size_t size = 2048) {
   std::vector<uint8_t> buffer(std::max(size, text.size()), 0);
   std::copy(text.begin(), text.end(), buffer.begin());
   buffer.resize(size);
   return buffer;
 }
 
-std::vector<uint8_t> Bytes16(const std::u16string& text, size_t size = 2048) {
+std::vector<uint8_t> bytes16(const std::u16string& text, size_t size = 2048) {
   std::vector<uint8_t> buffer(size, 0);
   for (size_t i = 0; i < text.size() && 2 * i + 1 < size; ++i) {
     buffer[2 * i] = static_cast<uint8_t>(text[i]);
@@ -55,8 +55,8 @@ TEST(AdapterNamesWalk, EightBitList) {
       {"abc"s, 3, 1024, ',', "abc"},
   };
   for (const Case8& c : cases) {
-    const std::vector<uint8_t> buffer = Bytes8(c.List, c.BufferSize);
-    EXPECT_EQ(AdapterNames8(buffer, c.Length, c.Separator), c.Expected)
+    const std::vector<uint8_t> buffer = bytes8(c.List, c.BufferSize);
+    EXPECT_EQ(adapterNames8(buffer, c.Length, c.Separator), c.Expected)
         << "list of " << c.List.size() << " bytes, length " << c.Length;
   }
 }
@@ -85,8 +85,8 @@ TEST(AdapterNamesWalk, SixteenBitList) {
       {u"ab\0cd"s, 11, 1024, "ab,cd"},
   };
   for (const Case16& c : cases) {
-    const std::vector<uint8_t> buffer = Bytes16(c.List, c.BufferSize);
-    EXPECT_EQ(AdapterNames16(buffer, c.Length, ','), c.Expected)
+    const std::vector<uint8_t> buffer = bytes16(c.List, c.BufferSize);
+    EXPECT_EQ(adapterNames16(buffer, c.Length, ','), c.Expected)
         << "list of " << c.List.size() << " units, length " << c.Length;
   }
 }
@@ -94,8 +94,8 @@ TEST(AdapterNamesWalk, SixteenBitList) {
 // Presents a fixed device list to the driver for one test.
 class FakeDevices {
  public:
-  explicit FakeDevices(std::vector<TPacketDevice> devices, bool ok = true) {
-    PacketSetDeviceLister([devices, ok](std::vector<TPacketDevice>& out) {
+  explicit FakeDevices(std::vector<PacketDevice> devices, bool ok = true) {
+    PacketSetDeviceLister([devices, ok](std::vector<PacketDevice>& out) {
       out = devices;
       return ok;
     });
@@ -115,7 +115,7 @@ TEST(AdapterNamesDriver, VersionQuerySelectsEightBitList) {
   // The 8-bit walk ran if the blank split the name.
   FakeDevices fake({{"my card", "Card one"}, {"lo", ""}});
   std::string names = "stale";
-  CaptureAdapterNames(',', names);
+  captureAdapterNames(',', names);
   EXPECT_EQ(names, "my,card,lo");
 }
 
@@ -132,19 +132,19 @@ TEST(AdapterNamesDriver, ListLayoutAndLimits) {
   {
     FakeDevices fake({});
     std::string names = "stale";
-    CaptureAdapterNames(',', names);
+    captureAdapterNames(',', names);
     EXPECT_EQ(names, "");
   }
   {
     FakeDevices fake({{"eth0", ""}}, false);
     std::string names = "stale";
-    CaptureAdapterNames(',', names);
+    captureAdapterNames(',', names);
     EXPECT_EQ(names, "");
   }
   {
     // More names than the announced 1024 characters hold: whole names
     // only, in order.
-    std::vector<TPacketDevice> many;
+    std::vector<PacketDevice> many;
     std::string all;
     for (int i = 0; i < 120; ++i) {
       many.push_back({"veth" + std::to_string(100000 + i), "a description"});
@@ -152,7 +152,7 @@ TEST(AdapterNamesDriver, ListLayoutAndLimits) {
     }
     FakeDevices fake(many);
     std::string names;
-    CaptureAdapterNames(',', names);
+    captureAdapterNames(',', names);
     ASSERT_FALSE(names.empty());
     EXPECT_LE(names.size(), 1024u);
     EXPECT_EQ(all.compare(0, names.size(), names), 0);
@@ -162,8 +162,8 @@ TEST(AdapterNamesDriver, ListLayoutAndLimits) {
 
 TEST(AdapterNamesDriver, RealListHoldsEthernetInterfacesInLibpcapOrder) {
   std::string names;
-  CaptureAdapterNames(',', names);
-  const std::vector<std::string> list = SplitCommaText(names);
+  captureAdapterNames(',', names);
+  const std::vector<std::string> list = splitCommaText(names);
   EXPECT_NE(std::find(list.begin(), list.end(), "lo"), list.end()) << names;
 
   pcap_if_t* all = nullptr;
@@ -206,25 +206,25 @@ TEST(AdapterList, SplitsCommaText) {
       // Bytes above 127 are name characters.
       {"caf\xe9,lo", {"caf\xe9", "lo"}},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(SplitCommaText(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(splitCommaText(text), expected) << text;
 }
 
 TEST(AdapterList, ComponentTakesTheDriversList) {
   {
     FakeDevices fake({{"alpha", ""}, {"my card", ""}, {"lo", ""}});
-    TWiretap wiretap;
-    EXPECT_EQ(wiretap.AdapterList(), (std::vector<std::string>{"alpha", "my", "card", "lo"}));
+    CaptureComponent wiretap;
+    EXPECT_EQ(wiretap.adapterList(), (std::vector<std::string>{"alpha", "my", "card", "lo"}));
     std::string message;
-    EXPECT_TRUE(wiretap.RefreshAdapterList(message));
+    EXPECT_TRUE(wiretap.refreshAdapterList(message));
   }
   {
     FakeDevices fake({});
-    TWiretap wiretap;
+    CaptureComponent wiretap;
     std::string message;
-    EXPECT_FALSE(wiretap.RefreshAdapterList(message));
-    wiretap.SetOnFrame([](const uint8_t*, uint16_t) {});
+    EXPECT_FALSE(wiretap.refreshAdapterList(message));
+    wiretap.setOnFrame([](const uint8_t*, uint16_t) {});
     try {
-      wiretap.Activate(message);
+      wiretap.activate(message);
       FAIL() << "no list index error";
     } catch (const EListError& e) {
       EXPECT_STREQ(e.what(), "List index out of bounds (0)");

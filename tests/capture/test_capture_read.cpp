@@ -16,39 +16,39 @@
 namespace {
 
 struct Seen {
-  TCaptureHeader Header;
+  CaptureHeader Header;
   size_t Offset;  // of the record in the receive buffer
   std::vector<uint8_t> Bytes;
 };
 
 struct Collector {
-  explicit Collector(const TCaptureHandle* handle) : Handle(handle) {}
-  const TCaptureHandle* Handle;
+  explicit Collector(const CaptureHandle* handle) : Handle(handle) {}
+  const CaptureHandle* Handle;
   std::vector<Seen> Records;
 };
 
-void Collect(void* user, const TCaptureHeader& header, const uint8_t* data) {
+void Collect(void* user, const CaptureHeader& header, const uint8_t* data) {
   Collector& c = *static_cast<Collector*>(user);
   const size_t offset =
       static_cast<size_t>(data - c.Handle->Buffer.get()) - size_t{header.HeaderLength};
   c.Records.push_back({header, offset, std::vector<uint8_t>(data, data + header.CapturedLength)});
 }
 
-std::unique_ptr<TCaptureHandle> OpenFile(const std::string& path, bool recordedPace = false) {
+std::unique_ptr<CaptureHandle> openFile(const std::string& path, bool recordedPace = false) {
   std::string message;
-  auto handle = CaptureOpenFile(path, recordedPace, message);
+  auto handle = captureOpenFile(path, recordedPace, message);
   EXPECT_TRUE(handle) << message;
   return handle;
 }
 
 // Opens the scripted driver's adapter "fake0", which delivers the frames,
 // then stays silent; a receive on it waits 20 ms at most.
-std::unique_ptr<TCaptureHandle> OpenStandIn(TScriptedDriver& driver, const TempPath& file,
+std::unique_ptr<CaptureHandle> openStandIn(ScriptedDriver& driver, const TempPath& file,
                                             const std::vector<TestFrame>& frames) {
-  WriteCaptureFile(file.str(), frames);
-  driver.StandIn("fake0", file.str());
+  writeCaptureFile(file.str(), frames);
+  driver.standIn("fake0", file.str());
   std::string message;
-  auto handle = CaptureOpen("fake0", true, message);
+  auto handle = captureOpen("fake0", true, message);
   EXPECT_TRUE(handle) << message;
   if (handle) PacketSetReadTimeout(handle->Adapter.get(), 20);
   return handle;
@@ -56,14 +56,14 @@ std::unique_ptr<TCaptureHandle> OpenStandIn(TScriptedDriver& driver, const TempP
 
 TEST(CaptureRead, WalksPaddedRecordsInOrder) {
   const std::vector<size_t> lengths = {61, 62, 63, 64, 65, 1, 1514};
-  const std::vector<TestFrame> frames = FramesOfLengths(lengths);
-  TScriptedDriver driver;
+  const std::vector<TestFrame> frames = framesOfLengths(lengths);
+  ScriptedDriver driver;
   TempPath file("padding");
-  auto handle = OpenStandIn(driver, file, frames);
+  auto handle = openStandIn(driver, file, frames);
   ASSERT_TRUE(handle);
 
   Collector c(handle.get());
-  ASSERT_EQ(CaptureRead(handle.get(), 0, Collect, &c), static_cast<int32_t>(lengths.size()));
+  ASSERT_EQ(captureRead(handle.get(), 0, Collect, &c), static_cast<int32_t>(lengths.size()));
   ASSERT_EQ(c.Records.size(), lengths.size());
   size_t expectedOffset = 0;
   for (size_t i = 0; i < lengths.size(); ++i) {
@@ -75,7 +75,7 @@ TEST(CaptureRead, WalksPaddedRecordsInOrder) {
     EXPECT_EQ(r.Header.Seconds, static_cast<uint32_t>(frames[i].Seconds));
     EXPECT_EQ(r.Header.Microseconds, static_cast<uint32_t>(frames[i].Microseconds));
     EXPECT_EQ(r.Bytes, frames[i].Bytes) << i;
-    expectedOffset = BpfWordAlign(r.Offset + r.Header.HeaderLength + r.Header.CapturedLength);
+    expectedOffset = bpfWordAlign(r.Offset + r.Header.HeaderLength + r.Header.CapturedLength);
   }
   // The header in the buffer is little-endian and packed.
   const uint8_t* first = handle->Buffer.get();
@@ -85,75 +85,75 @@ TEST(CaptureRead, WalksPaddedRecordsInOrder) {
   // Then the adapter is silent: a receive times out empty, again and again,
   // and the callback is not called.
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(CaptureRead(handle.get(), 0, Collect, &c), 0);
+    EXPECT_EQ(captureRead(handle.get(), 0, Collect, &c), 0);
     EXPECT_EQ(handle->BytesLeft, 0);
   }
   EXPECT_EQ(c.Records.size(), lengths.size());
-  EXPECT_FALSE(CaptureAtEnd(handle.get()));
-  CaptureClose(handle);
+  EXPECT_FALSE(captureAtEnd(handle.get()));
+  captureClose(handle);
 }
 
 TEST(CaptureRead, LimitHandsOverRecordsKeptBack) {
   // Two of these fit one receive buffer; the third waits in the driver.
-  const std::vector<TestFrame> frames = FramesOfLengths({100000, 100001, 100002});
-  TScriptedDriver driver;
+  const std::vector<TestFrame> frames = framesOfLengths({100000, 100001, 100002});
+  ScriptedDriver driver;
   TempPath file("limit");
-  auto handle = OpenStandIn(driver, file, frames);
+  auto handle = openStandIn(driver, file, frames);
   ASSERT_TRUE(handle);
-  auto receives = [&] { return driver.CallsOf(TPacketFault::ReceivePacket); };
+  auto receives = [&] { return driver.callsOf(PacketFault::ReceivePacket); };
 
   Collector c(handle.get());
-  ASSERT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 1);
+  ASSERT_EQ(captureRead(handle.get(), 1, Collect, &c), 1);
   EXPECT_EQ(receives(), 1);
   EXPECT_GT(handle->BytesLeft, 0);
   // The second record comes from the same receive, further into the buffer;
   // the driver is not asked.
-  ASSERT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 1);
+  ASSERT_EQ(captureRead(handle.get(), 1, Collect, &c), 1);
   EXPECT_EQ(receives(), 1);
   EXPECT_EQ(handle->BytesLeft, 0);
   // Only now the driver is asked again, and its kept frame starts the buffer.
-  ASSERT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 1);
+  ASSERT_EQ(captureRead(handle.get(), 1, Collect, &c), 1);
   EXPECT_EQ(receives(), 2);
   ASSERT_EQ(c.Records.size(), 3u);
   EXPECT_EQ(c.Records[0].Offset, 0u);
-  EXPECT_EQ(c.Records[1].Offset, BpfWordAlign(BpfHeaderLength + 100000));
+  EXPECT_EQ(c.Records[1].Offset, bpfWordAlign(BpfHeaderLength + 100000));
   EXPECT_EQ(c.Records[2].Offset, 0u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(c.Records[i].Bytes, frames[i].Bytes) << i;
-  EXPECT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 0);
+  EXPECT_EQ(captureRead(handle.get(), 1, Collect, &c), 0);
   EXPECT_EQ(receives(), 3);
-  CaptureClose(handle);
+  captureClose(handle);
 
   // A larger limit takes that many at a time.
-  auto again = OpenFile(file.str());
+  auto again = openFile(file.str());
   Collector d(again.get());
-  EXPECT_EQ(CaptureRead(again.get(), 5, Collect, &d), 2);
-  EXPECT_EQ(CaptureRead(again.get(), 5, Collect, &d), 1);
+  EXPECT_EQ(captureRead(again.get(), 5, Collect, &d), 2);
+  EXPECT_EQ(captureRead(again.get(), 5, Collect, &d), 1);
   EXPECT_EQ(d.Records.size(), 3u);
 }
 
 TEST(CaptureRead, FailedReceiveLeavesHandleUsable) {
-  const std::vector<TestFrame> frames = FramesOfLengths({60, 61, 62});
-  TScriptedDriver driver;
+  const std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
+  ScriptedDriver driver;
   TempPath file("failed-receive");
-  auto handle = OpenStandIn(driver, file, frames);
+  auto handle = openStandIn(driver, file, frames);
   ASSERT_TRUE(handle);
 
   Collector c(handle.get());
-  driver.Fail(TPacketFault::ReceivePacket);
-  EXPECT_EQ(CaptureRead(handle.get(), 0, Collect, &c), -1);
+  driver.fail(PacketFault::ReceivePacket);
+  EXPECT_EQ(captureRead(handle.get(), 0, Collect, &c), -1);
   EXPECT_STREQ(handle->ErrorText.data(), "Read Error: PacketRecievePacket failed");
-  EXPECT_EQ(CaptureDriverError(), "scripted failure");
+  EXPECT_EQ(captureDriverError(), "scripted failure");
   EXPECT_TRUE(c.Records.empty());
   EXPECT_EQ(handle->BytesLeft, 0);
 
   // The next call receives again and loses nothing; with a limit, records
   // kept back are handed over even while the driver would fail.
-  ASSERT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 1);
-  driver.Fail(TPacketFault::ReceivePacket);
-  ASSERT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 1);
-  ASSERT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 1);
-  EXPECT_EQ(CaptureRead(handle.get(), 1, Collect, &c), -1);
-  EXPECT_EQ(CaptureRead(handle.get(), 1, Collect, &c), 0);
+  ASSERT_EQ(captureRead(handle.get(), 1, Collect, &c), 1);
+  driver.fail(PacketFault::ReceivePacket);
+  ASSERT_EQ(captureRead(handle.get(), 1, Collect, &c), 1);
+  ASSERT_EQ(captureRead(handle.get(), 1, Collect, &c), 1);
+  EXPECT_EQ(captureRead(handle.get(), 1, Collect, &c), -1);
+  EXPECT_EQ(captureRead(handle.get(), 1, Collect, &c), 0);
   ASSERT_EQ(c.Records.size(), frames.size());
   for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(c.Records[i].Bytes, frames[i].Bytes) << i;
 }
@@ -161,16 +161,16 @@ TEST(CaptureRead, FailedReceiveLeavesHandleUsable) {
 TEST(CaptureRead, EveryFrameOfALongFileArrivesInOrder) {
   std::vector<size_t> lengths;
   for (size_t i = 0; i < 3000; ++i) lengths.push_back(14 + (i * 37) % 1500);
-  const std::vector<TestFrame> frames = FramesOfLengths(lengths);
+  const std::vector<TestFrame> frames = framesOfLengths(lengths);
   TempPath file("long");
-  WriteCaptureFile(file.str(), frames);
-  auto handle = OpenFile(file.str());
+  writeCaptureFile(file.str(), frames);
+  auto handle = openFile(file.str());
   ASSERT_TRUE(handle);
 
   Collector c(handle.get());
   int receives = 0;
-  while (!CaptureAtEnd(handle.get()) && receives < 1000) {
-    ASSERT_GE(CaptureRead(handle.get(), 0, Collect, &c), 0);
+  while (!captureAtEnd(handle.get()) && receives < 1000) {
+    ASSERT_GE(captureRead(handle.get(), 0, Collect, &c), 0);
     ++receives;
   }
   EXPECT_GT(receives, 2);
@@ -179,13 +179,13 @@ TEST(CaptureRead, EveryFrameOfALongFileArrivesInOrder) {
 }
 
 TEST(CaptureRead, PcapngFileReadsLikePcap) {
-  const std::vector<TestFrame> frames = FramesOfLengths({60, 333, 1514, 42});
+  const std::vector<TestFrame> frames = framesOfLengths({60, 333, 1514, 42});
   TempPath file("pcapng");
-  WritePcapngFile(file.str(), frames);
-  auto handle = OpenFile(file.str());
+  writePcapngFile(file.str(), frames);
+  auto handle = openFile(file.str());
   ASSERT_TRUE(handle);
   Collector c(handle.get());
-  while (!CaptureAtEnd(handle.get())) ASSERT_GE(CaptureRead(handle.get(), 0, Collect, &c), 0);
+  while (!captureAtEnd(handle.get())) ASSERT_GE(captureRead(handle.get(), 0, Collect, &c), 0);
   ASSERT_EQ(c.Records.size(), frames.size());
   for (size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(c.Records[i].Bytes, frames[i].Bytes) << i;
@@ -195,15 +195,15 @@ TEST(CaptureRead, PcapngFileReadsLikePcap) {
 }
 
 TEST(CaptureRead, FrameLargerThanTheBufferIsCutToIt) {
-  const std::vector<TestFrame> frames = FramesOfLengths({260000, 70});
+  const std::vector<TestFrame> frames = framesOfLengths({260000, 70});
   TempPath file("oversize");
-  WriteCaptureFile(file.str(), frames);
-  auto handle = OpenFile(file.str());
+  writeCaptureFile(file.str(), frames);
+  auto handle = openFile(file.str());
   ASSERT_TRUE(handle);
 
   Collector c(handle.get());
-  ASSERT_EQ(CaptureRead(handle.get(), 0, Collect, &c), 1);
-  ASSERT_EQ(CaptureRead(handle.get(), 0, Collect, &c), 1);
+  ASSERT_EQ(captureRead(handle.get(), 0, Collect, &c), 1);
+  ASSERT_EQ(captureRead(handle.get(), 0, Collect, &c), 1);
   ASSERT_EQ(c.Records.size(), 2u);
   const size_t room = CaptureBufferSize - BpfHeaderLength;
   EXPECT_EQ(c.Records[0].Header.CapturedLength, room);
@@ -216,50 +216,50 @@ TEST(CaptureRead, FrameLargerThanTheBufferIsCutToIt) {
 TEST(CaptureRead, RecordedPaceHoldsBackFramesNotDue) {
   // At the recorded pace the second frame is due ten seconds after the
   // first; a 50 ms receive in between times out empty.
-  std::vector<TestFrame> frames = FramesOfLengths({60, 61});
+  std::vector<TestFrame> frames = framesOfLengths({60, 61});
   frames[1].Seconds = frames[0].Seconds + 10;
   TempPath file("gap");
-  WriteCaptureFile(file.str(), frames);
+  writeCaptureFile(file.str(), frames);
 
-  auto paced = OpenFile(file.str(), true);
+  auto paced = openFile(file.str(), true);
   ASSERT_TRUE(paced);
   ASSERT_TRUE(PacketSetReadTimeout(paced->Adapter.get(), 50));
   Collector c(paced.get());
-  EXPECT_EQ(CaptureRead(paced.get(), 0, Collect, &c), 1);
-  EXPECT_EQ(CaptureRead(paced.get(), 0, Collect, &c), 0);
+  EXPECT_EQ(captureRead(paced.get(), 0, Collect, &c), 1);
+  EXPECT_EQ(captureRead(paced.get(), 0, Collect, &c), 0);
   EXPECT_EQ(c.Records.size(), 1u);
-  EXPECT_FALSE(CaptureAtEnd(paced.get()));
+  EXPECT_FALSE(captureAtEnd(paced.get()));
 
-  auto fast = OpenFile(file.str(), false);
+  auto fast = openFile(file.str(), false);
   ASSERT_TRUE(fast);
   Collector d(fast.get());
-  EXPECT_EQ(CaptureRead(fast.get(), 0, Collect, &d), 2);
+  EXPECT_EQ(captureRead(fast.get(), 0, Collect, &d), 2);
 }
 
 TEST(CaptureRead, DamagedFileFailsAReceiveThenEnds) {
   TempPath file("truncated");
-  WriteCaptureFile(file.str(), FramesOfLengths({100, 100}));
+  writeCaptureFile(file.str(), framesOfLengths({100, 100}));
   std::filesystem::resize_file(file.path(), std::filesystem::file_size(file.path()) - 30);
-  auto handle = OpenFile(file.str());
+  auto handle = openFile(file.str());
   ASSERT_TRUE(handle);
 
   Collector c(handle.get());
-  EXPECT_EQ(CaptureRead(handle.get(), 0, Collect, &c), 1);
-  EXPECT_EQ(CaptureRead(handle.get(), 0, Collect, &c), -1);
+  EXPECT_EQ(captureRead(handle.get(), 0, Collect, &c), 1);
+  EXPECT_EQ(captureRead(handle.get(), 0, Collect, &c), -1);
   EXPECT_STREQ(handle->ErrorText.data(), "Read Error: PacketRecievePacket failed");
-  EXPECT_NE(CaptureDriverError().find("truncated"), std::string::npos) << CaptureDriverError();
+  EXPECT_NE(captureDriverError().find("truncated"), std::string::npos) << captureDriverError();
   // The damaged file ends there; the handle still reads.
-  EXPECT_EQ(CaptureRead(handle.get(), 0, Collect, &c), 0);
-  EXPECT_TRUE(CaptureAtEnd(handle.get()));
+  EXPECT_EQ(captureRead(handle.get(), 0, Collect, &c), 0);
+  EXPECT_TRUE(captureAtEnd(handle.get()));
   EXPECT_EQ(c.Records.size(), 1u);
 }
 
 TEST(CaptureOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
-  TScriptedDriver driver;
+  ScriptedDriver driver;
   TempPath file("open-steps");
-  WriteCaptureFile(file.str(), FramesOfLengths({60}));
-  driver.StandIn("fake0", file.str());
-  using F = TPacketFault;
+  writeCaptureFile(file.str(), framesOfLengths({60}));
+  driver.standIn("fake0", file.str());
+  using F = PacketFault;
   const std::vector<F> steps = {F::AllocateHandle, F::OpenAdapter,    F::SetHwFilter, F::GetNetType,
                                 F::AllocateBuffer, F::AllocatePacket, F::SetBuff};
   struct Case {
@@ -277,40 +277,40 @@ TEST(CaptureOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
       {F::AllocatePacket, true, "Cannot allocate Global Packet Object"},
       {F::SetBuff, true, "Not enough memory to allocate Driver buffer"},
   };
-  const size_t descriptors = OpenDescriptorCount();
+  const size_t descriptors = openDescriptorCount();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
-    driver.ClearCalls();
-    driver.Fail(c.Fault);
+    driver.clearCalls();
+    driver.fail(c.Fault);
     std::string message;
-    EXPECT_FALSE(CaptureOpen("fake0", c.Promiscuous, message));
+    EXPECT_FALSE(captureOpen("fake0", c.Promiscuous, message));
     EXPECT_EQ(message, c.Message);
     // The steps run in order and stop at the one that failed.
     const auto failed = std::find(steps.begin(), steps.end(), c.Fault);
     EXPECT_EQ(driver.Calls(), std::vector<F>(steps.begin(), failed + 1));
     EXPECT_EQ(PacketOpenAdapterCount(), 0);
     EXPECT_EQ(PacketAllocatedPacketCount(), 0);
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
 
     // Nothing left behind stands in the way of opening the adapter again.
-    driver.ClearCalls();
+    driver.clearCalls();
     message = "untouched";
-    auto handle = CaptureOpen("fake0", c.Promiscuous, message);
+    auto handle = captureOpen("fake0", c.Promiscuous, message);
     ASSERT_TRUE(handle) << message;
     EXPECT_EQ(message, "untouched");
     EXPECT_EQ(driver.Calls(), steps);
     EXPECT_EQ(PacketOpenAdapterCount(), 1);
     EXPECT_EQ(PacketAllocatedPacketCount(), 1);
-    CaptureClose(handle);
+    captureClose(handle);
     EXPECT_EQ(PacketOpenAdapterCount(), 0);
     EXPECT_EQ(PacketAllocatedPacketCount(), 0);
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
   }
 }
 
 TEST(CaptureOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
   TempPath sll("sll");
-  WriteCaptureFile(sll.str(), FramesOfLengths({40}), DLT_LINUX_SLL);
+  writeCaptureFile(sll.str(), framesOfLengths({40}), DLT_LINUX_SLL);
   TempPath text("text");
   std::ofstream(text.path()) << "not a capture file\n";
   TempPath missing("missing");
@@ -327,41 +327,41 @@ TEST(CaptureOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
        "Cannot determine network type and speed: link type LINUX_SLL is not "
        "Ethernet (EN10MB)"},
   };
-  const size_t descriptors = OpenDescriptorCount();
+  const size_t descriptors = openDescriptorCount();
   for (const Case& c : cases) {
     std::string message;
-    EXPECT_FALSE(CaptureOpenFile(c.Path, false, message));
+    EXPECT_FALSE(captureOpenFile(c.Path, false, message));
     EXPECT_EQ(message, c.Message);
-    EXPECT_EQ(OpenDescriptorCount(), descriptors) << c.Path;
+    EXPECT_EQ(openDescriptorCount(), descriptors) << c.Path;
     EXPECT_EQ(PacketOpenAdapterCount(), 0) << c.Path;
   }
 
   std::string message;
-  EXPECT_FALSE(CaptureOpen("no-such-nic9", true, message));
+  EXPECT_FALSE(captureOpen("no-such-nic9", true, message));
   EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic9\"");
   // libpcap's reason names the device; which reason depends on capture rights.
-  EXPECT_EQ(CaptureDriverError().rfind("no-such-nic9: ", 0), 0u) << CaptureDriverError();
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(captureDriverError().rfind("no-such-nic9: ", 0), 0u) << captureDriverError();
+  EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
 TEST(CaptureOpen, SuccessLeavesMessageAloneAndCloseReleases) {
   TempPath file("close");
-  WriteCaptureFile(file.str(), FramesOfLengths({60}));
-  const size_t descriptors = OpenDescriptorCount();
+  writeCaptureFile(file.str(), framesOfLengths({60}));
+  const size_t descriptors = openDescriptorCount();
   std::string message = "untouched";
-  auto handle = CaptureOpenFile(file.str(), false, message);
+  auto handle = captureOpenFile(file.str(), false, message);
   ASSERT_TRUE(handle);
   EXPECT_EQ(message, "untouched");
   EXPECT_EQ(handle->BufferSize, 256000);
   EXPECT_EQ(handle->BytesLeft, 0);
-  EXPECT_GT(OpenDescriptorCount(), descriptors);
+  EXPECT_GT(openDescriptorCount(), descriptors);
 
-  CaptureClose(handle);
+  captureClose(handle);
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  CaptureClose(handle);  // nothing to close: left alone
+  EXPECT_EQ(openDescriptorCount(), descriptors);
+  captureClose(handle);  // nothing to close: left alone
   EXPECT_EQ(handle, nullptr);
-  EXPECT_EQ(CaptureRead(nullptr, 0, Collect, nullptr), -1);
+  EXPECT_EQ(captureRead(nullptr, 0, Collect, nullptr), -1);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct TestFrame {
 
 // A frame of the given length whose bytes tell its index: 4 index bytes
 // (little-endian) repeated.
-inline std::vector<uint8_t> IndexedBytes(uint32_t index, size_t length) {
+inline std::vector<uint8_t> indexedBytes(uint32_t index, size_t length) {
   std::vector<uint8_t> bytes(length);
   for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(index >> (8 * (i % 4)));
   return bytes;
@@ -37,25 +37,25 @@ class TempPath {
  public:
   explicit TempPath(const std::string& stem) {
     static std::atomic<int> counter{0};
-    FPath = std::filesystem::temp_directory_path() /
+    m_path = std::filesystem::temp_directory_path() /
             ("vantorel-" + stem + "-" + std::to_string(::getpid()) + "-" +
              std::to_string(counter++) + ".pcap");
   }
   ~TempPath() {
     std::error_code ignored;
-    std::filesystem::remove(FPath, ignored);
+    std::filesystem::remove(m_path, ignored);
   }
   TempPath(const TempPath&) = delete;
   TempPath& operator=(const TempPath&) = delete;
-  std::string str() const { return FPath.string(); }
-  const std::filesystem::path& path() const { return FPath; }
+  std::string str() const { return m_path.string(); }
+  const std::filesystem::path& path() const { return m_path; }
 
  private:
-  std::filesystem::path FPath;
+  std::filesystem::path m_path;
 };
 
 // Writes frames to a pcap file with the given link type.
-inline void WriteCaptureFile(const std::string& path, const std::vector<TestFrame>& frames,
+inline void writeCaptureFile(const std::string& path, const std::vector<TestFrame>& frames,
                              int linkType = DLT_EN10MB) {
   pcap_t* dead = pcap_open_dead(linkType, 262144);
   if (!dead) throw std::runtime_error("pcap_open_dead failed");
@@ -79,7 +79,7 @@ inline void WriteCaptureFile(const std::string& path, const std::vector<TestFram
 
 // Writes frames to a pcapng file (Ethernet, microsecond time stamps), block
 // by block, since libpcap writes only the older format.
-inline void WritePcapngFile(const std::string& path, const std::vector<TestFrame>& frames) {
+inline void writePcapngFile(const std::string& path, const std::vector<TestFrame>& frames) {
   std::vector<uint8_t> out;
   auto put32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -129,15 +129,15 @@ inline void WritePcapngFile(const std::string& path, const std::vector<TestFrame
 }
 
 // Frames of the given lengths, one a second apart from a fixed time.
-inline std::vector<TestFrame> FramesOfLengths(const std::vector<size_t>& lengths) {
+inline std::vector<TestFrame> framesOfLengths(const std::vector<size_t>& lengths) {
   std::vector<TestFrame> frames;
   for (size_t i = 0; i < lengths.size(); ++i)
     frames.push_back({1700000000 + static_cast<int64_t>(i), static_cast<int64_t>(i * 1000 + 7),
-                      IndexedBytes(static_cast<uint32_t>(i), lengths[i])});
+                      indexedBytes(static_cast<uint32_t>(i), lengths[i])});
   return frames;
 }
 
-inline size_t OpenDescriptorCount() {
+inline size_t openDescriptorCount() {
   size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     ++n;
@@ -145,7 +145,7 @@ inline size_t OpenDescriptorCount() {
 }
 
 // Waits (as a guard against a hang, not a measurement) until done() holds.
-inline bool WaitUntil(const std::function<bool()>& done,
+inline bool waitUntil(const std::function<bool()>& done,
                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -156,7 +156,7 @@ inline bool WaitUntil(const std::function<bool()>& done,
 }
 
 // Whether this process may capture: live capture needs CAP_NET_RAW.
-inline bool HasCaptureRights() {
+inline bool hasCaptureRights() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {

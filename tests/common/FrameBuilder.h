@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-inline std::vector<uint8_t> MakeFrame(const std::string& payload,
+inline std::vector<uint8_t> makeFrame(const std::string& payload,
                                       std::array<uint8_t, 4> source = {192, 168, 1, 20},
                                       uint16_t sourcePort = 8911, uint8_t protocol = 17) {
   std::vector<uint8_t> f(42 + payload.size(), 0);

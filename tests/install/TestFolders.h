@@ -10,52 +10,52 @@
 #include <stdexcept>
 #include <string>
 
-class TTempDir {
+class TempDir {
  public:
-  TTempDir() {
+  TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-install-XXXXXX");
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    FPath = std::filesystem::canonical(pattern).string();
+    m_path = std::filesystem::canonical(pattern).string();
   }
-  ~TTempDir() {
+  ~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
+    std::filesystem::remove_all(m_path, ec);
   }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& Path() const { return FPath; }
-  std::string operator/(const std::string& relative) const { return FPath + "/" + relative; }
+  const std::string& Path() const { return m_path; }
+  std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
 
  private:
-  std::string FPath;
+  std::string m_path;
 };
 
-inline void WriteFile(const std::string& path, const std::string& content = "x") {
+inline void writeFile(const std::string& path, const std::string& content = "x") {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << content;
 }
 
-inline void WriteFileOfSize(const std::string& path, std::uintmax_t size) {
-  WriteFile(path, "");
+inline void writeFileOfSize(const std::string& path, std::uintmax_t size) {
+  writeFile(path, "");
   std::filesystem::resize_file(path, size);
 }
 
-inline std::string ReadFile(const std::string& path) {
+inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A Wine prefix with its C: drive link, as wineboot leaves it.
-inline void MakeWinePrefix(const std::string& prefix) {
+inline void makeWinePrefix(const std::string& prefix) {
   std::filesystem::create_directories(prefix + "/drive_c");
   std::filesystem::create_directories(prefix + "/dosdevices");
   std::filesystem::create_directory_symlink("../drive_c", prefix + "/dosdevices/c:");
 }
 
 // user.reg with Wine's header followed by the given sections.
-inline void WriteUserReg(const std::string& prefix, const std::string& sections) {
-  WriteFile(prefix + "/user.reg",
+inline void writeUserReg(const std::string& prefix, const std::string& sections) {
+  writeFile(prefix + "/user.reg",
             "WINE REGISTRY Version 2\n"
             ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
             "#arch=win32\n\n" +
@@ -63,27 +63,27 @@ inline void WriteUserReg(const std::string& prefix, const std::string& sections)
 }
 
 // Sets (or with nullopt, removes) an environment variable for one scope.
-class TScopedEnv {
+class ScopedEnv {
  public:
-  TScopedEnv(const char* name, const std::optional<std::string>& value) : FName(name) {
-    if (const char* old = std::getenv(name)) FOld = old;
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
     if (value) {
       setenv(name, value->c_str(), 1);
     } else {
       unsetenv(name);
     }
   }
-  ~TScopedEnv() {
-    if (FOld) {
-      setenv(FName, FOld->c_str(), 1);
+  ~ScopedEnv() {
+    if (m_old) {
+      setenv(m_name, m_old->c_str(), 1);
     } else {
-      unsetenv(FName);
+      unsetenv(m_name);
     }
   }
-  TScopedEnv(const TScopedEnv&) = delete;
-  TScopedEnv& operator=(const TScopedEnv&) = delete;
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  const char* FName;
-  std::optional<std::string> FOld;
+  const char* m_name;
+  std::optional<std::string> m_old;
 };

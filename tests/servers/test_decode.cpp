@@ -23,7 +23,7 @@ class TextToIntTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(TextToIntTest, ConvertsOnlyWholeNumbers) {
   const NumberCase& c = GetParam();
   int32_t value = 12345;
-  EXPECT_EQ(TextToInt(c.text, value), c.numeric) << '"' << c.text << '"';
+  EXPECT_EQ(textToInt(c.text, value), c.numeric) << '"' << c.text << '"';
   if (c.numeric) {
     EXPECT_EQ(value, c.value) << c.text;
   }
@@ -50,17 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NextTokenTest, SplitsAtBackslashes) {
   std::string_view rest = "\\key\\value\\";
-  EXPECT_EQ(NextToken(rest), "key");
+  EXPECT_EQ(nextToken(rest), "key");
   EXPECT_EQ(rest, "\\value\\");
-  EXPECT_EQ(NextToken(rest), "value");
+  EXPECT_EQ(nextToken(rest), "value");
   EXPECT_EQ(rest, "\\");
-  EXPECT_EQ(NextToken(rest), "");
+  EXPECT_EQ(nextToken(rest), "");
   EXPECT_EQ(rest, "");
   std::string_view noBackslash = "abc";
-  EXPECT_EQ(NextToken(noBackslash), "");
+  EXPECT_EQ(nextToken(noBackslash), "");
   EXPECT_EQ(noBackslash, "abc");
   std::string_view last = "\\tail";
-  EXPECT_EQ(NextToken(last), "tail");
+  EXPECT_EQ(nextToken(last), "tail");
   EXPECT_EQ(last, "");
 }
 
@@ -70,23 +70,23 @@ TEST(NextTokenTest, SplitsAtBackslashes) {
 struct ReplyCase {
   const char* what;
   std::string text;
-  void (*expect)(tServerInfo&);
+  void (*expect)(ServerReply&);
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
 
-void SetSlot(tServerInfo& r, size_t index, const tPlayerInfo& player) {
+void setSlot(ServerReply& r, size_t index, const PlayerSlot& player) {
   if (r.Players.size() <= index) r.Players.resize(index + 1);
-  r.Players[index] = std::make_unique<tPlayerInfo>(player);
+  r.Players[index] = std::make_unique<PlayerSlot>(player);
 }
 
-tPlayerInfo Named(const std::string& name) {
-  tPlayerInfo p;
+PlayerSlot Named(const std::string& name) {
+  PlayerSlot p;
   p.Name = name;
   return p;
 }
 
-void ExpectSamePlayer(const tPlayerInfo& a, const tPlayerInfo& e) {
+void expectSamePlayer(const PlayerSlot& a, const PlayerSlot& e) {
   EXPECT_EQ(a.Name, e.Name);
   EXPECT_EQ(a.Frags, e.Frags);
   EXPECT_EQ(a.Deaths, e.Deaths);
@@ -95,7 +95,7 @@ void ExpectSamePlayer(const tPlayerInfo& a, const tPlayerInfo& e) {
   EXPECT_EQ(a.Team, e.Team);
 }
 
-void ExpectSameRecord(const tServerInfo& a, const tServerInfo& e) {
+void expectSameRecord(const ServerReply& a, const ServerReply& e) {
   EXPECT_EQ(a.Address, e.Address);
   EXPECT_EQ(a.HostPort, e.HostPort);
   EXPECT_EQ(a.NumPlayers, e.NumPlayers);
@@ -121,7 +121,7 @@ void ExpectSameRecord(const tServerInfo& a, const tServerInfo& e) {
   for (size_t i = 0; i < a.Players.size(); ++i) {
     SCOPED_TRACE("slot " + std::to_string(i));
     ASSERT_EQ(a.Players[i] != nullptr, e.Players[i] != nullptr);
-    if (a.Players[i]) ExpectSamePlayer(*a.Players[i], *e.Players[i]);
+    if (a.Players[i]) expectSamePlayer(*a.Players[i], *e.Players[i]);
   }
 }
 
@@ -129,14 +129,14 @@ class DecodeReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(DecodeReplyTest, ChangesWhatTheReplyNames) {
   const ReplyCase& c = GetParam();
-  const auto frame = MakeFrame(c.text, {192, 168, 1, 20});
-  const TServerRef decoded = DecodeFrame(frame.data(), frame.size());
+  const auto frame = makeFrame(c.text, {192, 168, 1, 20});
+  const ServerRef decoded = decodeFrame(frame.data(), frame.size());
   ASSERT_TRUE(decoded);
-  tServerInfo expected;
+  ServerReply expected;
   const uint8_t source[4] = {192, 168, 1, 20};
   std::memcpy(&expected.Address, source, 4);
   c.expect(expected);
-  ExpectSameRecord(*decoded, expected);
+  expectSameRecord(*decoded, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"the named fields only; queryid changes nothing",
                   "\\gamename\\giants\\hostname\\Arena\\numplayers\\2\\maxplayers\\8"
                   "\\queryid\\1.1",
-                  [](tServerInfo& r) {
+                  [](ServerReply& r) {
                     r.GameName = "giants";
                     r.HostName = "Arena";
                     r.NumPlayers = 2;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\gamever\\1.400\\mapname\\WNM_Mecc_L2\\gametype\\GTypeDM\\hostport\\19711"
                   "\\gamemode\\openplaying\\timelimit\\20\\fraglimit\\30\\teamfraglimit\\40"
                   "\\firstbasecomplete\\1",
-                  [](tServerInfo& r) {
+                  [](ServerReply& r) {
                     r.GameVer = "1.400";
                     r.MapName = "WNM_Mecc_L2";
                     r.GameType = "GTypeDM";
@@ -167,103 +167,103 @@ INSTANTIATE_TEST_SUITE_P(
                     r.FirstBaseComplete = 1;
                   }},
         ReplyCase{"a trailing non-digit makes no number", "\\numplayers\\12abc",
-                  [](tServerInfo&) {}},
+                  [](ServerReply&) {}},
         ReplyCase{"a leading blank is skipped", "\\numplayers\\ 12",
-                  [](tServerInfo& r) { r.NumPlayers = 12; }},
-        ReplyCase{"$ hexadecimal", "\\numplayers\\$1F", [](tServerInfo& r) { r.NumPlayers = 31; }},
+                  [](ServerReply& r) { r.NumPlayers = 12; }},
+        ReplyCase{"$ hexadecimal", "\\numplayers\\$1F", [](ServerReply& r) { r.NumPlayers = 31; }},
         ReplyCase{"0x hexadecimal", "\\numplayers\\0x10",
-                  [](tServerInfo& r) { r.NumPlayers = 16; }},
+                  [](ServerReply& r) { r.NumPlayers = 16; }},
         ReplyCase{"an empty value sets nothing and decoding goes on",
                   "\\numplayers\\5\\numplayers\\\\maxplayers\\3",
-                  [](tServerInfo& r) {
+                  [](ServerReply& r) {
                     r.NumPlayers = 5;
                     r.MaxPlayers = 3;
                   }},
         ReplyCase{"the last occurrence wins", "\\numplayers\\5\\numplayers\\6",
-                  [](tServerInfo& r) { r.NumPlayers = 6; }},
-        ReplyCase{"another game mode", "\\gamemode\\closedplaying", [](tServerInfo&) {}},
+                  [](ServerReply& r) { r.NumPlayers = 6; }},
+        ReplyCase{"another game mode", "\\gamemode\\closedplaying", [](ServerReply&) {}},
         ReplyCase{"the game mode compares case-sensitively", "\\gamemode\\OpenPlaying",
-                  [](tServerInfo&) {}},
+                  [](ServerReply&) {}},
         ReplyCase{"open playing stays set", "\\gamemode\\openplaying\\gamemode\\wait",
-                  [](tServerInfo& r) { r.OpenPlaying = true; }},
+                  [](ServerReply& r) { r.OpenPlaying = true; }},
         ReplyCase{"two backslashes where a key is due end decoding",
-                  "\\hostname\\A\\\\numplayers\\3", [](tServerInfo& r) { r.HostName = "A"; }},
+                  "\\hostname\\A\\\\numplayers\\3", [](ServerReply& r) { r.HostName = "A"; }},
         ReplyCase{"a text not beginning with a backslash decodes nothing", "hostname\\A",
-                  [](tServerInfo&) {}},
+                  [](ServerReply&) {}},
         ReplyCase{"the last value runs to the end", "\\hostname\\Last one",
-                  [](tServerInfo& r) { r.HostName = "Last one"; }},
+                  [](ServerReply& r) { r.HostName = "Last one"; }},
         ReplyCase{"a key at the very end gets an empty value", "\\hostname\\X\\hostname",
-                  [](tServerInfo&) {}},
+                  [](ServerReply&) {}},
         ReplyCase{"values keep every byte, a zero byte too", std::string("\\hostname\\a\0b", 13),
-                  [](tServerInfo& r) { r.HostName = std::string("a\0b", 3); }},
+                  [](ServerReply& r) { r.HostName = std::string("a\0b", 3); }},
         ReplyCase{"player keys fill their slot; lower slots stay empty",
                   "\\player_3\\Ann\\team_3\\Red\\frags_3\\10\\deaths_3\\2\\ping_3\\50",
-                  [](tServerInfo& r) {
-                    SetSlot(r, 3,
+                  [](ServerReply& r) {
+                    setSlot(r, 3,
                             {.Name = "Ann", .Frags = 10, .Deaths = 2, .Ping = 50, .Team = "Red"});
                   }},
         ReplyCase{"slots only grow", "\\player_3\\Ann\\player_1\\Bob",
-                  [](tServerInfo& r) {
-                    SetSlot(r, 3, Named("Ann"));
-                    SetSlot(r, 1, Named("Bob"));
+                  [](ServerReply& r) {
+                    setSlot(r, 3, Named("Ann"));
+                    setSlot(r, 1, Named("Bob"));
                   }},
         ReplyCase{"an unknown prefix still makes the player; bad indexes are ignored",
                   "\\score_2\\9\\_5\\x\\player_x\\A\\player_-1\\B\\player_1_2\\C",
-                  [](tServerInfo& r) {
-                    SetSlot(r, 2, {});
-                    SetSlot(r, 5, {});
+                  [](ServerReply& r) {
+                    setSlot(r, 2, {});
+                    setSlot(r, 5, {});
                   }},
         ReplyCase{"a non-numeric or empty player number changes nothing",
-                  "\\frags_0\\abc\\ping_0\\", [](tServerInfo& r) { SetSlot(r, 0, {}); }},
+                  "\\frags_0\\abc\\ping_0\\", [](ServerReply& r) { setSlot(r, 0, {}); }},
         ReplyCase{"indexes above the bound are ignored",
                   "\\player_1023\\Last\\player_1024\\Over\\player_2147483647\\Huge",
-                  [](tServerInfo& r) { SetSlot(r, MaxPlayerIndex, Named("Last")); }}));
+                  [](ServerReply& r) { setSlot(r, MaxPlayerIndex, Named("Last")); }}));
 
 TEST(DecodeFrameTest, AcceptsOnlyUdpFromThePort) {
   const std::string reply = "\\gamename\\giants";
-  EXPECT_TRUE(DecodeFrame(MakeFrame(reply).data(), MakeFrame(reply).size()));
-  const auto tcp = MakeFrame(reply, {1, 2, 3, 4}, 8911, 6);
-  EXPECT_FALSE(DecodeFrame(tcp.data(), tcp.size()));
+  EXPECT_TRUE(decodeFrame(makeFrame(reply).data(), makeFrame(reply).size()));
+  const auto tcp = makeFrame(reply, {1, 2, 3, 4}, 8911, 6);
+  EXPECT_FALSE(decodeFrame(tcp.data(), tcp.size()));
   for (uint16_t port : {8910, 8912, 27900, 0}) {
-    const auto f = MakeFrame(reply, {1, 2, 3, 4}, port);
-    EXPECT_FALSE(DecodeFrame(f.data(), f.size())) << port;
+    const auto f = makeFrame(reply, {1, 2, 3, 4}, port);
+    EXPECT_FALSE(decodeFrame(f.data(), f.size())) << port;
   }
 }
 
 TEST(DecodeFrameTest, CopiesTheAddressAndStampsTheRecord) {
-  const TDateTime before = Now();
-  const auto f = MakeFrame("\\gamename\\giants\\hostname\\Arena", {10, 0, 0, 1});
-  const TServerRef r = DecodeFrame(f.data(), f.size());
+  const DateTime before = currentDateTime();
+  const auto f = makeFrame("\\gamename\\giants\\hostname\\Arena", {10, 0, 0, 1});
+  const ServerRef r = decodeFrame(f.data(), f.size());
   ASSERT_TRUE(r);
   EXPECT_EQ(IPToText(r->Address), "10.0.0.1");
   EXPECT_EQ(r->HostName, "Arena");
   EXPECT_GE(r->Received, before);
-  EXPECT_LE(r->Received, Now());
+  EXPECT_LE(r->Received, currentDateTime());
 }
 
 TEST(DecodeFrameTest, ReadsNoFurtherThanTheFrame) {
-  auto f = MakeFrame("\\gamename\\giants\\hostname\\Truncated");
+  auto f = makeFrame("\\gamename\\giants\\hostname\\Truncated");
   // UDP length 8 gives an empty text.
   auto empty = f;
   empty[38] = 0;
   empty[39] = 8;
-  TServerRef r = DecodeFrame(empty.data(), empty.size());
+  ServerRef r = decodeFrame(empty.data(), empty.size());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->GameName, "");
   // A length that claims more than was captured is cut to the frame.
   f[38] = 0xFF;
   f[39] = 0xFF;
-  r = DecodeFrame(f.data(), f.size());
+  r = decodeFrame(f.data(), f.size());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->HostName, "Truncated");
   // A payload shorter than the frame (Ethernet padding) ends at the UDP length.
-  auto padded = MakeFrame("\\hostname\\AB");
+  auto padded = makeFrame("\\hostname\\AB");
   padded.resize(60, 'Z');
-  r = DecodeFrame(padded.data(), padded.size());
+  r = decodeFrame(padded.data(), padded.size());
   EXPECT_EQ(r->HostName, "AB");
   // Frames too short for the headers are dropped.
-  EXPECT_FALSE(DecodeFrame(f.data(), 41));
-  EXPECT_FALSE(DecodeFrame(f.data(), 0));
+  EXPECT_FALSE(decodeFrame(f.data(), 41));
+  EXPECT_FALSE(decodeFrame(f.data(), 0));
 }
 
 }  // namespace

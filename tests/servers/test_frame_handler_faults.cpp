@@ -20,14 +20,14 @@ thread_local long allocationsBeforeFailure = -1;
 thread_local bool failPersistently = false;
 thread_local bool allocationFailed = false;
 
-void ArmAllocationFailure(long allocationsBefore, bool persistent) {
+void armAllocationFailure(long allocationsBefore, bool persistent) {
   allocationFailed = false;
   failPersistently = persistent;
   allocationsBeforeFailure = allocationsBefore;
 }
 
 // Disarms; true when an allocation was made to fail.
-bool DisarmAllocationFailure() {
+bool disarmAllocationFailure() {
   allocationsBeforeFailure = -1;
   failPersistently = false;
   return allocationFailed;
@@ -58,27 +58,27 @@ namespace {
 
 constexpr std::array<uint8_t, 4> Watched = {5, 5, 5, 5};
 
-uint32_t AddressOf(std::array<uint8_t, 4> bytes) {
+uint32_t addressOf(std::array<uint8_t, 4> bytes) {
   uint32_t a;
   std::memcpy(&a, bytes.data(), 4);
   return a;
 }
 
-TServerRef RecordAt(std::array<uint8_t, 4> bytes, const char* hostName) {
-  auto r = std::make_shared<tServerInfo>();
-  r->Address = AddressOf(bytes);
+ServerRef recordAt(std::array<uint8_t, 4> bytes, const char* hostName) {
+  auto r = std::make_shared<ServerReply>();
+  r->Address = addressOf(bytes);
   r->GameName = "giants";
   r->HostName = hostName;
   return r;
 }
 
-void Arrive(const std::vector<uint8_t>& frame) {
-  PacketArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+void arrive(const std::vector<uint8_t>& frame) {
+  packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
 }
 
 // Long texts and several players, so that the road allocates at many points.
-std::vector<uint8_t> Reply(const std::string& hostName) {
-  return MakeFrame("\\gamename\\giants\\hostname\\" + hostName +
+std::vector<uint8_t> reply(const std::string& hostName) {
+  return makeFrame("\\gamename\\giants\\hostname\\" + hostName +
                        "\\mapname\\Mecc v. Mecc II (Small)\\gametype\\Team Deathmatch"
                        "\\numplayers\\2\\player_0\\[Server]\\team_0\\???"
                        "\\player_1\\A player with a long name\\team_1\\Blue"
@@ -96,20 +96,20 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class AllocationFailureTest : public ::testing::TestWithParam<FaultCase> {
  protected:
-  void TearDown() override { ClearServerTables(); }
+  void TearDown() override { clearServerTables(); }
 
   // A table and histories that are full to capacity, so that publishing
   // must allocate in both.
-  void Prepare() {
-    ClearServerTables();
+  void prepare() {
+    clearServerTables();
     std::lock_guard<std::mutex> lock(TableLock);
     if (GetParam().addressKnown)
-      Servers = {RecordAt({1, 1, 1, 1}, "One"), RecordAt(Watched, "Old"),
-                 RecordAt({2, 2, 2, 2}, "Two")};
+      Servers = {recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"),
+                 recordAt({2, 2, 2, 2}, "Two")};
     else
-      Servers = {RecordAt({1, 1, 1, 1}, "One"), RecordAt({2, 2, 2, 2}, "Two")};
+      Servers = {recordAt({1, 1, 1, 1}, "One"), recordAt({2, 2, 2, 2}, "Two")};
     Servers.shrink_to_fit();
-    WatchAddresses = {AddressOf({9, 9, 9, 9}), AddressOf(Watched)};
+    WatchAddresses = {addressOf({9, 9, 9, 9}), addressOf(Watched)};
     WatchHistory = {{}, {}};
     if (GetParam().addressKnown) WatchHistory[1] = {Servers[1]};
     WatchHistory[1].shrink_to_fit();
@@ -120,20 +120,20 @@ class AllocationFailureTest : public ::testing::TestWithParam<FaultCase> {
 TEST_P(AllocationFailureTest, DropsTheReplyAndCaptureGoesOn) {
   const FaultCase& c = GetParam();
   const size_t index = c.addressKnown ? 1 : 2;
-  const auto frame = Reply("A host name longer than any short string");
-  const auto next = Reply("The next reply, which must get through");
+  const auto frame = reply("A host name longer than any short string");
+  const auto next = reply("The next reply, which must get through");
   long failurePoints = 0;
   bool completed = false;
   for (long n = 0; n < 1000; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
-    Prepare();
-    const std::vector<TServerRef> serversBefore = Servers;
-    const std::vector<std::vector<TServerRef>> historyBefore = WatchHistory;
+    prepare();
+    const std::vector<ServerRef> serversBefore = Servers;
+    const std::vector<std::vector<ServerRef>> historyBefore = WatchHistory;
     ASSERT_EQ(Servers.capacity(), Servers.size());
 
-    ArmAllocationFailure(n, c.persistent);
-    Arrive(frame);
-    const bool failed = DisarmAllocationFailure();
+    armAllocationFailure(n, c.persistent);
+    arrive(frame);
+    const bool failed = disarmAllocationFailure();
     {
       std::lock_guard<std::mutex> lock(TableLock);
       if (failed) {
@@ -150,7 +150,7 @@ TEST_P(AllocationFailureTest, DropsTheReplyAndCaptureGoesOn) {
       }
     }
 
-    Arrive(next);
+    arrive(next);
     {
       std::lock_guard<std::mutex> lock(TableLock);
       ASSERT_EQ(Servers.size(), 3u);
@@ -179,23 +179,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"a reply for a new address, out of memory", false, true}));
 
 TEST(FrameHandlerFaultTest, AFailingClockDropsTheReply) {
-  ClearServerTables();
+  clearServerTables();
   ListDirty = false;
-  SetClock([]() -> TDateTime { throw std::runtime_error("clock failed"); });
-  Arrive(Reply("Dropped"));
-  SetClock({});
+  setClock([]() -> DateTime { throw std::runtime_error("clock failed"); });
+  arrive(reply("Dropped"));
+  setClock({});
   {
     std::lock_guard<std::mutex> lock(TableLock);
     EXPECT_TRUE(Servers.empty());
     EXPECT_FALSE(ListDirty);
   }
-  Arrive(Reply("Published"));
+  arrive(reply("Published"));
   {
     std::lock_guard<std::mutex> lock(TableLock);
     ASSERT_EQ(Servers.size(), 1u);
     EXPECT_EQ(Servers[0]->HostName, "Published");
   }
-  ClearServerTables();
+  clearServerTables();
 }
 
 }  // namespace

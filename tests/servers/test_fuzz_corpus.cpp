@@ -24,7 +24,7 @@ TEST(FuzzCorpusTest, EverySeedIsHandledSoundly) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> frame{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};
-    const TFrameOutcome outcome = RunFrameHandler(frame.data(), frame.size());
+    const FrameOutcome outcome = runFrameHandler(frame.data(), frame.size());
     EXPECT_EQ(outcome.Fault, "");
     const std::string name = path.filename().string();
     if (name.starts_with("published-"))

@@ -13,25 +13,25 @@ namespace {
 
 class ServerTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearServerTables(); }
-  void TearDown() override { ClearServerTables(); }
+  void SetUp() override { clearServerTables(); }
+  void TearDown() override { clearServerTables(); }
 
-  static void Arrive(const std::string& reply, std::array<uint8_t, 4> source = {192, 168, 1, 20}) {
-    const auto f = MakeFrame(reply, source);
-    PacketArrived(f.data(), static_cast<uint16_t>(f.size()));
+  static void arrive(const std::string& reply, std::array<uint8_t, 4> source = {192, 168, 1, 20}) {
+    const auto f = makeFrame(reply, source);
+    packetArrived(f.data(), static_cast<uint16_t>(f.size()));
   }
 
-  static TServerRef Publish(const std::string& reply) {
-    auto r = std::make_shared<tServerInfo>();
-    DecodeReply("\\gamename\\giants" + reply, *r);
-    PublishServer(r);
+  static ServerRef publish(const std::string& reply) {
+    auto r = std::make_shared<ServerReply>();
+    decodeReply("\\gamename\\giants" + reply, *r);
+    publishServer(r);
     return r;
   }
 };
 
 TEST(RecordsTest, FreshRecordsHoldTheirInitialValues) {
-  const TDateTime before = Now();
-  const tServerInfo s;
+  const DateTime before = currentDateTime();
+  const ServerReply s;
   EXPECT_EQ(s.GameTypeCode, 8);
   EXPECT_EQ(s.MapKind, 0);
   EXPECT_EQ(s.MapNumber, 0);
@@ -41,8 +41,8 @@ TEST(RecordsTest, FreshRecordsHoldTheirInitialValues) {
   EXPECT_TRUE(s.Players.empty());
   EXPECT_EQ(s.Received, 0);
   EXPECT_GE(s.Created, before);
-  EXPECT_LE(s.Created, Now());
-  const tPlayerInfo p;
+  EXPECT_LE(s.Created, currentDateTime());
+  const PlayerSlot p;
   EXPECT_EQ(p.Frags, -1);
   EXPECT_EQ(p.Deaths, -1);
   EXPECT_EQ(p.Ping, -1);
@@ -63,25 +63,25 @@ TEST(RecordsTest, IPToTextUsesFrameOrder) {
 
 TEST_F(ServerTableTest, OnlyGiantsRepliesReachTheTable) {
   ListDirty = false;
-  Arrive("\\gamename\\Giants\\hostname\\A");
-  Arrive("\\hostname\\B");
-  Arrive("\\gamename\\quake3\\hostname\\C");
-  auto frame = MakeFrame("\\gamename\\giants", {1, 1, 1, 1});
+  arrive("\\gamename\\Giants\\hostname\\A");
+  arrive("\\hostname\\B");
+  arrive("\\gamename\\quake3\\hostname\\C");
+  auto frame = makeFrame("\\gamename\\giants", {1, 1, 1, 1});
   frame[39] = 8;  // UDP length 8: empty text
-  PacketArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+  packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
   EXPECT_TRUE(Servers.empty());
   EXPECT_FALSE(ListDirty);
-  Arrive("\\gamename\\giants\\hostname\\D");
+  arrive("\\gamename\\giants\\hostname\\D");
   ASSERT_EQ(Servers.size(), 1u);
   EXPECT_EQ(Servers[0]->HostName, "D");
   EXPECT_TRUE(ListDirty);
 }
 
 TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
-  Arrive("\\gamename\\giants\\hostname\\First", {1, 1, 1, 1});
-  Arrive("\\gamename\\giants\\hostname\\Other", {2, 2, 2, 2});
-  const TServerRef replaced = Servers[0];
-  Arrive("\\gamename\\giants\\hostname\\Second", {1, 1, 1, 1});
+  arrive("\\gamename\\giants\\hostname\\First", {1, 1, 1, 1});
+  arrive("\\gamename\\giants\\hostname\\Other", {2, 2, 2, 2});
+  const ServerRef replaced = Servers[0];
+  arrive("\\gamename\\giants\\hostname\\Second", {1, 1, 1, 1});
   ASSERT_EQ(Servers.size(), 2u);
   EXPECT_EQ(Servers[0]->HostName, "Second");
   EXPECT_EQ(Servers[1]->HostName, "Other");
@@ -91,26 +91,26 @@ TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
 }
 
 TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
-  Arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
+  arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
   {
     std::lock_guard<std::mutex> lock(TableLock);
     WatchAddresses = {9, Servers[0]->Address};
     WatchHistory = {{}, {Servers[0]}};
-    EXPECT_EQ(IsWatched(Servers[0]->Address), 1);
-    EXPECT_EQ(IsWatched(9), 0);
-    EXPECT_EQ(IsWatched(12345), -1);
+    EXPECT_EQ(isWatched(Servers[0]->Address), 1);
+    EXPECT_EQ(isWatched(9), 0);
+    EXPECT_EQ(isWatched(12345), -1);
   }
-  Arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
-  Arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
-  Arrive("\\gamename\\other\\hostname\\W", {5, 5, 5, 5});
-  Arrive("\\gamename\\giants\\hostname\\X", {6, 6, 6, 6});
+  arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
+  arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
+  arrive("\\gamename\\other\\hostname\\W", {5, 5, 5, 5});
+  arrive("\\gamename\\giants\\hostname\\X", {6, 6, 6, 6});
   ASSERT_EQ(WatchHistory[1].size(), 3u);
   EXPECT_TRUE(WatchHistory[0].empty());
   EXPECT_EQ(WatchHistory[1].back(), Servers[0]);
   EXPECT_NE(WatchHistory[1][0], WatchHistory[1][1]);
 }
 
-TEST_F(ServerTableTest, IsWatchedOnEmptyArrays) { EXPECT_EQ(IsWatched(0), -1); }
+TEST_F(ServerTableTest, IsWatchedOnEmptyArrays) { EXPECT_EQ(isWatched(0), -1); }
 
 struct DedicatedCase {
   const char* players;
@@ -124,11 +124,11 @@ class DedicatedTest : public ::testing::TestWithParam<DedicatedCase> {};
 
 TEST_P(DedicatedTest, SlotZeroIsTheUncountedHost) {
   const DedicatedCase& c = GetParam();
-  auto r = std::make_shared<tServerInfo>();
-  DecodeReply(
+  auto r = std::make_shared<ServerReply>();
+  decodeReply(
       std::string("\\gamename\\giants\\numplayers\\") + std::to_string(c.numPlayers) + c.players,
       *r);
-  EXPECT_EQ(IsDedicatedHost(*r), c.dedicated) << c.players << " " << c.numPlayers;
+  EXPECT_EQ(isDedicatedHost(*r), c.dedicated) << c.players << " " << c.numPlayers;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,7 +149,7 @@ void PrintTo(const GameTypeCase& c, std::ostream* os) { *os << c.gameType; }
 class GameTypeTest : public ServerTableTest, public ::testing::WithParamInterface<GameTypeCase> {};
 
 TEST_P(GameTypeTest, ClassifiesTheGameType) {
-  const TServerRef r = Publish("\\gametype\\" + GetParam().gameType);
+  const ServerRef r = publish("\\gametype\\" + GetParam().gameType);
   EXPECT_EQ(r->GameTypeCode, GetParam().code) << GetParam().gameType;
 }
 
@@ -175,7 +175,7 @@ class MapTest : public ServerTableTest, public ::testing::WithParamInterface<Map
 
 TEST_P(MapTest, ClassifiesTheMap) {
   const MapCase& c = GetParam();
-  const TServerRef r = Publish("\\mapname\\" + c.mapName + c.teams);
+  const ServerRef r = publish("\\mapname\\" + c.mapName + c.teams);
   EXPECT_EQ(r->MapKind, c.kind) << c.mapName;
   EXPECT_EQ(r->MapNumber, c.number) << c.mapName;
   EXPECT_EQ(r->IsGMMMap, c.gmm) << c.mapName;
@@ -207,7 +207,7 @@ void PrintTo(const TeamCase& c, std::ostream* os) { *os << c.team; }
 class TeamTest : public ServerTableTest, public ::testing::WithParamInterface<TeamCase> {};
 
 TEST_P(TeamTest, ClassifiesTheTeam) {
-  const TServerRef r = Publish("\\player_0\\P\\team_0\\" + GetParam().team);
+  const ServerRef r = publish("\\player_0\\P\\team_0\\" + GetParam().team);
   ASSERT_EQ(r->Players.size(), 1u);
   EXPECT_EQ(r->Players[0]->TeamNo, GetParam().teamNo) << GetParam().team;
 }
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TeamTest,
                                            TeamCase{"CommTeamNo3B", -1}, TeamCase{"Purple", -1}));
 
 TEST_F(ServerTableTest, PlayersWithoutTeamKeyStillGetClassified) {
-  const TServerRef r = Publish("\\player_1\\P\\player_3\\Q\\team_3\\Red");
+  const ServerRef r = publish("\\player_1\\P\\player_3\\Q\\team_3\\Red");
   EXPECT_FALSE(r->Players[0]);
   EXPECT_EQ(r->Players[1]->TeamNo, 4);  // an empty team text is the white team
   EXPECT_EQ(r->Players[3]->TeamNo, 3);
@@ -231,7 +231,7 @@ TEST_F(ServerTableTest, ReadersNeverSeeAHalfClassifiedRecord) {
   std::atomic<bool> stop{false};
   std::thread capture([&] {
     for (int i = 0; i < 2000; ++i)
-      Arrive(
+      arrive(
           "\\gamename\\giants\\gametype\\Team Deathmatch\\mapname\\WN_None\\player_0\\A"
           "\\team_0\\Blue",
           {10, 0, static_cast<uint8_t>(i % 7), 1});
@@ -253,38 +253,38 @@ TEST_F(ServerTableTest, ReadersNeverSeeAHalfClassifiedRecord) {
 }
 
 TEST(ServerStateTest, ClassifiesTheState) {
-  const TAddonFlags all;
-  tServerInfo s;
+  const AddonFlags all;
+  ServerReply s;
   s.NumPlayers = 3;
   s.MaxPlayers = 8;
   s.GameVer = "1.400";
   s.OpenPlaying = true;
-  const TDateTime t = s.Created;
-  EXPECT_EQ(StateOf(s, all, t), TServerState::Open);
-  EXPECT_EQ(StateOf(s, all, t + 300.0 / SecondsPerDay), TServerState::Open);
-  EXPECT_EQ(StateOf(s, all, t + 300.001 / SecondsPerDay), TServerState::Outdated);
+  const DateTime t = s.Created;
+  EXPECT_EQ(stateOf(s, all, t), ServerState::Open);
+  EXPECT_EQ(stateOf(s, all, t + 300.0 / SecondsPerDay), ServerState::Open);
+  EXPECT_EQ(stateOf(s, all, t + 300.001 / SecondsPerDay), ServerState::Outdated);
   for (const char* version : {"1.40", "1.400 ", "1.4", "1.500", ""}) {
     s.GameVer = version;
-    EXPECT_TRUE(ReasonsOf(s, all).OldVersion) << version;
-    EXPECT_EQ(StateOf(s, all, t), TServerState::Closed);
+    EXPECT_TRUE(reasonsOf(s, all).OldVersion) << version;
+    EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   }
   s.GameVer = "1.400";
   s.NumPlayers = 8;
-  EXPECT_TRUE(ReasonsOf(s, all).Full);
-  EXPECT_EQ(StateOf(s, all, t), TServerState::Closed);
+  EXPECT_TRUE(reasonsOf(s, all).Full);
+  EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   // Outdated takes precedence.
-  EXPECT_EQ(StateOf(s, all, t + 301.0 / SecondsPerDay), TServerState::Outdated);
+  EXPECT_EQ(stateOf(s, all, t + 301.0 / SecondsPerDay), ServerState::Outdated);
   s.NumPlayers = 9;
-  EXPECT_FALSE(ReasonsOf(s, all).Full);
+  EXPECT_FALSE(reasonsOf(s, all).Full);
   s.OpenPlaying = false;
-  EXPECT_TRUE(ReasonsOf(s, all).Closed);
+  EXPECT_TRUE(reasonsOf(s, all).Closed);
 }
 
 TEST(ServerStateTest, AddonMissingRules) {
   struct Case {
     int mapNumber, mapKind;
     bool gmm;
-    TAddonFlags flags;
+    AddonFlags flags;
     bool missing;
   } cases[] = {
       {6, 1, false, {false, true, true}, true},    {6, 1, false, {true, false, false}, false},
@@ -293,11 +293,11 @@ TEST(ServerStateTest, AddonMissingRules) {
       {2, 1, false, {false, false, false}, false}, {0, 0, false, {false, false, false}, false},
   };
   for (const Case& c : cases) {
-    tServerInfo s;
+    ServerReply s;
     s.MapNumber = c.mapNumber;
     s.MapKind = c.mapKind;
     s.IsGMMMap = c.gmm;
-    EXPECT_EQ(ReasonsOf(s, c.flags).AddonMissing, c.missing)
+    EXPECT_EQ(reasonsOf(s, c.flags).AddonMissing, c.missing)
         << c.mapNumber << " " << c.mapKind << " " << c.gmm;
   }
 }

@@ -9,14 +9,14 @@ namespace {
 // Taken during static initialisation, before main and before any test can
 // change them. The table's globals are constant-initialised (constinit), so
 // they already hold the values the program starts with.
-struct TStartState {
+struct StartState {
   bool listDirty;
   size_t servers;
   size_t watchAddresses;
   size_t watchHistory;
 };
 
-const TStartState startState{ListDirty.load(), Servers.size(), WatchAddresses.size(),
+const StartState startState{ListDirty.load(), Servers.size(), WatchAddresses.size(),
                              WatchHistory.size()};
 
 TEST(StartStateTest, TheServerTablesStartEmptyWithARedrawPending) {

@@ -20,7 +20,7 @@ class LookupTextTest : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupTextTest, GivesTheTextOfTheLanguage) {
   const LookupCase& c = GetParam();
-  EXPECT_EQ(LookupText(c.prefix, c.text, c.language), c.expected);
+  EXPECT_EQ(lookupText(c.prefix, c.text, c.language), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +55,7 @@ class OriginalTextTest : public ::testing::TestWithParam<OriginalCase> {};
 
 TEST_P(OriginalTextTest, GivesTheKey) {
   const OriginalCase& c = GetParam();
-  EXPECT_EQ(OriginalText(c.prefix, c.text), c.expected);
+  EXPECT_EQ(originalText(c.prefix, c.text), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

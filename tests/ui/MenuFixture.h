@@ -16,18 +16,18 @@
 #include "servers/Clock.h"
 #include "servers/ServerTable.h"
 #include "ui/SharedState.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 // An address from its four bytes in frame order.
-inline uint32_t AddressOf(std::array<uint8_t, 4> bytes) {
+inline uint32_t addressOf(std::array<uint8_t, 4> bytes) {
   uint32_t address;
   std::memcpy(&address, bytes.data(), sizeof address);
   return address;
 }
 
 // An open, joinable server record with `players` players in one column.
-inline TServerRef MakeServer(uint32_t address, const std::string& hostName, int players = 1) {
-  auto server = std::make_shared<tServerInfo>();
+inline ServerRef makeServer(uint32_t address, const std::string& hostName, int players = 1) {
+  auto server = std::make_shared<ServerReply>();
   server->Address = address;
   server->GameName = "giants";
   server->GameVer = "1.400";
@@ -37,39 +37,39 @@ inline TServerRef MakeServer(uint32_t address, const std::string& hostName, int 
   server->MaxPlayers = 16;
   server->MapName = "Three Way Island I";
   for (int i = 0; i < players; ++i) {
-    auto player = std::make_unique<tPlayerInfo>();
+    auto player = std::make_unique<PlayerSlot>();
     player->Name = "player" + std::to_string(i);
     server->Players.push_back(std::move(player));
   }
   return server;
 }
 
-class TFormFixture : public ::testing::Test {
+class MainWindowFixture : public ::testing::Test {
  protected:
-  static constexpr TDateTime FixedNow = 45000.5;
+  static constexpr DateTime FixedNow = 45000.5;
 
   void SetUp() override {
-    TestApp();
-    ResetSharedState();
-    SetClock([] { return FixedNow; });
-    TStartOptions options;
-    options.GameDirOverride = Game.Dir();
+    testApp();
+    resetSharedState();
+    setClock([] { return FixedNow; });
+    StartOptions options;
+    options.GameDirOverride = Game.dir();
     // A capture file that is not there: capture fails to start the same way
     // on every machine, with or without capture rights.
     options.CaptureFile = (Game.Path / "no-such-capture.pcap").string();
-    Form = std::make_unique<TForm1>(Platform, options);
-    Form->PopupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
+    Form = std::make_unique<MainWindow>(Platform, options);
+    Form->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
     Platform.Boxes.clear();
   }
 
   void TearDown() override {
     Form.reset();
-    ResetSharedState();
-    SetClock({});
+    resetSharedState();
+    setClock({});
   }
 
   // Right-clicks the picture at (x, y); true when the menu would open.
-  bool RightClick(int x, int y) {
+  bool rightClick(int x, int y) {
     const size_t before = PopupsAt.size();
     bool handled = false;
     Form->Image1ContextPopup(QPoint(x, y), handled);
@@ -77,17 +77,17 @@ class TFormFixture : public ::testing::Test {
     return PopupsAt.size() > before;
   }
 
-  void Redraw() { Form->RebuildServerList(); }
+  void redraw() { Form->rebuildServerList(); }
 
-  TServerRef Current(uint32_t address) {
+  ServerRef current(uint32_t address) {
     std::lock_guard<std::mutex> lock(TableLock);
-    for (const TServerRef& record : Servers)
+    for (const ServerRef& record : Servers)
       if (record->Address == address) return record;
     return nullptr;
   }
 
-  TFakeGameFolder Game;
-  TRecordingPlatform Platform;
-  std::unique_ptr<TForm1> Form;
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
+  std::unique_ptr<MainWindow> Form;
   std::vector<QPoint> PopupsAt;
 };

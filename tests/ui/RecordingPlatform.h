@@ -10,52 +10,52 @@
 
 // Thrown where the real platform would end the process. It is no
 // std::exception, so the window's error boxes do not catch it.
-struct TExitCalled {
+struct ExitCalled {
   int Code;
 };
 
-class TRecordingPlatform : public IPlatform {
+class RecordingPlatform : public IPlatform {
  public:
-  struct TBox {
+  struct ShownBox {
     std::string Text, Caption;
-    TMsgButtons Buttons;
+    MessageButtons Buttons;
   };
-  struct TStart {
+  struct StartedProgram {
     std::string File, Parameters, WorkingDir;
   };
 
   std::string Program = "/nowhere/vantorel";
-  std::vector<TBox> Boxes;
-  std::deque<TMsgResult> Answers;  // answers to Yes/No boxes, in order; Yes when empty
-  std::vector<TStart> Starts;
+  std::vector<ShownBox> Boxes;
+  std::deque<MessageResult> Answers;  // answers to Yes/No boxes, in order; Yes when empty
+  std::vector<StartedProgram> Starts;
   bool StartSucceeds = true;
   std::string StartFailure = "could not start";
   std::vector<std::string> Urls;
   std::vector<int> Exits;
 
-  std::string ProgramPath() override { return Program; }
+  std::string programPath() override { return Program; }
 
-  TMsgResult MessageBox(const std::string& text, const std::string& caption,
-                        TMsgButtons buttons) override {
+  MessageResult messageBox(const std::string& text, const std::string& caption,
+                        MessageButtons buttons) override {
     Boxes.push_back({text, caption, buttons});
-    if (buttons == TMsgButtons::Ok) return TMsgResult::Ok;
-    if (Answers.empty()) return TMsgResult::Yes;
-    const TMsgResult answer = Answers.front();
+    if (buttons == MessageButtons::Ok) return MessageResult::Ok;
+    if (Answers.empty()) return MessageResult::Yes;
+    const MessageResult answer = Answers.front();
     Answers.pop_front();
     return answer;
   }
 
-  bool StartProgram(const std::string& file, const std::string& parameters,
+  bool startProgram(const std::string& file, const std::string& parameters,
                     const std::string& workingDir, std::string& reason) override {
     Starts.push_back({file, parameters, workingDir});
     if (!StartSucceeds) reason = StartFailure;
     return StartSucceeds;
   }
 
-  void OpenUrl(const std::string& url) override { Urls.push_back(url); }
+  void openUrl(const std::string& url) override { Urls.push_back(url); }
 
-  [[noreturn]] void Exit(int code) override {
+  [[noreturn]] void exit(int code) override {
     Exits.push_back(code);
-    throw TExitCalled{code};
+    throw ExitCalled{code};
   }
 };

@@ -13,21 +13,21 @@
 
 // The window tests never read the developer's own Wine registry: they get an
 // empty prefix of their own, before any test runs.
-inline const struct TEmptyWinePrefix {
-  TEmptyWinePrefix()
+inline const struct EmptyWinePrefix {
+  EmptyWinePrefix()
       : Path(std::filesystem::temp_directory_path() /
              ("vantorel-wine-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(Path);
     setenv("WINEPREFIX", Path.c_str(), 1);
   }
-  ~TEmptyWinePrefix() {
+  ~EmptyWinePrefix() {
     std::error_code ignored;
     std::filesystem::remove_all(Path, ignored);
   }
   std::filesystem::path Path;
 } EmptyWinePrefix;
 
-inline QApplication& TestApp() {
+inline QApplication& testApp() {
   static int argc = 1;
   static char name[] = "test_ui";
   static char* argv[] = {name, nullptr};
@@ -39,27 +39,27 @@ inline QApplication& TestApp() {
 
 // A temporary folder that holds just enough of a game installation for
 // detection to accept it; removed when the object goes.
-class TFakeGameFolder {
+class FakeGameFolder {
  public:
-  TFakeGameFolder() {
+  FakeGameFolder() {
     static int counter = 0;
     Path = std::filesystem::temp_directory_path() /
            ("vantorel-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(Path / "bin");
-    Write("Giants.exe", 1630208);
-    Write("bin/worldlist.bin", 1);
+    write("Giants.exe", 1630208);
+    write("bin/worldlist.bin", 1);
   }
-  ~TFakeGameFolder() {
+  ~FakeGameFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(Path, ignored);
   }
-  void Write(const std::string& relative, size_t size) const {
+  void write(const std::string& relative, size_t size) const {
     std::filesystem::create_directories((Path / relative).parent_path());
     std::ofstream file(Path / relative, std::ios::binary);
     file << std::string(size, 'x');
   }
   // The folder as detection reports it, with its separator.
-  std::string Dir() const { return Path.string() + "/"; }
+  std::string dir() const { return Path.string() + "/"; }
 
   std::filesystem::path Path;
 };

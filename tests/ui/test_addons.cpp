@@ -18,8 +18,8 @@
 #include "install/GameInstall.h"
 #include "ui/QtPlatform.h"
 #include "ui/SharedState.h"
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/MainWindow.h"
+#include "ui/AddonsDialog.h"
 
 namespace {
 
@@ -28,16 +28,16 @@ const QColor Green(0, 128, 0);
 const QColor Yellow(255, 255, 0);
 const QColor Maroon(128, 0, 0);
 
-QColor FontColor(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
+QColor fontColor(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
 
 // The whole caption fits the label: nothing of it is cut off.
-bool ShowsWholeText(const QLabel* label) {
+bool showsWholeText(const QLabel* label) {
   if (label->wordWrap()) return label->height() >= label->heightForWidth(label->width());
   return label->width() >= label->sizeHint().width() &&
          label->height() >= label->sizeHint().height();
 }
 
-void Click(QWidget* widget) {
+void click(QWidget* widget) {
   const QPointF at(2, 2);
   QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
@@ -49,70 +49,70 @@ void Click(QWidget* widget) {
 
 // Runs one action each time the dialog is shown, once the modal loop runs;
 // a showing with no action left closes the dialog, so a test cannot hang.
-class TShowActions : public QObject {
+class ShowActions : public QObject {
  public:
-  TShowActions(QDialog* dialog, std::deque<std::function<void()>> actions)
-      : FDialog(dialog), FActions(std::move(actions)) {
+  ShowActions(QDialog* dialog, std::deque<std::function<void()>> actions)
+      : m_dialog(dialog), m_actions(std::move(actions)) {
     dialog->installEventFilter(this);
   }
   int Showings = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == FDialog && event->type() == QEvent::Show && !event->spontaneous()) {
+    if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
       ++Showings;
-      std::function<void()> action = [this] { FDialog->reject(); };
-      if (!FActions.empty()) {
-        action = std::move(FActions.front());
-        FActions.pop_front();
+      std::function<void()> action = [this] { m_dialog->reject(); };
+      if (!m_actions.empty()) {
+        action = std::move(m_actions.front());
+        m_actions.pop_front();
       }
-      QTimer::singleShot(0, FDialog, action);
+      QTimer::singleShot(0, m_dialog, action);
     }
     return false;
   }
 
  private:
-  QDialog* FDialog;
-  std::deque<std::function<void()>> FActions;
+  QDialog* m_dialog;
+  std::deque<std::function<void()>> m_actions;
 };
 
 class AddonsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    ResetSharedState();
+    testApp();
+    resetSharedState();
     FullWidth = 0;
-    GameDir = Game.Dir();
-    Dialog = std::make_unique<TOKBottomDlg>(Platform);
+    GameDir = Game.dir();
+    Dialog = std::make_unique<AddonsDialog>(Platform);
   }
   void TearDown() override {
     Dialog.reset();
-    ResetSharedState();
+    resetSharedState();
   }
 
-  void SetFlags(bool patch, bool pms, bool unofficial, bool gmm) {
+  void setFlags(bool patch, bool pms, bool unofficial, bool gmm) {
     HasPatch14 = patch;
     HasPMSMapPack1 = pms;
     HasUnofficialMapPack1 = unofficial;
     HasGMM = gmm;
   }
-  void ShowAgain() {
+  void showAgain() {
     Dialog->hide();
     Dialog->show();
   }
-  void Detect() { ASSERT_TRUE(DetectGameInstall(Install, Platform.Program, Game.Dir())); }
+  void detect() { ASSERT_TRUE(detectGameInstall(Install, Platform.Program, Game.dir())); }
 
-  TFakeGameFolder Game;
-  TRecordingPlatform Platform;
-  std::unique_ptr<TOKBottomDlg> Dialog;
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
+  std::unique_ptr<AddonsDialog> Dialog;
 };
 
 TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
-  struct TCase {
+  struct Case {
     bool Patch, PMS, Unofficial, GMM;
     const char* Lines[4];
   };
-  const TCase cases[] = {
+  const Case cases[] = {
       {true,
        true,
        true,
@@ -143,20 +143,20 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
   };
   // One dialog through every case, each shown twice: captions are rebuilt,
   // never extended.
-  for (const TCase& c : cases) {
-    SetFlags(c.Patch, c.PMS, c.Unofficial, c.GMM);
+  for (const Case& c : cases) {
+    setFlags(c.Patch, c.PMS, c.Unofficial, c.GMM);
     const bool flags[4] = {c.Patch, c.PMS, c.Unofficial, c.GMM};
     for (int showing = 0; showing < 2; ++showing) {
-      ShowAgain();
-      const TStaticText* lines[4] = {Dialog->StaticText1, Dialog->StaticText2, Dialog->StaticText3,
+      showAgain();
+      const HintedLabel* lines[4] = {Dialog->StaticText1, Dialog->StaticText2, Dialog->StaticText3,
                                      Dialog->StaticText4};
       for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(c.Lines[k]);
         EXPECT_EQ(QStringToAnsi(lines[k]->text()), c.Lines[k]);
-        EXPECT_EQ(FontColor(lines[k]), flags[k] ? Green : DarkRed);
+        EXPECT_EQ(fontColor(lines[k]), flags[k] ? Green : DarkRed);
         EXPECT_TRUE(lines[k]->font().bold());
         // Readable in the narrow dialog, clear of the link panel when wide.
-        EXPECT_TRUE(ShowsWholeText(lines[k]));
+        EXPECT_TRUE(showsWholeText(lines[k]));
         EXPECT_LE(lines[k]->geometry().right(), Dialog->width());
         EXPECT_LT(lines[k]->geometry().bottom(), k < 3 ? lines[k + 1]->y() : Dialog->Button1->y());
       }
@@ -168,26 +168,26 @@ TEST_F(AddonsDialogTest, OnlyTheMissingPatchBlinks) {
   ASSERT_TRUE(Dialog->Timer1->isActive());
   EXPECT_EQ(Dialog->Timer1->interval(), 600);
   // Before the first showing the line keeps its design colour.
-  const QColor design = FontColor(Dialog->StaticText1);
+  const QColor design = fontColor(Dialog->StaticText1);
   Dialog->Timer1Timer();
-  EXPECT_EQ(FontColor(Dialog->StaticText1), design);
+  EXPECT_EQ(fontColor(Dialog->StaticText1), design);
 
-  SetFlags(false, true, true, false);
+  setFlags(false, true, true, false);
   Dialog->show();
   const QColor expected[] = {Yellow, DarkRed, Yellow, DarkRed};
   for (const QColor& colour : expected) {
     Dialog->Timer1Timer();
-    EXPECT_EQ(FontColor(Dialog->StaticText1), colour);
-    EXPECT_EQ(FontColor(Dialog->StaticText4), DarkRed);
+    EXPECT_EQ(fontColor(Dialog->StaticText1), colour);
+    EXPECT_EQ(fontColor(Dialog->StaticText4), DarkRed);
   }
 
   // Hidden while yellow, shown again with the patch installed: green, still.
   Dialog->Timer1Timer();
-  SetFlags(true, true, true, true);
-  ShowAgain();
+  setFlags(true, true, true, true);
+  showAgain();
   for (int tick = 0; tick < 3; ++tick) {
     Dialog->Timer1Timer();
-    EXPECT_EQ(FontColor(Dialog->StaticText1), Green);
+    EXPECT_EQ(fontColor(Dialog->StaticText1), Green);
   }
 }
 
@@ -195,8 +195,8 @@ TEST_F(AddonsDialogTest, OpensNarrowAndDownloadWidensItOnce) {
   ASSERT_EQ(Dialog->width(), 655);
   ASSERT_EQ(Dialog->height(), 183);
   for (int showing = 0; showing < 2; ++showing) {
-    ShowAgain();
-    EXPECT_EQ(Dialog->OuterWidth(), 336);
+    showAgain();
+    EXPECT_EQ(Dialog->outerWidth(), 336);
     EXPECT_GE(Dialog->Panel1->x(), Dialog->width()) << "the link panel is out of sight";
     EXPECT_TRUE(Dialog->Button2->isEnabled());
     EXPECT_EQ(FullWidth, 655 + 6) << "remembered at the first showing, with the frame";
@@ -216,14 +216,14 @@ TEST_F(AddonsDialogTest, FanSiteLinksTakeTheirThreeRowsInSomeOrder) {
   EXPECT_EQ(Dialog->Label6->y(), 128);
   // The order stays for the dialog's life.
   const int first = Dialog->Label2->y();
-  ShowAgain();
+  showAgain();
   EXPECT_EQ(Dialog->Label2->y(), first);
 
   // Every draw is a permutation, and every order turns up.
   std::set<std::array<int, 3>> orders;
   for (quint32 seed = 0; seed < 300; ++seed) {
     QRandomGenerator random(seed);
-    const std::array<int, 3> rows = DrawFanSiteRows(random);
+    const std::array<int, 3> rows = drawFanSiteRows(random);
     EXPECT_EQ((std::set<int>(rows.begin(), rows.end())), (std::set<int>{32, 56, 80}));
     orders.insert(rows);
   }
@@ -240,12 +240,12 @@ TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
     EXPECT_EQ(caption.rfind("https://", 0), 0u);
     EXPECT_EQ(caption.find(' '), std::string::npos);
     EXPECT_TRUE(link->font().underline());
-    EXPECT_EQ(FontColor(link), QColor(0, 0, 128));
+    EXPECT_EQ(fontColor(link), QColor(0, 0, 128));
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(ShowsWholeText(link));
+    EXPECT_TRUE(showsWholeText(link));
     EXPECT_LT(link->geometry().right(), Dialog->Panel1->width());
     Platform.Urls.clear();
-    Click(link);
+    click(link);
     EXPECT_EQ(Platform.Urls, std::vector<std::string>{caption});
   }
   EXPECT_EQ(Dialog->Label6->text(), "Get rid of censorship in US version");
@@ -259,7 +259,7 @@ TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
   for (const auto& c : cases) {
     Platform.Urls.clear();
     Dialog->Label3->setText(c.Caption);
-    Click(Dialog->Label3);
+    click(Dialog->Label3);
     EXPECT_EQ(Platform.Urls, std::vector<std::string>{c.Opened});
   }
   EXPECT_TRUE(Platform.Boxes.empty());
@@ -269,7 +269,7 @@ TEST_F(AddonsDialogTest, ButtonsAndEscapeCloseWithTheirResults) {
   Dialog->show();
   Dialog->Button3->click();
   EXPECT_FALSE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), TOKBottomDlg::RetryResult);
+  EXPECT_EQ(Dialog->result(), AddonsDialog::RetryResult);
 
   Dialog->show();
   Dialog->Button1->click();
@@ -277,7 +277,7 @@ TEST_F(AddonsDialogTest, ButtonsAndEscapeCloseWithTheirResults) {
   EXPECT_EQ(Dialog->result(), QDialog::Rejected);
 
   Dialog->show();
-  Dialog->setResult(TOKBottomDlg::RetryResult);
+  Dialog->setResult(AddonsDialog::RetryResult);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(Dialog.get(), &escape);
   EXPECT_FALSE(Dialog->isVisible());
@@ -286,35 +286,35 @@ TEST_F(AddonsDialogTest, ButtonsAndEscapeCloseWithTheirResults) {
 
 TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   // Named as a Windows installer might have cased it.
-  Game.Write("bin/ARPFIX.GZP", 10);
+  Game.write("bin/ARPFIX.GZP", 10);
   const auto file = Game.Path / "bin" / "ARPFIX.GZP";
-  Detect();
+  detect();
   ASSERT_TRUE(IsCensored);
   Dialog->show();
   ASSERT_TRUE(Dialog->Label6->isVisibleTo(Dialog.get()));
   Dialog->setResult(QDialog::Rejected);
 
   // No: nothing changes.
-  Platform.Answers = {TMsgResult::No};
-  Click(Dialog->Label6);
+  Platform.Answers = {MessageResult::No};
+  click(Dialog->Label6);
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, CensorQuestionText);
   EXPECT_EQ(Platform.Boxes[0].Caption, "");
-  EXPECT_EQ(Platform.Boxes[0].Buttons, TMsgButtons::YesNo);
+  EXPECT_EQ(Platform.Boxes[0].Buttons, MessageButtons::YesNo);
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_TRUE(Dialog->isVisible());
   EXPECT_EQ(Dialog->result(), QDialog::Rejected);
 
   // Yes: the file goes and the dialog asks for a rescan.
-  Platform.Answers = {TMsgResult::Yes};
-  Click(Dialog->Label6);
+  Platform.Answers = {MessageResult::Yes};
+  click(Dialog->Label6);
   EXPECT_EQ(Platform.Boxes.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), TOKBottomDlg::RetryResult);
+  EXPECT_EQ(Dialog->result(), AddonsDialog::RetryResult);
   EXPECT_TRUE(std::filesystem::exists(Game.Path / "Giants.exe"));
 
-  Detect();
+  detect();
   EXPECT_FALSE(IsCensored);
   Dialog->show();
   EXPECT_FALSE(Dialog->Label6->isVisibleTo(Dialog.get()));
@@ -324,39 +324,39 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
 class AddonsButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    ResetSharedState();
+    testApp();
+    resetSharedState();
   }
   void TearDown() override {
     Dialog.reset();
     Form.reset();
-    ResetSharedState();
+    resetSharedState();
   }
 
-  void MakeForm() {
-    TStartOptions options;
-    options.GameDirOverride = Game.Dir();
+  void makeForm() {
+    StartOptions options;
+    options.GameDirOverride = Game.dir();
     // Not there: capture fails to start alike on every machine.
     options.CaptureFile = (Game.Path / "no-such-capture.pcap").string();
-    Form = std::make_unique<TForm1>(Platform, options);
-    Dialog = std::make_unique<TOKBottomDlg>(Platform, Form.get());
+    Form = std::make_unique<MainWindow>(Platform, options);
+    Dialog = std::make_unique<AddonsDialog>(Platform, Form.get());
     Form->OKBottomDlg = Dialog.get();
   }
   QColor CaptionColor() const { return Form->BitBtn1->palette().color(QPalette::ButtonText); }
 
-  TFakeGameFolder Game;
-  TRecordingPlatform Platform;
-  std::unique_ptr<TForm1> Form;
-  std::unique_ptr<TOKBottomDlg> Dialog;
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
+  std::unique_ptr<MainWindow> Form;
+  std::unique_ptr<AddonsDialog> Dialog;
 };
 
 TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
-  MakeForm();
+  makeForm();
   ASSERT_FALSE(HasPMSMapPack1);
   std::vector<std::string> seen;
-  TShowActions actions(Dialog.get(), {[&] {
+  ShowActions actions(Dialog.get(), {[&] {
                                         seen.push_back(QStringToAnsi(Dialog->StaticText2->text()));
-                                        Game.Write("bin/w_m_Mecc_L6.bin", 1);
+                                        Game.write("bin/w_m_Mecc_L6.bin", 1);
                                         Dialog->Button3->click();
                                       },
                                       [&] {
@@ -372,14 +372,14 @@ TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
 }
 
 TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
-  Game.Write("bin/arpfix.gzp", 10);
-  MakeForm();
+  Game.write("bin/arpfix.gzp", 10);
+  makeForm();
   ASSERT_TRUE(IsCensored);
   std::vector<bool> linkShown;
-  TShowActions actions(Dialog.get(),
+  ShowActions actions(Dialog.get(),
                        {[&] {
                           linkShown.push_back(Dialog->Label6->isVisibleTo(Dialog.get()));
-                          Platform.Answers = {TMsgResult::Yes};
+                          Platform.Answers = {MessageResult::Yes};
                           Dialog->Label6Click();
                         },
                         [&] {
@@ -394,15 +394,15 @@ TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
 }
 
 TEST_F(AddonsButtonTest, CloseEndsTheLoopAtOnce) {
-  MakeForm();
-  TShowActions actions(Dialog.get(), {[&] { Dialog->Button1->click(); }});
+  makeForm();
+  ShowActions actions(Dialog.get(), {[&] { Dialog->Button1->click(); }});
   Form->BitBtn1Click();
   EXPECT_EQ(actions.Showings, 1);
 }
 
 TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
-  Game.Write("Giants.exe", 1630209);
-  MakeForm();
+  Game.write("Giants.exe", 1630209);
+  makeForm();
   ASSERT_FALSE(HasPatch14);
   EXPECT_TRUE(Form->Timer2->isActive());
   EXPECT_EQ(Form->Timer2->interval(), 600);
@@ -414,8 +414,8 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   }
 
   // The patch installed and rescanned: back to black, and the timer stops.
-  Game.Write("Giants.exe", 1630208);
-  Form->LocateGame();
+  Game.write("Giants.exe", 1630208);
+  Form->locateGame();
   EXPECT_TRUE(HasPatch14);
   EXPECT_FALSE(Form->Timer2->isActive());
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));

@@ -4,15 +4,15 @@
 
 namespace {
 
-std::optional<TCommandLine> Parse(std::vector<std::string> args, std::string* error = nullptr) {
+std::optional<CommandLine> parse(std::vector<std::string> args, std::string* error = nullptr) {
   std::string message;
-  auto line = ParseCommandLine(args, message);
+  auto line = parseCommandLine(args, message);
   if (error) *error = message;
   return line;
 }
 
 TEST(CommandLineTest, NoArgumentsCaptureOnTheFirstAdapter) {
-  const auto line = Parse({});
+  const auto line = parse({});
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->Adapter.empty());
   EXPECT_TRUE(line->CaptureFile.empty());
@@ -21,19 +21,19 @@ TEST(CommandLineTest, NoArgumentsCaptureOnTheFirstAdapter) {
 
 TEST(CommandLineTest, ReadsEveryOption) {
   const auto line =
-      Parse({"-i", "eth1", "--game-dir", "/games/Giants", "--json", "--seconds", "5"});
+      parse({"-i", "eth1", "--game-dir", "/games/Giants", "--json", "--seconds", "5"});
   ASSERT_TRUE(line);
   EXPECT_EQ(line->Adapter, "eth1");
   EXPECT_EQ(line->GameDir, "/games/Giants");
   EXPECT_TRUE(line->Json);
   EXPECT_EQ(line->Seconds, 5);
-  const auto file = Parse({"-r", "evening.pcapng", "--json"});
+  const auto file = parse({"-r", "evening.pcapng", "--json"});
   ASSERT_TRUE(file);
   EXPECT_EQ(file->CaptureFile, "evening.pcapng");
-  EXPECT_TRUE(Parse({"-D"})->ListAdapters);
-  EXPECT_TRUE(Parse({"--demo"})->Demo);
-  EXPECT_TRUE(Parse({"--help"})->Help);
-  EXPECT_TRUE(Parse({"--version"})->Version);
+  EXPECT_TRUE(parse({"-D"})->listAdapters);
+  EXPECT_TRUE(parse({"--demo"})->Demo);
+  EXPECT_TRUE(parse({"--help"})->Help);
+  EXPECT_TRUE(parse({"--version"})->Version);
 }
 
 TEST(CommandLineTest, MistakesGiveOneLine) {
@@ -53,12 +53,12 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
   };
   for (const auto& args : bad) {
     std::string error;
-    EXPECT_FALSE(Parse(args, &error)) << args[0];
+    EXPECT_FALSE(parse(args, &error)) << args[0];
     EXPECT_FALSE(error.empty()) << args[0];
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
   std::string error;
-  Parse({"--frobnicate"}, &error);
+  parse({"--frobnicate"}, &error);
   EXPECT_NE(error.find("--frobnicate"), std::string::npos);
 }
 

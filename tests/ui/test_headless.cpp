@@ -18,10 +18,10 @@ namespace {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSharedState(); }
-  void TearDown() override { ResetSharedState(); }
+  void SetUp() override { resetSharedState(); }
+  void TearDown() override { resetSharedState(); }
 
-  TRecordingPlatform Platform;
+  RecordingPlatform Platform;
 };
 
 TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
@@ -34,18 +34,18 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
       "\\gamename\\giants\\gamever\\1.400\\hostname\\Open\\mapname\\WN_None\\numplayers\\0"
       "\\maxplayers\\8\\gamemode\\openplaying";
   const TempPath capture("headless");
-  WriteCaptureFile(capture.str(), {{t0, 250000, MakeFrame(full, {10, 0, 0, 1})},
+  writeCaptureFile(capture.str(), {{t0, 250000, makeFrame(full, {10, 0, 0, 1})},
                                    {t0 + 10, 250000,
-                                    MakeFrame("\\gamename\\quake\\hostname\\Other", {10, 0, 0, 9})},
-                                   {t0 + 400, 250000, MakeFrame(open, {10, 0, 0, 2})}});
+                                    makeFrame("\\gamename\\quake\\hostname\\Other", {10, 0, 0, 9})},
+                                   {t0 + 400, 250000, makeFrame(open, {10, 0, 0, 2})}});
   const std::string path = capture.str();
 
-  TCommandLine line;
+  CommandLine line;
   line.CaptureFile = path;
   line.Json = true;
   line.GameDir = "/nonexistent-game-folder";
   std::ostringstream out, err;
-  ASSERT_EQ(RunHeadless(line, Platform, out, err), 0) << err.str();
+  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
   EXPECT_TRUE(Platform.Boxes.empty());
 
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()));
@@ -70,7 +70,7 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
   EXPECT_EQ(servers[1].toObject()["State"].toString(), "Open");
   // Created and Received carry the frame's own time stamp.
   EXPECT_EQ(first["Created"].toString(),
-            QString::fromStdString(DateTimeToIso(DateTimeFromUnix(t0, 250000))));
+            QString::fromStdString(dateTimeToIso(dateTimeFromUnix(t0, 250000))));
   EXPECT_EQ(first["Received"].toString(), first["Created"].toString());
   EXPECT_TRUE(first["Created"].toString().endsWith(".250"));
 
@@ -90,50 +90,50 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
 
 TEST_F(HeadlessTest, ADamagedFileGivesWhatItHeldAndFails) {
   const TempPath capture("damaged");
-  WriteCaptureFile(capture.str(),
-                   {{1000, 0, MakeFrame("\\gamename\\giants\\hostname\\Before", {10, 0, 0, 1})},
-                    {1001, 0, MakeFrame("\\gamename\\giants\\hostname\\Cut", {10, 0, 0, 2})}});
+  writeCaptureFile(capture.str(),
+                   {{1000, 0, makeFrame("\\gamename\\giants\\hostname\\Before", {10, 0, 0, 1})},
+                    {1001, 0, makeFrame("\\gamename\\giants\\hostname\\Cut", {10, 0, 0, 2})}});
   // Cut the file in the middle of its last record.
   std::filesystem::resize_file(capture.path(), std::filesystem::file_size(capture.path()) - 10);
-  TCommandLine line;
+  CommandLine line;
   line.CaptureFile = capture.str();
   line.Json = true;
   std::ostringstream out, err;
-  EXPECT_EQ(RunHeadless(line, Platform, out, err), 1);
+  EXPECT_EQ(runHeadless(line, Platform, out, err), 1);
   EXPECT_NE(out.str().find("\"HostName\":\"Before\""), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("\"Cut\""), std::string::npos);
   EXPECT_NE(err.str().find("could not be read to its end"), std::string::npos) << err.str();
 }
 
 TEST_F(HeadlessTest, AFileThatCannotBeReadEndsWithStatusOne) {
-  TCommandLine line;
+  CommandLine line;
   line.CaptureFile = "/nonexistent/capture.pcap";
   line.Json = true;
   std::ostringstream out, err;
-  EXPECT_EQ(RunHeadless(line, Platform, out, err), 1);
+  EXPECT_EQ(runHeadless(line, Platform, out, err), 1);
   EXPECT_TRUE(out.str().empty());
   EXPECT_NE(err.str().find("/nonexistent/capture.pcap"), std::string::npos) << err.str();
 }
 
 TEST_F(HeadlessTest, AnUnknownAdapterIsACommandLineError) {
-  TCommandLine line;
+  CommandLine line;
   line.Adapter = "no-such-adapter0";
   line.Json = true;
   line.Seconds = 1;
   std::ostringstream out, err;
-  EXPECT_EQ(RunHeadless(line, Platform, out, err), 2);
+  EXPECT_EQ(runHeadless(line, Platform, out, err), 2);
   EXPECT_NE(err.str().find("no-such-adapter0"), std::string::npos);
 }
 
 TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
-  auto s = std::make_shared<tServerInfo>();
+  auto s = std::make_shared<ServerReply>();
   s->HostName = std::string("q\"b\\s\x01\x80", 7);
-  s->Created = DateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
-  const std::string json = ServersToJson({s}, TAddonFlags(), s->Created);
+  s->Created = dateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
+  const std::string json = serversToJson({s}, AddonFlags(), s->Created);
   EXPECT_NE(json.find(R"("HostName":"q\"b\\s\u0001€")"), std::string::npos) << json;
-  EXPECT_EQ(DateTimeToIso(25569.5), "1970-01-01T12:00:00.000");
-  EXPECT_EQ(DateTimeToIso(46013.0 + 0.25 + 0.5 / 86400), "2025-12-22T06:00:00.500");
-  EXPECT_EQ(ServersToJson({}, TAddonFlags(), 0), "{\"servers\":[]}\n");
+  EXPECT_EQ(dateTimeToIso(25569.5), "1970-01-01T12:00:00.000");
+  EXPECT_EQ(dateTimeToIso(46013.0 + 0.25 + 0.5 / 86400), "2025-12-22T06:00:00.500");
+  EXPECT_EQ(serversToJson({}, AddonFlags(), 0), "{\"servers\":[]}\n");
 }
 
 }  // namespace

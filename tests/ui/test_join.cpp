@@ -20,95 +20,95 @@ const std::string GMMLine =
     "first.\r";
 const std::string StaleLine = "This server does not seem to be existing any more.\r";
 
-class JoinTest : public TFormFixture {
+class JoinTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    TFormFixture::SetUp();
+    MainWindowFixture::SetUp();
     GameDir = "/games/Giants/";
     GMMDir = "/games/GMM/";
     HasPMSMapPack1 = HasUnofficialMapPack1 = HasGMM = true;
   }
 
   // A server that passes every check, on an official map.
-  TServerRef Joinable() {
-    TServerRef server = MakeServer(AddressOf({192, 168, 1, 20}), "Joinable", 2);
+  ServerRef joinable() {
+    ServerRef server = makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
     server->MapNumber = 1;
     server->MapKind = 3;
     return server;
   }
 
-  void Join(const TServerRef& server) {
+  void join(const ServerRef& server) {
     Form->SelectedServer = server;
     Form->Jointhisgame1->trigger();
   }
 };
 
-using TChange = std::function<void(tServerInfo&)>;
+using Change = std::function<void(ServerReply&)>;
 
-struct TCheckCase {
+struct CheckCase {
   const char* name;
-  TChange change;
+  Change change;
   std::string line;  // empty: no warning at all
 };
 
 TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
   constexpr double Second = 1.0 / SecondsPerDay;
-  const std::vector<TCheckCase> cases = {
-      {"passes", [](tServerInfo&) {}, ""},
-      {"full", [](tServerInfo& s) { s.NumPlayers = s.MaxPlayers; }, FullLine},
-      {"over full", [](tServerInfo& s) { s.NumPlayers = s.MaxPlayers + 1; }, ""},
-      {"1.4", [](tServerInfo& s) { s.GameVer = "1.4"; }, VersionLine},
-      {"1.40", [](tServerInfo& s) { s.GameVer = "1.40"; }, VersionLine},
-      {"1.500", [](tServerInfo& s) { s.GameVer = "1.500"; }, VersionLine},
-      {"1.400 ", [](tServerInfo& s) { s.GameVer = "1.400 "; }, VersionLine},
-      {"closed", [](tServerInfo& s) { s.OpenPlaying = false; }, ClosedLine},
+  const std::vector<CheckCase> cases = {
+      {"passes", [](ServerReply&) {}, ""},
+      {"full", [](ServerReply& s) { s.NumPlayers = s.MaxPlayers; }, FullLine},
+      {"over full", [](ServerReply& s) { s.NumPlayers = s.MaxPlayers + 1; }, ""},
+      {"1.4", [](ServerReply& s) { s.GameVer = "1.4"; }, VersionLine},
+      {"1.40", [](ServerReply& s) { s.GameVer = "1.40"; }, VersionLine},
+      {"1.500", [](ServerReply& s) { s.GameVer = "1.500"; }, VersionLine},
+      {"1.400 ", [](ServerReply& s) { s.GameVer = "1.400 "; }, VersionLine},
+      {"closed", [](ServerReply& s) { s.OpenPlaying = false; }, ClosedLine},
       {"PMS map",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.MapNumber = 6;
          HasPMSMapPack1 = false;
        },
        PMSLine},
-      {"PMS map installed", [](tServerInfo& s) { s.MapNumber = 6; }, ""},
+      {"PMS map installed", [](ServerReply& s) { s.MapNumber = 6; }, ""},
       {"unofficial map",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.MapNumber = 0;
          s.MapKind = 1;
          HasUnofficialMapPack1 = false;
        },
        UnofficialLine},
       {"no map pack needed",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.MapNumber = 0;
          s.MapKind = 0;
          HasUnofficialMapPack1 = false;
        },
        ""},
       {"GMM map",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.IsGMMMap = true;
          HasGMM = false;
        },
        GMMLine},
-      {"exactly 300 s old", [=](tServerInfo& s) { s.Created = FixedNow - 300 * Second; }, ""},
-      {"301 s old", [=](tServerInfo& s) { s.Created = FixedNow - 301 * Second; }, StaleLine},
-      {"300.001 s old", [=](tServerInfo& s) { s.Created = FixedNow - 300.001 * Second; },
+      {"exactly 300 s old", [=](ServerReply& s) { s.Created = FixedNow - 300 * Second; }, ""},
+      {"301 s old", [=](ServerReply& s) { s.Created = FixedNow - 301 * Second; }, StaleLine},
+      {"300.001 s old", [=](ServerReply& s) { s.Created = FixedNow - 300.001 * Second; },
        StaleLine},
   };
-  for (const TCheckCase& c : cases) {
+  for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     HasPMSMapPack1 = HasUnofficialMapPack1 = HasGMM = true;
     Platform.Boxes.clear();
     Platform.Starts.clear();
-    TServerRef server = Joinable();
+    ServerRef server = joinable();
     c.change(*server);
-    Join(server);
+    join(server);
     if (c.line.empty()) {
       EXPECT_TRUE(Platform.Boxes.empty());
     } else {
       ASSERT_EQ(Platform.Boxes.size(), 1u);
       EXPECT_EQ(Platform.Boxes[0].Text, c.line + Question);
       EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
-      EXPECT_EQ(Platform.Boxes[0].Buttons, TMsgButtons::YesNo);
+      EXPECT_EQ(Platform.Boxes[0].Buttons, MessageButtons::YesNo);
     }
     // Yes (the recorder's default answer) or no question: the game starts.
     EXPECT_EQ(Platform.Starts.size(), 1u);
@@ -116,10 +116,10 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
 }
 
 TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
-  TServerRef twoOfThem = Joinable();
+  ServerRef twoOfThem = joinable();
   twoOfThem->NumPlayers = twoOfThem->MaxPlayers;
   twoOfThem->GameVer = "1.300";
-  Join(twoOfThem);
+  join(twoOfThem);
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text,
             "This game is full.\rThis server is using an outdated Giants version.\r\r"
@@ -127,7 +127,7 @@ TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
 
   Platform.Boxes.clear();
   HasUnofficialMapPack1 = HasGMM = false;
-  TServerRef allButPMS = Joinable();
+  ServerRef allButPMS = joinable();
   allButPMS->NumPlayers = allButPMS->MaxPlayers;
   allButPMS->GameVer = "";
   allButPMS->OpenPlaying = false;
@@ -135,42 +135,42 @@ TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
   allButPMS->MapKind = 1;
   allButPMS->IsGMMMap = true;
   allButPMS->Created = FixedNow - 1.0;
-  Join(allButPMS);
+  join(allButPMS);
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text,
             FullLine + VersionLine + ClosedLine + UnofficialLine + GMMLine + StaleLine + Question);
 }
 
 TEST_F(JoinTest, AnsweringNoStartsNothing) {
-  TServerRef server = Joinable();
+  ServerRef server = joinable();
   server->OpenPlaying = false;
-  Platform.Answers = {TMsgResult::No};
-  Join(server);
+  Platform.Answers = {MessageResult::No};
+  join(server);
   EXPECT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_TRUE(Platform.Starts.empty());
   EXPECT_FALSE(server->OpenPlaying);
 }
 
 TEST_F(JoinTest, StartsTheGameOrTheModManagerWithTheJoinArgument) {
-  struct TLaunchCase {
+  struct LaunchCase {
     const char* name;
     bool gmmMap, hasGMM;
     std::string file, dir;
   };
-  const std::vector<TLaunchCase> cases = {
+  const std::vector<LaunchCase> cases = {
       {"official map", false, true, "/games/Giants/Giants.exe", "/games/Giants/"},
       {"official map, no GMM", false, false, "/games/Giants/Giants.exe", "/games/Giants/"},
       {"GMM map", true, true, "/games/GMM/GiantsModManager.exe", "/games/GMM/"},
       // Warned, and on Yes the game itself is started.
       {"GMM map, no GMM", true, false, "/games/Giants/Giants.exe", "/games/Giants/"},
   };
-  for (const TLaunchCase& c : cases) {
+  for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Platform.Starts.clear();
     HasGMM = c.hasGMM;
-    TServerRef server = Joinable();
+    ServerRef server = joinable();
     server->IsGMMMap = c.gmmMap;
-    Join(server);
+    join(server);
     ASSERT_EQ(Platform.Starts.size(), 1u);
     EXPECT_EQ(Platform.Starts[0].File, c.file);
     EXPECT_EQ(Platform.Starts[0].Parameters, "-join 192.168.1.20");
@@ -181,13 +181,13 @@ TEST_F(JoinTest, StartsTheGameOrTheModManagerWithTheJoinArgument) {
 TEST_F(JoinTest, AStartThatFailsIsReportedWithFileAndReason) {
   Platform.StartSucceeds = false;
   Platform.StartFailure = "wine was not found on PATH";
-  TServerRef server = Joinable();
+  ServerRef server = joinable();
   server->OpenPlaying = false;
-  Join(server);
+  join(server);
   ASSERT_EQ(Platform.Boxes.size(), 2u);
   EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
   EXPECT_EQ(Platform.Boxes[1].Caption, "Error");
-  EXPECT_EQ(Platform.Boxes[1].Buttons, TMsgButtons::Ok);
+  EXPECT_EQ(Platform.Boxes[1].Buttons, MessageButtons::Ok);
   EXPECT_EQ(Platform.Boxes[1].Text, "The game could not be started.\rwine was not found on PATH");
 }
 

@@ -9,31 +9,31 @@
 #include "FrameBuilder.h"
 #include "RecordingPlatform.h"
 #include "UiTestSupport.h"
-#include "capture/Packet32.h"
+#include "capture/PacketDriver.h"
 #include "servers/ServerTable.h"
 #include "ui/QtPlatform.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    ResetSharedState();
+    testApp();
+    resetSharedState();
   }
   void TearDown() override {
     PacketSetDeviceLister(nullptr);
-    ResetSharedState();
+    resetSharedState();
   }
 
-  std::unique_ptr<TForm1> MakeWindow(TStartOptions options = {}) {
-    options.GameDirOverride = Game.Dir();
-    return std::make_unique<TForm1>(Platform, options);
+  std::unique_ptr<MainWindow> makeWindow(StartOptions options = {}) {
+    options.GameDirOverride = Game.dir();
+    return std::make_unique<MainWindow>(Platform, options);
   }
 
-  TFakeGameFolder Game;
-  TRecordingPlatform Platform;
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
 };
 
 struct ControlCase {
@@ -46,14 +46,14 @@ struct ControlCase {
 TEST_F(MainWindowTest, HoldsTheDesignedControls) {
   // A lister with one adapter that cannot be opened keeps the test off the
   // real network.
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& devices) {
+  PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
     devices = {{"nosuchadapter0", ""}};
     return true;
   });
-  auto form = MakeWindow();
+  auto form = makeWindow();
   EXPECT_EQ(form->windowTitle(), "Vantorel");
   EXPECT_EQ(form->size(), QSize(785, 501));
-  EXPECT_EQ(form->OuterWidth(), 793);
+  EXPECT_EQ(form->outerWidth(), 793);
   const ControlCase controls[] = {
       {"Panel1", {0, 0, 785, 41}, "", true},
       {"Image4", {0, 0, 785, 41}, "", true},
@@ -111,15 +111,15 @@ TEST_F(MainWindowTest, HoldsTheDesignedControls) {
 }
 
 TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& devices) {
+  PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
     devices.clear();
     return true;
   });
-  auto form = MakeWindow();
+  auto form = makeWindow();
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, "List index out of bounds (0)");
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
-  EXPECT_FALSE(form->FSniffer->Active());
+  EXPECT_FALSE(form->m_sniffer->Active());
   // Still usable: the first tick draws the empty list, Help draws the page.
   form->Timer1Timer();
   EXPECT_FALSE(ListDirty);
@@ -132,8 +132,8 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
 }
 
 TEST_F(MainWindowTest, RebuildGUIUsesTheLanguage) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
-  auto form = MakeWindow();
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  auto form = makeWindow();
   ListDirty = false;
   form->SpeedButton5Click();
   EXPECT_EQ(Language, 3);
@@ -150,8 +150,8 @@ TEST_F(MainWindowTest, RebuildGUIUsesTheLanguage) {
 }
 
 TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
-  auto form = MakeWindow();
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  auto form = makeWindow();
   form->Timer1Timer();
   const QImage before = form->Picture;
   for (QToolButton* b : {form->SpeedButton8, form->SpeedButton9, form->SpeedButton10,
@@ -164,8 +164,8 @@ TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
 }
 
 TEST_F(MainWindowTest, ARequestMadeWhileTheListIsDrawnSurvivesForTheNextTick) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
-  auto form = MakeWindow();
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  auto form = makeWindow();
   ListDirty = true;
   std::promise<void> locked;
   std::thread capture([&] {
@@ -186,16 +186,16 @@ TEST_F(MainWindowTest, ARequestMadeWhileTheListIsDrawnSurvivesForTheNextTick) {
 
 TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   const TempPath path("window-damaged");
-  const auto reply = MakeFrame("\\gamename\\giants\\hostname\\Kept", {10, 0, 0, 9});
-  WriteCaptureFile(path.str(), {{1000, 0, reply}, {1000, 1000, reply}});
+  const auto reply = makeFrame("\\gamename\\giants\\hostname\\Kept", {10, 0, 0, 9});
+  writeCaptureFile(path.str(), {{1000, 0, reply}, {1000, 1000, reply}});
   std::filesystem::resize_file(path.path(), std::filesystem::file_size(path.path()) - 5);
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
-  TStartOptions options;
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  StartOptions options;
   options.CaptureFile = path.str();
-  auto form = MakeWindow(options);
+  auto form = makeWindow(options);
   QElapsedTimer clock;
   clock.start();
-  while (!form->FSniffer->FileDone() && clock.elapsed() < 10000)
+  while (!form->m_sniffer->fileDone() && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QCoreApplication::processEvents();
   ASSERT_EQ(Platform.Boxes.size(), 1u);
@@ -208,14 +208,14 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
 }
 
 TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
-  TRecordingPlatform platform;
-  TStartOptions options;
+  RecordingPlatform platform;
+  StartOptions options;
   options.GameDirOverride = "/nonexistent-vantorel-game/";
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   try {
-    TForm1 form(platform, options);
+    MainWindow form(platform, options);
     FAIL() << "the window started without a game";
-  } catch (const TExitCalled& exit) {
+  } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.Code, 1);
   }
   ASSERT_EQ(platform.Boxes.size(), 1u);
@@ -226,25 +226,25 @@ TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
 }
 
 TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   // A replay at its recorded pace keeps capture running for a minute.
   const TempPath path("rescan");
-  const auto reply = MakeFrame("\\gamename\\giants", {10, 0, 0, 8});
-  WriteCaptureFile(path.str(), {{1000, 0, reply}, {1060, 0, reply}});
-  TStartOptions options;
+  const auto reply = makeFrame("\\gamename\\giants", {10, 0, 0, 8});
+  writeCaptureFile(path.str(), {{1000, 0, reply}, {1060, 0, reply}});
+  StartOptions options;
   options.CaptureFile = path.str();
-  auto form = MakeWindow(options);
-  ASSERT_TRUE(form->FSniffer && form->FSniffer->Active());
+  auto form = makeWindow(options);
+  ASSERT_TRUE(form->m_sniffer && form->m_sniffer->Active());
   std::filesystem::remove_all(Game.Path);
-  EXPECT_THROW(form->LocateGame(), TExitCalled);
+  EXPECT_THROW(form->locateGame(), ExitCalled);
   EXPECT_EQ(Platform.Exits, std::vector<int>{1});
-  EXPECT_FALSE(form->FSniffer);  // capture was stopped before the exit
+  EXPECT_FALSE(form->m_sniffer);  // capture was stopped before the exit
 }
 
 TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
-  Game.Write("Giants.exe", 1630209);
-  auto form = MakeWindow();
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  Game.write("Giants.exe", 1630209);
+  auto form = makeWindow();
   EXPECT_FALSE(HasPatch14);
   EXPECT_TRUE(form->Timer2->isActive());
   EXPECT_EQ(form->BitBtn1->palette().color(QPalette::ButtonText), QColor(Qt::black));
@@ -253,19 +253,19 @@ TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {
 TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   const TempPath path("window-replay");
   const auto reply =
-      MakeFrame("\\gamename\\giants\\hostname\\Replayed\\numplayers\\1", {10, 0, 0, 7});
+      makeFrame("\\gamename\\giants\\hostname\\Replayed\\numplayers\\1", {10, 0, 0, 7});
   // One second apart at the recorded pace.
-  WriteCaptureFile(path.str(), {{1000, 0, reply}, {1001, 0, reply}});
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& d) { return d.clear(), true; });
-  TStartOptions options;
+  writeCaptureFile(path.str(), {{1000, 0, reply}, {1001, 0, reply}});
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  StartOptions options;
   options.CaptureFile = path.str();
-  auto form = MakeWindow(options);
+  auto form = makeWindow(options);
   EXPECT_TRUE(Platform.Boxes.empty());
   QElapsedTimer clock;
   clock.start();
-  while (form->FSniffer->Active() && clock.elapsed() < 10000)
+  while (form->m_sniffer->Active() && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_TRUE(form->FSniffer->FileDone());
+  EXPECT_TRUE(form->m_sniffer->fileDone());
   EXPECT_EQ(form->windowTitle(), "Vantorel - replay finished");
   EXPECT_GE(clock.elapsed(), 900);  // the second frame kept its distance
   std::lock_guard<std::mutex> lock(TableLock);

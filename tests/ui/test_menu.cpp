@@ -7,29 +7,29 @@
 
 namespace {
 
-class MenuTest : public TFormFixture {
+class MenuTest : public MainWindowFixture {
  protected:
-  const uint32_t A = AddressOf({10, 0, 0, 1});
-  const uint32_t B = AddressOf({192, 168, 1, 20});
+  const uint32_t A = addressOf({10, 0, 0, 1});
+  const uint32_t B = addressOf({192, 168, 1, 20});
 };
 
 TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
-  PublishServer(MakeServer(A, "Caf\xE9 Kabuto", 3));
-  PublishServer(MakeServer(B, "Second", 4));
-  Redraw();
-  const TServerRef first = Current(A), second = Current(B);
+  publishServer(makeServer(A, "Caf\xE9 Kabuto", 3));
+  publishServer(makeServer(B, "Second", 4));
+  redraw();
+  const ServerRef first = current(A), second = current(B);
   ASSERT_EQ(first->ListHeight, 80);
   ASSERT_EQ(second->ListHeight, 88);
 
-  struct TCase {
+  struct Case {
     int y;
-    TServerRef expected;
+    ServerRef expected;
   };
-  for (const TCase& c : {TCase{0, first}, TCase{79, first}, TCase{80, second}, TCase{167, second},
-                         TCase{168, nullptr}}) {
+  for (const Case& c : {Case{0, first}, Case{79, first}, Case{80, second}, Case{167, second},
+                         Case{168, nullptr}}) {
     SCOPED_TRACE(c.y);
     Form->SelectedServer.reset();
-    const bool shown = RightClick(5, c.y);
+    const bool shown = rightClick(5, c.y);
     EXPECT_EQ(shown, c.expected != nullptr);
     EXPECT_EQ(Form->SelectedServer, c.expected);
     if (!c.expected) continue;
@@ -37,69 +37,69 @@ TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
     EXPECT_EQ(Form->N1->data().toUInt(), c.expected->Address);
     EXPECT_EQ(Form->placeholderforgamename1->text().toStdString(), IPToText(c.expected->Address));
   }
-  RightClick(5, 0);
+  rightClick(5, 0);
   EXPECT_EQ(Form->N1->text(), QString::fromUtf8("Caf\u00E9 Kabuto"));
-  RightClick(5, 80);
+  rightClick(5, 80);
   EXPECT_EQ(Form->placeholderforgamename1->text(), "192.168.1.20");
 }
 
 TEST_F(MenuTest, OnlyTheVerticalPositionCounts) {
-  PublishServer(MakeServer(A, "First"));
-  PublishServer(MakeServer(B, "Second"));
-  Redraw();
+  publishServer(makeServer(A, "First"));
+  publishServer(makeServer(B, "Second"));
+  redraw();
   for (int x : {5, 700}) {
     SCOPED_TRACE(x);
-    ASSERT_TRUE(RightClick(x, 100));
-    EXPECT_EQ(Form->SelectedServer, Current(B));
+    ASSERT_TRUE(rightClick(x, 100));
+    EXPECT_EQ(Form->SelectedServer, current(B));
   }
 }
 
 TEST_F(MenuTest, AServerFilteredOutIsNeverHitThroughItsStaleBand) {
-  TServerRef closed = MakeServer(A, "Closed");
+  ServerRef closed = makeServer(A, "Closed");
   closed->OpenPlaying = false;
-  PublishServer(closed);
-  PublishServer(MakeServer(B, "Open"));
+  publishServer(closed);
+  publishServer(makeServer(B, "Open"));
   Form->SpeedButton11->setChecked(true);  // "All": both drawn, the closed one on top
-  Redraw();
-  ASSERT_EQ(Current(A)->ListHeight, 80);
-  ASSERT_EQ(Current(B)->ListTop, 80);
+  redraw();
+  ASSERT_EQ(current(A)->ListHeight, 80);
+  ASSERT_EQ(current(B)->ListTop, 80);
 
   Form->SpeedButton8->setChecked(true);  // "Open": the closed server drops out
-  Redraw();
-  ASSERT_EQ(Current(A)->ListTop, 0);  // stale, under the mouse
-  ASSERT_EQ(Current(A)->ListHeight, 0);
-  ASSERT_TRUE(RightClick(5, 5));
-  EXPECT_EQ(Form->SelectedServer, Current(B));
-  EXPECT_FALSE(RightClick(5, 85));
+  redraw();
+  ASSERT_EQ(current(A)->ListTop, 0);  // stale, under the mouse
+  ASSERT_EQ(current(A)->ListHeight, 0);
+  ASSERT_TRUE(rightClick(5, 5));
+  EXPECT_EQ(Form->SelectedServer, current(B));
+  EXPECT_FALSE(rightClick(5, 85));
 }
 
 TEST_F(MenuTest, HelpPageOpensNoMenuButStillEnablesTheItems) {
-  PublishServer(MakeServer(A, "First"));
-  Redraw();
+  publishServer(makeServer(A, "First"));
+  redraw();
   Form->SpeedButton12->setChecked(true);
   Form->Jointhisgame1->setEnabled(false);
   Form->Watchthisgame1->setEnabled(false);
-  EXPECT_FALSE(RightClick(5, 5));
+  EXPECT_FALSE(rightClick(5, 5));
   EXPECT_FALSE(Form->SelectedServer);
   EXPECT_TRUE(Form->Jointhisgame1->isEnabled());
   EXPECT_TRUE(Form->Watchthisgame1->isEnabled());
 }
 
 TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
-  TServerRef full = MakeServer(A, "Busy", 3);
+  ServerRef full = makeServer(A, "Busy", 3);
   full->MaxPlayers = 3;
-  PublishServer(full);
+  publishServer(full);
   Form->SpeedButton11->setChecked(true);  // a full server is listed as closed
-  Redraw();
-  ASSERT_TRUE(RightClick(5, 5));
-  const std::weak_ptr<tServerInfo> opened = full;
+  redraw();
+  ASSERT_TRUE(rightClick(5, 5));
+  const std::weak_ptr<ServerReply> opened = full;
   full.reset();
 
   // A newer reply replaces the table's entry, not the selection.
-  PublishServer(MakeServer(A, "Busy", 1));
+  publishServer(makeServer(A, "Busy", 1));
   ASSERT_FALSE(opened.expired());
   EXPECT_EQ(Form->SelectedServer, opened.lock());
-  EXPECT_NE(Form->SelectedServer, Current(A));
+  EXPECT_NE(Form->SelectedServer, current(A));
 
   // Joining judges the server as it was when the menu opened.
   Form->Jointhisgame1->trigger();
@@ -109,21 +109,21 @@ TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.1");
 
   // A miss keeps the selection; the next hit lets the old record go.
-  Redraw();
-  EXPECT_FALSE(RightClick(5, 500));
+  redraw();
+  EXPECT_FALSE(rightClick(5, 500));
   EXPECT_FALSE(opened.expired());
-  ASSERT_TRUE(RightClick(5, 5));
+  ASSERT_TRUE(rightClick(5, 5));
   EXPECT_TRUE(opened.expired());
 }
 
 TEST_F(MenuTest, CheckMarkFollowsTheWatchList) {
-  PublishServer(MakeServer(A, "First"));
-  PublishServer(MakeServer(B, "Second"));
-  Form->AddWatch(B);
-  Redraw();
-  ASSERT_TRUE(RightClick(5, 5));
+  publishServer(makeServer(A, "First"));
+  publishServer(makeServer(B, "Second"));
+  Form->addWatch(B);
+  redraw();
+  ASSERT_TRUE(rightClick(5, 5));
   EXPECT_FALSE(Form->Watchthisgame1->isChecked());
-  ASSERT_TRUE(RightClick(5, 85));
+  ASSERT_TRUE(rightClick(5, 85));
   EXPECT_TRUE(Form->Watchthisgame1->isChecked());
 }
 

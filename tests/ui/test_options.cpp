@@ -6,32 +6,32 @@
 #include <functional>
 
 #include "MenuFixture.h"
-#include "ui/Unit2.h"
+#include "ui/OptionsDialog.h"
 
 namespace {
 
 TEST(OptionsDialogTest, LayoutAsDesigned) {
-  TestApp();
-  TOptionsDlg dialog(nullptr);
+  testApp();
+  OptionsDialog dialog(nullptr);
   EXPECT_EQ(dialog.objectName(), "OptionsDlg");
   EXPECT_EQ(dialog.windowTitle(), "Options");
   EXPECT_EQ(dialog.minimumSize(), QSize(313, 156));
   EXPECT_EQ(dialog.maximumSize(), QSize(313, 156));
 
-  struct TBox {
+  struct ShownBox {
     QCheckBox* box;
     const char* name;
     const char* caption;
     QRect place;
     bool ticked;
   };
-  for (const TBox& c : {
-           TBox{dialog.CheckBox1, "CheckBox1", "Hide host on dedicated servers",
+  for (const ShownBox& c : {
+           ShownBox{dialog.CheckBox1, "CheckBox1", "Hide host on dedicated servers",
                 QRect(16, 8, 185, 17), true},
-           TBox{dialog.CheckBox2, "CheckBox2", "Show player frags", QRect(16, 40, 121, 17), true},
-           TBox{dialog.CheckBox3, "CheckBox3", "Show player deaths", QRect(16, 56, 121, 17), true},
-           TBox{dialog.CheckBox4, "CheckBox4", "Show player ping", QRect(16, 72, 121, 17), false},
-           TBox{dialog.CheckBox5, "CheckBox5", "Show player index", QRect(16, 88, 121, 17), false},
+           ShownBox{dialog.CheckBox2, "CheckBox2", "Show player frags", QRect(16, 40, 121, 17), true},
+           ShownBox{dialog.CheckBox3, "CheckBox3", "Show player deaths", QRect(16, 56, 121, 17), true},
+           ShownBox{dialog.CheckBox4, "CheckBox4", "Show player ping", QRect(16, 72, 121, 17), false},
+           ShownBox{dialog.CheckBox5, "CheckBox5", "Show player index", QRect(16, 88, 121, 17), false},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.box->objectName(), c.name);
@@ -54,37 +54,37 @@ TEST(OptionsDialogTest, LayoutAsDesigned) {
   EXPECT_EQ(dialog.CancelBtn->geometry(), QRect(159, 124, 75, 25));
 }
 
-class OptionsTest : public TFormFixture {
+class OptionsTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    TFormFixture::SetUp();
-    Dialog = new TOptionsDlg(Form.get());
+    MainWindowFixture::SetUp();
+    Dialog = new OptionsDialog(Form.get());
     Form->OptionsDlg = Dialog;
   }
 
-  struct TTicks {
+  struct CheckMarks {
     bool hideHost, frags, deaths, ping, index;
-    bool operator==(const TTicks&) const = default;
+    bool operator==(const CheckMarks&) const = default;
   };
-  TTicks Ticks() const {
+  CheckMarks ticks() const {
     return {Dialog->CheckBox1->isChecked(), Dialog->CheckBox2->isChecked(),
             Dialog->CheckBox3->isChecked(), Dialog->CheckBox4->isChecked(),
             Dialog->CheckBox5->isChecked()};
   }
-  static TTicks Flags() {
+  static CheckMarks Flags() {
     return {HideHostOnDedicated, ShowFrags, ShowDeaths, ShowPing, ShowIndex};
   }
 
   // Presses "Options"; `act` runs while the dialog is up and must close it.
   // Returns the ticks the dialog opened with.
-  TTicks RunOptions(const std::function<void()>& act) {
-    TTicks shown{};
+  CheckMarks runOptions(const std::function<void()>& act) {
+    CheckMarks shown{};
     bool ran = false;
     QTimer::singleShot(0, Dialog, [&] {
       ran = true;
       EXPECT_TRUE(Dialog->isVisible());
       EXPECT_TRUE(Dialog->isModal());
-      shown = Ticks();
+      shown = ticks();
       act();
       // Never leave the test stuck in the dialog.
       if (Dialog->isVisible()) {
@@ -99,29 +99,29 @@ class OptionsTest : public TFormFixture {
     return shown;
   }
 
-  void PressKey(Qt::Key key) {
+  void pressKey(Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QCoreApplication::sendEvent(Dialog, &press);
   }
 
-  TOptionsDlg* Dialog = nullptr;
+  OptionsDialog* Dialog = nullptr;
 };
 
 TEST_F(OptionsTest, CancelKeepsTheFlagsAndTheNextShowingForgetsTheChange) {
-  const TTicks defaults{true, true, true, false, false};
-  EXPECT_EQ(RunOptions([&] {
+  const CheckMarks defaults{true, true, true, false, false};
+  EXPECT_EQ(runOptions([&] {
               Dialog->CheckBox2->setChecked(false);
               Dialog->CancelBtn->click();
             }),
             defaults);
   EXPECT_EQ(Flags(), defaults);
-  EXPECT_EQ(RunOptions([&] {
+  EXPECT_EQ(runOptions([&] {
               Dialog->CheckBox4->setChecked(true);
-              PressKey(Qt::Key_Escape);
+              pressKey(Qt::Key_Escape);
             }),
             defaults);
   EXPECT_EQ(Flags(), defaults);
-  EXPECT_EQ(RunOptions([&] {
+  EXPECT_EQ(runOptions([&] {
               Dialog->CheckBox5->setChecked(true);
               Dialog->close();
             }),
@@ -130,8 +130,8 @@ TEST_F(OptionsTest, CancelKeepsTheFlagsAndTheNextShowingForgetsTheChange) {
 }
 
 TEST_F(OptionsTest, OkStoresTheTicks) {
-  const TTicks changed{false, false, true, true, true};
-  RunOptions([&] {
+  const CheckMarks changed{false, false, true, true, true};
+  runOptions([&] {
     Dialog->CheckBox1->setChecked(false);
     Dialog->CheckBox2->setChecked(false);
     Dialog->CheckBox4->setChecked(true);
@@ -141,11 +141,11 @@ TEST_F(OptionsTest, OkStoresTheTicks) {
   EXPECT_EQ(Flags(), changed);
 
   // The next showing starts from the stored flags; Enter is OK.
-  EXPECT_EQ(RunOptions([&] { PressKey(Qt::Key_Return); }), changed);
+  EXPECT_EQ(runOptions([&] { pressKey(Qt::Key_Return); }), changed);
   EXPECT_EQ(Flags(), changed);
   // Flags changed behind the dialog's back are what it shows next.
   ShowDeaths = false;
-  EXPECT_EQ(RunOptions([&] { Dialog->OKBtn->click(); }), (TTicks{false, false, false, true, true}));
+  EXPECT_EQ(runOptions([&] { Dialog->OKBtn->click(); }), (CheckMarks{false, false, false, true, true}));
 }
 
 }  // namespace

@@ -6,14 +6,14 @@ namespace {
 
 // Taken during static initialisation, before main and before any test or
 // detection can change them.
-struct TStartState {
+struct StartState {
   int language;
-  TGameInstall install;
-  TDisplayOptions options;
+  GameInstall install;
+  DisplayOptions options;
   size_t watchButtons;
 };
 
-const TStartState startState{Language, Install, DisplayOptions, WatchButtons.size()};
+const StartState startState{Language, Install, displayOptions, WatchButtons.size()};
 
 TEST(SharedStateTest, StartsWithTheValuesOfEveryProgramStart) {
   EXPECT_EQ(startState.language, 1);

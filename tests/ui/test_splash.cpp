@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "ui/Unit4.h"
+#include "ui/SplashWindow.h"
 
 namespace {
 
 class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    Splash = std::make_unique<TForm4>();
+    testApp();
+    Splash = std::make_unique<SplashWindow>();
   }
-  std::unique_ptr<TForm4> Splash;
+  std::unique_ptr<SplashWindow> Splash;
 };
 
 TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
@@ -28,7 +28,7 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(Splash->size(), QSize(469, 140));
   EXPECT_EQ(Splash->palette().color(QPalette::Window), QColor(Qt::black));
-  EXPECT_EQ(Splash->AlphaBlendValue(), 255);
+  EXPECT_EQ(Splash->alphaBlendValue(), 255);
   EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
   EXPECT_TRUE(Splash->Timer1->isActive());
   EXPECT_EQ(Splash->Timer1->interval(), 1500);
@@ -78,8 +78,8 @@ TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
     Splash->Timer1Timer();
     ++ticks;
     EXPECT_TRUE(wasVisible) << "tick " << ticks;
-    values.push_back(Splash->AlphaBlendValue());
-    EXPECT_NEAR(Splash->windowOpacity(), Splash->AlphaBlendValue() / 255.0, 1.0 / 255);
+    values.push_back(Splash->alphaBlendValue());
+    EXPECT_NEAR(Splash->windowOpacity(), Splash->alphaBlendValue() / 255.0, 1.0 / 255);
     if (ticks == 1) {
       EXPECT_EQ(Splash->Timer1->interval(), 50);
     }

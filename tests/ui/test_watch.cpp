@@ -7,13 +7,13 @@
 
 namespace {
 
-class WatchTest : public TFormFixture {
+class WatchTest : public MainWindowFixture {
  protected:
-  const uint32_t A = AddressOf({10, 0, 0, 1});
-  const uint32_t B = AddressOf({10, 0, 0, 2});
-  const uint32_t C = AddressOf({10, 0, 0, 3});
+  const uint32_t A = addressOf({10, 0, 0, 1});
+  const uint32_t B = addressOf({10, 0, 0, 2});
+  const uint32_t C = addressOf({10, 0, 0, 3});
 
-  size_t Watches() {
+  size_t watches() {
     std::lock_guard<std::mutex> lock(TableLock);
     EXPECT_EQ(WatchHistory.size(), WatchAddresses.size());
     EXPECT_EQ(WatchButtons.size(), WatchAddresses.size());
@@ -21,13 +21,13 @@ class WatchTest : public TFormFixture {
   }
 
   // Button k stands in slot k, with tag k, and shows the watched address.
-  void ExpectButtonsInOrder(const std::vector<uint32_t>& addresses) {
-    ASSERT_EQ(Watches(), addresses.size());
+  void expectButtonsInOrder(const std::vector<uint32_t>& addresses) {
+    ASSERT_EQ(watches(), addresses.size());
     for (size_t k = 0; k < addresses.size(); ++k) {
       SCOPED_TRACE(k);
       const QToolButton* button = WatchButtons[k];
       EXPECT_EQ(WatchAddresses[k], addresses[k]);
-      EXPECT_EQ(Form->IsWatched(addresses[k]), static_cast<int32_t>(k));
+      EXPECT_EQ(Form->isWatched(addresses[k]), static_cast<int32_t>(k));
       EXPECT_EQ(button->geometry(), QRect(384 + 88 * static_cast<int>(k), 8, 81, 25));
       EXPECT_EQ(button->property("Tag").toInt(), static_cast<int>(k));
       EXPECT_EQ(button->text().toStdString(), IPToText(addresses[k]));
@@ -41,50 +41,50 @@ class WatchTest : public TFormFixture {
 };
 
 // The hint as the user reads it.
-QString HintOf(const QToolButton* button) {
+QString hintOf(const QToolButton* button) {
   return QTextDocumentFragment::fromHtml(button->toolTip()).toPlainText();
 }
 
 TEST_F(WatchTest, AHostNameIsShownAsTextNotAsMarkup) {
-  PublishServer(MakeServer(A, "<b>Tom & Jerry</b>"));
-  Form->AddWatch(A);
-  EXPECT_EQ(HintOf(WatchButtons[0]), "<b>Tom & Jerry</b>");
+  publishServer(makeServer(A, "<b>Tom & Jerry</b>"));
+  Form->addWatch(A);
+  EXPECT_EQ(hintOf(WatchButtons[0]), "<b>Tom & Jerry</b>");
 }
 
 TEST_F(WatchTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
-  PublishServer(MakeServer(A, "Alpha"));
-  PublishServer(MakeServer(B, "Bravo"));
-  PublishServer(MakeServer(C, "Charlie"));
-  EXPECT_EQ(Form->IsWatched(A), -1);
-  const TServerRef bravo = Current(B), charlie = Current(C);
+  publishServer(makeServer(A, "Alpha"));
+  publishServer(makeServer(B, "Bravo"));
+  publishServer(makeServer(C, "Charlie"));
+  EXPECT_EQ(Form->isWatched(A), -1);
+  const ServerRef bravo = current(B), charlie = current(C);
 
-  Form->AddWatch(A);
-  ExpectButtonsInOrder({A});
-  Form->AddWatch(B);
-  Form->AddWatch(C);
-  ExpectButtonsInOrder({A, B, C});
-  EXPECT_EQ(HintOf(WatchButtons[1]), "Bravo");
-  EXPECT_EQ(Form->IsWatched(AddressOf({10, 0, 0, 4})), -1);
+  Form->addWatch(A);
+  expectButtonsInOrder({A});
+  Form->addWatch(B);
+  Form->addWatch(C);
+  expectButtonsInOrder({A, B, C});
+  EXPECT_EQ(hintOf(WatchButtons[1]), "Bravo");
+  EXPECT_EQ(Form->isWatched(addressOf({10, 0, 0, 4})), -1);
 
-  Form->RemoveWatch(A);
-  ExpectButtonsInOrder({B, C});
-  EXPECT_EQ(WatchHistory[0], std::vector<TServerRef>{bravo});
-  EXPECT_EQ(WatchHistory[1], std::vector<TServerRef>{charlie});
-  EXPECT_EQ(HintOf(WatchButtons[0]), "Bravo");
-  EXPECT_EQ(Form->IsWatched(A), -1);
+  Form->removeWatch(A);
+  expectButtonsInOrder({B, C});
+  EXPECT_EQ(WatchHistory[0], std::vector<ServerRef>{bravo});
+  EXPECT_EQ(WatchHistory[1], std::vector<ServerRef>{charlie});
+  EXPECT_EQ(hintOf(WatchButtons[0]), "Bravo");
+  EXPECT_EQ(Form->isWatched(A), -1);
 }
 
 TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
-  PublishServer(MakeServer(A, "Host at first"));
-  Form->AddWatch(A);
-  PublishServer(MakeServer(A, "Host renamed"));
-  PublishServer(MakeServer(B, "Someone else"));
-  PublishServer(MakeServer(A, "Host renamed", 4));
+  publishServer(makeServer(A, "Host at first"));
+  Form->addWatch(A);
+  publishServer(makeServer(A, "Host renamed"));
+  publishServer(makeServer(B, "Someone else"));
+  publishServer(makeServer(A, "Host renamed", 4));
   ASSERT_EQ(WatchHistory[0].size(), 3u);
-  EXPECT_EQ(WatchHistory[0].back(), Current(A));  // the very record, not a copy
+  EXPECT_EQ(WatchHistory[0].back(), current(A));  // the very record, not a copy
   EXPECT_EQ(WatchHistory[0].front()->HostName, "Host at first");
   // The hint keeps the name from when the watch began.
-  EXPECT_EQ(HintOf(WatchButtons[0]), "Host at first");
+  EXPECT_EQ(hintOf(WatchButtons[0]), "Host at first");
 
   // Pressing the watch button leaves the filter buttons and asks for a redraw.
   ListDirty = false;
@@ -92,37 +92,37 @@ TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
   EXPECT_TRUE(ListDirty);
   EXPECT_TRUE(WatchButtons[0]->isChecked());
   EXPECT_FALSE(Form->SpeedButton8->isChecked());
-  EXPECT_EQ(Form->CurrentView().WatchIndex, 0);
+  EXPECT_EQ(Form->currentView().WatchIndex, 0);
 
-  Redraw();
+  redraw();
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const TServerRef& snapshot = WatchHistory[0][i];
-    ASSERT_TRUE(RightClick(700, snapshot->ListTop + snapshot->ListHeight - 1));
+    const ServerRef& snapshot = WatchHistory[0][i];
+    ASSERT_TRUE(rightClick(700, snapshot->ListTop + snapshot->ListHeight - 1));
     EXPECT_EQ(Form->SelectedServer, snapshot);
     EXPECT_EQ(Form->SelectedAddress, A);
     EXPECT_TRUE(Form->Watchthisgame1->isChecked());
   }
   EXPECT_EQ(WatchHistory[0][2]->ListTop, 160);
-  EXPECT_FALSE(RightClick(5, 160 + 88));
+  EXPECT_FALSE(rightClick(5, 160 + 88));
 }
 
 TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
-  PublishServer(MakeServer(A, "Alpha"));
-  PublishServer(MakeServer(B, "Bravo"));
-  Form->AddWatch(A);
+  publishServer(makeServer(A, "Alpha"));
+  publishServer(makeServer(B, "Bravo"));
+  Form->addWatch(A);
   const QList<QAbstractButton*> groupBefore = Form->Group3->buttons();
 
-  struct TCase {
+  struct Case {
     const char* message;
     std::function<void()> misuse;
   };
-  const std::vector<TCase> cases = {
-      {"Attempt to add a watch twice", [&] { Form->AddWatch(A); }},
-      {"Attempt to add an invalid watch", [&] { Form->AddWatch(C); }},
-      {"Attempt to remove an invalid watch", [&] { Form->RemoveWatch(B); }},
+  const std::vector<Case> cases = {
+      {"Attempt to add a watch twice", [&] { Form->addWatch(A); }},
+      {"Attempt to add an invalid watch", [&] { Form->addWatch(C); }},
+      {"Attempt to remove an invalid watch", [&] { Form->removeWatch(B); }},
   };
-  for (const TCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     try {
       c.misuse();
@@ -130,60 +130,60 @@ TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
     } catch (const std::runtime_error& error) {
       EXPECT_STREQ(error.what(), c.message);
     }
-    ExpectButtonsInOrder({A});
+    expectButtonsInOrder({A});
     EXPECT_EQ(WatchHistory[0].size(), 1u);
     EXPECT_EQ(Form->Group3->buttons(), groupBefore);
   }
 
   // Through the menu the raised error ends up in an "Error" box.
-  Redraw();
-  ASSERT_TRUE(RightClick(5, 85));  // Bravo, not watched
-  Form->AddWatch(B);
+  redraw();
+  ASSERT_TRUE(rightClick(5, 85));  // Bravo, not watched
+  Form->addWatch(B);
   Form->Watchthisgame1->trigger();  // still marked unwatched: adds again
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, "Attempt to add a watch twice");
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
-  ExpectButtonsInOrder({A, B});
+  expectButtonsInOrder({A, B});
 }
 
 TEST_F(WatchTest, RemovingThePressedWatchPressesOpen) {
-  PublishServer(MakeServer(A, "Alpha"));
-  PublishServer(MakeServer(B, "Bravo"));
-  PublishServer(MakeServer(C, "Charlie"));
-  Form->AddWatch(A);
-  Form->AddWatch(B);
-  Form->AddWatch(C);
+  publishServer(makeServer(A, "Alpha"));
+  publishServer(makeServer(B, "Bravo"));
+  publishServer(makeServer(C, "Charlie"));
+  Form->addWatch(A);
+  Form->addWatch(B);
+  Form->addWatch(C);
 
   // Removing a watch in front of the pressed one keeps that one pressed.
   WatchButtons[2]->click();
-  Form->RemoveWatch(A);
+  Form->removeWatch(A);
   EXPECT_TRUE(WatchButtons[1]->isChecked());
-  EXPECT_EQ(Form->CurrentView().WatchIndex, 1);
+  EXPECT_EQ(Form->currentView().WatchIndex, 1);
   EXPECT_FALSE(Form->SpeedButton8->isChecked());
 
   // Removing the pressed one goes back to "Open" and asks for a redraw, so
   // the picture never shows a history that right-clicks no longer match.
   ListDirty = false;
-  Form->RemoveWatch(C);
+  Form->removeWatch(C);
   EXPECT_TRUE(Form->SpeedButton8->isChecked());
   EXPECT_FALSE(WatchButtons[0]->isChecked());
-  EXPECT_EQ(Form->CurrentView().WatchIndex, -1);
+  EXPECT_EQ(Form->currentView().WatchIndex, -1);
   EXPECT_TRUE(ListDirty);
-  ExpectButtonsInOrder({B});
+  expectButtonsInOrder({B});
 }
 
 TEST_F(WatchTest, TheMenuItemAddsOrRemovesAsItsCheckMarkSays) {
-  PublishServer(MakeServer(A, "Alpha"));
-  Redraw();
-  ASSERT_TRUE(RightClick(5, 5));
+  publishServer(makeServer(A, "Alpha"));
+  redraw();
+  ASSERT_TRUE(rightClick(5, 5));
   ASSERT_FALSE(Form->Watchthisgame1->isChecked());
   Form->Watchthisgame1->trigger();
-  ExpectButtonsInOrder({A});
+  expectButtonsInOrder({A});
 
-  ASSERT_TRUE(RightClick(5, 5));
+  ASSERT_TRUE(rightClick(5, 5));
   ASSERT_TRUE(Form->Watchthisgame1->isChecked());
   Form->Watchthisgame1->trigger();
-  EXPECT_EQ(Watches(), 0u);
+  EXPECT_EQ(watches(), 0u);
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 

@@ -9,7 +9,7 @@
 
 #include "view/Icons.h"
 
-inline void EnsureGuiApp() {
+inline void ensureGuiApp() {
   if (QGuiApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
@@ -18,21 +18,21 @@ inline void EnsureGuiApp() {
   static QGuiApplication app(argc, argv);
 }
 
-inline QImage BlackPicture(int width, int height) {
+inline QImage blackPicture(int width, int height) {
   QImage picture(width, height, QImage::Format_RGB32);
   std::memset(picture.bits(), 0, picture.sizeInBytes());
   return picture;
 }
 
 // Rows first to last of the icon, exactly, at (x, y + first) of the picture.
-inline ::testing::AssertionResult IconRowsAt(const QImage& picture, int x, int y, int index,
+inline ::testing::AssertionResult iconRowsAt(const QImage& picture, int x, int y, int index,
                                              int first, int last) {
-  const TIconRect& r = IconTable[index];
+  const IconRect& r = IconTable[index];
   if (x < 0 || y < 0 || x + r.Width > picture.width() || y + r.Height > picture.height())
     return ::testing::AssertionFailure()
            << "icon " << index << " does not fit at " << x << "," << y;
   for (int row = first; row <= last; ++row) {
-    const uint8_t* sheet = IconSheet() + (255 - (r.Top + row)) * 1024 + r.Left * 4;
+    const uint8_t* sheet = iconSheet() + (255 - (r.Top + row)) * 1024 + r.Left * 4;
     if (std::memcmp(picture.constScanLine(y + row) + x * 4, sheet, r.Width * 4) != 0)
       return ::testing::AssertionFailure()
              << "icon " << index << " differs at " << x << "," << y << " in its row " << row;
@@ -40,12 +40,12 @@ inline ::testing::AssertionResult IconRowsAt(const QImage& picture, int x, int y
   return ::testing::AssertionSuccess();
 }
 
-inline ::testing::AssertionResult IconAt(const QImage& picture, int x, int y, int index) {
-  return IconRowsAt(picture, x, y, index, 0, IconTable[index].Height - 1);
+inline ::testing::AssertionResult iconAt(const QImage& picture, int x, int y, int index) {
+  return iconRowsAt(picture, x, y, index, 0, IconTable[index].Height - 1);
 }
 
 // No colour in the rectangle.
-inline bool IsBlack(const QImage& picture, int x, int y, int width, int height) {
+inline bool isBlack(const QImage& picture, int x, int y, int width, int height) {
   for (int row = y; row < y + height; ++row)
     for (int col = x; col < x + width; ++col)
       if (qRgb(0, 0, 0) != (picture.pixel(col, row) | 0xFF000000u)) return false;

@@ -14,13 +14,13 @@ namespace {
 
 class HelpPage : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureGuiApp(); }
+  void SetUp() override { ensureGuiApp(); }
 };
 
 TEST_F(HelpPage, IsAFixedPageOfIconsOnBlack) {
   QImage picture(300, 40, QImage::Format_RGB32);
   picture.fill(Qt::white);
-  ShowHelp(picture);
+  showHelp(picture);
   ASSERT_EQ(picture.size(), QSize(800, 610));
   EXPECT_EQ(picture.format(), QImage::Format_RGB32);
 
@@ -29,7 +29,7 @@ TEST_F(HelpPage, IsAFixedPageOfIconsOnBlack) {
   } icons[] = {{10, 50, 0},   {10, 90, 1},   {10, 130, 2},  {10, 170, 3},  {10, 210, 30},
                {30, 210, 31}, {50, 210, 32}, {10, 250, 45}, {10, 290, 34}, {10, 330, 35},
                {10, 370, 37}, {10, 410, 38}, {10, 450, 39}, {10, 490, 36}};
-  for (const auto& i : icons) EXPECT_TRUE(IconAt(picture, i.x, i.y, i.icon)) << i.y;
+  for (const auto& i : icons) EXPECT_TRUE(iconAt(picture, i.x, i.y, i.icon)) << i.y;
 
   // The old content is gone: right of the longest line there is only black.
   for (int y = 0; y < 610; ++y)
@@ -37,27 +37,27 @@ TEST_F(HelpPage, IsAFixedPageOfIconsOnBlack) {
 
   // Drawn twice, identical.
   QImage again;
-  ShowHelp(again);
+  showHelp(again);
   EXPECT_TRUE(again == picture);
 }
 
 TEST_F(HelpPage, TextCellIsSixteenPixelsHigh) {
-  QImage picture = BlackPicture(10, 10);
-  TCanvas canvas(picture);
-  canvas.SetFontHeight(16);
-  EXPECT_EQ(canvas.TextHeight(), 16);
+  QImage picture = blackPicture(10, 10);
+  ListCanvas canvas(picture);
+  canvas.setFontHeight(16);
+  EXPECT_EQ(canvas.textHeight(), 16);
 }
 
 TEST_F(HelpPage, TwoLineEntryStartsLevelWithItsIcon) {
   QImage page;
-  ShowHelp(page);
-  QImage expected = BlackPicture(800, 610);
+  showHelp(page);
+  QImage expected = blackPicture(800, 610);
   {
-    TCanvas canvas(expected);
-    canvas.SetFontHeight(16);
-    canvas.SetColor(12632256);
-    canvas.TextOut(76, 130, "A joinable Giants server playing a GMM map");
-    canvas.TextOut(76, 146,
+    ListCanvas canvas(expected);
+    canvas.setFontHeight(16);
+    canvas.setColor(12632256);
+    canvas.textOut(76, 130, "A joinable Giants server playing a GMM map");
+    canvas.textOut(76, 146,
                    "(if you've got GMM installed - if not that server is shown under not "
                    "joinable)");
   }
@@ -88,20 +88,20 @@ TEST_F(HelpPage, LegendEntryCentresItsLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QImage picture = BlackPicture(300, 120);
+    QImage picture = blackPicture(300, 120);
     {
-      TCanvas canvas(picture);
-      canvas.SetFontHeight(16);
-      canvas.SetColor(12632256);
-      DrawLegendEntry(canvas, 10, 50, c.icon, c.caption);
+      ListCanvas canvas(picture);
+      canvas.setFontHeight(16);
+      canvas.setColor(12632256);
+      drawLegendEntry(canvas, 10, 50, c.icon, c.caption);
     }
-    QImage expected = BlackPicture(300, 120);
+    QImage expected = blackPicture(300, 120);
     {
-      TCanvas canvas(expected);
-      canvas.SetFontHeight(16);
-      canvas.SetColor(12632256);
-      DrawIcon(expected, 10, 50, c.icon);
-      for (const Line& line : c.lines) canvas.TextOut(c.textX, line.y, line.text);
+      ListCanvas canvas(expected);
+      canvas.setFontHeight(16);
+      canvas.setColor(12632256);
+      drawIcon(expected, 10, 50, c.icon);
+      for (const Line& line : c.lines) canvas.textOut(c.textX, line.y, line.text);
     }
     EXPECT_TRUE(picture == expected);
   }

@@ -38,7 +38,7 @@ struct GuardedPicture {
   }
 };
 
-uint32_t PicturePixel(const QImage& picture, int x, int y) {
+uint32_t picturePixel(const QImage& picture, int x, int y) {
   uint32_t value;
   std::memcpy(&value, picture.constScanLine(y) + x * 4, 4);
   return value;
@@ -46,16 +46,16 @@ uint32_t PicturePixel(const QImage& picture, int x, int y) {
 
 // Sheet pixel at column x, row y counted from the top; the sheet is stored
 // bottom row first.
-uint32_t SheetPixel(int x, int y) {
+uint32_t sheetPixel(int x, int y) {
   uint32_t value;
-  std::memcpy(&value, IconSheet() + (255 - y) * 1024 + x * 4, 4);
+  std::memcpy(&value, iconSheet() + (255 - y) * 1024 + x * 4, 4);
   return value;
 }
 
-bool RectIsBlack(int left, int top, int width, int height) {
+bool rectIsBlack(int left, int top, int width, int height) {
   for (int y = top; y < top + height; ++y)
     for (int x = left; x < left + width; ++x)
-      if (SheetPixel(x, y) != 0) return false;
+      if (sheetPixel(x, y) != 0) return false;
   return true;
 }
 
@@ -90,7 +90,7 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
   for (const ClipCase& c : ClipCases) {
     SCOPED_TRACE(c.what);
     GuardedPicture picture(100, 50);
-    DrawIcon(picture.image, c.x, c.y, c.index);
+    drawIcon(picture.image, c.x, c.y, c.index);
     ASSERT_EQ(reinterpret_cast<const uchar*>(picture.buffer.data() + m * picture.stride + m),
               picture.image.constBits())
         << "the picture must stay on its buffer";
@@ -100,7 +100,7 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
         bool written =
             x >= c.destX && x < c.destX + c.width && y >= c.destY && y < c.destY + c.height;
         uint32_t expected =
-            written ? SheetPixel(c.sheetX + x - c.destX, c.sheetY + y - c.destY) : Untouched;
+            written ? sheetPixel(c.sheetX + x - c.destX, c.sheetY + y - c.destY) : Untouched;
         uint32_t got = picture.At(x, y);
         bool bad = got != expected || (written && (got >> 24) != 0);  // fourth byte 0
         if (bad && ++wrong <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
@@ -112,18 +112,18 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
 
 TEST(DrawIcon, LabelReplacesOnlyItsRowsOfTheLogo) {
   QImage logo = Picture(100, 50);
-  DrawIcon(logo, 16, 6, 1);
+  drawIcon(logo, 16, 6, 1);
   QImage labelled = logo.copy();
-  DrawIcon(labelled, 16, 6, 10);
+  drawIcon(labelled, 16, 6, 10);
   int changed = 0;
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 100; ++x) {
-      uint32_t got = PicturePixel(labelled, x, y);
+      uint32_t got = picturePixel(labelled, x, y);
       if (y >= 6 && y < 14 && x >= 16 && x < 80) {
-        EXPECT_EQ(got, SheetPixel(x - 16, 96 + y - 6));
-        changed += got != PicturePixel(logo, x, y);
+        EXPECT_EQ(got, sheetPixel(x - 16, 96 + y - 6));
+        changed += got != picturePixel(logo, x, y);
       } else {
-        EXPECT_EQ(got, PicturePixel(logo, x, y));
+        EXPECT_EQ(got, picturePixel(logo, x, y));
       }
     }
   }
@@ -135,39 +135,39 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     QImage english = Picture(64, 8);
-    DrawIcon(english, 0, 0, 10 + k);
+    drawIcon(english, 0, 0, 10 + k);
     for (int language : {0, 2, 4, 5}) {
       QImage other = Picture(64, 8);
-      DrawIcon(other, 0, 0, language * 4 + 6 + k);
+      drawIcon(other, 0, 0, language * 4 + 6 + k);
       EXPECT_EQ(other, english) << "language " << language;
     }
     QImage german = Picture(64, 8);
-    DrawIcon(german, 0, 0, 18 + k);
+    drawIcon(german, 0, 0, 18 + k);
     EXPECT_NE(german, english);
   }
 }
 
 TEST(IconSheet, IsStoredAsA256By256TrueColourTga) {
-  std::span<const uint8_t> file = IconSheetFile();
+  std::span<const uint8_t> file = iconSheetFile();
   ASSERT_EQ(file.size(), 18u + 262144u);
   const std::array<uint8_t, 18> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 32, 0};
   EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
-  EXPECT_EQ(IconSheet(), file.data() + 18);
-  for (size_t i = 3; i < 262144; i += 4) ASSERT_EQ(IconSheet()[i], 0) << "byte " << i;
+  EXPECT_EQ(iconSheet(), file.data() + 18);
+  for (size_t i = 3; i < 262144; i += 4) ASSERT_EQ(iconSheet()[i], 0) << "byte " << i;
 }
 
 TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
-  EXPECT_TRUE(RectIsBlack(0, 160, 256, 96)) << "rows 160 to 255";
+  EXPECT_TRUE(rectIsBlack(0, 160, 256, 96)) << "rows 160 to 255";
   for (int i : {33, 40, 41}) {
-    const TIconRect& r = IconTable[i];
-    EXPECT_TRUE(RectIsBlack(r.Left, r.Top, r.Width, r.Height)) << "icon " << i;
+    const IconRect& r = IconTable[i];
+    EXPECT_TRUE(rectIsBlack(r.Left, r.Top, r.Width, r.Height)) << "icon " << i;
   }
   for (int i = 0; i < IconCount; ++i) {
     if (i == 33 || i == 40 || i == 41) continue;
-    const TIconRect& r = IconTable[i];
-    EXPECT_FALSE(RectIsBlack(r.Left, r.Top, r.Width, r.Height)) << "icon " << i;
+    const IconRect& r = IconTable[i];
+    EXPECT_FALSE(rectIsBlack(r.Left, r.Top, r.Width, r.Height)) << "icon " << i;
   }
-  EXPECT_FALSE(RectIsBlack(112, 128, 64, 32)) << "the unreferenced GMM lettering";
+  EXPECT_FALSE(rectIsBlack(112, 128, 64, 32)) << "the unreferenced GMM lettering";
 
   // Artwork stays inside its rectangles: everything else on the sheet is black.
   std::vector<bool> covered(256 * 256, false);
@@ -175,19 +175,19 @@ TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
     for (int y = top; y < top + height; ++y)
       for (int x = left; x < left + width; ++x) covered[y * 256 + x] = true;
   };
-  for (const TIconRect& r : IconTable) cover(r.Left, r.Top, r.Width, r.Height);
+  for (const IconRect& r : IconTable) cover(r.Left, r.Top, r.Width, r.Height);
   cover(112, 128, 64, 32);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       if (!covered[y * 256 + x]) {
-        ASSERT_EQ(SheetPixel(x, y), 0u) << x << ", " << y;
+        ASSERT_EQ(sheetPixel(x, y), 0u) << x << ", " << y;
       }
     }
 }
 
 TEST(IconTable, EveryRectangleLiesOnTheSheet) {
   for (int i = 0; i < IconCount; ++i) {
-    const TIconRect& r = IconTable[i];
+    const IconRect& r = IconTable[i];
     SCOPED_TRACE(i);
     EXPECT_GT(r.Width, 0);
     EXPECT_GT(r.Height, 0);

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr TDateTime Moment = 45000.5;  // the redraw's "now"
-constexpr int OuterWidth = 793;
+constexpr DateTime Moment = 45000.5;  // the redraw's "now"
+constexpr int outerWidth = 793;
 
-TDateTime SecondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
+DateTime secondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
 
 // A joinable server: right version, open, room left.
-TServerRef NewServer(uint32_t address) {
-  auto server = std::make_shared<tServerInfo>();
+ServerRef newServer(uint32_t address) {
+  auto server = std::make_shared<ServerReply>();
   server->Address = address;
   server->GameName = "giants";
   server->GameVer = "1.400";
@@ -37,68 +37,68 @@ TServerRef NewServer(uint32_t address) {
   server->MapKind = 1;
   server->MapNumber = 2;
   server->GameTypeCode = 2;
-  server->Created = SecondsAgo(10);
+  server->Created = secondsAgo(10);
   server->Received = server->Created;
   return server;
 }
 
-tPlayerInfo& AddPlayer(tServerInfo& server, size_t slot, const std::string& name, int teamNo) {
+PlayerSlot& addPlayer(ServerReply& server, size_t slot, const std::string& name, int teamNo) {
   if (server.Players.size() <= slot) server.Players.resize(slot + 1);
-  server.Players[slot] = std::make_unique<tPlayerInfo>();
+  server.Players[slot] = std::make_unique<PlayerSlot>();
   server.Players[slot]->Name = name;
   server.Players[slot]->TeamNo = teamNo;
   return *server.Players[slot];
 }
 
-void SetTable(const std::vector<TServerRef>& servers) {
+void setTable(const std::vector<ServerRef>& servers) {
   std::lock_guard<std::mutex> lock(TableLock);
   Servers = servers;
 }
 
-TListView ViewOf(bool open, bool closed, bool outdated) {
-  TListView view;
+ShownList viewOf(bool open, bool closed, bool outdated) {
+  ShownList view;
   view.ShowOpen = open;
   view.ShowClosed = closed;
   view.ShowOutdated = outdated;
   return view;
 }
 
-const TListView OpenView = ViewOf(true, false, false);
-const TListView ClosedView = ViewOf(false, true, false);
-const TListView OutdatedView = ViewOf(false, false, true);
-const TListView AllView = ViewOf(true, true, true);
+const ShownList OpenView = viewOf(true, false, false);
+const ShownList ClosedView = viewOf(false, true, false);
+const ShownList OutdatedView = viewOf(false, false, true);
+const ShownList AllView = viewOf(true, true, true);
 
-QImage Draw(const TListView& view, const TAddonFlags& addons = {},
-            const TDisplayOptions& options = {}, int language = LangEnglish) {
+QImage draw(const ShownList& view, const AddonFlags& addons = {},
+            const DisplayOptions& options = {}, int language = LangEnglish) {
   QImage picture;
-  RebuildServerList(picture, view, language, addons, options, OuterWidth, Moment);
+  rebuildServerList(picture, view, language, addons, options, outerWidth, Moment);
   return picture;
 }
 
 class ListDrawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureGuiApp();
-    ClearServerTables();
+    ensureGuiApp();
+    clearServerTables();
   }
-  void TearDown() override { ClearServerTables(); }
+  void TearDown() override { clearServerTables(); }
 };
 
 TEST_F(ListDrawing, BandsStackInTableOrderAndRecordTheirPlace) {
-  auto empty = NewServer(1);
-  auto teams = NewServer(2);
-  for (int i = 0; i < 4; ++i) AddPlayer(*teams, i, "Blue" + std::to_string(i), 1);
-  AddPlayer(*teams, 5, "Green0", 2);
-  AddPlayer(*teams, 7, "Green1", 2);
-  auto full = NewServer(3);
+  auto empty = newServer(1);
+  auto teams = newServer(2);
+  for (int i = 0; i < 4; ++i) addPlayer(*teams, i, "Blue" + std::to_string(i), 1);
+  addPlayer(*teams, 5, "Green0", 2);
+  addPlayer(*teams, 7, "Green1", 2);
+  auto full = newServer(3);
   full->NumPlayers = full->MaxPlayers;
   full->ListTop = 12345;
   full->ListHeight = 99;
-  auto unknown = NewServer(4);  // five players of unknown or unrecognised teams
-  for (int i = 0; i < 5; ++i) AddPlayer(*unknown, i, "P", i == 4 ? 7 : -i);
-  SetTable({empty, teams, full, unknown});
+  auto unknown = newServer(4);  // five players of unknown or unrecognised teams
+  for (int i = 0; i < 5; ++i) addPlayer(*unknown, i, "P", i == 4 ? 7 : -i);
+  setTable({empty, teams, full, unknown});
 
-  const QImage picture = Draw(OpenView);
+  const QImage picture = draw(OpenView);
 
   EXPECT_EQ(empty->ListTop, 0);
   EXPECT_EQ(empty->ListHeight, 80);
@@ -109,30 +109,30 @@ TEST_F(ListDrawing, BandsStackInTableOrderAndRecordTheirPlace) {
   EXPECT_EQ(unknown->ListTop, 168);
   EXPECT_EQ(unknown->ListHeight, 32 + 5 * 14);
   EXPECT_EQ(picture.format(), QImage::Format_RGB32);
-  EXPECT_EQ(picture.width(), OuterWidth - 30);
+  EXPECT_EQ(picture.width(), outerWidth - 30);
   EXPECT_EQ(picture.height(), 168 + 102);
 
   // Team 1 packs into the first column, team 2 into the next; rows 14 apart.
-  for (int r = 0; r < 4; ++r) EXPECT_TRUE(IconAt(picture, 300, 80 + 32 + 14 * r + 4, 49));
-  for (int r = 0; r < 2; ++r) EXPECT_TRUE(IconAt(picture, 440, 80 + 32 + 14 * r + 4, 50));
+  for (int r = 0; r < 4; ++r) EXPECT_TRUE(iconAt(picture, 300, 80 + 32 + 14 * r + 4, 49));
+  for (int r = 0; r < 2; ++r) EXPECT_TRUE(iconAt(picture, 440, 80 + 32 + 14 * r + 4, 50));
   // The players without a known team share bucket 0's column and marker.
-  for (int r = 0; r < 5; ++r) EXPECT_TRUE(IconAt(picture, 300, 168 + 32 + 14 * r + 4, 48));
-  EXPECT_TRUE(IsBlack(picture, 440, 168 + 32, 140, 70));
+  for (int r = 0; r < 5; ++r) EXPECT_TRUE(iconAt(picture, 300, 168 + 32 + 14 * r + 4, 48));
+  EXPECT_TRUE(isBlack(picture, 440, 168 + 32, 140, 70));
   // The empty server has no column at all.
-  EXPECT_TRUE(IsBlack(picture, 300, 0, OuterWidth - 30 - 300, 80));
+  EXPECT_TRUE(isBlack(picture, 300, 0, outerWidth - 30 - 300, 80));
 }
 
 TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
-  auto open = NewServer(1);
-  auto full = NewServer(2);
+  auto open = newServer(1);
+  auto full = newServer(2);
   full->NumPlayers = full->MaxPlayers;
-  auto old = NewServer(3);
-  old->Created = SecondsAgo(301);
-  SetTable({open, full, old});
+  auto old = newServer(3);
+  old->Created = secondsAgo(301);
+  setTable({open, full, old});
 
   struct Case {
     const char* name;
-    TListView view;
+    ShownList view;
     int openHeight, fullHeight, oldHeight;
   } cases[] = {
       {"Open", OpenView, 80, 0, 0},
@@ -142,7 +142,7 @@ TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QImage picture = Draw(c.view);
+    const QImage picture = draw(c.view);
     EXPECT_EQ(open->ListHeight, c.openHeight);
     EXPECT_EQ(full->ListHeight, c.fullHeight);
     EXPECT_EQ(old->ListHeight, c.oldHeight);
@@ -155,40 +155,40 @@ TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
 }
 
 TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
-  auto full = NewServer(1);
+  auto full = newServer(1);
   full->NumPlayers = full->MaxPlayers;
-  SetTable({full});
+  setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
-  RebuildServerList(picture, OpenView, LangEnglish, {}, {}, OuterWidth, Moment);
+  rebuildServerList(picture, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
   EXPECT_EQ(picture.height(), 0);
   EXPECT_EQ(full->ListHeight, 0);
 
-  ClearServerTables();
-  RebuildServerList(picture, AllView, LangEnglish, {}, {}, OuterWidth, Moment);
+  clearServerTables();
+  rebuildServerList(picture, AllView, LangEnglish, {}, {}, outerWidth, Moment);
   EXPECT_EQ(picture.height(), 0);
 }
 
 TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
-  const TAddonFlags noGMM{true, true, false};
+  const AddonFlags noGMM{true, true, false};
   struct Case {
     const char* name;
-    void (*make)(tServerInfo&);
-    TListView view;
-    TAddonFlags addons;
+    void (*make)(ServerReply&);
+    ShownList view;
+    AddonFlags addons;
     int language;
     int logo;
     std::vector<std::pair<int, int>> labels;  // (row offset, icon)
   } cases[] = {
-      {"open", [](tServerInfo&) {}, OpenView, {}, LangEnglish, 0, {}},
+      {"open", [](ServerReply&) {}, OpenView, {}, LangEnglish, 0, {}},
       {"full",
-       [](tServerInfo& s) { s.NumPlayers = s.MaxPlayers; },
+       [](ServerReply& s) { s.NumPlayers = s.MaxPlayers; },
        ClosedView,
        {},
        LangEnglish,
        1,
        {{0, 10}}},
       {"GMM map without GMM",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.IsGMMMap = true;
          s.MapKind = s.MapNumber = 0;
        },
@@ -198,7 +198,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        4,
        {{8, 11}}},
       {"GMM map, German labels",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.IsGMMMap = true;
          s.MapKind = s.MapNumber = 0;
        },
@@ -207,9 +207,9 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        LangGerman,
        4,
        {{8, 19}}},
-      {"open GMM map", [](tServerInfo& s) { s.IsGMMMap = true; }, OpenView, {}, LangEnglish, 2, {}},
+      {"open GMM map", [](ServerReply& s) { s.IsGMMMap = true; }, OpenView, {}, LangEnglish, 2, {}},
       {"old version and closed",
-       [](tServerInfo& s) {
+       [](ServerReply& s) {
          s.GameVer = "1.400 ";
          s.OpenPlaying = false;
        },
@@ -219,15 +219,15 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        1,
        {{16, 12}, {24, 13}}},
       {"version 1.40",
-       [](tServerInfo& s) { s.GameVer = "1.40"; },
+       [](ServerReply& s) { s.GameVer = "1.40"; },
        ClosedView,
        {},
        LangEnglish,
        1,
        {{16, 12}}},
       {"301 s old and full",
-       [](tServerInfo& s) {
-         s.Created = SecondsAgo(301);
+       [](ServerReply& s) {
+         s.Created = secondsAgo(301);
          s.NumPlayers = s.MaxPlayers;
        },
        OutdatedView,
@@ -236,8 +236,8 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        3,
        {{0, 10}}},
       {"301 s old GMM map",
-       [](tServerInfo& s) {
-         s.Created = SecondsAgo(301);
+       [](ServerReply& s) {
+         s.Created = secondsAgo(301);
          s.IsGMMMap = true;
        },
        OutdatedView,
@@ -246,7 +246,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        5,
        {}},
       {"exactly 300 s old",
-       [](tServerInfo& s) { s.Created = SecondsAgo(300); },
+       [](ServerReply& s) { s.Created = secondsAgo(300); },
        OpenView,
        {},
        LangEnglish,
@@ -255,10 +255,10 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto server = NewServer(1);
+    auto server = newServer(1);
     c.make(*server);
-    SetTable({server});
-    const QImage picture = Draw(c.view, c.addons, {}, c.language);
+    setTable({server});
+    const QImage picture = draw(c.view, c.addons, {}, c.language);
     ASSERT_EQ(server->ListHeight, 80);
     // The logo shows in every 8-row strip that carries no label.
     for (int strip = 0; strip < 4; ++strip) {
@@ -266,9 +266,9 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
       for (auto [offset, icon] : c.labels)
         if (offset == strip * 8) label = icon;
       if (label >= 0)
-        EXPECT_TRUE(IconAt(picture, 16, strip * 8, label));
+        EXPECT_TRUE(iconAt(picture, 16, strip * 8, label));
       else
-        EXPECT_TRUE(IconRowsAt(picture, 16, 0, c.logo, strip * 8, strip * 8 + 7));
+        EXPECT_TRUE(iconRowsAt(picture, 16, 0, c.logo, strip * 8, strip * 8 + 7));
     }
   }
 }
@@ -290,53 +290,53 @@ TEST_F(ListDrawing, MarksForGameTypeRacesAndOfficialMap) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto server = NewServer(1);
+    auto server = newServer(1);
     server->GameTypeCode = c.gameType;
     server->MapKind = c.mapKind;
     server->MapNumber = c.mapNumber;
-    SetTable({server});
-    const QImage picture = Draw(OpenView);
-    EXPECT_TRUE(IconAt(picture, 96, 32, c.first));
-    EXPECT_TRUE(IconAt(picture, 128, 32, c.second));
-    for (auto [x, icon] : c.faces) EXPECT_TRUE(IconAt(picture, x, 32, icon));
+    setTable({server});
+    const QImage picture = draw(OpenView);
+    EXPECT_TRUE(iconAt(picture, 96, 32, c.first));
+    EXPECT_TRUE(iconAt(picture, 128, 32, c.second));
+    for (auto [x, icon] : c.faces) EXPECT_TRUE(iconAt(picture, x, 32, icon));
     // Right of the marks shown, up to the team columns, nothing.
     int free = c.faces.empty() ? 168 : 216;
     if (c.numberX >= 0) {
-      EXPECT_TRUE(IconAt(picture, c.numberX, 32, 41 + c.mapNumber));
+      EXPECT_TRUE(iconAt(picture, c.numberX, 32, 41 + c.mapNumber));
       free = c.numberX + IconTable[41 + c.mapNumber].Width;
     }
-    EXPECT_TRUE(IsBlack(picture, free, 32, 300 - free, 48));
+    EXPECT_TRUE(isBlack(picture, free, 32, 300 - free, 48));
   }
 }
 
 TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
   for (int kind : {1, 3}) {
     SCOPED_TRACE(kind);
-    auto server = NewServer(1);
+    auto server = newServer(1);
     server->MapKind = kind;
-    for (int team = 0; team <= 4; ++team) AddPlayer(*server, team, "P", team);
-    SetTable({server});
+    for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
+    setTable({server});
     QImage picture;  // wide enough for all five columns
-    RebuildServerList(picture, OpenView, LangEnglish, {}, {}, 1030, Moment);
+    rebuildServerList(picture, OpenView, LangEnglish, {}, {}, 1030, Moment);
     for (int team = 0; team <= 4; ++team)
-      EXPECT_TRUE(IconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
+      EXPECT_TRUE(iconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
   }
 }
 
 TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
   auto make = [](bool dedicated) {
-    auto server = NewServer(1);
-    AddPlayer(*server, 0, "[Server]", 0);
-    for (int i = 1; i <= 4; ++i) AddPlayer(*server, i, "P", 1);
+    auto server = newServer(1);
+    addPlayer(*server, 0, "[Server]", 0);
+    for (int i = 1; i <= 4; ++i) addPlayer(*server, i, "P", 1);
     server->Dedicated = dedicated;
     return server;
   };
-  TDisplayOptions hide, show;
+  DisplayOptions hide, show;
   show.HideHostOnDedicated = false;
   struct Case {
     const char* name;
     bool dedicated;
-    TDisplayOptions options;
+    DisplayOptions options;
     int hostColumn;  // -1: the host is not listed
   } cases[] = {
       {"dedicated, hidden", true, hide, -1},
@@ -346,29 +346,29 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto server = make(c.dedicated);
-    SetTable({server});
-    const QImage picture = Draw(OpenView, {}, c.options);
+    setTable({server});
+    const QImage picture = draw(OpenView, {}, c.options);
     EXPECT_EQ(server->ListHeight, 88);
     const int teamColumn = c.hostColumn < 0 ? 300 : 440;
-    EXPECT_TRUE(IconAt(picture, teamColumn, 36, 49));
+    EXPECT_TRUE(iconAt(picture, teamColumn, 36, 49));
     if (c.hostColumn >= 0)
-      EXPECT_TRUE(IconAt(picture, c.hostColumn, 36, 48));
+      EXPECT_TRUE(iconAt(picture, c.hostColumn, 36, 48));
     else
-      EXPECT_TRUE(IsBlack(picture, 440, 32, 140, 56));
+      EXPECT_TRUE(isBlack(picture, 440, 32, 140, 56));
   }
   // Five hidden-host players in one team would need five rows; four do.
   auto crowded = make(true);
   crowded->Players[0]->TeamNo = 1;
-  SetTable({crowded});
-  Draw(OpenView, {}, show);
+  setTable({crowded});
+  draw(OpenView, {}, show);
   EXPECT_EQ(crowded->ListHeight, 32 + 5 * 14);
-  Draw(OpenView, {}, hide);
+  draw(OpenView, {}, hide);
   EXPECT_EQ(crowded->ListHeight, 32 + 4 * 14);
 }
 
 // Everything of one band at the places the layout gives, drawn independently.
 TEST_F(ListDrawing, BandLayout) {
-  auto server = NewServer(0x1401A8C0);  // 192.168.1.20
+  auto server = newServer(0x1401A8C0);  // 192.168.1.20
   server->HostName = "Kabuto's Lair";
   server->MapName = "WN_Cliffs";
   server->MapKind = 3;
@@ -378,16 +378,16 @@ TEST_F(ListDrawing, BandLayout) {
   server->NumPlayers = 3;
   server->TimeLimit = 20;
   server->Dedicated = true;
-  AddPlayer(*server, 0, "[Server]", 0);
-  AddPlayer(*server, 1, "Alice", 1).Frags = 5;
-  AddPlayer(*server, 2, "Bob", 2);
-  AddPlayer(*server, 4, "Carol", 1);
-  auto before = NewServer(1);
-  SetTable({before, server});
-  TDisplayOptions options;
+  addPlayer(*server, 0, "[Server]", 0);
+  addPlayer(*server, 1, "Alice", 1).Frags = 5;
+  addPlayer(*server, 2, "Bob", 2);
+  addPlayer(*server, 4, "Carol", 1);
+  auto before = newServer(1);
+  setTable({before, server});
+  DisplayOptions options;
   options.ShowPing = true;
 
-  const QImage picture = Draw(OpenView, {}, options);
+  const QImage picture = draw(OpenView, {}, options);
   ASSERT_EQ(server->ListTop, 80);
   ASSERT_EQ(server->ListHeight, 80);
 
@@ -397,32 +397,32 @@ TEST_F(ListDrawing, BandLayout) {
     // The first band is drawn as is; it is not what this test looks at.
     std::memcpy(expected.bits(), picture.constBits(), expected.bytesPerLine() * 80);
     const int y = 80;
-    TCanvas canvas(expected);
-    DrawIcon(expected, 16, y, 0);
-    canvas.SetFontSize(8);
-    canvas.SetColor(8454016);
-    canvas.TextOut(48 - canvas.TextWidth("192.168.1.20") / 2, y + 32, "192.168.1.20");
-    canvas.TextOut(16, y + 60, "1234");
-    canvas.SetColor(65535);
-    canvas.TextOut(48 - canvas.TextWidth("3 / 10 players") / 2, y + 46, "3 / 10 players");
-    DrawIcon(expected, 96, y + 32, 35);
-    DrawIcon(expected, 128, y + 32, 34);
-    DrawIcon(expected, 168, y + 32, 30);
-    DrawIcon(expected, 184, y + 32, 31);
-    DrawIcon(expected, 200, y + 32, 32);
-    canvas.SetFontSize(16);
-    canvas.SetColor(8454143);
-    canvas.TextOut(84, y, "Kabuto's Lair (_Cliffs)");
-    const int tw = canvas.TextWidth("Kabuto's Lair (_Cliffs)");
-    canvas.SetFontSize(8);
-    canvas.TextOut(88 + tw, y + 4, "(timelimit=20 dedicated)");
-    canvas.SetColor(12632256);
-    DrawIcon(expected, 300, y + 36, 54);
-    canvas.TextOut(310, y + 32, "(5/-1/-1) Alice");
-    DrawIcon(expected, 440, y + 36, 55);
-    canvas.TextOut(450, y + 32, "(-1/-1/-1) Bob");
-    DrawIcon(expected, 300, y + 50, 54);
-    canvas.TextOut(310, y + 46, "(-1/-1/-1) Carol");
+    ListCanvas canvas(expected);
+    drawIcon(expected, 16, y, 0);
+    canvas.setFontSize(8);
+    canvas.setColor(8454016);
+    canvas.textOut(48 - canvas.textWidth("192.168.1.20") / 2, y + 32, "192.168.1.20");
+    canvas.textOut(16, y + 60, "1234");
+    canvas.setColor(65535);
+    canvas.textOut(48 - canvas.textWidth("3 / 10 players") / 2, y + 46, "3 / 10 players");
+    drawIcon(expected, 96, y + 32, 35);
+    drawIcon(expected, 128, y + 32, 34);
+    drawIcon(expected, 168, y + 32, 30);
+    drawIcon(expected, 184, y + 32, 31);
+    drawIcon(expected, 200, y + 32, 32);
+    canvas.setFontSize(16);
+    canvas.setColor(8454143);
+    canvas.textOut(84, y, "Kabuto's Lair (_Cliffs)");
+    const int tw = canvas.textWidth("Kabuto's Lair (_Cliffs)");
+    canvas.setFontSize(8);
+    canvas.textOut(88 + tw, y + 4, "(timelimit=20 dedicated)");
+    canvas.setColor(12632256);
+    drawIcon(expected, 300, y + 36, 54);
+    canvas.textOut(310, y + 32, "(5/-1/-1) Alice");
+    drawIcon(expected, 440, y + 36, 55);
+    canvas.textOut(450, y + 32, "(-1/-1/-1) Bob");
+    drawIcon(expected, 300, y + 50, 54);
+    canvas.textOut(310, y + 46, "(-1/-1/-1) Carol");
   }
   EXPECT_TRUE(picture == expected);
   if (picture != expected) {
@@ -432,9 +432,9 @@ TEST_F(ListDrawing, BandLayout) {
 }
 
 TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
-  auto old = NewServer(7);
-  old->Received = old->Created = SecondsAgo(400);
-  auto full = NewServer(7);
+  auto old = newServer(7);
+  old->Received = old->Created = secondsAgo(400);
+  auto full = newServer(7);
   full->NumPlayers = full->MaxPlayers;
   full->Received = 45000 + (12 * 3600 + 34 * 60 + 56.25) / SecondsPerDay;
   {
@@ -443,37 +443,37 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
     WatchAddresses = {7};
     WatchHistory = {{old, full}};
   }
-  TListView view = OpenView;
+  ShownList view = OpenView;
   view.WatchIndex = 0;
-  const QImage picture = Draw(view);
+  const QImage picture = draw(view);
   ASSERT_EQ(old->ListHeight, 80);
   ASSERT_EQ(full->ListTop, 80);
   ASSERT_EQ(full->ListHeight, 80);
-  EXPECT_TRUE(IconAt(picture, 16, 0, 3)) << "an old snapshot is outdated";
-  EXPECT_TRUE(IconRowsAt(picture, 16, 80, 1, 8, 31));
-  EXPECT_TRUE(IconAt(picture, 16, 80, 10));
+  EXPECT_TRUE(iconAt(picture, 16, 0, 3)) << "an old snapshot is outdated";
+  EXPECT_TRUE(iconRowsAt(picture, 16, 80, 1, 8, 31));
+  EXPECT_TRUE(iconAt(picture, 16, 80, 10));
 
   // The caption under the logo is the time of day, centred on x 48.
   QImage expected(picture.width(), picture.height(), QImage::Format_RGB32);
   std::memset(expected.bits(), 0, expected.sizeInBytes());
   {
-    TCanvas canvas(expected);
-    canvas.SetFontSize(8);
-    canvas.SetColor(8454016);
-    const QString time = TimeOfDayText(full->Received, QLocale::system());
-    canvas.TextOut(48 - canvas.TextWidth(time) / 2, 80 + 32, time);
+    ListCanvas canvas(expected);
+    canvas.setFontSize(8);
+    canvas.setColor(8454016);
+    const QString time = timeOfDayText(full->Received, QLocale::system());
+    canvas.textOut(48 - canvas.textWidth(time) / 2, 80 + 32, time);
   }
   EXPECT_TRUE(expected.copy(0, 80 + 32, 96, 14) == picture.copy(0, 80 + 32, 96, 14));
 }
 
 TEST(TimeOfDay, UsesTheLocaleWithoutTimeZone) {
-  const TDateTime afternoon = 45000 + (13 * 3600 + 4 * 60 + 5.4) / SecondsPerDay;
-  EXPECT_EQ(TimeOfDayText(afternoon, QLocale(QLocale::English, QLocale::UnitedKingdom)),
+  const DateTime afternoon = 45000 + (13 * 3600 + 4 * 60 + 5.4) / SecondsPerDay;
+  EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::English, QLocale::UnitedKingdom)),
             u"13:04:05");
-  EXPECT_EQ(TimeOfDayText(afternoon, QLocale(QLocale::German, QLocale::Germany)), u"13:04:05");
-  const QString us = TimeOfDayText(afternoon, QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::German, QLocale::Germany)), u"13:04:05");
+  const QString us = timeOfDayText(afternoon, QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_TRUE(us.startsWith(u"1:04:05") && us.endsWith(u"PM")) << us.toStdString();
-  EXPECT_EQ(TimeOfDayText(45000.0, QLocale::c()), u"00:00:00");
+  EXPECT_EQ(timeOfDayText(45000.0, QLocale::c()), u"00:00:00");
 }
 
 TEST(BandTexts, Title) {
@@ -494,90 +494,90 @@ TEST(BandTexts, Title) {
       {"map pack map", "WNm_Mecc_L6", 6, LangGerman, "Host"},
   };
   for (const Case& c : cases) {
-    tServerInfo server;
+    ServerReply server;
     server.HostName = "Host";
     server.MapName = c.mapName;
     server.MapNumber = c.mapNumber;
-    EXPECT_EQ(ServerTitle(server, c.language), c.title) << c.name;
+    EXPECT_EQ(serverTitle(server, c.language), c.title) << c.name;
   }
 }
 
 TEST(BandTexts, Settings) {
-  tServerInfo server;
-  EXPECT_EQ(SettingsText(server), "");
+  ServerReply server;
+  EXPECT_EQ(settingsText(server), "");
   server.TimeLimit = 20;
   server.Dedicated = true;
-  EXPECT_EQ(SettingsText(server), "(timelimit=20 dedicated)");
+  EXPECT_EQ(settingsText(server), "(timelimit=20 dedicated)");
   server.FragLimit = 50;
   server.TeamFragLimit = -3;
   server.FirstBaseComplete = 1;
-  EXPECT_EQ(SettingsText(server),
+  EXPECT_EQ(settingsText(server),
             "(timelimit=20 fraglimit=50 teamfraglimit=-3 firstbasecomplete dedicated)");
-  tServerInfo base;
+  ServerReply base;
   base.FirstBaseComplete = 7;
-  EXPECT_EQ(SettingsText(base), "(firstbasecomplete)");
+  EXPECT_EQ(settingsText(base), "(firstbasecomplete)");
 }
 
 TEST(BandTexts, PlayerPrefix) {
-  tPlayerInfo player;
+  PlayerSlot player;
   player.Frags = 10;
   player.Deaths = 2;
   player.Ping = 50;
-  const TDisplayOptions all{true, true, true, true, true};
-  const TDisplayOptions none{true, false, false, false, false};
-  TDisplayOptions indexOnly = none;
+  const DisplayOptions all{true, true, true, true, true};
+  const DisplayOptions none{true, false, false, false, false};
+  DisplayOptions indexOnly = none;
   indexOnly.ShowIndex = true;
-  EXPECT_EQ(PlayerPrefix(3, player, all), "(3/10/2/50) ");
-  EXPECT_EQ(PlayerPrefix(3, player, none), "");
-  EXPECT_EQ(PlayerPrefix(3, player, indexOnly), "(3) ");
-  EXPECT_EQ(PlayerPrefix(0, tPlayerInfo(), TDisplayOptions()), "(-1/-1) ");
-  tServerInfo server;
+  EXPECT_EQ(playerPrefix(3, player, all), "(3/10/2/50) ");
+  EXPECT_EQ(playerPrefix(3, player, none), "");
+  EXPECT_EQ(playerPrefix(3, player, indexOnly), "(3) ");
+  EXPECT_EQ(playerPrefix(0, PlayerSlot(), DisplayOptions()), "(-1/-1) ");
+  ServerReply server;
   server.NumPlayers = 3;
   server.MaxPlayers = 12;
-  EXPECT_EQ(PlayerCountText(server), "3 / 12 players");
+  EXPECT_EQ(playerCountText(server), "3 / 12 players");
 }
 
 TEST(BandTexts, WindowsCodePage) {
-  EXPECT_EQ(TextToQString("Gr\xFCn \x80"), QString::fromUtf8("Grün €"));
-  EXPECT_EQ(WinColor(8454016), QColor(128, 255, 128));
-  EXPECT_EQ(WinColor(8454143), QColor(255, 255, 128));
+  EXPECT_EQ(textToQString("Gr\xFCn \x80"), QString::fromUtf8("Grün €"));
+  EXPECT_EQ(winColor(8454016), QColor(128, 255, 128));
+  EXPECT_EQ(winColor(8454143), QColor(255, 255, 128));
 }
 
 TEST_F(ListDrawing, HelpLeavesTheBandsAlone) {
-  auto server = NewServer(1);
-  SetTable({server});
-  Draw(OpenView);
+  auto server = newServer(1);
+  setTable({server});
+  draw(OpenView);
   ASSERT_EQ(server->ListHeight, 80);
   server->ListTop = 5;
-  TListView help = OpenView;
+  ShownList help = OpenView;
   help.Help = true;
-  const QImage picture = Draw(help);
+  const QImage picture = draw(help);
   EXPECT_EQ(picture.size(), QSize(800, 610));
   EXPECT_EQ(server->ListTop, 5);
   EXPECT_EQ(server->ListHeight, 80);
   // Back to the list: its own size again.
-  EXPECT_EQ(Draw(OpenView).size(), QSize(OuterWidth - 30, 80));
+  EXPECT_EQ(draw(OpenView).size(), QSize(outerWidth - 30, 80));
 }
 
 TEST_F(ListDrawing, AReplyMergedDuringARedrawIsDrawnAtTheNextTick) {
   ListDirty = true;
-  ASSERT_TRUE(TakeListDirty());
+  ASSERT_TRUE(takeListDirty());
   EXPECT_FALSE(ListDirty);
-  EXPECT_FALSE(TakeListDirty()) << "nothing changed, nothing to draw";
+  EXPECT_FALSE(takeListDirty()) << "nothing changed, nothing to draw";
 
   ListDirty = true;
-  ASSERT_TRUE(TakeListDirty());
-  auto reply = NewServer(9);
-  std::thread capture([&] { PublishServer(reply); });
+  ASSERT_TRUE(takeListDirty());
+  auto reply = newServer(9);
+  std::thread capture([&] { publishServer(reply); });
   QImage picture;
-  RebuildServerList(picture, OpenView, LangEnglish, {}, {}, OuterWidth, Moment);
+  rebuildServerList(picture, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
   capture.join();
 
-  ASSERT_TRUE(TakeListDirty()) << "the next tick must draw again";
-  RebuildServerList(picture, OpenView, LangEnglish, {}, {}, OuterWidth, Moment);
+  ASSERT_TRUE(takeListDirty()) << "the next tick must draw again";
+  rebuildServerList(picture, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
   EXPECT_EQ(reply->ListHeight, 80);
   EXPECT_EQ(picture.height(), 80);
-  EXPECT_FALSE(TakeListDirty());
+  EXPECT_FALSE(takeListDirty());
 }
 
 }  // namespace

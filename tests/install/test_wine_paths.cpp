@@ -6,7 +6,7 @@
 namespace {
 
 TEST(WinePathsTest, SeparatorsOfFolderTexts) {
-  struct TCase {
+  struct Case {
     const char* Text;
     bool Ends;
     const char* Appended;
@@ -19,20 +19,20 @@ TEST(WinePathsTest, SeparatorsOfFolderTexts) {
       {"/opt/giants/", true, "/opt/giants/"},
       {"relative\\dir", false, "relative\\dir\\"},
   };
-  for (const TCase& c : cases) {
-    EXPECT_EQ(EndsWithSeparator(c.Text), c.Ends) << c.Text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(endsWithSeparator(c.Text), c.Ends) << c.Text;
     std::string text = c.Text;
-    AppendSeparator(text);
+    appendSeparator(text);
     EXPECT_EQ(text, c.Appended) << c.Text;
   }
-  EXPECT_EQ(JoinPath("C:\\G\\", "bin\\x"), "C:\\G\\bin\\x");
-  EXPECT_EQ(JoinPath("/g", "bin\\x"), "/g/bin\\x");
-  EXPECT_EQ(JoinPath("", "Giants.exe"), "Giants.exe");
+  EXPECT_EQ(joinPath("C:\\G\\", "bin\\x"), "C:\\G\\bin\\x");
+  EXPECT_EQ(joinPath("/g", "bin\\x"), "/g/bin\\x");
+  EXPECT_EQ(joinPath("", "Giants.exe"), "Giants.exe");
 }
 
 TEST(WinePathsTest, UnixPathOfMapsDrivesThroughThePrefix) {
   const std::string prefix = "/home/u/.wine";
-  struct TCase {
+  struct Case {
     const char* Text;
     std::string Unix;
   } const cases[] = {
@@ -50,81 +50,81 @@ TEST(WinePathsTest, UnixPathOfMapsDrivesThroughThePrefix) {
       {"\\Games\\Giants", ""},
       {"", ""},
   };
-  for (const TCase& c : cases) EXPECT_EQ(UnixPathOf(c.Text, prefix), c.Unix) << c.Text;
+  for (const Case& c : cases) EXPECT_EQ(unixPathOf(c.Text, prefix), c.Unix) << c.Text;
 }
 
 TEST(WinePathsTest, PrefixFromEnvironmentOrHome) {
   {
-    TScopedEnv prefix("WINEPREFIX", "/somewhere/prefix");
-    EXPECT_EQ(DefaultWinePrefix(), "/somewhere/prefix");
+    ScopedEnv prefix("WINEPREFIX", "/somewhere/prefix");
+    EXPECT_EQ(defaultWinePrefix(), "/somewhere/prefix");
   }
-  TScopedEnv prefix("WINEPREFIX", "");
-  TScopedEnv home("HOME", "/home/player");
-  EXPECT_EQ(DefaultWinePrefix(), "/home/player/.wine");
+  ScopedEnv prefix("WINEPREFIX", "");
+  ScopedEnv home("HOME", "/home/player");
+  EXPECT_EQ(defaultWinePrefix(), "/home/player/.wine");
 }
 
 class ResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    MakeWinePrefix(Prefix.Path());
-    WriteFile(Prefix / "drive_c/Games/Giants/BIN/WorldList.BIN");
-    WriteFile(Prefix / "drive_c/Games/Giants/giants.EXE");
+    makeWinePrefix(Prefix.Path());
+    writeFile(Prefix / "drive_c/Games/Giants/BIN/WorldList.BIN");
+    writeFile(Prefix / "drive_c/Games/Giants/giants.EXE");
     std::filesystem::create_directories(Prefix / "drive_c/Games/Giants/bin/Folder.bin");
     // Two spellings that only differ in case: the exact one wins, and a
     // spelling that leads nowhere is passed over for one that does.
-    WriteFile(Prefix / "drive_c/Games/Giants/Both/a.txt");
-    WriteFile(Prefix / "drive_c/Games/Giants/both/a.txt");
-    WriteFile(Prefix / "drive_c/Games/Giants/both/only-lower.txt");
+    writeFile(Prefix / "drive_c/Games/Giants/Both/a.txt");
+    writeFile(Prefix / "drive_c/Games/Giants/both/a.txt");
+    writeFile(Prefix / "drive_c/Games/Giants/both/only-lower.txt");
   }
-  std::string Drive(const std::string& rest) const {
+  std::string drive(const std::string& rest) const {
     return Prefix / ("drive_c/Games/Giants/" + rest);
   }
-  TTempDir Prefix;
+  TempDir Prefix;
 };
 
 TEST_F(ResolveTest, FilesMatchEachNameWithoutCase) {
   const std::string p = Prefix.Path();
-  struct TCase {
+  struct Case {
     std::string Text;
     std::string Found;
   } const cases[] = {
-      {"C:\\Games\\Giants\\bin\\worldlist.bin", Drive("BIN/WorldList.BIN")},
-      {"c:/GAMES/giants/Giants.exe", Drive("giants.EXE")},
-      {Drive("bin\\WORLDLIST.bin"), Drive("BIN/WorldList.BIN")},
-      {Drive("Both/a.txt"), Drive("Both/a.txt")},
-      {Drive("both/a.txt"), Drive("both/a.txt")},
-      {Drive("BOTH/only-lower.txt"), Drive("both/only-lower.txt")},
-      {"C:\\Games\\Nowhere\\..\\Giants\\.\\giants.exe", Drive("giants.EXE")},
-      {"C:\\..\\Games\\Giants\\giants.exe", Drive("giants.EXE")},
+      {"C:\\Games\\Giants\\bin\\worldlist.bin", drive("BIN/WorldList.BIN")},
+      {"c:/GAMES/giants/Giants.exe", drive("giants.EXE")},
+      {drive("bin\\WORLDLIST.bin"), drive("BIN/WorldList.BIN")},
+      {drive("Both/a.txt"), drive("Both/a.txt")},
+      {drive("both/a.txt"), drive("both/a.txt")},
+      {drive("BOTH/only-lower.txt"), drive("both/only-lower.txt")},
+      {"C:\\Games\\Nowhere\\..\\Giants\\.\\giants.exe", drive("giants.EXE")},
+      {"C:\\..\\Games\\Giants\\giants.exe", drive("giants.EXE")},
       {"C:\\Games\\Giants\\bin\\Folder.bin", ""},  // a folder is no file
       {"C:\\Games\\Giants\\Giants.exe\\", ""},     // nor a name ending in a separator
       {"C:\\Games\\Giants\\bin\\missing.bin", ""},
       {"E:\\Games\\Giants\\Giants.exe", ""},  // no such drive link
       {"\\Games\\Giants\\Giants.exe", ""},
   };
-  for (const TCase& c : cases) EXPECT_EQ(ResolveFile(c.Text, p), c.Found) << c.Text;
+  for (const Case& c : cases) EXPECT_EQ(resolveFile(c.Text, p), c.Found) << c.Text;
 
-  EXPECT_EQ(ResolveFolder("C:\\GAMES\\Giants\\", p), Prefix / "drive_c/Games/Giants");
-  EXPECT_EQ(ResolveFolder("C:\\Games\\Giants\\bin\\folder.BIN", p), Drive("bin/Folder.bin"));
-  EXPECT_EQ(ResolveFolder("C:\\Games\\Giants\\Giants.exe", p), "");
+  EXPECT_EQ(resolveFolder("C:\\GAMES\\Giants\\", p), Prefix / "drive_c/Games/Giants");
+  EXPECT_EQ(resolveFolder("C:\\Games\\Giants\\bin\\folder.BIN", p), drive("bin/Folder.bin"));
+  EXPECT_EQ(resolveFolder("C:\\Games\\Giants\\Giants.exe", p), "");
 }
 
 TEST_F(ResolveTest, FileExistsBelowAFolderText) {
   const std::string p = Prefix.Path();
-  EXPECT_TRUE(FileExists("C:\\Games\\Giants\\", "bin\\worldlist.bin", p));
-  EXPECT_TRUE(FileExists("C:\\Games\\Giants", "Giants.exe", p));
-  EXPECT_TRUE(FileExists(Drive(""), "bin\\worldlist.bin", p));
-  EXPECT_FALSE(FileExists("C:\\Games\\Giants\\", "bin\\folder.bin", p));
-  EXPECT_FALSE(FileExists("C:\\Games\\Giants\\", "bin\\w_m_Mecc_L6.bin", p));
-  EXPECT_FALSE(FileExists("C:\\Games\\Giants\\", "bin\\worldlist.bin", p + "/elsewhere"));
+  EXPECT_TRUE(fileExists("C:\\Games\\Giants\\", "bin\\worldlist.bin", p));
+  EXPECT_TRUE(fileExists("C:\\Games\\Giants", "Giants.exe", p));
+  EXPECT_TRUE(fileExists(drive(""), "bin\\worldlist.bin", p));
+  EXPECT_FALSE(fileExists("C:\\Games\\Giants\\", "bin\\folder.bin", p));
+  EXPECT_FALSE(fileExists("C:\\Games\\Giants\\", "bin\\w_m_Mecc_L6.bin", p));
+  EXPECT_FALSE(fileExists("C:\\Games\\Giants\\", "bin\\worldlist.bin", p + "/elsewhere"));
 }
 
 TEST_F(ResolveTest, RelativeTextsAreBelowTheCurrentFolder) {
   const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(Drive(""));
-  const std::string found = ResolveFile("bin\\worldlist.bin", Prefix.Path());
+  std::filesystem::current_path(drive(""));
+  const std::string found = resolveFile("bin\\worldlist.bin", Prefix.Path());
   std::filesystem::current_path(old);
-  EXPECT_EQ(found, Drive("BIN/WorldList.BIN"));
+  EXPECT_EQ(found, drive("BIN/WorldList.BIN"));
 }
 
 }  // namespace

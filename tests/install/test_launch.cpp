@@ -11,12 +11,12 @@
 
 namespace {
 
-using TArgs = std::vector<std::string>;
+using ArgList = std::vector<std::string>;
 
 TEST(SplitWindowsCommandLineTest, AsTheCRuntimeReadsIt) {
   const struct {
     const char* Text;
-    TArgs Args;
+    ArgList Args;
   } cases[] = {
       {"", {}},
       {"   \t ", {}},
@@ -41,18 +41,18 @@ TEST(SplitWindowsCommandLineTest, AsTheCRuntimeReadsIt) {
       {"\"unterminated arg", {"unterminated arg"}},
       {"trailing\\", {"trailing\\"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitWindowsCommandLine(c.Text), c.Args) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(splitWindowsCommandLine(c.Text), c.Args) << c.Text;
 }
 
 // A stand-in for wine that records what it was started with.
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(Root / "empty-bin/.keep");
-    WriteFile(Root / "Game/Giants.exe");
+    writeFile(Root / "empty-bin/.keep");
+    writeFile(Root / "Game/Giants.exe");
     std::filesystem::create_directories(Root / "Work Dir");
     const std::string record = Root / "record";
-    WriteFile(Root / "bin/wine",
+    writeFile(Root / "bin/wine",
               "#!/bin/sh\n"
               "PATH=/usr/bin:/bin\n"
               "out='" +
@@ -73,7 +73,7 @@ class LaunchTest : public ::testing::Test {
 
   // Waits for the stand-in to finish; it runs detached, so nothing else
   // tells when.
-  bool WaitForRecord() const {
+  bool waitForRecord() const {
     for (int i = 0; i < 1000; ++i) {
       if (std::filesystem::exists(Root / "record.done")) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -81,9 +81,9 @@ class LaunchTest : public ::testing::Test {
     return false;
   }
 
-  TArgs RecordedArgs() const {
-    TArgs args;
-    const std::string text = ReadFile(Root / "record.args");
+  ArgList recordedArgs() const {
+    ArgList args;
+    const std::string text = readFile(Root / "record.args");
     size_t start = 0;
     for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
       args.push_back(text.substr(start, end - start));
@@ -92,34 +92,34 @@ class LaunchTest : public ::testing::Test {
   }
 
   std::string Line(const std::string& name) const {
-    std::string text = ReadFile(Root / name);
+    std::string text = readFile(Root / name);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }
 
-  TTempDir Root;
+  TempDir Root;
 };
 
 TEST_F(LaunchTest, RunsWineDetachedWithTheArgumentsInTheFolder) {
-  TScopedEnv path("PATH", Root / "bin");
-  TScopedEnv prefix("WINEPREFIX", Root / "prefix");
+  ScopedEnv path("PATH", Root / "bin");
+  ScopedEnv prefix("WINEPREFIX", Root / "prefix");
   // A descriptor this process holds without close-on-exec stays here.
   const int stray = open("/dev/null", O_RDONLY);
   ASSERT_EQ(dup2(stray, 77), 77);
   close(stray);
   std::string reason = "untouched";
-  ASSERT_TRUE(StartWindowsProgram(Root / "GAME/giants.EXE", "-join 10.0.0.1 \"a b\" c\\\"d",
+  ASSERT_TRUE(startWindowsProgram(Root / "GAME/giants.EXE", "-join 10.0.0.1 \"a b\" c\\\"d",
                                   Root / "work dir/", reason))
       << reason;
-  ASSERT_TRUE(WaitForRecord());
-  EXPECT_EQ(RecordedArgs(), (TArgs{Root / "bin/wine", Root / "Game/Giants.exe", "-join", "10.0.0.1",
+  ASSERT_TRUE(waitForRecord());
+  EXPECT_EQ(recordedArgs(), (ArgList{Root / "bin/wine", Root / "Game/Giants.exe", "-join", "10.0.0.1",
                                    "a b", "c\"d"}));
   EXPECT_EQ(Line("record.cwd"), Root / "Work Dir");
   EXPECT_EQ(Line("record.stdin"), "/dev/null");
   EXPECT_EQ(Line("record.stdout"), "/dev/null");
   EXPECT_EQ(Line("record.prefix"), Root / "prefix");
   EXPECT_NE(Line("record.sid"), std::to_string(getsid(0)));
-  EXPECT_EQ(("\n" + ReadFile(Root / "record.fds")).find("\n77\n"), std::string::npos);
+  EXPECT_EQ(("\n" + readFile(Root / "record.fds")).find("\n77\n"), std::string::npos);
   close(77);
   // Nothing is left for this process to wait for.
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -127,31 +127,31 @@ TEST_F(LaunchTest, RunsWineDetachedWithTheArgumentsInTheFolder) {
 }
 
 TEST_F(LaunchTest, WindowsPathsGoThroughThePrefix) {
-  MakeWinePrefix(Root / "prefix");
-  WriteFile(Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe");
-  TScopedEnv path("PATH", Root / "bin");
-  TScopedEnv prefix("WINEPREFIX", Root / "prefix");
+  makeWinePrefix(Root / "prefix");
+  writeFile(Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe");
+  ScopedEnv path("PATH", Root / "bin");
+  ScopedEnv prefix("WINEPREFIX", Root / "prefix");
   std::string reason;
-  ASSERT_TRUE(StartWindowsProgram("C:\\games\\gmm\\GiantsModManager.exe", "-join 1.2.3.4",
+  ASSERT_TRUE(startWindowsProgram("C:\\games\\gmm\\GiantsModManager.exe", "-join 1.2.3.4",
                                   "C:\\games\\gmm\\", reason))
       << reason;
-  ASSERT_TRUE(WaitForRecord());
-  EXPECT_EQ(RecordedArgs(),
-            (TArgs{Root / "bin/wine", Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe",
+  ASSERT_TRUE(waitForRecord());
+  EXPECT_EQ(recordedArgs(),
+            (ArgList{Root / "bin/wine", Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe",
                    "-join", "1.2.3.4"}));
   EXPECT_EQ(Line("record.cwd"), Root / "prefix/drive_c/Games/GMM");
 }
 
 TEST_F(LaunchTest, EmptyWorkingDirKeepsTheCurrentFolder) {
-  TScopedEnv path("PATH", Root / "bin");
+  ScopedEnv path("PATH", Root / "bin");
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(Root / "Work Dir");
   std::string reason;
-  const bool started = StartWindowsProgram(Root / "Game/Giants.exe", "", "", reason);
+  const bool started = startWindowsProgram(Root / "Game/Giants.exe", "", "", reason);
   std::filesystem::current_path(old);
   ASSERT_TRUE(started) << reason;
-  ASSERT_TRUE(WaitForRecord());
-  EXPECT_EQ(RecordedArgs(), (TArgs{Root / "bin/wine", Root / "Game/Giants.exe"}));
+  ASSERT_TRUE(waitForRecord());
+  EXPECT_EQ(recordedArgs(), (ArgList{Root / "bin/wine", Root / "Game/Giants.exe"}));
   EXPECT_EQ(Line("record.cwd"), Root / "Work Dir");
 }
 
@@ -170,9 +170,9 @@ TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
        "The folder \"" + Root / "No Dir\\" + "\" was not found."},
   };
   for (const auto& c : cases) {
-    TScopedEnv path("PATH", c.Path);
+    ScopedEnv path("PATH", c.Path);
     std::string reason;
-    EXPECT_FALSE(StartWindowsProgram(c.File, "-join 1.2.3.4", c.Folder, reason));
+    EXPECT_FALSE(startWindowsProgram(c.File, "-join 1.2.3.4", c.Folder, reason));
     EXPECT_EQ(reason, c.Reason);
   }
   EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
@@ -180,11 +180,11 @@ TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
 
 TEST_F(LaunchTest, WineThatCannotBeExecutedIsReported) {
   // Executable by its mode, but no program the kernel can run.
-  WriteFile(Root / "bad-bin/wine", "#!/nonexistent/interpreter\n");
+  writeFile(Root / "bad-bin/wine", "#!/nonexistent/interpreter\n");
   std::filesystem::permissions(Root / "bad-bin/wine", std::filesystem::perms::owner_all);
-  TScopedEnv path("PATH", Root / "bad-bin");
+  ScopedEnv path("PATH", Root / "bad-bin");
   std::string reason;
-  EXPECT_FALSE(StartWindowsProgram(Root / "Game/Giants.exe", "", "", reason));
+  EXPECT_FALSE(startWindowsProgram(Root / "Game/Giants.exe", "", "", reason));
   EXPECT_EQ(reason,
             "Could not start wine (" + Root / "bad-bin/wine" + "): No such file or directory");
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);

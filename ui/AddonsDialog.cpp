@@ -1,4 +1,4 @@
-#include "ui/Unit3.h"
+#include "ui/AddonsDialog.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
@@ -33,7 +33,7 @@ const QColor Yellow(255, 255, 0);
 
 // "MS Sans Serif" where it is installed, else a sans face of about its
 // widths. The size is the character height in pixels, without the leading.
-QFont DialogFont(int characterHeight, bool bold) {
+QFont dialogFont(int characterHeight, bool bold) {
   QFont font;
   font.setFamilies({"MS Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
   font.setStyleHint(QFont::SansSerif);
@@ -42,18 +42,18 @@ QFont DialogFont(int characterHeight, bool bold) {
   return font;
 }
 
-void SetFontColor(QWidget* widget, const QColor& color) {
+void setFontColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, color);
   widget->setPalette(palette);
 }
 
-QColor FontColor(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
+QColor fontColor(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
 
 // Sizes a line to its text. A line too long for the narrow dialog, as a
 // missing add-on's line can be, wraps onto a second line within the rows'
 // spacing instead of running under the dialog's edge.
-void FitLine(TStaticText* line) {
+void fitLine(HintedLabel* line) {
   const int maxWidth = NarrowClientWidth - 2 * line->x();
   line->setWordWrap(false);
   const QSize natural = line->sizeHint();
@@ -66,15 +66,15 @@ void FitLine(TStaticText* line) {
 }
 
 // The line's caption from its hint and the suffix for its flag.
-void ShowAddon(TStaticText* line, bool present, const char* const (&suffixes)[2]) {
-  SetFontColor(line, AddonColors[present]);
-  line->setText(line->Hint + TextToQString(suffixes[present]));
-  FitLine(line);
+void showAddon(HintedLabel* line, bool present, const char* const (&suffixes)[2]) {
+  setFontColor(line, AddonColors[present]);
+  line->setText(line->Hint + textToQString(suffixes[present]));
+  fitLine(line);
 }
 
 }  // namespace
 
-std::array<int, 3> DrawFanSiteRows(QRandomGenerator& random) {
+std::array<int, 3> drawFanSiteRows(QRandomGenerator& random) {
   auto draw = [&random] { return 32 + 24 * static_cast<int>(random.bounded(3)); };
   std::array<int, 3> rows{};
   rows[0] = draw();
@@ -85,34 +85,34 @@ std::array<int, 3> DrawFanSiteRows(QRandomGenerator& random) {
   return rows;
 }
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
   QLabel::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
-    OnClick();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+    onClick();
 }
 
-TOKBottomDlg::TOKBottomDlg(IPlatform& platform, QWidget* parent)
-    : QDialog(parent), FPlatform(platform) {
-  CreateControls();
+AddonsDialog::AddonsDialog(IPlatform& platform, QWidget* parent)
+    : QDialog(parent), m_platform(platform) {
+  createControls();
   FormCreate();
 }
 
-void TOKBottomDlg::CreateControls() {
+void AddonsDialog::createControls() {
   setObjectName("OKBottomDlg");
   setWindowTitle("Whether or not you've got important addons");
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setFixedSize(ClientWidth, ClientHeight);
   // The buttons' font; the lines and links set their own.
-  setFont(DialogFont(11, false));
+  setFont(dialogFont(11, false));
 
   auto makeLine = [this](const char* name, const char* caption, int top) {
-    auto* line = new TStaticText(TextToQString(caption), this);
+    auto* line = new HintedLabel(textToQString(caption), this);
     line->setObjectName(name);
     line->setTextFormat(Qt::PlainText);
-    line->setFont(DialogFont(13, true));
+    line->setFont(dialogFont(13, true));
     line->move(16, top);
-    FitLine(line);
+    fitLine(line);
     return line;
   };
   StaticText1 = makeLine("StaticText1", "Giants patch 1.4", 16);
@@ -131,18 +131,18 @@ void TOKBottomDlg::CreateControls() {
   Label1 = new QLabel("You can get Giants stuff from these sites:", Panel1);
   Label1->setObjectName("Label1");
   Label1->setTextFormat(Qt::PlainText);
-  Label1->setFont(DialogFont(11, false));
+  Label1->setFont(dialogFont(11, false));
   Label1->move(8, 8);
   Label1->adjustSize();
 
-  QFont linkFont = DialogFont(11, false);
+  QFont linkFont = dialogFont(11, false);
   linkFont.setUnderline(true);
   auto makeLink = [&](const char* name, const char* caption, int top) {
-    auto* link = new TLinkLabel(TextToQString(caption), Panel1);
+    auto* link = new LinkLabel(textToQString(caption), Panel1);
     link->setObjectName(name);
     link->setTextFormat(Qt::PlainText);
     link->setFont(linkFont);
-    SetFontColor(link, Navy);
+    setFontColor(link, Navy);
     link->setCursor(Qt::PointingHandCursor);
     link->move(8, top);
     link->adjustSize();
@@ -155,9 +155,9 @@ void TOKBottomDlg::CreateControls() {
   Label4 = makeLink("Label4", "https://en.wikipedia.org/wiki/Giants:_Citizen_Kabuto", 80);
   Label5 = makeLink("Label5", "https://www.gog.com/game/giants_citizen_kabuto", 104);
   Label6 = makeLink("Label6", "Get rid of censorship in US version", 128);
-  for (TLinkLabel* link : {Label2, Label3, Label4, Label5})
-    link->OnClick = [this, link] { HyperlinkClick(link); };
-  Label6->OnClick = [this] { Label6Click(); };
+  for (LinkLabel* link : {Label2, Label3, Label4, Label5})
+    link->onClick = [this, link] { HyperlinkClick(link); };
+  Label6->onClick = [this] { Label6Click(); };
 
   Button1 = new QPushButton("Close", this);
   Button1->setObjectName("Button1");
@@ -180,64 +180,64 @@ void TOKBottomDlg::CreateControls() {
   Timer1->start();
 }
 
-void TOKBottomDlg::FormCreate() {
-  for (TStaticText* line : {StaticText1, StaticText2, StaticText3, StaticText4})
+void AddonsDialog::FormCreate() {
+  for (HintedLabel* line : {StaticText1, StaticText2, StaticText3, StaticText4})
     line->Hint = line->text();
 
   // Once per run, so the order stays the same for every showing.
   QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
-  const std::array<int, 3> rows = DrawFanSiteRows(random);
+  const std::array<int, 3> rows = drawFanSiteRows(random);
   Label2->move(Label2->x(), rows[0]);
   Label3->move(Label3->x(), rows[1]);
   Label4->move(Label4->x(), rows[2]);
 }
 
-void TOKBottomDlg::showEvent(QShowEvent* event) {
+void AddonsDialog::showEvent(QShowEvent* event) {
   // A window restored by the user is not a new showing.
   if (!event->spontaneous()) FormShow();
   QDialog::showEvent(event);
 }
 
-void TOKBottomDlg::FormShow() {
-  if (FullWidth == 0) FullWidth = OuterWidth();
+void AddonsDialog::FormShow() {
+  if (FullWidth == 0) FullWidth = outerWidth();
   // Narrow: the link panel lies beyond the right edge until "Download ->".
-  SetOuterWidth(Panel1->x());
+  setOuterWidth(Panel1->x());
   // Centred as it opens, narrow; "Download ->" then widens it to the right.
-  ::CentreOnScreen(*this);
+  ::centreOnScreen(*this);
   Label6->setVisible(IsCensored);
-  ShowAddon(StaticText1, HasPatch14, PatchStateTexts);
-  ShowAddon(StaticText2, HasPMSMapPack1, AddonStateTexts);
-  ShowAddon(StaticText3, HasUnofficialMapPack1, AddonStateTexts);
-  ShowAddon(StaticText4, HasGMM, AddonStateTexts);
+  showAddon(StaticText1, HasPatch14, PatchStateTexts);
+  showAddon(StaticText2, HasPMSMapPack1, AddonStateTexts);
+  showAddon(StaticText3, HasUnofficialMapPack1, AddonStateTexts);
+  showAddon(StaticText4, HasGMM, AddonStateTexts);
   Button2->setEnabled(true);
 }
 
-void TOKBottomDlg::Button2Click() {
-  SetOuterWidth(FullWidth);
+void AddonsDialog::Button2Click() {
+  setOuterWidth(FullWidth);
   Button2->setEnabled(false);
 }
 
-void TOKBottomDlg::Timer1Timer() {
+void AddonsDialog::Timer1Timer() {
   // Only the missing patch blinks; green, or the colour before the first
   // showing, stays.
-  const QColor color = FontColor(StaticText1);
+  const QColor color = fontColor(StaticText1);
   if (color == AddonColors[false])
-    SetFontColor(StaticText1, Yellow);
+    setFontColor(StaticText1, Yellow);
   else if (color == Yellow)
-    SetFontColor(StaticText1, AddonColors[false]);
+    setFontColor(StaticText1, AddonColors[false]);
 }
 
-void TOKBottomDlg::HyperlinkClick(QLabel* sender) {
+void AddonsDialog::HyperlinkClick(QLabel* sender) {
   std::string address = QStringToAnsi(sender->text());
   if (const size_t blank = address.find(' '); blank != std::string::npos) address.resize(blank);
-  FPlatform.OpenUrl(address);
+  m_platform.openUrl(address);
 }
 
-void TOKBottomDlg::Label6Click() {
-  if (FPlatform.MessageBox(CensorQuestionText, "", TMsgButtons::YesNo) != TMsgResult::Yes) return;
+void AddonsDialog::Label6Click() {
+  if (m_platform.messageBox(CensorQuestionText, "", MessageButtons::YesNo) != MessageResult::Yes) return;
   // Found the way detection finds it, whatever the case of its name; a
   // failed deletion shows as the link staying after the rescan.
-  const std::string path = ResolveFile(JoinPath(GameDir, CensorFile));
+  const std::string path = resolveFile(joinPath(GameDir, CensorFile));
   if (!path.empty()) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -245,8 +245,8 @@ void TOKBottomDlg::Label6Click() {
   done(RetryResult);
 }
 
-int TOKBottomDlg::OuterWidth() const { return width() + DialogFrameWidth; }
+int AddonsDialog::outerWidth() const { return width() + DialogFrameWidth; }
 
-void TOKBottomDlg::SetOuterWidth(int outerWidth) {
+void AddonsDialog::setOuterWidth(int outerWidth) {
   setFixedSize(outerWidth - DialogFrameWidth, ClientHeight);
 }

@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -16,23 +16,23 @@
 namespace {
 
 // A combo box that tells its owner when its list opens and closes.
-class TNotifyingComboBox : public QComboBox {
+class NotifyingComboBox : public QComboBox {
  public:
   using QComboBox::QComboBox;
-  std::function<void()> OnDropDown, OnCloseUp;
+  std::function<void()> onDropDown, onCloseUp;
 
   void showPopup() override {
-    if (OnDropDown) OnDropDown();
+    if (onDropDown) onDropDown();
     QComboBox::showPopup();
   }
   void hidePopup() override {
     QComboBox::hidePopup();
-    if (OnCloseUp) OnCloseUp();
+    if (onCloseUp) onCloseUp();
   }
 };
 
 // The top panel's backdrop: a vertical gradient from RGB(209,206,201) to black.
-QPixmap PanelGradient() {
+QPixmap panelGradient() {
   QImage image(1, 41, QImage::Format_RGB32);
   for (int y = 0; y < 41; ++y) {
     const double f = 1.0 - y / 40.0;
@@ -44,10 +44,10 @@ QPixmap PanelGradient() {
 }
 
 // The program's icon: the green game logo of the icon sheet.
-QIcon ProgramIcon() {
+QIcon programIcon() {
   QImage logo(IconTable[0].Width, IconTable[0].Height, QImage::Format_RGB32);
   logo.fill(Qt::black);
-  DrawIcon(logo, 0, 0, 0);
+  drawIcon(logo, 0, 0, 0);
   return QIcon(QPixmap::fromImage(logo));
 }
 
@@ -59,21 +59,21 @@ constexpr int FrameWidth = 8;
 
 }  // namespace
 
-void TPictureControl::paintEvent(QPaintEvent* event) {
-  if (FPicture.isNull()) return;
+void ListPictureWidget::paintEvent(QPaintEvent* event) {
+  if (m_picture.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), FPicture, event->rect());
+  painter.drawImage(event->rect().topLeft(), m_picture, event->rect());
 }
 
-TForm1::TForm1(IPlatform& platform, TStartOptions options, QWidget* parent)
-    : QWidget(parent), FPlatform(platform), FOptions(std::move(options)) {
-  CreateControls();
+MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* parent)
+    : QWidget(parent), m_platform(platform), m_options(std::move(options)) {
+  createControls();
   FormCreate();
 }
 
-TForm1::~TForm1() { StopCapture(); }
+MainWindow::~MainWindow() { stopCapture(); }
 
-QToolButton* TForm1::MakeSpeedButton(const char* name, const QString& caption, int left, int top,
+QToolButton* MainWindow::makeSpeedButton(const char* name, const QString& caption, int left, int top,
                                      int width, int height, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
@@ -84,10 +84,10 @@ QToolButton* TForm1::MakeSpeedButton(const char* name, const QString& caption, i
   return button;
 }
 
-void TForm1::CreateControls() {
+void MainWindow::createControls() {
   setObjectName("Form1");
   setWindowTitle("Vantorel");
-  setWindowIcon(ProgramIcon());
+  setWindowIcon(programIcon());
   setFixedSize(ClientWidth, ClientHeight);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
@@ -122,23 +122,23 @@ void TForm1::CreateControls() {
   Image4->setObjectName("Image4");
   Image4->setGeometry(0, 0, ClientWidth, 41);
   Image4->setScaledContents(true);
-  Image4->setPixmap(PanelGradient());
+  Image4->setPixmap(panelGradient());
 
   Button2 = new QPushButton("Options", Panel1);
   Button2->setObjectName("Button2");
   Button2->setGeometry(8, 8, 57, 25);
 
-  SpeedButton12 = MakeSpeedButton("SpeedButton12", "Help", 128, 8, 33, 25, Panel1);
-  SpeedButton8 = MakeSpeedButton("SpeedButton8", "Open", 184, 8, 41, 25, Panel1);
-  SpeedButton9 = MakeSpeedButton("SpeedButton9", "Closed", 232, 8, 41, 25, Panel1);
-  SpeedButton10 = MakeSpeedButton("SpeedButton10", "Outdated", 280, 8, 49, 25, Panel1);
-  SpeedButton11 = MakeSpeedButton("SpeedButton11", "All", 336, 8, 25, 25, Panel1);
-  SpeedButton13 = MakeSpeedButton("SpeedButton13", "WatchTemplate", 384, 8, 81, 25, Panel1);
+  SpeedButton12 = makeSpeedButton("SpeedButton12", "Help", 128, 8, 33, 25, Panel1);
+  SpeedButton8 = makeSpeedButton("SpeedButton8", "Open", 184, 8, 41, 25, Panel1);
+  SpeedButton9 = makeSpeedButton("SpeedButton9", "Closed", 232, 8, 41, 25, Panel1);
+  SpeedButton10 = makeSpeedButton("SpeedButton10", "Outdated", 280, 8, 49, 25, Panel1);
+  SpeedButton11 = makeSpeedButton("SpeedButton11", "All", 336, 8, 25, 25, Panel1);
+  SpeedButton13 = makeSpeedButton("SpeedButton13", "WatchTemplate", 384, 8, 81, 25, Panel1);
   SpeedButton13->hide();
 
-  auto* combo = new TNotifyingComboBox(Panel1);
-  combo->OnDropDown = [this] { ComboBox1DropDown(); };
-  combo->OnCloseUp = [this] { ComboBox1CloseUp(); };
+  auto* combo = new NotifyingComboBox(Panel1);
+  combo->onDropDown = [this] { ComboBox1DropDown(); };
+  combo->onCloseUp = [this] { ComboBox1CloseUp(); };
   ComboBox1 = combo;
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setGeometry(16, 8, 129, 21);
@@ -152,15 +152,15 @@ void TForm1::CreateControls() {
   Button1->setGeometry(88, 8, 49, 25);
   Button1->hide();
 
-  SpeedButton1 = MakeSpeedButton("SpeedButton1", "Players", 32, 4, 73, 33, Panel1);
-  SpeedButton2 = MakeSpeedButton("SpeedButton2", "Servers", 32, 4, 73, 33, Panel1);
+  SpeedButton1 = makeSpeedButton("SpeedButton1", "Players", 32, 4, 73, 33, Panel1);
+  SpeedButton2 = makeSpeedButton("SpeedButton2", "Servers", 32, 4, 73, 33, Panel1);
   SpeedButton1->hide();
   SpeedButton2->hide();
-  SpeedButton3 = MakeSpeedButton("SpeedButton3", "", 376, 10, 31, 20, Panel1);
-  SpeedButton4 = MakeSpeedButton("SpeedButton4", "", 408, 10, 31, 20, Panel1);
-  SpeedButton5 = MakeSpeedButton("SpeedButton5", "", 440, 10, 31, 20, Panel1);
-  SpeedButton6 = MakeSpeedButton("SpeedButton6", "", 472, 10, 31, 20, Panel1);
-  SpeedButton7 = MakeSpeedButton("SpeedButton7", "", 504, 10, 31, 20, Panel1);
+  SpeedButton3 = makeSpeedButton("SpeedButton3", "", 376, 10, 31, 20, Panel1);
+  SpeedButton4 = makeSpeedButton("SpeedButton4", "", 408, 10, 31, 20, Panel1);
+  SpeedButton5 = makeSpeedButton("SpeedButton5", "", 440, 10, 31, 20, Panel1);
+  SpeedButton6 = makeSpeedButton("SpeedButton6", "", 472, 10, 31, 20, Panel1);
+  SpeedButton7 = makeSpeedButton("SpeedButton7", "", 504, 10, 31, 20, Panel1);
   for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7})
     b->hide();
 
@@ -193,7 +193,7 @@ void TForm1::CreateControls() {
   ScrollBox1->viewport()->setPalette(black);
   ScrollBox1->viewport()->setAutoFillBackground(true);
 
-  Image1 = new TPictureControl(Picture);
+  Image1 = new ListPictureWidget(Picture);
   Image1->setObjectName("Image1");
   Image1->setContextMenuPolicy(Qt::CustomContextMenu);
   Image1->setFixedSize(0, 0);
@@ -223,9 +223,9 @@ void TForm1::CreateControls() {
   Timer2->setObjectName("Timer2");
   Timer2->setInterval(600);
 
-  connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-  connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
   connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
   connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
   connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
@@ -238,142 +238,142 @@ void TForm1::CreateControls() {
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
   connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
   connect(ComboBox1, &QComboBox::activated, this,
-          [this] { Guarded([this] { ComboBox1Change(); }); });
+          [this] { guarded([this] { ComboBox1Change(); }); });
   connect(Image1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     bool handled = false;
-    Guarded([&] { Image1ContextPopup(pos, handled); });
+    guarded([&] { Image1ContextPopup(pos, handled); });
   });
   connect(Jointhisgame1, &QAction::triggered, this,
-          [this] { Guarded([this] { Jointhisgame1Click(); }); });
+          [this] { guarded([this] { Jointhisgame1Click(); }); });
   connect(Watchthisgame1, &QAction::triggered, this,
-          [this] { Guarded([this] { Watchthisgame1Click(); }); });
+          [this] { guarded([this] { Watchthisgame1Click(); }); });
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
   // The capture thread's end notification is served on this thread.
   connect(
-      this, &TForm1::CaptureWantsOwner, this,
+      this, &MainWindow::captureWantsOwner, this,
       [this] {
-        if (FSniffer) FSniffer->ServeSynchronize();
+        if (m_sniffer) m_sniffer->serveSynchronize();
       },
       Qt::QueuedConnection);
 
-  CentreOnScreen(*this);
+  centreOnScreen(*this);
   Timer1->start();
 }
 
-void TForm1::FormCreate() {
-  Guarded([this] { LocateGame(); });
+void MainWindow::FormCreate() {
+  guarded([this] { locateGame(); });
 
-  FSniffer = std::make_unique<TWiretap>();
-  FSniffer->SetOnFrame(
-      [this](const uint8_t* frame, uint16_t length) { PacketArrived(frame, length); });
-  FSniffer->WakeOwner = [this] { emit CaptureWantsOwner(); };
+  m_sniffer = std::make_unique<CaptureComponent>();
+  m_sniffer->setOnFrame(
+      [this](const uint8_t* frame, uint16_t length) { packetArrived(frame, length); });
+  m_sniffer->wakeOwner = [this] { emit captureWantsOwner(); };
   // A replayed file that has run out says so; the list stays as it was.
-  FSniffer->OnTerminated = [this] {
-    if (!FSniffer || !FSniffer->FileDone()) return;
-    if (FSniffer->FileError().empty()) {
+  m_sniffer->onTerminated = [this] {
+    if (!m_sniffer || !m_sniffer->fileDone()) return;
+    if (m_sniffer->fileError().empty()) {
       setWindowTitle(windowTitle() + " - replay finished");
     } else {
       setWindowTitle(windowTitle() + " - replay stopped");
-      FPlatform.MessageBox("The capture file \"" + FOptions.CaptureFile +
-                               "\" could not be read to its end:\r" + FSniffer->FileError(),
-                           "Error", TMsgButtons::Ok);
+      m_platform.messageBox("The capture file \"" + m_options.CaptureFile +
+                               "\" could not be read to its end:\r" + m_sniffer->fileError(),
+                           "Error", MessageButtons::Ok);
     }
   };
-  if (!FOptions.CaptureFile.empty()) FSniffer->SelectFile(FOptions.CaptureFile, true);
+  if (!m_options.CaptureFile.empty()) m_sniffer->selectFile(m_options.CaptureFile, true);
 
   ComboBox1->clear();
-  for (const std::string& name : FSniffer->AdapterList()) ComboBox1->addItem(TextToQString(name));
+  for (const std::string& name : m_sniffer->adapterList()) ComboBox1->addItem(textToQString(name));
   ComboBox1->setEditText("< SELECT ADAPTER >");
   int first = 0;
-  if (!FOptions.AdapterName.empty())
-    first = ComboBox1->findText(TextToQString(FOptions.AdapterName), Qt::MatchExactly);
+  if (!m_options.AdapterName.empty())
+    first = ComboBox1->findText(textToQString(m_options.AdapterName), Qt::MatchExactly);
   ComboBox1->setCurrentIndex(first);
 
-  Guarded([this] { ComboBox1Change(); });
-  RebuildGUI();
+  guarded([this] { ComboBox1Change(); });
+  rebuildGUI();
 }
 
-void TForm1::ComboBox1Change() {
+void MainWindow::ComboBox1Change() {
   std::string message;
-  if (FSniffer->Active() && !FSniffer->Deactivate(message)) throw std::runtime_error(message);
-  FSniffer->SelectAdapter(ComboBox1->currentIndex());
-  if (!FSniffer->Activate(message)) {
-    ReportCaptureFailure(message, FSniffer->LastDriverError(), std::cerr);
+  if (m_sniffer->Active() && !m_sniffer->deactivate(message)) throw std::runtime_error(message);
+  m_sniffer->selectAdapter(ComboBox1->currentIndex());
+  if (!m_sniffer->activate(message)) {
+    reportCaptureFailure(message, m_sniffer->lastDriverError(), std::cerr);
     throw std::runtime_error(message);
   }
 }
 
-void TForm1::Button1Click() {
+void MainWindow::Button1Click() {
   std::string message;
-  if (FSniffer->Deactivate(message)) {
+  if (m_sniffer->deactivate(message)) {
     ComboBox1->setEnabled(true);
-    Button1->setText(TextToQString(LookupText("UI", "UIcontinue")));
+    Button1->setText(textToQString(lookupText("UI", "UIcontinue")));
   } else {
-    setWindowTitle(TextToQString(message));
+    setWindowTitle(textToQString(message));
     ComboBox1->setEnabled(false);
-    Button1->setText(TextToQString(LookupText("UI", "UIfreeze")));
+    Button1->setText(textToQString(lookupText("UI", "UIfreeze")));
   }
 }
 
-void TForm1::ComboBox1DropDown() { ComboBox1->resize(width() + FrameWidth - 40, 21); }
-void TForm1::ComboBox1CloseUp() { ComboBox1->resize(129, 21); }
+void MainWindow::ComboBox1DropDown() { ComboBox1->resize(width() + FrameWidth - 40, 21); }
+void MainWindow::ComboBox1CloseUp() { ComboBox1->resize(129, 21); }
 
-void TForm1::SetLanguage(int language) {
+void MainWindow::setLanguage(int language) {
   ::Language = language;
-  RebuildGUI();
+  rebuildGUI();
 }
 
-void TForm1::SpeedButton3Click() { SetLanguage(1); }
-void TForm1::SpeedButton4Click() { SetLanguage(2); }
-void TForm1::SpeedButton5Click() { SetLanguage(3); }
-void TForm1::SpeedButton6Click() { SetLanguage(4); }
-void TForm1::SpeedButton7Click() { SetLanguage(5); }
-void TForm1::SpeedButton8Click() { ListDirty = true; }
-void TForm1::SpeedButton9Click() { ListDirty = true; }
-void TForm1::SpeedButton10Click() { ListDirty = true; }
+void MainWindow::SpeedButton3Click() { setLanguage(1); }
+void MainWindow::SpeedButton4Click() { setLanguage(2); }
+void MainWindow::SpeedButton5Click() { setLanguage(3); }
+void MainWindow::SpeedButton6Click() { setLanguage(4); }
+void MainWindow::SpeedButton7Click() { setLanguage(5); }
+void MainWindow::SpeedButton8Click() { ListDirty = true; }
+void MainWindow::SpeedButton9Click() { ListDirty = true; }
+void MainWindow::SpeedButton10Click() { ListDirty = true; }
 
-void TForm1::RebuildGUI() {
-  Button1->setText(TextToQString(LookupText("UI", "UIfreeze")));
-  SpeedButton1->setText(TextToQString(LookupText("UI", "UIplayers")));
-  SpeedButton2->setText(TextToQString(LookupText("UI", "UIservers")));
-  SpeedButton3->setToolTip(TextToQString(LookupText("UI", "UIenglish")));
-  SpeedButton4->setToolTip(TextToQString(LookupText("UI", "UIfrench")));
-  SpeedButton5->setToolTip(TextToQString(LookupText("UI", "UIgerman")));
-  SpeedButton6->setToolTip(TextToQString(LookupText("UI", "UIitalian")));
-  SpeedButton7->setToolTip(TextToQString(LookupText("UI", "UIspanish")));
+void MainWindow::rebuildGUI() {
+  Button1->setText(textToQString(lookupText("UI", "UIfreeze")));
+  SpeedButton1->setText(textToQString(lookupText("UI", "UIplayers")));
+  SpeedButton2->setText(textToQString(lookupText("UI", "UIservers")));
+  SpeedButton3->setToolTip(textToQString(lookupText("UI", "UIenglish")));
+  SpeedButton4->setToolTip(textToQString(lookupText("UI", "UIfrench")));
+  SpeedButton5->setToolTip(textToQString(lookupText("UI", "UIgerman")));
+  SpeedButton6->setToolTip(textToQString(lookupText("UI", "UIitalian")));
+  SpeedButton7->setToolTip(textToQString(lookupText("UI", "UIspanish")));
   ListDirty = true;
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::Timer1Timer() {
   // Cleared before drawing, so a reply that arrives meanwhile is drawn by
   // the next tick.
-  if (TakeListDirty()) RebuildServerList();
+  if (takeListDirty()) rebuildServerList();
 }
 
-void TForm1::RebuildServerList() {
+void MainWindow::rebuildServerList() {
   Image1->hide();
-  ::RebuildServerList(Picture, CurrentView(), ::Language, CurrentAddonFlags(), DisplayOptions,
-                      OuterWidth(), Now());
+  ::rebuildServerList(Picture, currentView(), ::Language, currentAddonFlags(), displayOptions,
+                      outerWidth(), currentDateTime());
   Image1->setFixedSize(Picture.size());
   Image1->show();
   Image1->update();
 }
 
-void TForm1::PacketArrived(const uint8_t* frame, uint16_t length) {
-  ::PacketArrived(frame, length);
+void MainWindow::packetArrived(const uint8_t* frame, uint16_t length) {
+  ::packetArrived(frame, length);
 }
 
-std::string TForm1::LookupText(const std::string& prefix, const std::string& text) const {
-  return ::LookupText(prefix, text, ::Language);
+std::string MainWindow::lookupText(const std::string& prefix, const std::string& text) const {
+  return ::lookupText(prefix, text, ::Language);
 }
 
-std::string TForm1::OriginalText(const std::string& prefix, const std::string& text) const {
-  return ::OriginalText(prefix, text);
+std::string MainWindow::originalText(const std::string& prefix, const std::string& text) const {
+  return ::originalText(prefix, text);
 }
 
-TListView TForm1::CurrentView() const {
-  TListView view;
+ShownList MainWindow::currentView() const {
+  ShownList view;
   view.Help = SpeedButton12->isChecked();
   const bool all = SpeedButton11->isChecked();
   view.ShowOpen = SpeedButton8->isChecked() || all;
@@ -384,27 +384,27 @@ TListView TForm1::CurrentView() const {
   return view;
 }
 
-int TForm1::OuterWidth() const { return width() + FrameWidth; }
+int MainWindow::outerWidth() const { return width() + FrameWidth; }
 
-int32_t TForm1::IsWatched(uint32_t address) const { return ::IsWatched(address); }
+int32_t MainWindow::isWatched(uint32_t address) const { return ::isWatched(address); }
 
-void TForm1::StopCapture() { FSniffer.reset(); }
+void MainWindow::stopCapture() { m_sniffer.reset(); }
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  StopCapture();
+void MainWindow::closeEvent(QCloseEvent* event) {
+  stopCapture();
   QWidget::closeEvent(event);
 }
 
-void TForm1::LocateGame() {
+void MainWindow::locateGame() {
   const std::optional<std::string> override =
-      FOptions.GameDirOverride.empty() ? std::nullopt
-                                       : std::optional<std::string>(FOptions.GameDirOverride);
-  if (!DetectGameInstall(Install, FPlatform.ProgramPath(), override)) {
+      m_options.GameDirOverride.empty() ? std::nullopt
+                                       : std::optional<std::string>(m_options.GameDirOverride);
+  if (!detectGameInstall(Install, m_platform.programPath(), override)) {
     GameDir.clear();
-    FPlatform.MessageBox(GameNotFoundText, "Error", TMsgButtons::Ok);
+    m_platform.messageBox(GameNotFoundText, "Error", MessageButtons::Ok);
     // Capture stops before anything else is released.
-    StopCapture();
-    FPlatform.Exit(1);
+    stopCapture();
+    m_platform.exit(1);
   }
   if (HasPatch14)
     Timer2->stop();

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 
-class TForm4 : public QWidget {
+class SplashWindow : public QWidget {
   Q_OBJECT
  public:
   // Shows itself at once.
-  explicit TForm4(QWidget* parent = nullptr);
+  explicit SplashWindow(QWidget* parent = nullptr);
 
   QLabel* Label1;
   QLabel* Label2;
@@ -17,12 +17,12 @@ class TForm4 : public QWidget {
   QTimer* Timer1;
 
   // The opacity, 0 (transparent) to 255 (opaque).
-  int AlphaBlendValue() const { return FAlphaBlendValue; }
-  void SetAlphaBlendValue(int value);
+  int alphaBlendValue() const { return m_alphaBlendValue; }
+  void setAlphaBlendValue(int value);
 
   // One fading step; after the last one the window hides and the timer stops.
   void Timer1Timer();
 
  private:
-  int FAlphaBlendValue = 255;
+  int m_alphaBlendValue = 255;
 };

@@ -31,46 +31,46 @@ inline constexpr char CensorQuestionText[] =
 
 // The tops of the three fan-site links: the rows 32, 56 and 80 in an order
 // drawn from random.
-std::array<int, 3> DrawFanSiteRows(QRandomGenerator& random);
+std::array<int, 3> drawFanSiteRows(QRandomGenerator& random);
 
 // A line of text with a hint of its own that is never shown.
-class TStaticText : public QLabel {
+class HintedLabel : public QLabel {
  public:
   using QLabel::QLabel;
   QString Hint;
 };
 
 // A label that reports a left click.
-class TLinkLabel : public QLabel {
+class LinkLabel : public QLabel {
  public:
   using QLabel::QLabel;
-  std::function<void()> OnClick;
+  std::function<void()> onClick;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TOKBottomDlg : public QDialog {
+class AddonsDialog : public QDialog {
   Q_OBJECT
  public:
   // The result with which "Scan again" and the censoring removal close the
   // dialog: the caller rescans and shows it again.
   static constexpr int RetryResult = 2;
 
-  TOKBottomDlg(IPlatform& platform, QWidget* parent = nullptr);
+  AddonsDialog(IPlatform& platform, QWidget* parent = nullptr);
 
   // Controls, named as designed.
-  TStaticText* StaticText1;
-  TStaticText* StaticText2;
-  TStaticText* StaticText3;
-  TStaticText* StaticText4;
+  HintedLabel* StaticText1;
+  HintedLabel* StaticText2;
+  HintedLabel* StaticText3;
+  HintedLabel* StaticText4;
   QFrame* Panel1;
   QLabel* Label1;
-  TLinkLabel* Label2;
-  TLinkLabel* Label3;
-  TLinkLabel* Label4;
-  TLinkLabel* Label5;
-  TLinkLabel* Label6;
+  LinkLabel* Label2;
+  LinkLabel* Label3;
+  LinkLabel* Label4;
+  LinkLabel* Label5;
+  LinkLabel* Label6;
   QPushButton* Button1;
   QPushButton* Button3;
   QPushButton* Button2;
@@ -85,14 +85,14 @@ class TOKBottomDlg : public QDialog {
   void Label6Click();
 
   // The width with the window frame, as Windows counts it.
-  int OuterWidth() const;
-  void SetOuterWidth(int outerWidth);
+  int outerWidth() const;
+  void setOuterWidth(int outerWidth);
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void CreateControls();
+  void createControls();
 
-  IPlatform& FPlatform;
+  IPlatform& m_platform;
 };

@@ -2,16 +2,16 @@
 #include <QColor>
 #include <QPalette>
 
-#include "ui/Unit1.h"
-#include "ui/Unit3.h"
+#include "ui/MainWindow.h"
+#include "ui/AddonsDialog.h"
 
-void TForm1::BitBtn1Click() {
+void MainWindow::BitBtn1Click() {
   if (!OKBottomDlg) return;
   // "Scan again" and the censoring removal ask for a rescan and another look.
-  while (OKBottomDlg->exec() == TOKBottomDlg::RetryResult) LocateGame();
+  while (OKBottomDlg->exec() == AddonsDialog::RetryResult) locateGame();
 }
 
-void TForm1::Timer2Timer() {
+void MainWindow::Timer2Timer() {
   const QColor maroon(128, 0, 0);
   QPalette palette = BitBtn1->palette();
   const bool isMaroon = palette.color(QPalette::ButtonText) == maroon;

@@ -1,4 +1,4 @@
-#include "capture/Packet32.h"
+#include "capture/PacketDriver.h"
 
 #include <pcap/pcap.h>
 #include <poll.h>
@@ -19,13 +19,13 @@
 #include <span>
 #include <thread>
 
-#include "capture/bpf.h"
+#include "capture/BpfRecord.h"
 
 namespace {
 
 thread_local std::string LastError;
 
-void SetError(std::string text) { LastError = std::move(text); }
+void setError(std::string text) { LastError = std::move(text); }
 
 struct PcapCloser {
   void operator()(pcap_t* p) const { pcap_close(p); }
@@ -35,12 +35,12 @@ using PcapPtr = std::unique_ptr<pcap_t, PcapCloser>;
 using Clock = std::chrono::steady_clock;
 
 std::mutex ListerLock;
-TPacketDeviceLister Lister;
+PacketDeviceLister Lister;
 
-// Test hooks; see Packet32.h.
+// Test hooks; see PacketDriver.h.
 std::mutex HookLock;
 std::atomic<bool> HasFaultScript{false};
-TPacketFaultScript FaultScript;
+PacketFaultScript faultScript;
 std::map<std::string, std::string> StandIns;
 
 std::atomic<int> AdaptersOpen{0};
@@ -65,7 +65,7 @@ struct ADAPTER {
   bool IsFile = false;
   // A capture file standing in for an adapter (a test hook): once its
   // frames are used up it is a silent adapter, not a finished file.
-  bool StandIn = false;
+  bool standIn = false;
   bool RecordedPace = false;
   bool Promiscuous = true;
   int BufferSize = PACKET_DEFAULT_BUFFER;
@@ -93,7 +93,7 @@ struct ADAPTER {
 
 namespace {
 
-std::string ActivateErrorText(const std::string& name, int status, const char* detail) {
+std::string activateErrorText(const std::string& name, int status, const char* detail) {
   std::string text;
   if (status == PCAP_ERROR && detail && *detail) {
     text = detail;
@@ -107,11 +107,11 @@ std::string ActivateErrorText(const std::string& name, int status, const char* d
 // A live capture of whole frames, non-blocking so that receives can wait on
 // the descriptor themselves: libpcap's own timeout never fires on a silent
 // interface.
-PcapPtr ActivateLive(const std::string& name, bool promiscuous, int bufferSize) {
+PcapPtr activateLive(const std::string& name, bool promiscuous, int bufferSize) {
   char err[PCAP_ERRBUF_SIZE] = "";
   PcapPtr p(pcap_create(name.c_str(), err));
   if (!p) {
-    SetError(name + ": " + err);
+    setError(name + ": " + err);
     return nullptr;
   }
   pcap_set_snaplen(p.get(), PACKET_SNAPLEN);
@@ -120,23 +120,23 @@ PcapPtr ActivateLive(const std::string& name, bool promiscuous, int bufferSize) 
   pcap_set_timeout(p.get(), PACKET_KERNEL_BLOCK_TIMEOUT_MS);
   const int status = pcap_activate(p.get());
   if (status < 0) {
-    SetError(ActivateErrorText(name, status, pcap_geterr(p.get())));
+    setError(activateErrorText(name, status, pcap_geterr(p.get())));
     return nullptr;
   }
   if (pcap_setnonblock(p.get(), 1, err) < 0) {
-    SetError(name + ": " + err);
+    setError(name + ": " + err);
     return nullptr;
   }
   if (pcap_get_selectable_fd(p.get()) < 0) {
-    SetError(name + ": no descriptor to wait on");
+    setError(name + ": no descriptor to wait on");
     return nullptr;
   }
   return p;
 }
 
-bool Reopen(ADAPTER& a, bool promiscuous, int bufferSize) {
+bool reopen(ADAPTER& a, bool promiscuous, int bufferSize) {
   if (a.IsFile || (promiscuous == a.Promiscuous && bufferSize == a.BufferSize)) return true;
-  PcapPtr p = ActivateLive(a.Name, promiscuous, bufferSize);
+  PcapPtr p = activateLive(a.Name, promiscuous, bufferSize);
   if (!p) return false;
   a.Pcap = std::move(p);
   a.Fd = pcap_get_selectable_fd(a.Pcap.get());
@@ -145,7 +145,7 @@ bool Reopen(ADAPTER& a, bool promiscuous, int bufferSize) {
   return true;
 }
 
-uint64_t LinkSpeed(const std::string& name) {
+uint64_t linkSpeed(const std::string& name) {
   if (name.find('/') != std::string::npos) return 0;
   std::ifstream in("/sys/class/net/" + name + "/speed");
   long long mbits = 0;
@@ -156,22 +156,22 @@ uint64_t LinkSpeed(const std::string& name) {
 // libpcap gives Ethernet framing (DLT_EN10MB) for these kernel link types:
 // ARPHRD_ETHER and ARPHRD_LOOPBACK. Pseudo devices (any, nflog, dbus-*,
 // usbmon, ...) are no network interfaces and have no entry at all.
-bool HasEthernetFraming(const char* name) {
+bool hasEthernetFraming(const char* name) {
   if (std::strchr(name, '/')) return false;
   std::ifstream in(std::string("/sys/class/net/") + name + "/type");
   int type = 0;
   return (in >> type) && (type == 1 || type == 772);
 }
 
-bool ListPcapDevices(std::vector<TPacketDevice>& devices) {
+bool listPcapDevices(std::vector<PacketDevice>& devices) {
   pcap_if_t* all = nullptr;
   char err[PCAP_ERRBUF_SIZE] = "";
   if (pcap_findalldevs(&all, err) < 0) {
-    SetError(err);
+    setError(err);
     return false;
   }
   for (pcap_if_t* d = all; d; d = d->next) {
-    if (HasEthernetFraming(d->name))
+    if (hasEthernetFraming(d->name))
       devices.push_back({d->name, d->description ? d->description : ""});
   }
   pcap_freealldevs(all);
@@ -185,33 +185,33 @@ struct Fill {
   bool Full = false;  // a frame was kept back: the receive is done
 };
 
-int64_t StampUs(const pcap_pkthdr& h) {
+int64_t stampUs(const pcap_pkthdr& h) {
   return static_cast<int64_t>(h.ts.tv_sec) * 1000000 + static_cast<int64_t>(h.ts.tv_usec);
 }
 
 // At the recorded pace: when this frame is due. The first frame taken sets
 // the time line, so that it is due at once.
-Clock::time_point DueTime(ADAPTER& a, const pcap_pkthdr& h) {
+Clock::time_point dueTime(ADAPTER& a, const pcap_pkthdr& h) {
   if (!a.PaceStarted) {
     a.PaceStarted = true;
     a.PaceStart = Clock::now();
-    a.PaceFirstUs = StampUs(h);
+    a.PaceFirstUs = stampUs(h);
   }
-  return a.PaceStart + std::chrono::microseconds(StampUs(h) - a.PaceFirstUs);
+  return a.PaceStart + std::chrono::microseconds(stampUs(h) - a.PaceFirstUs);
 }
 
-bool Paced(const ADAPTER& a) { return a.IsFile && a.RecordedPace; }
+bool paced(const ADAPTER& a) { return a.IsFile && a.RecordedPace; }
 
-bool IsDue(ADAPTER& a, const pcap_pkthdr& h) {
-  if (!Paced(a)) return true;
+bool isDue(ADAPTER& a, const pcap_pkthdr& h) {
+  if (!paced(a)) return true;
   // The first frame starts the time line, so it is due before "now" is read.
-  const Clock::time_point due = DueTime(a, h);
+  const Clock::time_point due = dueTime(a, h);
   return due <= Clock::now();
 }
 
 // Writes one record at the fill position. False when it does not fit the
 // space left; a frame that cannot fit even the empty buffer is cut to it.
-bool PlaceRecord(Fill& f, const pcap_pkthdr& h, const uint8_t* bytes) {
+bool placeRecord(Fill& f, const pcap_pkthdr& h, const uint8_t* bytes) {
   const size_t room = f.Used < f.Buffer.size() ? f.Buffer.size() - f.Used : 0;
   size_t captured = h.caplen;
   if (BpfHeaderLength + captured > room) {
@@ -221,19 +221,19 @@ bool PlaceRecord(Fill& f, const pcap_pkthdr& h, const uint8_t* bytes) {
   const bpf_hdr header{static_cast<uint32_t>(h.ts.tv_sec), static_cast<uint32_t>(h.ts.tv_usec),
                        static_cast<uint32_t>(captured), h.len, BpfHeaderLength};
   std::span<uint8_t> out = f.Buffer.subspan(f.Used, BpfHeaderLength + captured);
-  BpfWriteHeader(out, header);
+  bpfWriteHeader(out, header);
   if (captured > 0) std::memcpy(out.data() + BpfHeaderLength, bytes, captured);
-  f.Used = std::min(BpfWordAlign(f.Used + BpfHeaderLength + captured), f.Buffer.size());
+  f.Used = std::min(bpfWordAlign(f.Used + BpfHeaderLength + captured), f.Buffer.size());
   return true;
 }
 
 // libpcap's callback: the frame goes straight into the receive buffer. The
 // first one that does not fit, or is not due yet, is kept and the read is
 // broken off, so that the buffer is filled by one read of many frames.
-void TakeFrame(u_char* user, const pcap_pkthdr* h, const u_char* bytes) {
+void takeFrame(u_char* user, const pcap_pkthdr* h, const u_char* bytes) {
   Fill& f = *reinterpret_cast<Fill*>(user);
   ADAPTER& a = *f.Adapter;
-  if (a.Pending.empty() && IsDue(a, *h) && PlaceRecord(f, *h, bytes)) return;
+  if (a.Pending.empty() && isDue(a, *h) && placeRecord(f, *h, bytes)) return;
   a.Pending.push_back({*h, std::vector<uint8_t>(bytes, bytes + h->caplen)});
   f.Full = true;
   pcap_breakloop(a.Pcap.get());
@@ -242,17 +242,17 @@ void TakeFrame(u_char* user, const pcap_pkthdr* h, const u_char* bytes) {
 // Takes what libpcap has ready into the fill: the number of frames, 0 when
 // none was ready, PCAP_ERROR_BREAK when the read was broken off (also left
 // over from an earlier break), or another negative value on an error.
-int Dispatch(Fill& f) {
-  return pcap_dispatch(f.Adapter->Pcap.get(), -1, TakeFrame, reinterpret_cast<u_char*>(&f));
+int dispatch(Fill& f) {
+  return pcap_dispatch(f.Adapter->Pcap.get(), -1, takeFrame, reinterpret_cast<u_char*>(&f));
 }
 
-bool Scripted(TPacketFault call) {
+bool scripted(PacketFault call) {
   if (!PacketScriptedFault(call)) return false;
-  SetError("scripted failure");
+  setError("scripted failure");
   return true;
 }
 
-int CeilMs(Clock::duration d) {
+int ceilMs(Clock::duration d) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
   return static_cast<int>(std::clamp<long long>(ms, 0, 1 << 30));
 }
@@ -260,7 +260,7 @@ int CeilMs(Clock::duration d) {
 }  // namespace
 
 LPADAPTER PacketOpenAdapter(const char* AdapterName) {
-  if (!AdapterName || Scripted(TPacketFault::OpenAdapter)) return nullptr;
+  if (!AdapterName || scripted(PacketFault::OpenAdapter)) return nullptr;
   std::string standIn;
   {
     std::lock_guard<std::mutex> lock(HookLock);
@@ -271,13 +271,13 @@ LPADAPTER PacketOpenAdapter(const char* AdapterName) {
     LPADAPTER a = PacketOpenFile(standIn.c_str(), false);
     if (a) {
       a->Name = AdapterName;
-      a->StandIn = true;
+      a->standIn = true;
     }
     return a;
   }
   auto a = std::make_unique<ADAPTER>();
   a->Name = AdapterName;
-  a->Pcap = ActivateLive(a->Name, a->Promiscuous, a->BufferSize);
+  a->Pcap = activateLive(a->Name, a->Promiscuous, a->BufferSize);
   if (!a->Pcap) return nullptr;
   a->Fd = pcap_get_selectable_fd(a->Pcap.get());
   return a.release();
@@ -295,7 +295,7 @@ LPADAPTER PacketOpenFile(const char* FileName, bool RecordedPace) {
     // which saves most of the read calls.
     FILE* file = std::fopen(FileName, "rb");
     if (!file) {
-      SetError(std::string(FileName) + ": " + std::strerror(errno));
+      setError(std::string(FileName) + ": " + std::strerror(errno));
       return nullptr;
     }
     a->FileBuffer = std::make_unique<char[]>(PACKET_FILE_STREAM_BUFFER);
@@ -304,7 +304,7 @@ LPADAPTER PacketOpenFile(const char* FileName, bool RecordedPace) {
     if (!a->Pcap) std::fclose(file);
   }
   if (!a->Pcap) {
-    SetError(err);
+    setError(err);
     return nullptr;
   }
   a->Name = FileName;
@@ -314,32 +314,32 @@ LPADAPTER PacketOpenFile(const char* FileName, bool RecordedPace) {
 }
 
 bool PacketSetHwFilter(LPADAPTER AdapterObject, uint32_t Filter) {
-  if (!AdapterObject || Scripted(TPacketFault::SetHwFilter)) return false;
+  if (!AdapterObject || scripted(PacketFault::SetHwFilter)) return false;
   if (Filter == 0) {
-    SetError("a packet filter of 0 would receive nothing");
+    setError("a packet filter of 0 would receive nothing");
     return false;
   }
-  return Reopen(*AdapterObject, (Filter & NDIS_PACKET_TYPE_PROMISCUOUS) != 0,
+  return reopen(*AdapterObject, (Filter & NDIS_PACKET_TYPE_PROMISCUOUS) != 0,
                 AdapterObject->BufferSize);
 }
 
 bool PacketGetNetType(LPADAPTER AdapterObject, NetType* type) {
-  if (!AdapterObject || !type || Scripted(TPacketFault::GetNetType)) return false;
+  if (!AdapterObject || !type || scripted(PacketFault::GetNetType)) return false;
   const int dlt = pcap_datalink(AdapterObject->Pcap.get());
   if (dlt != DLT_EN10MB) {
     const char* name = pcap_datalink_val_to_name(dlt);
-    SetError("link type " + (name ? std::string(name) : std::to_string(dlt)) +
+    setError("link type " + (name ? std::string(name) : std::to_string(dlt)) +
              " is not Ethernet (EN10MB)");
     return false;
   }
   type->LinkType = NdisMedium802_3;
-  type->LinkSpeed = AdapterObject->IsFile ? 0 : LinkSpeed(AdapterObject->Name);
+  type->linkSpeed = AdapterObject->IsFile ? 0 : linkSpeed(AdapterObject->Name);
   return true;
 }
 
 bool PacketSetBuff(LPADAPTER AdapterObject, int dim) {
-  if (!AdapterObject || dim <= 0 || Scripted(TPacketFault::SetBuff)) return false;
-  return Reopen(*AdapterObject, AdapterObject->Promiscuous, dim);
+  if (!AdapterObject || dim <= 0 || scripted(PacketFault::SetBuff)) return false;
+  return reopen(*AdapterObject, AdapterObject->Promiscuous, dim);
 }
 
 bool PacketSetReadTimeout(LPADAPTER AdapterObject, int timeout) {
@@ -349,7 +349,7 @@ bool PacketSetReadTimeout(LPADAPTER AdapterObject, int timeout) {
 }
 
 LPPACKET PacketAllocatePacket() {
-  if (Scripted(TPacketFault::AllocatePacket)) return nullptr;
+  if (scripted(PacketFault::AllocatePacket)) return nullptr;
   LPPACKET p = new (std::nothrow) PACKET();
   if (p) ++PacketsAllocated;
   return p;
@@ -369,14 +369,14 @@ void PacketFreePacket(LPPACKET lpPacket) {
 
 bool PacketReceivePacket(LPADAPTER AdapterObject, LPPACKET lpPacket, bool Sync) {
   if (!AdapterObject || !lpPacket || !lpPacket->Buffer) {
-    SetError("no adapter or packet to receive into");
+    setError("no adapter or packet to receive into");
     return false;
   }
   ADAPTER& a = *AdapterObject;
   lpPacket->ulBytesReceived = 0;
-  if (Scripted(TPacketFault::ReceivePacket)) return false;
+  if (scripted(PacketFault::ReceivePacket)) return false;
   if (lpPacket->Length < BpfHeaderLength) {
-    SetError("receive buffer too small for a record");
+    setError("receive buffer too small for a record");
     return false;
   }
 
@@ -392,8 +392,8 @@ bool PacketReceivePacket(LPADAPTER AdapterObject, LPPACKET lpPacket, bool Sync) 
   for (;;) {
     if (!a.Pending.empty()) {
       const PendingFrame& next = a.Pending.front();
-      if (Paced(a)) {
-        const Clock::time_point due = DueTime(a, next.Header);
+      if (paced(a)) {
+        const Clock::time_point due = dueTime(a, next.Header);
         const Clock::time_point now = Clock::now();
         if (now < due) {
           if (f.Used > 0 || !wait || (!forever && now >= deadline)) return done();
@@ -401,7 +401,7 @@ bool PacketReceivePacket(LPADAPTER AdapterObject, LPPACKET lpPacket, bool Sync) 
           continue;
         }
       }
-      if (!PlaceRecord(f, next.Header, next.Data.data())) return done();
+      if (!placeRecord(f, next.Header, next.Data.data())) return done();
       a.Pending.pop_front();
       continue;
     }
@@ -411,16 +411,16 @@ bool PacketReceivePacket(LPADAPTER AdapterObject, LPPACKET lpPacket, bool Sync) 
       if (f.Used > 0) return done();
       a.ErrorPending = false;
       if (a.IsFile) a.AtEnd = true;
-      SetError(a.PendingErrorText);
+      setError(a.PendingErrorText);
       return false;
     }
     if (a.AtEnd) {
       // A stand-in adapter is silent once its frames are used up.
-      if (a.StandIn && f.Used == 0 && wait && !forever) std::this_thread::sleep_until(deadline);
+      if (a.standIn && f.Used == 0 && wait && !forever) std::this_thread::sleep_until(deadline);
       return done();
     }
 
-    const int n = Dispatch(f);
+    const int n = dispatch(f);
     if (n < 0 && n != PCAP_ERROR_BREAK) {
       const std::string text = pcap_geterr(a.Pcap.get());
       if (f.Used > 0 || !a.Pending.empty()) {
@@ -429,7 +429,7 @@ bool PacketReceivePacket(LPADAPTER AdapterObject, LPPACKET lpPacket, bool Sync) 
         return done();
       }
       if (a.IsFile) a.AtEnd = true;  // a damaged file ends where the damage starts
-      SetError(text);
+      setError(text);
       return false;
     }
     if (f.Full) return done();
@@ -446,34 +446,34 @@ bool PacketReceivePacket(LPADAPTER AdapterObject, LPPACKET lpPacket, bool Sync) 
     if (!forever) {
       const Clock::time_point now = Clock::now();
       if (now >= deadline) return done();
-      timeoutMs = CeilMs(deadline - now);
+      timeoutMs = ceilMs(deadline - now);
     }
     pollfd pfd{a.Fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, timeoutMs);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      SetError(std::string("poll: ") + std::strerror(errno));
+      setError(std::string("poll: ") + std::strerror(errno));
       return false;
     }
     if (ready > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      const int m = Dispatch(f);
+      const int m = dispatch(f);
       if (f.Full) return done();
       if (m > 0 || m == PCAP_ERROR_BREAK) continue;
       if (m < 0) {
-        SetError(pcap_geterr(a.Pcap.get()));
+        setError(pcap_geterr(a.Pcap.get()));
         return false;
       }
       int soError = 0;
       socklen_t length = sizeof soError;
       getsockopt(a.Fd, SOL_SOCKET, SO_ERROR, &soError, &length);
-      SetError(a.Name + ": " + (soError ? std::strerror(soError) : "capture device failed"));
+      setError(a.Name + ": " + (soError ? std::strerror(soError) : "capture device failed"));
       return false;
     }
   }
 }
 
 bool PacketIsEndOfFile(LPADAPTER AdapterObject) {
-  return AdapterObject && AdapterObject->IsFile && !AdapterObject->StandIn &&
+  return AdapterObject && AdapterObject->IsFile && !AdapterObject->standIn &&
          AdapterObject->AtEnd && AdapterObject->Pending.empty() && !AdapterObject->ErrorPending;
 }
 
@@ -481,23 +481,23 @@ void PacketCloseAdapter(LPADAPTER lpAdapter) { delete lpAdapter; }
 
 bool PacketGetAdapterNames(char* pStr, uint32_t* BufferSize) {
   if (!pStr || !BufferSize) return false;
-  std::vector<TPacketDevice> devices;
+  std::vector<PacketDevice> devices;
   bool listed = false;
   {
     std::lock_guard<std::mutex> lock(ListerLock);
-    listed = Lister ? Lister(devices) : ListPcapDevices(devices);
+    listed = Lister ? Lister(devices) : listPcapDevices(devices);
   }
   if (!listed) return false;
   const size_t capacity = *BufferSize;
   if (capacity < 2) {
-    SetError("no room for the adapter list");
+    setError("no room for the adapter list");
     return false;
   }
 
   // Whole names only, leaving room for the NULs that end both runs.
   size_t pos = 0;
   size_t count = 0;
-  for (const TPacketDevice& d : devices) {
+  for (const PacketDevice& d : devices) {
     if (pos + d.Name.size() + 1 + 2 > capacity) break;
     std::memcpy(pStr + pos, d.Name.data(), d.Name.size());
     pos += d.Name.size();
@@ -525,21 +525,21 @@ std::string PacketLastError() { return LastError; }
 
 void PacketClearLastError() { LastError.clear(); }
 
-void PacketSetDeviceLister(TPacketDeviceLister lister) {
+void PacketSetDeviceLister(PacketDeviceLister lister) {
   std::lock_guard<std::mutex> lock(ListerLock);
   Lister = std::move(lister);
 }
 
-void PacketSetFaultScript(TPacketFaultScript script) {
+void PacketSetFaultScript(PacketFaultScript script) {
   std::lock_guard<std::mutex> lock(HookLock);
   HasFaultScript = static_cast<bool>(script);
-  FaultScript = std::move(script);
+  faultScript = std::move(script);
 }
 
-bool PacketScriptedFault(TPacketFault call) {
+bool PacketScriptedFault(PacketFault call) {
   if (!HasFaultScript) return false;
   std::lock_guard<std::mutex> lock(HookLock);
-  return FaultScript && FaultScript(call);
+  return faultScript && faultScript(call);
 }
 
 void PacketSetStandInAdapters(std::map<std::string, std::string> files) {

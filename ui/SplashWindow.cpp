@@ -1,4 +1,4 @@
-#include "ui/Unit4.h"
+#include "ui/SplashWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,7 +13,7 @@ constexpr int FadeInterval = 50;
 constexpr int FadeStep = 10;
 
 // Arial, or its metric twin; the size is the character height in pixels.
-QFont SplashFont(int characterHeight) {
+QFont splashFont(int characterHeight) {
   QFont font;
   font.setFamilies({"Arial", "Liberation Sans"});
   font.setStyleHint(QFont::SansSerif);
@@ -21,14 +21,14 @@ QFont SplashFont(int characterHeight) {
   return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRect& place,
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& place,
                   int characterHeight, const QColor& color) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setGeometry(place);
-  label->setFont(SplashFont(characterHeight));
+  label->setFont(splashFont(characterHeight));
   QPalette palette = label->palette();
   palette.setColor(QPalette::Window, Qt::black);
   palette.setColor(QPalette::WindowText, color);
@@ -39,7 +39,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, const QRe
 
 }  // namespace
 
-TForm4::TForm4(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     // A tool window stays out of the task bar and never takes the focus from
     // the main window.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -53,9 +53,9 @@ TForm4::TForm4(QWidget* parent)
   setPalette(black);
   setAutoFillBackground(true);
 
-  Label1 = MakeLabel(this, "Label1", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40, Qt::white);
-  Label2 = MakeLabel(this, "Label2", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
-  Label3 = MakeLabel(this, "Label3",
+  Label1 = makeLabel(this, "Label1", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40, Qt::white);
+  Label2 = makeLabel(this, "Label2", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
+  Label3 = makeLabel(this, "Label3",
                      "Please enter Gamespy Arcade's Giants room and hit the refresh button",
                      QRect(70, 88, 339, 46), 20, Qt::yellow);
   // Sized to their text; the instruction keeps its width and wraps.
@@ -72,19 +72,19 @@ TForm4::TForm4(QWidget* parent)
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
-  SetAlphaBlendValue(255);
+  setAlphaBlendValue(255);
   show();
   Timer1->start();
 }
 
-void TForm4::SetAlphaBlendValue(int value) {
-  FAlphaBlendValue = std::clamp(value, 0, 255);
-  setWindowOpacity(FAlphaBlendValue / 255.0);
+void SplashWindow::setAlphaBlendValue(int value) {
+  m_alphaBlendValue = std::clamp(value, 0, 255);
+  setWindowOpacity(m_alphaBlendValue / 255.0);
 }
 
-void TForm4::Timer1Timer() {
-  if (FAlphaBlendValue > 0) {
-    SetAlphaBlendValue(std::max(FAlphaBlendValue - FadeStep, 0));
+void SplashWindow::Timer1Timer() {
+  if (m_alphaBlendValue > 0) {
+    setAlphaBlendValue(std::max(m_alphaBlendValue - FadeStep, 0));
     Timer1->setInterval(FadeInterval);
   } else {
     Timer1->stop();

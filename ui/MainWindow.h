@@ -17,42 +17,42 @@
 #include <memory>
 #include <string>
 
-#include "capture/Wiretap.h"
+#include "capture/CaptureComponent.h"
 #include "install/Platform.h"
 #include "servers/Records.h"
 #include "view/ListDrawing.h"
 
-class TOptionsDlg;
-class TOKBottomDlg;
+class OptionsDialog;
+class AddonsDialog;
 
 // The list picture's control: it paints the window's picture where it is
 // exposed, with no copy of its own.
-class TPictureControl : public QWidget {
+class ListPictureWidget : public QWidget {
  public:
-  TPictureControl(const QImage& picture, QWidget* parent = nullptr)
-      : QWidget(parent), FPicture(picture) {}
+  ListPictureWidget(const QImage& picture, QWidget* parent = nullptr)
+      : QWidget(parent), m_picture(picture) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  const QImage& FPicture;
+  const QImage& m_picture;
 };
 
 // How the program was asked to start; the defaults capture on the first
 // adapter.
-struct TStartOptions {
+struct StartOptions {
   std::string GameDirOverride;  // --game-dir
   std::string AdapterName;      // -i; empty: the first adapter
   std::string CaptureFile;      // -r; replayed at its recorded pace
 };
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  TForm1(IPlatform& platform, TStartOptions options = {}, QWidget* parent = nullptr);
-  ~TForm1() override;
+  MainWindow(IPlatform& platform, StartOptions options = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Controls, named as designed.
   QFrame* Panel1;
@@ -75,7 +75,7 @@ class TForm1 : public QWidget {
   QToolButton* SpeedButton6;
   QToolButton* SpeedButton7;
   QScrollArea* ScrollBox1;
-  TPictureControl* Image1;
+  ListPictureWidget* Image1;
   QTimer* Timer1;
   QTimer* Timer2;
   QMenu* PopupMenu1;
@@ -91,22 +91,22 @@ class TForm1 : public QWidget {
   // The list picture that Image1 shows.
   QImage Picture;
   // The capture component; nothing once the window is closing.
-  std::unique_ptr<TWiretap> FSniffer;
+  std::unique_ptr<CaptureComponent> m_sniffer;
   // The context menu's selection (kept with the menu's items).
   uint32_t SelectedAddress = 0;
-  TServerRef SelectedServer;
+  ServerRef SelectedServer;
   // Opens PopupMenu1 at a screen position; unset, it pops up for real. Tests
   // set it to see where the menu would open without showing it.
-  std::function<void(const QPoint&)> PopupMenuAt;
+  std::function<void(const QPoint&)> popupMenuAt;
   // The dialogs, created once at start.
-  TOptionsDlg* OptionsDlg = nullptr;
-  TOKBottomDlg* OKBottomDlg = nullptr;
+  OptionsDialog* OptionsDlg = nullptr;
+  AddonsDialog* OKBottomDlg = nullptr;
 
-  IPlatform& Platform() { return FPlatform; }
+  IPlatform& Platform() { return m_platform; }
 
   // Handlers and methods of the window.
   void FormCreate();
-  void LocateGame();
+  void locateGame();
   void ComboBox1Change();
   void Button1Click();
   void ComboBox1DropDown();
@@ -119,20 +119,20 @@ class TForm1 : public QWidget {
   void SpeedButton8Click();
   void SpeedButton9Click();
   void SpeedButton10Click();
-  void RebuildGUI();
+  void rebuildGUI();
   void Timer1Timer();
-  void RebuildServerList();
-  void PacketArrived(const uint8_t* frame, uint16_t length);
-  std::string LookupText(const std::string& prefix, const std::string& text) const;
-  std::string OriginalText(const std::string& prefix, const std::string& text) const;
+  void rebuildServerList();
+  void packetArrived(const uint8_t* frame, uint16_t length);
+  std::string lookupText(const std::string& prefix, const std::string& text) const;
+  std::string originalText(const std::string& prefix, const std::string& text) const;
 
   // The right-click menu, joining and the watch list.
   void Image1ContextPopup(const QPoint& mousePos, bool& handled);
   void Jointhisgame1Click();
   void Watchthisgame1Click();
-  int32_t IsWatched(uint32_t address) const;
-  void AddWatch(uint32_t address);
-  void RemoveWatch(uint32_t address);
+  int32_t isWatched(uint32_t address) const;
+  void addWatch(uint32_t address);
+  void removeWatch(uint32_t address);
   // The options dialog.
   void Button2Click();
   // The add-ons dialog and the blinking "Addons" caption.
@@ -140,41 +140,41 @@ class TForm1 : public QWidget {
   void Timer2Timer();
 
   // What the current view buttons ask the list to show.
-  TListView CurrentView() const;
+  ShownList currentView() const;
   // The window's outer width, frame included.
-  int OuterWidth() const;
+  int outerWidth() const;
   // Runs a handler and shows what it raises in an "Error" box, as the
   // toolkit would for an unhandled error.
   template <typename F>
-  void Guarded(F&& handler);
+  void guarded(F&& handler);
 
  signals:
   // The capture thread asks for its end notification to run here.
-  void CaptureWantsOwner();
+  void captureWantsOwner();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void CreateControls();
-  QToolButton* MakeSpeedButton(const char* name, const QString& caption, int left, int top,
+  void createControls();
+  QToolButton* makeSpeedButton(const char* name, const QString& caption, int left, int top,
                                int width, int height, QWidget* parent);
   // Left edge of watch button k, after the hidden template's geometry.
-  int WatchButtonLeft(int k) const;
+  int watchButtonLeft(int k) const;
   // The language buttons' common step.
-  void SetLanguage(int language);
+  void setLanguage(int language);
   // Stops capture before anything else goes; safe to call twice.
-  void StopCapture();
+  void stopCapture();
 
-  IPlatform& FPlatform;
-  TStartOptions FOptions;
+  IPlatform& m_platform;
+  StartOptions m_options;
 };
 
 template <typename F>
-void TForm1::Guarded(F&& handler) {
+void MainWindow::guarded(F&& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    FPlatform.MessageBox(error.what(), "Error", TMsgButtons::Ok);
+    m_platform.messageBox(error.what(), "Error", MessageButtons::Ok);
   }
 }

@@ -25,10 +25,10 @@ constexpr uint16_t BpfHeaderLength = 20;
 // Records start on multiples of this.
 constexpr size_t BpfAlignment = 4;
 
-constexpr size_t BpfWordAlign(size_t x) { return (x + (BpfAlignment - 1)) & ~(BpfAlignment - 1); }
+constexpr size_t bpfWordAlign(size_t x) { return (x + (BpfAlignment - 1)) & ~(BpfAlignment - 1); }
 
 // On a little-endian machine the bytes are the value's own, copied whole.
-inline void PutLE16(std::span<uint8_t, 2> out, uint16_t v) {
+inline void putLE16(std::span<uint8_t, 2> out, uint16_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out.data(), &v, 2);
   } else {
@@ -37,7 +37,7 @@ inline void PutLE16(std::span<uint8_t, 2> out, uint16_t v) {
   }
 }
 
-inline void PutLE32(std::span<uint8_t, 4> out, uint32_t v) {
+inline void putLE32(std::span<uint8_t, 4> out, uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(out.data(), &v, 4);
   } else {
@@ -45,7 +45,7 @@ inline void PutLE32(std::span<uint8_t, 4> out, uint32_t v) {
   }
 }
 
-inline uint16_t GetLE16(std::span<const uint8_t, 2> in) {
+inline uint16_t getLE16(std::span<const uint8_t, 2> in) {
   if constexpr (std::endian::native == std::endian::little) {
     uint16_t v;
     std::memcpy(&v, in.data(), 2);
@@ -55,7 +55,7 @@ inline uint16_t GetLE16(std::span<const uint8_t, 2> in) {
   }
 }
 
-inline uint32_t GetLE32(std::span<const uint8_t, 4> in) {
+inline uint32_t getLE32(std::span<const uint8_t, 4> in) {
   if constexpr (std::endian::native == std::endian::little) {
     uint32_t v;
     std::memcpy(&v, in.data(), 4);
@@ -69,25 +69,25 @@ inline uint32_t GetLE32(std::span<const uint8_t, 4> in) {
 
 // Writes the header's fields at the start of out and zero-fills the rest of
 // its HeaderLength; false (nothing written) when out is too short for it.
-inline bool BpfWriteHeader(std::span<uint8_t> out, const bpf_hdr& h) {
+inline bool bpfWriteHeader(std::span<uint8_t> out, const bpf_hdr& h) {
   const size_t length = h.HeaderLength < BpfHeaderSize ? BpfHeaderSize : h.HeaderLength;
   if (out.size() < length) return false;
-  PutLE32(out.subspan<0, 4>(), h.Seconds);
-  PutLE32(out.subspan<4, 4>(), h.Microseconds);
-  PutLE32(out.subspan<8, 4>(), h.CapturedLength);
-  PutLE32(out.subspan<12, 4>(), h.OriginalLength);
-  PutLE16(out.subspan<16, 2>(), h.HeaderLength);
+  putLE32(out.subspan<0, 4>(), h.Seconds);
+  putLE32(out.subspan<4, 4>(), h.Microseconds);
+  putLE32(out.subspan<8, 4>(), h.CapturedLength);
+  putLE32(out.subspan<12, 4>(), h.OriginalLength);
+  putLE16(out.subspan<16, 2>(), h.HeaderLength);
   for (size_t i = BpfHeaderSize; i < length; ++i) out[i] = 0;
   return true;
 }
 
 // Reads a header from the start of in; false when in is too short for one.
-inline bool BpfReadHeader(std::span<const uint8_t> in, bpf_hdr& h) {
+inline bool bpfReadHeader(std::span<const uint8_t> in, bpf_hdr& h) {
   if (in.size() < BpfHeaderSize) return false;
-  h.Seconds = GetLE32(in.subspan<0, 4>());
-  h.Microseconds = GetLE32(in.subspan<4, 4>());
-  h.CapturedLength = GetLE32(in.subspan<8, 4>());
-  h.OriginalLength = GetLE32(in.subspan<12, 4>());
-  h.HeaderLength = GetLE16(in.subspan<16, 2>());
+  h.Seconds = getLE32(in.subspan<0, 4>());
+  h.Microseconds = getLE32(in.subspan<4, 4>());
+  h.CapturedLength = getLE32(in.subspan<8, 4>());
+  h.OriginalLength = getLE32(in.subspan<12, 4>());
+  h.HeaderLength = getLE16(in.subspan<16, 2>());
   return true;
 }

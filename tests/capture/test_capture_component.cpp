@@ -22,7 +22,7 @@
 
 #include "CaptureFiles.h"
 #include "ScriptedDriver.h"
-#include "capture/Wiretap.h"
+#include "capture/CaptureComponent.h"
 
 namespace {
 
@@ -32,15 +32,15 @@ struct Received {
   std::vector<std::vector<uint8_t>> Frames;
   std::vector<std::pair<uint32_t, uint32_t>> Stamps;
 
-  size_t Count() {
+  size_t count() {
     std::lock_guard<std::mutex> lock(Lock);
     return Frames.size();
   }
 };
 
-TFrameEvent Recorder(Received& into, const TWiretap& wiretap) {
+FrameHandler recorder(Received& into, const CaptureComponent& wiretap) {
   return [&into, &wiretap](const uint8_t* frame, uint16_t length) {
-    const TCaptureHeader* header = wiretap.CurrentHeader();
+    const CaptureHeader* header = wiretap.currentHeader();
     std::lock_guard<std::mutex> lock(into.Lock);
     into.Frames.emplace_back(frame, frame + length);
     into.Stamps.emplace_back(header ? header->Seconds : 0, header ? header->Microseconds : 0);
@@ -49,128 +49,128 @@ TFrameEvent Recorder(Received& into, const TWiretap& wiretap) {
 
 // A file whose second frame comes an hour after the first at the recorded
 // pace: its capture keeps running until stopped.
-std::vector<TestFrame> LongGapFrames() {
-  std::vector<TestFrame> frames = FramesOfLengths({60, 61});
+std::vector<TestFrame> longGapFrames() {
+  std::vector<TestFrame> frames = framesOfLengths({60, 61});
   frames[1].Seconds += 3600;
   return frames;
 }
 
 TEST(Wiretap, ActivateAndDeactivateFollowTheStates) {
   TempPath file("states");
-  WriteCaptureFile(file.str(), LongGapFrames());
-  const size_t descriptors = OpenDescriptorCount();
+  writeCaptureFile(file.str(), longGapFrames());
+  const size_t descriptors = openDescriptorCount();
   Received got;
-  TWiretap wiretap;
-  wiretap.SelectFile(file.str(), true);
+  CaptureComponent wiretap;
+  wiretap.selectFile(file.str(), true);
   std::string message;
 
-  EXPECT_FALSE(wiretap.Deactivate(message));
+  EXPECT_FALSE(wiretap.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 
-  EXPECT_FALSE(wiretap.Activate(message));
+  EXPECT_FALSE(wiretap.activate(message));
   EXPECT_EQ(message, "No Packet Read Callback function assigned");
   EXPECT_FALSE(wiretap.Active());
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
   EXPECT_EQ(PacketOpenAdapterCount(), 0);
 
-  wiretap.SetOnFrame(Recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got, wiretap));
   for (int round = 0; round < 2; ++round) {
     message.clear();
-    ASSERT_TRUE(wiretap.Activate(message)) << message;
+    ASSERT_TRUE(wiretap.activate(message)) << message;
     EXPECT_TRUE(wiretap.Active());
-    ASSERT_TRUE(WaitUntil([&] { return got.Count() == size_t(round + 1); }));
+    ASSERT_TRUE(waitUntil([&] { return got.count() == size_t(round + 1); }));
 
-    EXPECT_FALSE(wiretap.Activate(message));
+    EXPECT_FALSE(wiretap.activate(message));
     EXPECT_EQ(message, "Snooping already activated");
     EXPECT_TRUE(wiretap.Active());
 
-    EXPECT_TRUE(wiretap.Deactivate(message));
+    EXPECT_TRUE(wiretap.deactivate(message));
     EXPECT_FALSE(wiretap.Active());
-    EXPECT_FALSE(wiretap.FileDone());
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_FALSE(wiretap.fileDone());
+    EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(PacketOpenAdapterCount(), 0);
   }
-  EXPECT_FALSE(wiretap.Deactivate(message));
+  EXPECT_FALSE(wiretap.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 }
 
 TEST(Wiretap, SelectAdapterKeepsIndexInsideTheList) {
-  PacketSetDeviceLister([](std::vector<TPacketDevice>& out) {
+  PacketSetDeviceLister([](std::vector<PacketDevice>& out) {
     out = {{"no-such-nic0", ""}, {"no-such-nic1", ""}, {"no-such-nic2", ""}};
     return true;
   });
-  TWiretap wiretap;
+  CaptureComponent wiretap;
   PacketSetDeviceLister({});
-  ASSERT_EQ(wiretap.AdapterList().size(), 3u);
-  EXPECT_EQ(wiretap.AdapterIndex(), 0);
+  ASSERT_EQ(wiretap.adapterList().size(), 3u);
+  EXPECT_EQ(wiretap.adapterIndex(), 0);
   for (const auto& [select, expected] : std::vector<std::pair<int32_t, int32_t>>{
            {2, 2}, {-1, 2}, {3, 2}, {1, 1}, {0, 0}, {INT32_MAX, 0}}) {
-    wiretap.SelectAdapter(select);
-    EXPECT_EQ(wiretap.AdapterIndex(), expected) << select;
+    wiretap.selectAdapter(select);
+    EXPECT_EQ(wiretap.adapterIndex(), expected) << select;
   }
 
-  wiretap.SetOnFrame([](const uint8_t*, uint16_t) {});
-  wiretap.SelectAdapter(2);
+  wiretap.setOnFrame([](const uint8_t*, uint16_t) {});
+  wiretap.selectAdapter(2);
   std::string message;
-  EXPECT_FALSE(wiretap.Activate(message));
+  EXPECT_FALSE(wiretap.activate(message));
   EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic2\"");
-  EXPECT_NE(wiretap.LastDriverError().find("no-such-nic2"), std::string::npos)
-      << wiretap.LastDriverError();
+  EXPECT_NE(wiretap.lastDriverError().find("no-such-nic2"), std::string::npos)
+      << wiretap.lastDriverError();
   EXPECT_FALSE(wiretap.Active());
 
   // A file stands in for the adapter; an empty path goes back to it.
   TempPath file("select");
-  WriteCaptureFile(file.str(), FramesOfLengths({60}));
-  wiretap.SelectFile(file.str(), false);
-  EXPECT_TRUE(wiretap.Activate(message)) << message;
-  EXPECT_TRUE(wiretap.LastDriverError().empty());
-  ASSERT_TRUE(WaitUntil([&] { return wiretap.FileDone(); }));
-  wiretap.SelectFile("", false);
-  EXPECT_FALSE(wiretap.Activate(message));
+  writeCaptureFile(file.str(), framesOfLengths({60}));
+  wiretap.selectFile(file.str(), false);
+  EXPECT_TRUE(wiretap.activate(message)) << message;
+  EXPECT_TRUE(wiretap.lastDriverError().empty());
+  ASSERT_TRUE(waitUntil([&] { return wiretap.fileDone(); }));
+  wiretap.selectFile("", false);
+  EXPECT_FALSE(wiretap.activate(message));
   EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic2\"");
 
-  wiretap.SelectFile(file.str() + ".missing", false);
-  EXPECT_FALSE(wiretap.Activate(message));
+  wiretap.selectFile(file.str() + ".missing", false);
+  EXPECT_FALSE(wiretap.activate(message));
   EXPECT_EQ(message.rfind("Cannot Open Capture File \"" + file.str() + ".missing\": ", 0), 0u)
       << message;
-  EXPECT_TRUE(wiretap.LastDriverError().empty()) << wiretap.LastDriverError();
+  EXPECT_TRUE(wiretap.lastDriverError().empty()) << wiretap.lastDriverError();
 }
 
 TEST(Wiretap, FileReplaysToItsEndAtBothPaces) {
   std::vector<TestFrame> frames;
   for (uint32_t i = 0; i < 12; ++i)
-    frames.push_back({1700000000, 20000 * i + 5, IndexedBytes(i, 42 + i)});  // 20 ms apart
+    frames.push_back({1700000000, 20000 * i + 5, indexedBytes(i, 42 + i)});  // 20 ms apart
   TempPath file("replay");
-  WriteCaptureFile(file.str(), frames);
+  writeCaptureFile(file.str(), frames);
 
   for (const bool recordedPace : {false, true}) {
     SCOPED_TRACE(recordedPace ? "recorded pace" : "full speed");
-    const size_t descriptors = OpenDescriptorCount();
+    const size_t descriptors = openDescriptorCount();
     Received got;
     std::atomic<int> terminated{0};
     std::thread::id terminatedOn;
     {
-      TWiretap wiretap;
-      wiretap.SetOnFrame(Recorder(got, wiretap));
-      wiretap.OnTerminated = [&] {
+      CaptureComponent wiretap;
+      wiretap.setOnFrame(recorder(got, wiretap));
+      wiretap.onTerminated = [&] {
         terminatedOn = std::this_thread::get_id();
         ++terminated;
       };
-      wiretap.SelectFile(file.str(), recordedPace);
+      wiretap.selectFile(file.str(), recordedPace);
       std::string message;
       for (int round = 1; round <= 2; ++round) {
-        ASSERT_TRUE(wiretap.Activate(message)) << message;
-        ASSERT_TRUE(WaitUntil([&] { return terminated == round; }));
-        EXPECT_TRUE(wiretap.FileDone());
+        ASSERT_TRUE(wiretap.activate(message)) << message;
+        ASSERT_TRUE(waitUntil([&] { return terminated == round; }));
+        EXPECT_TRUE(wiretap.fileDone());
         EXPECT_FALSE(wiretap.Active());
-        EXPECT_EQ(wiretap.CurrentHeader(), nullptr);
+        EXPECT_EQ(wiretap.currentHeader(), nullptr);
       }
       // Without an owner to wake, the end ran on the capture thread.
       EXPECT_NE(terminatedOn, std::this_thread::get_id());
-      EXPECT_FALSE(wiretap.Deactivate(message));
+      EXPECT_FALSE(wiretap.deactivate(message));
       EXPECT_EQ(message, "Snooping not active");
     }
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
     ASSERT_EQ(got.Frames.size(), 2 * frames.size());
     for (size_t i = 0; i < got.Frames.size(); ++i) {
       const TestFrame& f = frames[i % frames.size()];
@@ -181,16 +181,16 @@ TEST(Wiretap, FileReplaysToItsEndAtBothPaces) {
 }
 
 TEST(Wiretap, FramesTooLongForTheHandlerAreLeftOut) {
-  const std::vector<TestFrame> frames = FramesOfLengths({70000, 65535, 60});
+  const std::vector<TestFrame> frames = framesOfLengths({70000, 65535, 60});
   TempPath file("long-frames");
-  WriteCaptureFile(file.str(), frames);
+  writeCaptureFile(file.str(), frames);
   Received got;
-  TWiretap wiretap;
-  wiretap.SetOnFrame(Recorder(got, wiretap));
-  wiretap.SelectFile(file.str(), false);
+  CaptureComponent wiretap;
+  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.selectFile(file.str(), false);
   std::string message;
-  ASSERT_TRUE(wiretap.Activate(message)) << message;
-  ASSERT_TRUE(WaitUntil([&] { return wiretap.FileDone(); }));
+  ASSERT_TRUE(wiretap.activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return wiretap.fileDone(); }));
   ASSERT_EQ(got.Frames.size(), 2u);
   EXPECT_EQ(got.Frames[0], frames[1].Bytes);
   EXPECT_EQ(got.Frames[1], frames[2].Bytes);
@@ -198,121 +198,121 @@ TEST(Wiretap, FramesTooLongForTheHandlerAreLeftOut) {
 
 TEST(Wiretap, EndNotificationIsServedOnTheOwnerThread) {
   TempPath file("owner");
-  WriteCaptureFile(file.str(), FramesOfLengths({60, 61, 62}));
+  writeCaptureFile(file.str(), framesOfLengths({60, 61, 62}));
   Received got;
   std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
   bool activeWhenWoken = false;
-  TWiretap wiretap;
-  wiretap.SetOnFrame(Recorder(got, wiretap));
-  wiretap.WakeOwner = [&] { ++wakes; };
-  wiretap.OnTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
-  wiretap.SelectFile(file.str(), false);
+  CaptureComponent wiretap;
+  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.wakeOwner = [&] { ++wakes; };
+  wiretap.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
+  wiretap.selectFile(file.str(), false);
   std::string message;
-  ASSERT_TRUE(wiretap.Activate(message)) << message;
+  ASSERT_TRUE(wiretap.activate(message)) << message;
 
   // The capture thread waits for the owner; until served the end has not run.
-  ASSERT_TRUE(WaitUntil([&] { return wakes == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return wakes == 1; }));
   activeWhenWoken = wiretap.Active();
   EXPECT_TRUE(activeWhenWoken);
-  EXPECT_FALSE(wiretap.FileDone());
-  wiretap.ServeSynchronize();
+  EXPECT_FALSE(wiretap.fileDone());
+  wiretap.serveSynchronize();
   EXPECT_FALSE(wiretap.Active());
-  EXPECT_TRUE(wiretap.FileDone());
+  EXPECT_TRUE(wiretap.fileDone());
   EXPECT_EQ(terminatedOn, std::this_thread::get_id());
-  EXPECT_EQ(got.Count(), 3u);
-  wiretap.ServeSynchronize();  // nothing waits: harmless
+  EXPECT_EQ(got.count(), 3u);
+  wiretap.serveSynchronize();  // nothing waits: harmless
 
   // The finished file can be replayed.
-  ASSERT_TRUE(wiretap.Activate(message)) << message;
-  ASSERT_TRUE(WaitUntil([&] { return wakes == 2; }));
-  wiretap.ServeSynchronize();
-  EXPECT_TRUE(wiretap.FileDone());
-  EXPECT_EQ(got.Count(), 6u);
+  ASSERT_TRUE(wiretap.activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return wakes == 2; }));
+  wiretap.serveSynchronize();
+  EXPECT_TRUE(wiretap.fileDone());
+  EXPECT_EQ(got.count(), 6u);
 }
 
 TEST(Wiretap, DeactivateServesTheEndWhileItWaits) {
   TempPath file("deactivate");
-  WriteCaptureFile(file.str(), LongGapFrames());
+  writeCaptureFile(file.str(), longGapFrames());
   Received got;
   std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
-  TWiretap wiretap;
-  wiretap.SetOnFrame(Recorder(got, wiretap));
-  wiretap.WakeOwner = [&] { ++wakes; };  // the owner never gets round to it
-  wiretap.OnTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
-  wiretap.SelectFile(file.str(), true);
+  CaptureComponent wiretap;
+  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.wakeOwner = [&] { ++wakes; };  // the owner never gets round to it
+  wiretap.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
+  wiretap.selectFile(file.str(), true);
   std::string message;
-  ASSERT_TRUE(wiretap.Activate(message)) << message;
-  ASSERT_TRUE(WaitUntil([&] { return got.Count() == 1; }));
+  ASSERT_TRUE(wiretap.activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
 
-  EXPECT_TRUE(wiretap.Deactivate(message));
+  EXPECT_TRUE(wiretap.deactivate(message));
   EXPECT_FALSE(wiretap.Active());
   EXPECT_EQ(wakes, 1);
   EXPECT_EQ(terminatedOn, std::this_thread::get_id());
-  EXPECT_FALSE(wiretap.FileDone());
-  wiretap.ServeSynchronize();  // the queued call arriving late: harmless
+  EXPECT_FALSE(wiretap.fileDone());
+  wiretap.serveSynchronize();  // the queued call arriving late: harmless
   EXPECT_FALSE(wiretap.Active());
 }
 
 TEST(Wiretap, DestroyingWhileCapturingStopsAndCloses) {
   TempPath file("destroy");
-  WriteCaptureFile(file.str(), LongGapFrames());
-  const size_t descriptors = OpenDescriptorCount();
+  writeCaptureFile(file.str(), longGapFrames());
+  const size_t descriptors = openDescriptorCount();
   for (const bool withOwner : {false, true}) {
     Received got;
     std::atomic<int> terminated{0};
-    auto wiretap = std::make_unique<TWiretap>();
-    wiretap->SetOnFrame(Recorder(got, *wiretap));
-    if (withOwner) wiretap->WakeOwner = [] {};
-    wiretap->OnTerminated = [&] { ++terminated; };
-    wiretap->SelectFile(file.str(), true);
+    auto wiretap = std::make_unique<CaptureComponent>();
+    wiretap->setOnFrame(recorder(got, *wiretap));
+    if (withOwner) wiretap->wakeOwner = [] {};
+    wiretap->onTerminated = [&] { ++terminated; };
+    wiretap->selectFile(file.str(), true);
     std::string message;
-    ASSERT_TRUE(wiretap->Activate(message)) << message;
-    ASSERT_TRUE(WaitUntil([&] { return got.Count() == 1; }));
+    ASSERT_TRUE(wiretap->activate(message)) << message;
+    ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
     wiretap.reset();
     EXPECT_EQ(terminated, 1);
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
   }
 }
 
 TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
-  TScriptedDriver driver;
-  const std::vector<TestFrame> first = FramesOfLengths({60, 61, 62});
-  const std::vector<TestFrame> second = FramesOfLengths({70, 71});
+  ScriptedDriver driver;
+  const std::vector<TestFrame> first = framesOfLengths({60, 61, 62});
+  const std::vector<TestFrame> second = framesOfLengths({70, 71});
   TempPath firstFile("adapter0");
   TempPath secondFile("adapter1");
-  WriteCaptureFile(firstFile.str(), first);
-  WriteCaptureFile(secondFile.str(), second);
-  driver.StandIn("fake0", firstFile.str());
-  driver.StandIn("fake1", secondFile.str());
-  driver.Fail(TPacketFault::ReceivePacket);  // the first receive; the thread tries again
+  writeCaptureFile(firstFile.str(), first);
+  writeCaptureFile(secondFile.str(), second);
+  driver.standIn("fake0", firstFile.str());
+  driver.standIn("fake1", secondFile.str());
+  driver.fail(PacketFault::ReceivePacket);  // the first receive; the thread tries again
 
   Received got;
   std::atomic<int> terminated{0};
-  auto wiretap = std::make_unique<TWiretap>();
-  EXPECT_EQ(wiretap->AdapterList(), (std::vector<std::string>{"fake0", "fake1"}));
-  wiretap->SetOnFrame(Recorder(got, *wiretap));
-  wiretap->OnTerminated = [&] { ++terminated; };
+  auto wiretap = std::make_unique<CaptureComponent>();
+  EXPECT_EQ(wiretap->adapterList(), (std::vector<std::string>{"fake0", "fake1"}));
+  wiretap->setOnFrame(recorder(got, *wiretap));
+  wiretap->onTerminated = [&] { ++terminated; };
   std::string message;
-  ASSERT_TRUE(wiretap->Activate(message)) << message;
-  ASSERT_TRUE(WaitUntil([&] { return got.Count() == first.size(); }));
+  ASSERT_TRUE(wiretap->activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return got.count() == first.size(); }));
 
   // Its frames are used up: the adapter is silent, and the capture runs on
   // until it is stopped.
   EXPECT_TRUE(wiretap->Active());
   EXPECT_EQ(terminated, 0);
-  EXPECT_TRUE(wiretap->Deactivate(message)) << message;
+  EXPECT_TRUE(wiretap->deactivate(message)) << message;
   EXPECT_FALSE(wiretap->Active());
-  EXPECT_FALSE(wiretap->FileDone());
+  EXPECT_FALSE(wiretap->fileDone());
   EXPECT_EQ(terminated, 1);
   EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  EXPECT_GE(driver.CallsOf(TPacketFault::ReceivePacket), 2);
+  EXPECT_GE(driver.callsOf(PacketFault::ReceivePacket), 2);
 
   // Another adapter, then destroyed while it captures.
-  wiretap->SelectAdapter(1);
-  ASSERT_TRUE(wiretap->Activate(message)) << message;
-  ASSERT_TRUE(WaitUntil([&] { return got.Count() == first.size() + second.size(); }));
+  wiretap->selectAdapter(1);
+  ASSERT_TRUE(wiretap->activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return got.count() == first.size() + second.size(); }));
   wiretap.reset();
   EXPECT_EQ(terminated, 2);
   EXPECT_EQ(PacketOpenAdapterCount(), 0);
@@ -325,59 +325,59 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
 }
 
 TEST(Wiretap, FailedOpenLeavesItIdle) {
-  TScriptedDriver driver;
+  ScriptedDriver driver;
   TempPath file("failed-open");
-  WriteCaptureFile(file.str(), FramesOfLengths({60}));
-  driver.StandIn("fake0", file.str());
+  writeCaptureFile(file.str(), framesOfLengths({60}));
+  driver.standIn("fake0", file.str());
   Received got;
-  TWiretap wiretap;
-  wiretap.SetOnFrame(Recorder(got, wiretap));
+  CaptureComponent wiretap;
+  wiretap.setOnFrame(recorder(got, wiretap));
 
-  driver.Fail(TPacketFault::SetBuff);
+  driver.fail(PacketFault::SetBuff);
   std::string message;
-  EXPECT_FALSE(wiretap.Activate(message));
+  EXPECT_FALSE(wiretap.activate(message));
   EXPECT_EQ(message, "Not enough memory to allocate Driver buffer");
-  EXPECT_EQ(wiretap.LastDriverError(), "scripted failure");
+  EXPECT_EQ(wiretap.lastDriverError(), "scripted failure");
   EXPECT_FALSE(wiretap.Active());
   EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  EXPECT_FALSE(wiretap.Deactivate(message));
+  EXPECT_FALSE(wiretap.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 
-  ASSERT_TRUE(wiretap.Activate(message)) << message;
-  EXPECT_TRUE(wiretap.LastDriverError().empty());
-  ASSERT_TRUE(WaitUntil([&] { return got.Count() == 1; }));
-  EXPECT_TRUE(wiretap.Deactivate(message));
+  ASSERT_TRUE(wiretap.activate(message)) << message;
+  EXPECT_TRUE(wiretap.lastDriverError().empty());
+  ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
+  EXPECT_TRUE(wiretap.deactivate(message));
 }
 
 TEST(Wiretap, DamagedFileEndsWithItsReason) {
-  const std::vector<TestFrame> frames = FramesOfLengths({100, 101, 102});
+  const std::vector<TestFrame> frames = framesOfLengths({100, 101, 102});
   TempPath damaged("damaged");
-  WriteCaptureFile(damaged.str(), frames);
+  writeCaptureFile(damaged.str(), frames);
   std::filesystem::resize_file(damaged.path(), std::filesystem::file_size(damaged.path()) - 40);
   TempPath clean("clean");
-  WriteCaptureFile(clean.str(), frames);
+  writeCaptureFile(clean.str(), frames);
 
   Received got;
   std::atomic<int> wakes{0};
-  TWiretap wiretap;
-  wiretap.SetOnFrame(Recorder(got, wiretap));
-  wiretap.WakeOwner = [&] { ++wakes; };
+  CaptureComponent wiretap;
+  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.wakeOwner = [&] { ++wakes; };
   std::string message;
   int expectedWakes = 0;
   for (const bool damagedFile : {true, false, true}) {
     SCOPED_TRACE(damagedFile ? "damaged" : "clean");
-    wiretap.SelectFile(damagedFile ? damaged.str() : clean.str(), false);
-    ASSERT_TRUE(wiretap.Activate(message)) << message;
-    EXPECT_TRUE(wiretap.FileError().empty());
-    ASSERT_TRUE(WaitUntil([&] { return wakes == expectedWakes + 1; }));
+    wiretap.selectFile(damagedFile ? damaged.str() : clean.str(), false);
+    ASSERT_TRUE(wiretap.activate(message)) << message;
+    EXPECT_TRUE(wiretap.fileError().empty());
+    ASSERT_TRUE(waitUntil([&] { return wakes == expectedWakes + 1; }));
     ++expectedWakes;
-    wiretap.ServeSynchronize();
-    EXPECT_TRUE(wiretap.FileDone());
+    wiretap.serveSynchronize();
+    EXPECT_TRUE(wiretap.fileDone());
     EXPECT_FALSE(wiretap.Active());
     if (damagedFile) {
-      EXPECT_NE(wiretap.FileError().find("truncated"), std::string::npos) << wiretap.FileError();
+      EXPECT_NE(wiretap.fileError().find("truncated"), std::string::npos) << wiretap.fileError();
     } else {
-      EXPECT_EQ(wiretap.FileError(), "");
+      EXPECT_EQ(wiretap.fileError(), "");
     }
   }
   // Every frame before the damage arrived, each time.
@@ -389,31 +389,31 @@ TEST(Wiretap, DamagedFileEndsWithItsReason) {
 
 TEST(Wiretap, ThrowingHandlerStallsTheCapture) {
   TempPath file("stall");
-  WriteCaptureFile(file.str(), FramesOfLengths({60, 61, 62, 63, 64}));
-  const size_t descriptors = OpenDescriptorCount();
+  writeCaptureFile(file.str(), framesOfLengths({60, 61, 62, 63, 64}));
+  const size_t descriptors = openDescriptorCount();
   std::atomic<int> calls{0};
   std::atomic<int> terminated{0};
   {
-    TWiretap wiretap;
-    wiretap.SetOnFrame([&](const uint8_t*, uint16_t) {
+    CaptureComponent wiretap;
+    wiretap.setOnFrame([&](const uint8_t*, uint16_t) {
       if (++calls == 2) throw std::runtime_error("handler failed");
     });
-    wiretap.OnTerminated = [&] { ++terminated; };
-    wiretap.SelectFile(file.str(), false);
+    wiretap.onTerminated = [&] { ++terminated; };
+    wiretap.selectFile(file.str(), false);
     std::string message;
-    ASSERT_TRUE(wiretap.Activate(message)) << message;
-    ASSERT_TRUE(WaitUntil([&] { return terminated == 1; }));
+    ASSERT_TRUE(wiretap.activate(message)) << message;
+    ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(wiretap.Active());
-    EXPECT_FALSE(wiretap.FileDone());
+    EXPECT_FALSE(wiretap.fileDone());
 
-    EXPECT_FALSE(wiretap.Activate(message));
+    EXPECT_FALSE(wiretap.activate(message));
     EXPECT_EQ(message, "Snooping already activated");
-    EXPECT_FALSE(wiretap.Deactivate(message));
+    EXPECT_FALSE(wiretap.deactivate(message));
     EXPECT_EQ(message, "Snooping not active");
     EXPECT_EQ(calls, 2);
   }
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
 // ---------------------------------------------------------------------------
@@ -421,19 +421,19 @@ TEST(Wiretap, ThrowingHandlerStallsTheCapture) {
 
 class UdpSocket {
  public:
-  UdpSocket() : FFd(socket(AF_INET, SOCK_DGRAM, 0)) {}
+  UdpSocket() : m_fd(socket(AF_INET, SOCK_DGRAM, 0)) {}
   ~UdpSocket() {
-    if (FFd >= 0) close(FFd);
+    if (m_fd >= 0) close(m_fd);
   }
   UdpSocket(const UdpSocket&) = delete;
   UdpSocket& operator=(const UdpSocket&) = delete;
-  int Fd() const { return FFd; }
+  int Fd() const { return m_fd; }
 
  private:
-  int FFd;
+  int m_fd;
 };
 
-sockaddr_in Loopback(uint8_t last, uint16_t port) {
+sockaddr_in loopback(uint8_t last, uint16_t port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(0x7F000000u | last);
@@ -451,7 +451,7 @@ struct Datagram {
   std::string Payload;
 };
 
-Datagram From8911(const std::vector<uint8_t>& f) {
+Datagram from8911(const std::vector<uint8_t>& f) {
   Datagram d;
   auto at16 = [&](size_t i) { return static_cast<uint16_t>(f[i] << 8 | f[i + 1]); };
   if (f.size() < 14 + 20 + 8 || at16(12) != 0x0800 || (f[14] >> 4) != 4) return d;
@@ -472,71 +472,71 @@ Datagram From8911(const std::vector<uint8_t>& f) {
 class WiretapLive : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HasCaptureRights()) GTEST_SKIP() << "no CAP_NET_RAW: cannot capture on lo";
-    const auto& list = FWiretap.AdapterList();
+    if (!hasCaptureRights()) GTEST_SKIP() << "no CAP_NET_RAW: cannot capture on lo";
+    const auto& list = m_wiretap.adapterList();
     const auto lo = std::find(list.begin(), list.end(), "lo");
     ASSERT_NE(lo, list.end()) << "no loopback adapter in the list";
-    FWiretap.SelectAdapter(static_cast<int32_t>(lo - list.begin()));
-    FWiretap.SetOnFrame(Recorder(FGot, FWiretap));
+    m_wiretap.selectAdapter(static_cast<int32_t>(lo - list.begin()));
+    m_wiretap.setOnFrame(recorder(m_got, m_wiretap));
 
-    ASSERT_GE(FReceiver.Fd(), 0);
-    FReceiverAddress = Loopback(1, 0);
-    ASSERT_EQ(Bind(FReceiver, FReceiverAddress), 0);
-    socklen_t length = sizeof FReceiverAddress;
-    ASSERT_EQ(getsockname(FReceiver.Fd(), reinterpret_cast<sockaddr*>(&FReceiverAddress), &length),
+    ASSERT_GE(m_receiver.Fd(), 0);
+    m_receiverAddress = loopback(1, 0);
+    ASSERT_EQ(bindTo(m_receiver, m_receiverAddress), 0);
+    socklen_t length = sizeof m_receiverAddress;
+    ASSERT_EQ(getsockname(m_receiver.Fd(), reinterpret_cast<sockaddr*>(&m_receiverAddress), &length),
               0);
   }
 
   // Binds the senders to port 8911 on 127.0.0.1 and 127.0.0.2; the reason
   // why not, if another program holds the port. Tests running side by side
   // share it.
-  std::string BindSenders() {
+  std::string bindSenders() {
     const int yes = 1;
     for (size_t i = 0; i < 2; ++i) {
-      if (FSenders[i].Fd() >= 0)
-        setsockopt(FSenders[i].Fd(), SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
-      if (FSenders[i].Fd() < 0 || Bind(FSenders[i], Loopback(uint8_t(1 + i), 8911)) != 0)
+      if (m_senders[i].Fd() >= 0)
+        setsockopt(m_senders[i].Fd(), SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+      if (m_senders[i].Fd() < 0 || bindTo(m_senders[i], loopback(uint8_t(1 + i), 8911)) != 0)
         return "port 8911 on 127.0.0." + std::to_string(1 + i) +
                " is not ours to send from: " + std::strerror(errno);
     }
     return {};
   }
 
-  static int Bind(const UdpSocket& s, const sockaddr_in& a) {
-    return bind(s.Fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
+  static int bindTo(const UdpSocket& s, const sockaddr_in& a) {
+    return ::bind(s.Fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
   }
 
-  bool Send(size_t sender, const std::string& payload) {
-    return sendto(FSenders[sender].Fd(), payload.data(), payload.size(), 0,
-                  reinterpret_cast<const sockaddr*>(&FReceiverAddress),
-                  sizeof FReceiverAddress) == ssize_t(payload.size());
+  bool send(size_t sender, const std::string& payload) {
+    return sendto(m_senders[sender].Fd(), payload.data(), payload.size(), 0,
+                  reinterpret_cast<const sockaddr*>(&m_receiverAddress),
+                  sizeof m_receiverAddress) == ssize_t(payload.size());
   }
 
   // Our datagrams among the frames seen so far (lo also carries others).
-  std::vector<Datagram> Ours() {
+  std::vector<Datagram> ourDatagrams() {
     std::vector<Datagram> ours;
-    std::lock_guard<std::mutex> lock(FGot.Lock);
-    for (const auto& f : FGot.Frames) {
-      Datagram d = From8911(f);
-      if (d.DestinationPort == ntohs(FReceiverAddress.sin_port) &&
-          d.Payload.find(FMarker) != std::string::npos)
+    std::lock_guard<std::mutex> lock(m_got.Lock);
+    for (const auto& f : m_got.Frames) {
+      Datagram d = from8911(f);
+      if (d.DestinationPort == ntohs(m_receiverAddress.sin_port) &&
+          d.Payload.find(m_marker) != std::string::npos)
         ours.push_back(std::move(d));
     }
     return ours;
   }
 
-  const std::string FMarker = "\\vantorel-test\\" + std::to_string(getpid());
-  Received FGot;  // before the component: it is written until the component is gone
-  TWiretap FWiretap;
-  UdpSocket FReceiver;
-  UdpSocket FSenders[2];
-  sockaddr_in FReceiverAddress{};
+  const std::string m_marker = "\\vantorel-test\\" + std::to_string(getpid());
+  Received m_got;  // before the component: it is written until the component is gone
+  CaptureComponent m_wiretap;
+  UdpSocket m_receiver;
+  UdpSocket m_senders[2];
+  sockaddr_in m_receiverAddress{};
 };
 
 TEST_F(WiretapLive, SeesEveryDatagramFromPort8911) {
-  if (const std::string why = BindSenders(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = bindSenders(); !why.empty()) GTEST_SKIP() << why;
   std::string message;
-  ASSERT_TRUE(FWiretap.Activate(message)) << message << ": " << FWiretap.LastDriverError();
+  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
   std::ifstream flags("/sys/class/net/lo/flags");
   unsigned flagBits = 0;
   flags >> std::hex >> flagBits;
@@ -546,12 +546,12 @@ TEST_F(WiretapLive, SeesEveryDatagramFromPort8911) {
   for (size_t i = 0; i < 6; ++i) {
     const size_t sender = i % 2;
     sent.emplace_back(0x7F000001u + sender,
-                      "\\gamename\\giants" + FMarker + "\\n\\" + std::to_string(i));
-    ASSERT_TRUE(Send(sender, sent.back().second)) << std::strerror(errno);
+                      "\\gamename\\giants" + m_marker + "\\n\\" + std::to_string(i));
+    ASSERT_TRUE(send(sender, sent.back().second)) << std::strerror(errno);
   }
-  EXPECT_TRUE(WaitUntil([&] { return Ours().size() >= sent.size(); }));
-  EXPECT_TRUE(FWiretap.Deactivate(message)) << message;
-  const std::vector<Datagram> ours = Ours();
+  EXPECT_TRUE(waitUntil([&] { return ourDatagrams().size() >= sent.size(); }));
+  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
+  const std::vector<Datagram> ours = ourDatagrams();
   ASSERT_EQ(ours.size(), sent.size());
   for (size_t i = 0; i < sent.size(); ++i) {
     EXPECT_TRUE(ours[i].Valid) << i;
@@ -562,15 +562,15 @@ TEST_F(WiretapLive, SeesEveryDatagramFromPort8911) {
 
 // The payload of datagram n: its number, then a filler whose length and
 // bytes follow from n, so that any damage shows.
-std::string FlowPayload(const std::string& marker, uint32_t n) {
+std::string flowPayload(const std::string& marker, uint32_t n) {
   std::string filler((n * 37) % 400, static_cast<char>('a' + n % 26));
   return "\\gamename\\giants" + marker + "\\n\\" + std::to_string(n) + "\\f\\" + filler;
 }
 
 TEST_F(WiretapLive, StopsWhileTrafficFlows) {
-  if (const std::string why = BindSenders(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = bindSenders(); !why.empty()) GTEST_SKIP() << why;
   std::string message;
-  ASSERT_TRUE(FWiretap.Activate(message)) << message << ": " << FWiretap.LastDriverError();
+  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
 
   std::atomic<uint32_t> sentCount{0};
   struct Sender {
@@ -583,26 +583,26 @@ TEST_F(WiretapLive, StopsWhileTrafficFlows) {
   } sender;
   sender.Thread = std::thread([&] {
     for (uint32_t n = 0; !sender.Stop; ++n) {
-      Send(0, FlowPayload(FMarker, n));
+      send(0, flowPayload(m_marker, n));
       ++sentCount;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  ASSERT_TRUE(WaitUntil([&] { return Ours().size() >= 200; }));
+  ASSERT_TRUE(waitUntil([&] { return ourDatagrams().size() >= 200; }));
 
-  EXPECT_TRUE(FWiretap.Deactivate(message)) << message;
-  EXPECT_FALSE(FWiretap.Active());
+  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
+  EXPECT_FALSE(m_wiretap.Active());
   EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  const size_t framesAtStop = FGot.Count();
+  const size_t framesAtStop = m_got.count();
   const uint32_t sentAtStop = sentCount;
-  ASSERT_TRUE(WaitUntil([&] { return sentCount >= sentAtStop + 100; }));
+  ASSERT_TRUE(waitUntil([&] { return sentCount >= sentAtStop + 100; }));
   sender.Stop = true;
   sender.Thread.join();
-  EXPECT_EQ(FGot.Count(), framesAtStop) << "a frame reached the handler after the stop";
+  EXPECT_EQ(m_got.count(), framesAtStop) << "a frame reached the handler after the stop";
 
   // Every datagram handed over is whole and in sending order, with none
   // twice; the last ones may be lost with the adapter's buffer.
-  const std::vector<Datagram> ours = Ours();
+  const std::vector<Datagram> ours = ourDatagrams();
   ASSERT_GE(ours.size(), 200u);
   long last = -1;
   for (size_t i = 0; i < ours.size(); ++i) {
@@ -613,19 +613,19 @@ TEST_F(WiretapLive, StopsWhileTrafficFlows) {
     const long n = std::stol(d.Payload.substr(at + 3));
     EXPECT_GT(n, last) << i;
     last = n;
-    EXPECT_EQ(d.Payload, FlowPayload(FMarker, static_cast<uint32_t>(n))) << i;
+    EXPECT_EQ(d.Payload, flowPayload(m_marker, static_cast<uint32_t>(n))) << i;
   }
 }
 
 TEST_F(WiretapLive, StopsOnASilentAdapter) {
   std::string message;
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(FWiretap.Activate(message)) << message << ": " << FWiretap.LastDriverError();
+    ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
     // Long enough for the capture thread to wait in a receive that only its
     // read timeout can end; how long the stop then takes is benchmarked.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_TRUE(FWiretap.Deactivate(message)) << message;
-    EXPECT_FALSE(FWiretap.Active());
+    EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
+    EXPECT_FALSE(m_wiretap.Active());
     EXPECT_EQ(PacketOpenAdapterCount(), 0);
   }
 }

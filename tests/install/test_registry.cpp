@@ -34,56 +34,56 @@ const char* const Sections =
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteUserReg(Prefix.Path(), Sections); }
-  TTempDir Prefix;
+  void SetUp() override { writeUserReg(Prefix.Path(), Sections); }
+  TempDir Prefix;
 };
 
 TEST_F(RegistryTest, KeyAndValueNamesIgnoreCase) {
-  TRegistry registry(Prefix.Path());
+  Registry registry(Prefix.Path());
   EXPECT_EQ(registry.RootKey, HKEY_CURRENT_USER);
-  ASSERT_TRUE(registry.OpenKey("\\software\\PLANETMOON\\giants", false));
-  EXPECT_EQ(registry.CurrentPath(), "software\\PLANETMOON\\giants");
-  EXPECT_EQ(registry.ReadString("destdir"), "C:\\Program Files\\Giants");
-  EXPECT_EQ(registry.ReadString("DESTDIR"), "C:\\Program Files\\Giants");
+  ASSERT_TRUE(registry.openKey("\\software\\PLANETMOON\\giants", false));
+  EXPECT_EQ(registry.currentPath(), "software\\PLANETMOON\\giants");
+  EXPECT_EQ(registry.readString("destdir"), "C:\\Program Files\\Giants");
+  EXPECT_EQ(registry.readString("DESTDIR"), "C:\\Program Files\\Giants");
   // A later line of the same name, in another case, wins.
-  EXPECT_EQ(registry.ReadString("twice"), "second");
+  EXPECT_EQ(registry.readString("twice"), "second");
 
-  ASSERT_TRUE(registry.OpenKey("\\Software\\gmm"));
-  EXPECT_EQ(registry.ReadString("DestDir"), "C:\\GMM");
+  ASSERT_TRUE(registry.openKey("\\Software\\gmm"));
+  EXPECT_EQ(registry.readString("DestDir"), "C:\\GMM");
 }
 
 TEST_F(RegistryTest, StringValuesAreUnescapedIntoWindows1252) {
-  TRegistry registry(Prefix.Path());
-  ASSERT_TRUE(registry.OpenKey("\\Software\\PlanetMoon\\Giants"));
-  EXPECT_EQ(registry.ReadString("Quoted"), "say \"hi\"\nbye\ttab");
+  Registry registry(Prefix.Path());
+  ASSERT_TRUE(registry.openKey("\\Software\\PlanetMoon\\Giants"));
+  EXPECT_EQ(registry.readString("Quoted"), "say \"hi\"\nbye\ttab");
   // U+00E9 and the euro sign have Windows-1252 bytes, U+4E2D has none; at
   // most four hex digits belong to an escape.
-  EXPECT_EQ(registry.ReadString("Latin"), "caf\xE9 \x80 ? ABC");
+  EXPECT_EQ(registry.readString("Latin"), "caf\xE9 \x80 ? ABC");
   // Unescaped bytes: UTF-8 where valid, else taken as Latin-1.
-  EXPECT_EQ(registry.ReadString("Raw"), "M\xFCller \xE9");
+  EXPECT_EQ(registry.readString("Raw"), "M\xFCller \xE9");
   // Octal escapes; a NUL ends the string as read.
-  EXPECT_EQ(registry.ReadString("Octal"), "aAb");
+  EXPECT_EQ(registry.readString("Octal"), "aAb");
   // Expandable strings read as written.
-  EXPECT_EQ(registry.ReadString("Expand"), "%ProgramFiles%\\Giants");
-  EXPECT_EQ(registry.ReadString(""), "the default");
+  EXPECT_EQ(registry.readString("Expand"), "%ProgramFiles%\\Giants");
+  EXPECT_EQ(registry.readString(""), "the default");
 }
 
 TEST_F(RegistryTest, AbsentOrNonStringValuesReadEmpty) {
-  TRegistry registry(Prefix.Path());
-  ASSERT_TRUE(registry.OpenKey("\\Software\\PlanetMoon\\Giants"));
+  Registry registry(Prefix.Path());
+  ASSERT_TRUE(registry.openKey("\\Software\\PlanetMoon\\Giants"));
   for (const char* name : {"Missing", "Count", "Multi", "Blob", "Empty"}) {
-    EXPECT_EQ(registry.ReadString(name), "") << name;
+    EXPECT_EQ(registry.readString(name), "") << name;
   }
-  EXPECT_TRUE(registry.ValueExists("Empty"));
-  EXPECT_FALSE(registry.ValueExists("Missing"));
-  EXPECT_FALSE(registry.ValueExists("Count"));
+  EXPECT_TRUE(registry.valueExists("Empty"));
+  EXPECT_FALSE(registry.valueExists("Missing"));
+  EXPECT_FALSE(registry.valueExists("Count"));
 
-  registry.CloseKey();
-  EXPECT_EQ(registry.ReadString("DestDir"), "");
+  registry.closeKey();
+  EXPECT_EQ(registry.readString("DestDir"), "");
 }
 
 TEST_F(RegistryTest, WhichKeysOpen) {
-  struct TCase {
+  struct Case {
     const char* Key;
     bool Opens;
   } const cases[] = {
@@ -97,45 +97,45 @@ TEST_F(RegistryTest, WhichKeysOpen) {
       {"\\Software\\GMM\\", true},
       {"\\Nowhere", false},
   };
-  for (const TCase& c : cases) {
-    TRegistry registry(Prefix.Path());
-    EXPECT_EQ(registry.OpenKey(c.Key), c.Opens) << c.Key;
+  for (const Case& c : cases) {
+    Registry registry(Prefix.Path());
+    EXPECT_EQ(registry.openKey(c.Key), c.Opens) << c.Key;
   }
 }
 
 TEST_F(RegistryTest, RelativePathsAreBelowTheOpenKey) {
-  TRegistry registry(Prefix.Path());
-  ASSERT_TRUE(registry.OpenKey("\\Software"));
-  ASSERT_TRUE(registry.OpenKey("PlanetMoon\\Giants"));
-  EXPECT_EQ(registry.ReadString("DestDir"), "C:\\Program Files\\Giants");
+  Registry registry(Prefix.Path());
+  ASSERT_TRUE(registry.openKey("\\Software"));
+  ASSERT_TRUE(registry.openKey("PlanetMoon\\Giants"));
+  EXPECT_EQ(registry.readString("DestDir"), "C:\\Program Files\\Giants");
   // A failed open leaves the open key as it was.
-  EXPECT_FALSE(registry.OpenKey("Nothing"));
-  EXPECT_EQ(registry.ReadString("DestDir"), "C:\\Program Files\\Giants");
+  EXPECT_FALSE(registry.openKey("Nothing"));
+  EXPECT_EQ(registry.readString("DestDir"), "C:\\Program Files\\Giants");
 }
 
 TEST_F(RegistryTest, NeverCreatesOrWrites) {
-  const std::string before = ReadFile(Prefix / "user.reg");
-  TRegistry registry(Prefix.Path());
-  EXPECT_FALSE(registry.OpenKey("\\Software\\New\\Key", true));
-  EXPECT_FALSE(registry.OpenKey("\\Software\\New\\Key", false));
-  EXPECT_EQ(ReadFile(Prefix / "user.reg"), before);
+  const std::string before = readFile(Prefix / "user.reg");
+  Registry registry(Prefix.Path());
+  EXPECT_FALSE(registry.openKey("\\Software\\New\\Key", true));
+  EXPECT_FALSE(registry.openKey("\\Software\\New\\Key", false));
+  EXPECT_EQ(readFile(Prefix / "user.reg"), before);
 }
 
 TEST(RegistryFileTest, AbsentFileOpensNoKey) {
-  TTempDir prefix;
-  TRegistry registry(prefix.Path());
-  EXPECT_FALSE(registry.OpenKey("\\Software\\PlanetMoon\\Giants"));
-  EXPECT_FALSE(registry.OpenKey("\\"));
-  EXPECT_EQ(registry.ReadString("DestDir"), "");
+  TempDir prefix;
+  Registry registry(prefix.Path());
+  EXPECT_FALSE(registry.openKey("\\Software\\PlanetMoon\\Giants"));
+  EXPECT_FALSE(registry.openKey("\\"));
+  EXPECT_EQ(registry.readString("DestDir"), "");
 }
 
 TEST(RegistryFileTest, PrefixComesFromTheEnvironment) {
-  TTempDir prefix;
-  WriteUserReg(prefix.Path(), "[Software\\\\PlanetMoon\\\\Giants] 1\n\"DestDir\"=\"D:\\\\G\"\n");
-  TScopedEnv env("WINEPREFIX", prefix.Path());
-  TRegistry registry;
-  ASSERT_TRUE(registry.OpenKey("\\Software\\PlanetMoon\\Giants"));
-  EXPECT_EQ(registry.ReadString("DestDir"), "D:\\G");
+  TempDir prefix;
+  writeUserReg(prefix.Path(), "[Software\\\\PlanetMoon\\\\Giants] 1\n\"DestDir\"=\"D:\\\\G\"\n");
+  ScopedEnv env("WINEPREFIX", prefix.Path());
+  Registry registry;
+  ASSERT_TRUE(registry.openKey("\\Software\\PlanetMoon\\Giants"));
+  EXPECT_EQ(registry.readString("DestDir"), "D:\\G");
 }
 
 }  // namespace

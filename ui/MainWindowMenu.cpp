@@ -10,8 +10,8 @@
 #include "servers/ServerTable.h"
 #include "ui/QtPlatform.h"
 #include "ui/SharedState.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr int WatchButtonGap = 7;
 
 }  // namespace
 
-void TForm1::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
+void MainWindow::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
   handled = true;
   Jointhisgame1->setEnabled(true);
   Watchthisgame1->setEnabled(true);
@@ -30,12 +30,12 @@ void TForm1::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
   {
     std::lock_guard<std::mutex> lock(TableLock);
     // The same list the drawing took: a pressed watch button's history, else the table.
-    const std::vector<TServerRef>* list = &Servers;
+    const std::vector<ServerRef>* list = &Servers;
     for (size_t k = 0; k < WatchButtons.size() && k < WatchHistory.size(); ++k)
       if (WatchButtons[k]->isChecked()) list = &WatchHistory[k];
 
-    TServerRef hit;
-    for (const TServerRef& record : *list)
+    ServerRef hit;
+    for (const ServerRef& record : *list)
       if (record->ListTop <= mousePos.y() && mousePos.y() < record->ListTop + record->ListHeight) {
         hit = record;
         break;
@@ -43,11 +43,11 @@ void TForm1::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
     if (!hit) return;
 
     // A host name is the server's own text: no accelerator, no markup.
-    N1->setText(TextToQString(hit->HostName).replace('&', "&&"));
+    N1->setText(textToQString(hit->HostName).replace('&', "&&"));
     placeholderforgamename1->setText(QString::fromLatin1(IPToText(hit->Address).c_str()));
     SelectedAddress = hit->Address;
     N1->setData(QVariant::fromValue(SelectedAddress));
-    const bool watched = IsWatched(hit->Address) != -1;
+    const bool watched = isWatched(hit->Address) != -1;
     Watchthisgame1->setChecked(watched);
     // Qt flips a checkable item before its handler runs, so the mark as the
     // menu showed it is kept here for Watchthisgame1Click.
@@ -56,17 +56,17 @@ void TForm1::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
   }
 
   const QPoint at = QCursor::pos();
-  if (PopupMenuAt)
-    PopupMenuAt(at);
+  if (popupMenuAt)
+    popupMenuAt(at);
   else
     PopupMenu1->popup(at);
 }
 
-void TForm1::Jointhisgame1Click() {
+void MainWindow::Jointhisgame1Click() {
   if (!SelectedServer) return;
   // The record is shared and only read here; the selection keeps it alive.
-  const TServerRef server = SelectedServer;
-  const TServerReasons reasons = ReasonsOf(*server, CurrentAddonFlags());
+  const ServerRef server = SelectedServer;
+  const ServerReasons reasons = reasonsOf(*server, currentAddonFlags());
 
   std::string warning;
   if (reasons.Full) warning += "This game is full.\r";
@@ -85,11 +85,11 @@ void TForm1::Jointhisgame1Click() {
         "This is a GMM game but you don't have GMM installed. Click \"Info\" and download it "
         "first.\r";
   // The same age test as the list's "Outdated".
-  if (IsOutdated(*server, Now())) warning += "This server does not seem to be existing any more.\r";
+  if (isOutdated(*server, currentDateTime())) warning += "This server does not seem to be existing any more.\r";
 
   if (!warning.empty() &&
-      Platform().MessageBox(warning + "\rDo you really want to join that server?", "Warning",
-                            TMsgButtons::YesNo) != TMsgResult::Yes)
+      Platform().messageBox(warning + "\rDo you really want to join that server?", "Warning",
+                            MessageButtons::YesNo) != MessageResult::Yes)
     return;
 
   const std::string parameters = "-join " + IPToText(server->Address);
@@ -99,22 +99,22 @@ void TForm1::Jointhisgame1Click() {
   std::string reason;
   // What the game does once started is its own business, but a start that
   // never happened must not look like one that did.
-  if (!Platform().StartProgram(file, parameters, folder, reason))
+  if (!Platform().startProgram(file, parameters, folder, reason))
     throw std::runtime_error("The game could not be started.\r" + reason);
 }
 
-void TForm1::Watchthisgame1Click() {
+void MainWindow::Watchthisgame1Click() {
   if (Watchthisgame1->data().toBool())
-    RemoveWatch(SelectedAddress);
+    removeWatch(SelectedAddress);
   else
-    AddWatch(SelectedAddress);
+    addWatch(SelectedAddress);
 }
 
-void TForm1::AddWatch(uint32_t address) {
+void MainWindow::addWatch(uint32_t address) {
   std::lock_guard<std::mutex> lock(TableLock);
-  if (IsWatched(address) != -1) throw std::runtime_error("Attempt to add a watch twice");
-  TServerRef current;
-  for (const TServerRef& record : Servers)
+  if (isWatched(address) != -1) throw std::runtime_error("Attempt to add a watch twice");
+  ServerRef current;
+  for (const ServerRef& record : Servers)
     if (record->Address == address) current = record;
   if (!current) throw std::runtime_error("Attempt to add an invalid watch");
 
@@ -122,11 +122,11 @@ void TForm1::AddWatch(uint32_t address) {
   auto* button = new QToolButton(Panel1);
   button->setText(QString::fromLatin1(IPToText(address).c_str()));
   button->setToolTip("<p style='white-space:pre'>" +
-                     TextToQString(current->HostName).toHtmlEscaped() + "</p>");
+                     textToQString(current->HostName).toHtmlEscaped() + "</p>");
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setCheckable(true);
   button->setProperty("Tag", k);
-  button->setGeometry(WatchButtonLeft(k), SpeedButton13->y(), SpeedButton13->width(),
+  button->setGeometry(watchButtonLeft(k), SpeedButton13->y(), SpeedButton13->width(),
                       SpeedButton13->height());
   Group3->addButton(button);
   connect(button, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
@@ -137,9 +137,9 @@ void TForm1::AddWatch(uint32_t address) {
   WatchButtons.push_back(button);
 }
 
-void TForm1::RemoveWatch(uint32_t address) {
+void MainWindow::removeWatch(uint32_t address) {
   std::lock_guard<std::mutex> lock(TableLock);
-  const int32_t k = IsWatched(address);
+  const int32_t k = isWatched(address);
   if (k == -1) throw std::runtime_error("Attempt to remove an invalid watch");
 
   QToolButton* button = WatchButtons[k];
@@ -158,17 +158,17 @@ void TForm1::RemoveWatch(uint32_t address) {
   for (size_t i = 0; i < WatchButtons.size(); ++i) {
     const int slot = static_cast<int>(i);
     WatchButtons[i]->setProperty("Tag", slot);
-    WatchButtons[i]->move(WatchButtonLeft(slot), SpeedButton13->y());
+    WatchButtons[i]->move(watchButtonLeft(slot), SpeedButton13->y());
   }
 }
 
-int TForm1::WatchButtonLeft(int k) const {
+int MainWindow::watchButtonLeft(int k) const {
   return SpeedButton13->x() + k * (SpeedButton13->width() + WatchButtonGap);
 }
 
-void TForm1::Button2Click() {
-  if (!OptionsDlg) OptionsDlg = new TOptionsDlg(this);
-  TOptionsDlg& dialog = *OptionsDlg;
+void MainWindow::Button2Click() {
+  if (!OptionsDlg) OptionsDlg = new OptionsDialog(this);
+  OptionsDialog& dialog = *OptionsDlg;
   dialog.CheckBox1->setChecked(HideHostOnDedicated);
   dialog.CheckBox2->setChecked(ShowFrags);
   dialog.CheckBox3->setChecked(ShowDeaths);

@@ -4,10 +4,10 @@
 #include <QDialog>
 #include <QPushButton>
 
-class TOptionsDlg : public QDialog {
+class OptionsDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TOptionsDlg(QWidget* parent = nullptr);
+  explicit OptionsDialog(QWidget* parent = nullptr);
 
   QCheckBox* CheckBox1;  // hide host on dedicated servers
   QCheckBox* CheckBox2;  // frags

@@ -1,7 +1,7 @@
 #pragma once
 // The packet API that the capture layer calls, provided on Linux by libpcap.
 // An adapter captures whole frames (no snapshot cut) through a non-blocking
-// libpcap handle; a receive copies capture records (bpf.h) into the caller's
+// libpcap handle; a receive copies capture records (BpfRecord.h) into the caller's
 // buffer and returns after the read timeout even on a silent adapter. A
 // capture file (pcap or pcapng) can be opened in place of an adapter.
 //
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/Ndis_def.h"
+#include "capture/NdisMedium.h"
 
 // An open adapter or capture file; its inside is the driver's own.
 struct ADAPTER;
@@ -30,7 +30,7 @@ using LPPACKET = PACKET*;
 // Link type and speed as PacketGetNetType reports them.
 struct NetType {
   uint32_t LinkType = 0;   // an NDIS_MEDIUM
-  uint64_t LinkSpeed = 0;  // bits per second; 0 when the system does not say
+  uint64_t linkSpeed = 0;  // bits per second; 0 when the system does not say
 };
 
 // Fixed settings of a live adapter.
@@ -101,12 +101,12 @@ void PacketClearLastError();
 
 // Source of the adapters behind PacketGetAdapterNames, replaceable so that
 // tests can present any list; an empty function restores libpcap's own.
-struct TPacketDevice {
+struct PacketDevice {
   std::string Name;
   std::string Description;
 };
-using TPacketDeviceLister = std::function<bool(std::vector<TPacketDevice>& devices)>;
-void PacketSetDeviceLister(TPacketDeviceLister lister);
+using PacketDeviceLister = std::function<bool(std::vector<PacketDevice>& devices)>;
+void PacketSetDeviceLister(PacketDeviceLister lister);
 
 // Test hooks: a driver that tests script. Nothing in the program sets them.
 //
@@ -114,7 +114,7 @@ void PacketSetDeviceLister(TPacketDeviceLister lister);
 // adapter makes them. The handle and its receive buffer are the capture
 // layer's own allocations; it asks the script about them too, since a test
 // has no other way to make memory run out.
-enum class TPacketFault {
+enum class PacketFault {
   AllocateHandle,
   OpenAdapter,
   SetHwFilter,
@@ -127,9 +127,9 @@ enum class TPacketFault {
 // Asked before each such call; true makes the call fail as the real one
 // would, with "scripted failure" as libpcap's reason. An empty function lets
 // every call through. The script may be asked on the capture thread.
-using TPacketFaultScript = std::function<bool(TPacketFault call)>;
-void PacketSetFaultScript(TPacketFaultScript script);
-bool PacketScriptedFault(TPacketFault call);
+using PacketFaultScript = std::function<bool(PacketFault call)>;
+void PacketSetFaultScript(PacketFaultScript script);
+bool PacketScriptedFault(PacketFault call);
 
 // Adapter names (key) that PacketOpenAdapter opens as the capture file given
 // (value), so that an adapter can be opened without capture rights. Its

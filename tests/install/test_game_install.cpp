@@ -10,7 +10,7 @@
 
 namespace {
 
-struct TGame {
+struct GameCase {
   bool WorldList = true;
   std::uintmax_t ExeSize = Patch14ExeSize;
   bool PMS = true, Unofficial1 = true, Unofficial2 = true, Censor = false;
@@ -18,17 +18,17 @@ struct TGame {
 
 // Writes a game folder (Unix path, with a trailing slash) with the files
 // named as the installer writes them.
-void MakeGame(const std::string& dir, const TGame& game = {}) {
-  WriteFileOfSize(dir + "Giants.exe", game.ExeSize);
-  if (game.WorldList) WriteFile(dir + "bin/worldlist.bin");
-  if (game.PMS) WriteFile(dir + "bin/w_m_Mecc_L6.bin");
-  if (game.Unofficial1) WriteFile(dir + "bin/w__3way_AshGrove - Sunset Bay.bin");
-  if (game.Unofficial2) WriteFile(dir + "bin/w__3way_Marrow4 - Vimp Burgers.bin");
-  if (game.Censor) WriteFile(dir + "bin/arpfix.gzp");
+void makeGame(const std::string& dir, const GameCase& game = {}) {
+  writeFileOfSize(dir + "Giants.exe", game.ExeSize);
+  if (game.WorldList) writeFile(dir + "bin/worldlist.bin");
+  if (game.PMS) writeFile(dir + "bin/w_m_Mecc_L6.bin");
+  if (game.Unofficial1) writeFile(dir + "bin/w__3way_AshGrove - Sunset Bay.bin");
+  if (game.Unofficial2) writeFile(dir + "bin/w__3way_Marrow4 - Vimp Burgers.bin");
+  if (game.Censor) writeFile(dir + "bin/arpfix.gzp");
 }
 
 // A .reg string holding a Windows path (backslashes doubled).
-std::string RegText(const std::string& text) {
+std::string regText(const std::string& text) {
   std::string out;
   for (const char c : text) {
     if (c == '\\' || c == '"') out += '\\';
@@ -37,38 +37,38 @@ std::string RegText(const std::string& text) {
   return "\"" + out + "\"";
 }
 
-std::string GameKey(const std::string& destDir) {
+std::string gameKey(const std::string& destDir) {
   return "[Software\\\\PlanetMoon\\\\Giants] 1700000000\n#time=1d9\n\"DestDir\"=" +
-         RegText(destDir) + "\n\n";
+         regText(destDir) + "\n\n";
 }
 
 class GameInstallTest : public ::testing::Test {
  protected:
-  void SetUp() override { MakeWinePrefix(Prefix.Path()); }
+  void SetUp() override { makeWinePrefix(Prefix.Path()); }
 
   // Beside-the-program game folder and the program's path in it.
   std::string Beside() const { return Root / "beside/"; }
-  std::string ProgramBeside() const { return Beside() + "vantorel"; }
+  std::string programBeside() const { return Beside() + "vantorel"; }
   // A program started outside any game folder.
-  std::string ProgramElsewhere() const { return Root / "elsewhere/vantorel"; }
+  std::string programElsewhere() const { return Root / "elsewhere/vantorel"; }
   // The game folder under C:, as C:\Games\Giants\ names it.
-  std::string DriveGame() const { return Prefix / "drive_c/Games/Giants/"; }
+  std::string driveGame() const { return Prefix / "drive_c/Games/Giants/"; }
 
-  bool Detect(const std::string& programPath,
+  bool detect(const std::string& programPath,
               const std::optional<std::string>& override = std::nullopt) {
-    return DetectGameInstall(Install, programPath, override, Prefix.Path());
+    return detectGameInstall(Install, programPath, override, Prefix.Path());
   }
 
-  TTempDir Root, Prefix;
-  TGameInstall Install;
+  TempDir Root, Prefix;
+  GameInstall Install;
 };
 
 TEST_F(GameInstallTest, FoundBesideTheProgramWithoutTheRegistry) {
-  MakeGame(Beside(), {.Censor = true});
+  makeGame(Beside(), {.Censor = true});
   // A valid registry entry elsewhere is not consulted.
-  MakeGame(DriveGame());
-  WriteUserReg(Prefix.Path(), GameKey("C:\\Games\\Giants"));
-  ASSERT_TRUE(Detect(ProgramBeside()));
+  makeGame(driveGame());
+  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
+  ASSERT_TRUE(detect(programBeside()));
   EXPECT_EQ(Install.GameDir, Beside());
   EXPECT_TRUE(Install.HasPatch14);
   EXPECT_TRUE(Install.HasPMSMapPack1);
@@ -79,8 +79,8 @@ TEST_F(GameInstallTest, FoundBesideTheProgramWithoutTheRegistry) {
 }
 
 TEST_F(GameInstallTest, FoundThroughTheRegistry) {
-  MakeGame(DriveGame(), {.PMS = false, .Unofficial2 = false});
-  struct TCase {
+  makeGame(driveGame(), {.PMS = false, .Unofficial2 = false});
+  struct Case {
     const char* DestDir;
     const char* GameDir;
   } const cases[] = {
@@ -89,10 +89,10 @@ TEST_F(GameInstallTest, FoundThroughTheRegistry) {
       {"C:/Games/Giants/", "C:/Games/Giants/"},
       {"c:\\GAMES\\giants", "c:\\GAMES\\giants\\"},
   };
-  for (const TCase& c : cases) {
-    WriteUserReg(Prefix.Path(), GameKey(c.DestDir));
+  for (const Case& c : cases) {
+    writeUserReg(Prefix.Path(), gameKey(c.DestDir));
     Install = {};
-    ASSERT_TRUE(Detect(ProgramElsewhere())) << c.DestDir;
+    ASSERT_TRUE(detect(programElsewhere())) << c.DestDir;
     EXPECT_EQ(Install.GameDir, c.GameDir);
     EXPECT_TRUE(Install.HasPatch14);
     EXPECT_FALSE(Install.HasPMSMapPack1);
@@ -102,7 +102,7 @@ TEST_F(GameInstallTest, FoundThroughTheRegistry) {
 }
 
 TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
-  struct TCase {
+  struct Case {
     const char* Name;
     bool BesideWorldList;    // beside the program: Giants.exe, and this
     bool RegistryGame;       // the registry names a folder with Giants.exe
@@ -114,18 +114,18 @@ TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
       {"registry folder without worldlist", false, true, false, ""},
       {"beside complete", true, true, false, "beside"},
   };
-  for (const TCase& c : cases) {
-    TTempDir root;
-    TTempDir prefix;
-    MakeWinePrefix(prefix.Path());
-    MakeGame(root / "game/", {.WorldList = c.BesideWorldList});
+  for (const Case& c : cases) {
+    TempDir root;
+    TempDir prefix;
+    makeWinePrefix(prefix.Path());
+    makeGame(root / "game/", {.WorldList = c.BesideWorldList});
     if (c.RegistryGame) {
-      MakeGame(prefix / "drive_c/Giants/", {.WorldList = c.RegistryWorldList});
-      WriteUserReg(prefix.Path(), GameKey("C:\\Giants"));
+      makeGame(prefix / "drive_c/Giants/", {.WorldList = c.RegistryWorldList});
+      writeUserReg(prefix.Path(), gameKey("C:\\Giants"));
     }
-    TGameInstall install;
+    GameInstall install;
     const bool found =
-        DetectGameInstall(install, root / "game/vantorel", std::nullopt, prefix.Path());
+        detectGameInstall(install, root / "game/vantorel", std::nullopt, prefix.Path());
     const std::string expected = std::string(c.Found) == "beside"     ? root / "game/"
                                  : std::string(c.Found) == "registry" ? "C:\\Giants\\"
                                                                       : "";
@@ -135,14 +135,14 @@ TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
 }
 
 TEST_F(GameInstallTest, ProbesRequireFilesNotFolders) {
-  MakeGame(Beside(), {.WorldList = false, .PMS = false});
+  makeGame(Beside(), {.WorldList = false, .PMS = false});
   std::filesystem::create_directories(Beside() + "bin/worldlist.bin");
-  EXPECT_FALSE(Detect(ProgramBeside()));
+  EXPECT_FALSE(detect(programBeside()));
 
   std::filesystem::remove(Beside() + "bin/worldlist.bin");
-  WriteFile(Beside() + "bin/worldlist.bin");
+  writeFile(Beside() + "bin/worldlist.bin");
   std::filesystem::create_directories(Beside() + "bin/w_m_Mecc_L6.bin");
-  ASSERT_TRUE(Detect(ProgramBeside()));
+  ASSERT_TRUE(detect(programBeside()));
   EXPECT_FALSE(Install.HasPMSMapPack1);
 }
 
@@ -152,10 +152,10 @@ TEST_F(GameInstallTest, PatchIsTheExactSizeOfRelease14) {
     bool Patched;
   } cases[] = {{1630208, true}, {1630209, false}, {1630207, false}, {0, false}};
   for (const auto& c : cases) {
-    TTempDir root;
-    MakeGame(root / "g/", {.ExeSize = c.Size});
+    TempDir root;
+    makeGame(root / "g/", {.ExeSize = c.Size});
     Install.HasPatch14 = !c.Patched;
-    ASSERT_TRUE(DetectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
+    ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
     EXPECT_EQ(Install.HasPatch14, c.Patched) << c.Size;
   }
 }
@@ -166,16 +166,16 @@ TEST_F(GameInstallTest, MapPacks) {
   } cases[] = {
       {true, true, true}, {false, true, false}, {true, false, true}, {false, false, false}};
   for (const auto& c : cases) {
-    TTempDir root;
-    MakeGame(root / "g/", {.PMS = c.PMS, .Unofficial1 = c.First, .Unofficial2 = c.Second});
-    ASSERT_TRUE(DetectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
+    TempDir root;
+    makeGame(root / "g/", {.PMS = c.PMS, .Unofficial1 = c.First, .Unofficial2 = c.Second});
+    ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
     EXPECT_EQ(Install.HasPMSMapPack1, c.PMS);
     EXPECT_EQ(Install.HasUnofficialMapPack1, c.First && c.Second) << c.First << c.Second;
   }
 }
 
 TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
-  MakeGame(DriveGame());
+  makeGame(driveGame());
   const struct {
     std::string Sections;
     const char* GMMDir;
@@ -192,11 +192,11 @@ TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
     // The same whether the game is found beside the program or through the
     // registry.
     for (const bool beside : {true, false}) {
-      TTempDir root;
-      if (beside) MakeGame(root / "g/");
-      WriteUserReg(Prefix.Path(), GameKey("C:\\Games\\Giants") + c.Sections);
+      TempDir root;
+      if (beside) makeGame(root / "g/");
+      writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants") + c.Sections);
       Install = {};
-      ASSERT_TRUE(DetectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
+      ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
       EXPECT_EQ(Install.GameDir, beside ? root / "g/" : "C:\\Games\\Giants\\");
       EXPECT_EQ(Install.GMMDir, c.GMMDir) << c.Sections;
       EXPECT_EQ(Install.HasGMM, !std::string(c.GMMDir).empty()) << c.Sections;
@@ -206,13 +206,13 @@ TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
 
 TEST_F(GameInstallTest, MixedCaseNamesOnDisk) {
   const std::string dir = Root / "Mixed/";
-  WriteFileOfSize(dir + "GIANTS.EXE", Patch14ExeSize);
-  WriteFile(dir + "BIN/WorldList.BIN");
-  WriteFile(dir + "BIN/W_M_MECC_L6.BIN");
-  WriteFile(dir + "Bin/w__3WAY_AshGrove - SUNSET BAY.bin");
-  WriteFile(dir + "bin/W__3way_marrow4 - vimp burgers.BIN");
-  WriteFile(dir + "bin/ARPFIX.GZP");
-  ASSERT_TRUE(Detect(dir + "vantorel"));
+  writeFileOfSize(dir + "GIANTS.EXE", Patch14ExeSize);
+  writeFile(dir + "BIN/WorldList.BIN");
+  writeFile(dir + "BIN/W_M_MECC_L6.BIN");
+  writeFile(dir + "Bin/w__3WAY_AshGrove - SUNSET BAY.bin");
+  writeFile(dir + "bin/W__3way_marrow4 - vimp burgers.BIN");
+  writeFile(dir + "bin/ARPFIX.GZP");
+  ASSERT_TRUE(detect(dir + "vantorel"));
   EXPECT_EQ(Install.GameDir, dir);
   EXPECT_TRUE(Install.HasPatch14);
   EXPECT_TRUE(Install.HasPMSMapPack1);
@@ -221,75 +221,75 @@ TEST_F(GameInstallTest, MixedCaseNamesOnDisk) {
 }
 
 TEST_F(GameInstallTest, NothingFoundLeavesTheFlags) {
-  WriteUserReg(Prefix.Path(), GameKey("C:\\Games\\Giants"));  // names a missing folder
+  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));  // names a missing folder
   Install.GMMDir = "C:\\GMM\\";
   Install.HasPatch14 = false;
   Install.IsCensored = false;
-  EXPECT_FALSE(Detect(ProgramElsewhere()));
+  EXPECT_FALSE(detect(programElsewhere()));
   EXPECT_EQ(Install.GameDir, "");
   EXPECT_EQ(Install.GMMDir, "C:\\GMM\\");
   EXPECT_FALSE(Install.HasPatch14);
   EXPECT_TRUE(Install.HasPMSMapPack1);
   EXPECT_FALSE(Install.IsCensored);
 
-  TGameInstall fresh;
-  EXPECT_FALSE(DetectGameInstall(fresh, ProgramElsewhere(), std::nullopt, Root / "no-prefix"));
+  GameInstall fresh;
+  EXPECT_FALSE(detectGameInstall(fresh, programElsewhere(), std::nullopt, Root / "no-prefix"));
   EXPECT_EQ(fresh.GameDir, "");
 }
 
 TEST_F(GameInstallTest, RescansStartOverFromTheProgramsFolder) {
-  MakeGame(DriveGame(), {.Censor = true});
-  WriteUserReg(Prefix.Path(), GameKey("C:\\Games\\Giants"));
-  ASSERT_TRUE(Detect(ProgramBeside()));
+  makeGame(driveGame(), {.Censor = true});
+  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
+  ASSERT_TRUE(detect(programBeside()));
   EXPECT_EQ(Install.GameDir, "C:\\Games\\Giants\\");
   EXPECT_TRUE(Install.IsCensored);
 
-  std::filesystem::remove(DriveGame() + "bin/arpfix.gzp");
-  MakeGame(Beside(), {.ExeSize = 5});
-  ASSERT_TRUE(Detect(ProgramBeside()));
+  std::filesystem::remove(driveGame() + "bin/arpfix.gzp");
+  makeGame(Beside(), {.ExeSize = 5});
+  ASSERT_TRUE(detect(programBeside()));
   EXPECT_EQ(Install.GameDir, Beside());
   EXPECT_FALSE(Install.HasPatch14);
   EXPECT_FALSE(Install.IsCensored);
 
   std::filesystem::remove_all(Beside());
-  std::filesystem::remove_all(DriveGame());
-  EXPECT_FALSE(Detect(ProgramBeside()));
+  std::filesystem::remove_all(driveGame());
+  EXPECT_FALSE(detect(programBeside()));
 }
 
 TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
-  MakeGame(Root / "chosen/", {.Censor = true});
-  MakeGame(Beside());
-  ASSERT_TRUE(Detect(ProgramBeside(), Root / "chosen"));
+  makeGame(Root / "chosen/", {.Censor = true});
+  makeGame(Beside());
+  ASSERT_TRUE(detect(programBeside(), Root / "chosen"));
   EXPECT_EQ(Install.GameDir, Root / "chosen/");
   EXPECT_TRUE(Install.IsCensored);
 
-  ASSERT_TRUE(Detect(ProgramBeside(), Root / "chosen/"));
+  ASSERT_TRUE(detect(programBeside(), Root / "chosen/"));
   EXPECT_EQ(Install.GameDir, Root / "chosen/");
 
   // A relative folder is taken from the current folder.
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(Root.Path());
-  const bool found = Detect(ProgramBeside(), "chosen");
+  const bool found = detect(programBeside(), "chosen");
   std::filesystem::current_path(old);
   ASSERT_TRUE(found);
   EXPECT_EQ(Install.GameDir, Root / "chosen/");
 
   // A folder that is no game folder falls back to the program's own
   // folder, then to the registry, as usual.
-  EXPECT_FALSE(IsGameFolder(Root / "elsewhere", Prefix.Path()));
-  EXPECT_TRUE(IsGameFolder(Root / "chosen", Prefix.Path()));
-  ASSERT_TRUE(Detect(ProgramBeside(), Root / "elsewhere"));
+  EXPECT_FALSE(isGameFolder(Root / "elsewhere", Prefix.Path()));
+  EXPECT_TRUE(isGameFolder(Root / "chosen", Prefix.Path()));
+  ASSERT_TRUE(detect(programBeside(), Root / "elsewhere"));
   EXPECT_EQ(Install.GameDir, Beside());
   std::filesystem::remove_all(Beside());
-  MakeGame(DriveGame());
-  WriteUserReg(Prefix.Path(), GameKey("C:\\Games\\Giants"));
-  ASSERT_TRUE(Detect(ProgramBeside(), Root / "elsewhere"));
+  makeGame(driveGame());
+  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
+  ASSERT_TRUE(detect(programBeside(), Root / "elsewhere"));
   EXPECT_EQ(Install.GameDir, "C:\\Games\\Giants\\");
 }
 
 // Makes `path` a file that exists but can't be opened for reading, even by
 // root; false when this system offers no way.
-bool MakeUnreadable(const std::string& path) {
+bool makeUnreadable(const std::string& path) {
   chmod(path.c_str(), 0);
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return true;
@@ -310,14 +310,14 @@ bool MakeUnreadable(const std::string& path) {
 }
 
 TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
-  MakeGame(Beside(), {.PMS = false, .Censor = true});
-  if (!MakeUnreadable(Beside() + "Giants.exe")) GTEST_SKIP() << "no file here refuses reading";
+  makeGame(Beside(), {.PMS = false, .Censor = true});
+  if (!makeUnreadable(Beside() + "Giants.exe")) GTEST_SKIP() << "no file here refuses reading";
   Install.HasPatch14 = false;
   Install.HasPMSMapPack1 = true;
   Install.IsCensored = false;
   Install.GameDir = "old";
   try {
-    Detect(ProgramBeside());
+    detect(programBeside());
     FAIL() << "no error raised";
   } catch (const std::system_error& error) {
     EXPECT_NE(std::string(error.what()).find("Giants.exe"), std::string::npos) << error.what();

@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "ui/OptionsDialog.h"
 
 #include <QFont>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-QCheckBox* MakeCheckBox(const char* name, const char* caption, int left, int top, int width,
+QCheckBox* makeCheckBox(const char* name, const char* caption, int left, int top, int width,
                         bool ticked, QWidget* parent) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(name);
@@ -15,7 +15,7 @@ QCheckBox* MakeCheckBox(const char* name, const char* caption, int left, int top
   return box;
 }
 
-QPushButton* MakeButton(const char* name, const char* caption, int left, QWidget* parent) {
+QPushButton* makeButton(const char* name, const char* caption, int left, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   button->setGeometry(left, 124, 75, 25);
@@ -24,7 +24,7 @@ QPushButton* MakeButton(const char* name, const char* caption, int left, QWidget
 
 }  // namespace
 
-TOptionsDlg::TOptionsDlg(QWidget* parent)
+OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName("OptionsDlg");
@@ -35,19 +35,19 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
   // A fixed dialog border: the client area keeps its designed size.
   setFixedSize(313, 156);
 
-  CheckBox1 = MakeCheckBox("CheckBox1", "Hide host on dedicated servers", 16, 8, 185, true, this);
-  CheckBox2 = MakeCheckBox("CheckBox2", "Show player frags", 16, 40, 121, true, this);
-  CheckBox3 = MakeCheckBox("CheckBox3", "Show player deaths", 16, 56, 121, true, this);
-  CheckBox4 = MakeCheckBox("CheckBox4", "Show player ping", 16, 72, 121, false, this);
-  CheckBox5 = MakeCheckBox("CheckBox5", "Show player index", 16, 88, 121, false, this);
+  CheckBox1 = makeCheckBox("CheckBox1", "Hide host on dedicated servers", 16, 8, 185, true, this);
+  CheckBox2 = makeCheckBox("CheckBox2", "Show player frags", 16, 40, 121, true, this);
+  CheckBox3 = makeCheckBox("CheckBox3", "Show player deaths", 16, 56, 121, true, this);
+  CheckBox4 = makeCheckBox("CheckBox4", "Show player ping", 16, 72, 121, false, this);
+  CheckBox5 = makeCheckBox("CheckBox5", "Show player index", 16, 88, 121, false, this);
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
-  OKBtn = MakeButton("OKBtn", "OK", 71, this);
+  OKBtn = makeButton("OKBtn", "OK", 71, this);
   OKBtn->setDefault(true);
-  CancelBtn = MakeButton("CancelBtn", "Cancel", 159, this);
+  CancelBtn = makeButton("CancelBtn", "Cancel", 159, this);
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
   // Centred on the screen rather than over the main window.
-  CentreOnScreen(*this);
+  centreOnScreen(*this);
 }

@@ -1,0 +1,165 @@
+#pragma once
+// The capture component: keeps the adapter list, opens the selected adapter
+// (or a capture file) and runs a capture thread that hands every frame to
+// one handler. Failures come back as a false result with a message.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/Pcap.h"
+
+// Frame handler, called on the capture thread: the frame from its Ethernet
+// header on, and its length. The bytes are valid until the handler returns.
+using FrameHandler = std::function<void(const uint8_t* frame, uint16_t length)>;
+
+// An index outside a list, as "List index out of bounds (5)".
+class EListError : public std::runtime_error {
+ public:
+  explicit EListError(int32_t index);
+};
+
+// Entries of a comma text: commas separate them, a blank or control
+// character also ends one (blanks before an entry are skipped), and a
+// double-quoted piece is one entry, "" in it standing for one quote.
+std::vector<std::string> splitCommaText(const std::string& text);
+
+class CaptureComponent;
+
+// The capture thread: created suspended, started by resume, stopped by
+// terminate. When its body ends (stopped, at the end of a capture file, or
+// by an error escaping the handler) its end notification onTerminate is
+// handed to the owner thread (see CaptureComponent::wakeOwner) and the thread waits
+// until it has run. It never frees itself.
+class CaptureThread {
+ public:
+  explicit CaptureThread(CaptureComponent* wiretap);
+  ~CaptureThread();
+  CaptureThread(const CaptureThread&) = delete;
+  CaptureThread& operator=(const CaptureThread&) = delete;
+
+  void resume();
+  void terminate();
+  bool terminated() const { return m_terminated; }
+  // Joins the thread; the caller must keep serving the end notification.
+  void waitFor();
+  // True once the body and the end notification are over.
+  bool finished() const { return m_finished; }
+  // True when the body ended because the capture file had no frame left.
+  bool reachedEnd() const { return m_reachedEnd; }
+  // What escaped the frame handler, if anything.
+  std::exception_ptr fatalException() const { return m_fatalException; }
+  // libpcap's reason when the last receive failed; empty after one that
+  // worked. Read it once the body is over.
+  const std::string& readError() const { return m_readError; }
+
+  std::function<void()> onTerminate;
+
+ private:
+  friend class CaptureComponent;
+  void execute();
+  void run();
+  void pause();
+
+  CaptureComponent* m_wiretap;
+  std::thread m_thread;
+  std::atomic<bool> m_terminated{false};
+  std::atomic<bool> m_finished{false};
+  std::atomic<bool> m_reachedEnd{false};
+  std::exception_ptr m_fatalException;
+  std::string m_readError;
+  std::mutex m_pauseLock;
+  std::condition_variable m_pauseWake;
+};
+
+class CaptureComponent {
+ public:
+  CaptureComponent();
+  virtual ~CaptureComponent();
+  CaptureComponent(const CaptureComponent&) = delete;
+  CaptureComponent& operator=(const CaptureComponent&) = delete;
+
+  // Fills the adapter list from the driver; true when it holds an entry.
+  bool refreshAdapterList(std::string& message);
+  // Selects an adapter of the list; an index outside it is ignored.
+  void selectAdapter(int32_t index);
+  // The next activate reads this capture file instead of the selected
+  // adapter, at the recorded pace or at full speed; an empty path returns
+  // to the adapter.
+  void selectFile(const std::string& path, bool recordedPace);
+  // Opens the selected adapter (or file) and starts the capture thread.
+  // Throws EListError when no adapter is at the selected index.
+  bool activate(std::string& message);
+  // Stops the capture thread and closes the adapter. On the owner thread it
+  // keeps serving the end notification while it waits.
+  bool deactivate(std::string& message);
+
+  const std::vector<std::string>& adapterList() const { return m_adapterList; }
+  int32_t adapterIndex() const { return m_adapterIndex; }
+  bool Active() const { return m_active; }
+  // Assign while no capture runs.
+  void setOnFrame(FrameHandler handler) { m_onFrame = std::move(handler); }
+
+  // True once a capture file delivered its last frame and its thread ended,
+  // also when a read error ended it early. A later activate starts afresh.
+  bool fileDone() const { return m_fileDone; }
+  // Once fileDone: libpcap's reason when a read error (a damaged or cut-off
+  // file) ended the capture file before its end; empty for a clean end.
+  const std::string& fileError() const { return m_fileError; }
+  // On the capture thread during OnFrame: the header of the frame being
+  // delivered (its time stamp); nullptr otherwise.
+  const CaptureHeader* currentHeader() const { return m_currentHeader; }
+  // libpcap's reason when the last activate failed to open an adapter;
+  // empty otherwise (a capture file's message holds the reason itself).
+  const std::string& lastDriverError() const { return m_driverError; }
+
+  // Called on the capture thread when its end notification waits for the
+  // owner thread, which should then call serveSynchronize there (a queued
+  // call, say). Unset, the notification runs on the capture thread itself.
+  // Set it before activate.
+  std::function<void()> wakeOwner;
+  // Called after the end notification, on the thread it ran on, e.g. to
+  // learn that a capture file is done. It must not destroy the component,
+  // nor call activate or deactivate when it runs on the capture thread.
+  std::function<void()> onTerminated;
+  // Runs a waiting end notification, if any; harmless otherwise.
+  void serveSynchronize();
+
+ private:
+  friend class CaptureThread;
+
+  static void deliverFrame(void* user, const CaptureHeader& header, const uint8_t* data);
+  void threadTerminated();
+  // Capture thread: have the end notification run on the owner thread.
+  void handOverEnd(CaptureThread& thread);
+  // Owner thread: waits for the thread to end while serving hand-overs,
+  // then frees it.
+  void stopThread();
+  // After a capture file ended: frees the thread and closes the file.
+  void reapFinishedFile();
+
+  std::unique_ptr<CaptureHandle> m_handle;
+  std::vector<std::string> m_adapterList;
+  int32_t m_adapterIndex = 0;
+  std::unique_ptr<CaptureThread> m_thread;
+  std::atomic<bool> m_active{false};
+  FrameHandler m_onFrame;
+
+  std::string m_filePath;
+  bool m_filePace = false;
+  std::atomic<bool> m_fileDone{false};
+  std::string m_fileError;  // written before m_fileDone is set
+  const CaptureHeader* m_currentHeader = nullptr;
+  std::string m_driverError;
+
+  std::mutex m_syncLock;
+  std::condition_variable m_syncWake;
+  CaptureThread* m_endPending = nullptr;  // thread whose end notification waits
+};
