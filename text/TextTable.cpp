@@ -1,5 +1,7 @@
 #include "text/TextTable.h"
 
+#include <unordered_map>
+
 // Accented letters are written as Windows-1252 escapes; a string break
 // follows an escape wherever the next letter could be read as a hex digit.
 const std::array<TextRow, TextRows> TextTable = {{
@@ -101,7 +103,11 @@ const std::array<TextRow, TextRows> TextTable = {{
     {"UIcontinue", "Continue", "", "Fortsetzen", "", ""},
 }};
 
-int findTextRow(std::string_view prefix, std::string_view text) {
+namespace {
+
+// The first row of the prefix's group with a cell equal to `text`, by a walk
+// over the whole table. Prefixes without an index of their own take this way.
+int scanTextRow(std::string_view prefix, std::string_view text) {
   for (int row = 0; row < TextRows; ++row) {
     const TextRow& cells = TextTable[row];
     if (!cells[0].starts_with(prefix)) continue;
@@ -109,6 +115,52 @@ int findTextRow(std::string_view prefix, std::string_view text) {
       if (cell == text) return row;
   }
   return -1;
+}
+
+// One hash index per prefix the program looks up by: every cell of the
+// group's rows, mapped to the first row that holds it. Rows are entered in
+// table order and a cell already present keeps its row, so a lookup gives the
+// same row as the walk. Built once, on first use, and read-only afterwards,
+// so both threads may look up without a lock.
+class GroupIndex {
+ public:
+  explicit GroupIndex(std::string_view prefix) : m_prefix(prefix) {
+    for (int row = 0; row < TextRows; ++row) {
+      const TextRow& cells = TextTable[row];
+      if (!cells[0].starts_with(prefix)) continue;
+      for (std::string_view cell : cells) m_rows.try_emplace(cell, row);
+    }
+  }
+  std::string_view prefix() const { return m_prefix; }
+  int find(std::string_view text) const {
+    const auto it = m_rows.find(text);
+    return it == m_rows.end() ? -1 : it->second;
+  }
+
+ private:
+  std::string_view m_prefix;
+  std::unordered_map<std::string_view, int> m_rows;
+};
+
+// The prefixes that the classification and the drawing use.
+constexpr std::array<std::string_view, 4> IndexedPrefixes = {"WN", "GType", "CommTeamNo", "UI"};
+
+const GroupIndex* indexFor(std::string_view prefix) {
+  static const std::array<GroupIndex, IndexedPrefixes.size()> indices = [] {
+    return std::array<GroupIndex, IndexedPrefixes.size()>{
+        GroupIndex(IndexedPrefixes[0]), GroupIndex(IndexedPrefixes[1]),
+        GroupIndex(IndexedPrefixes[2]), GroupIndex(IndexedPrefixes[3])};
+  }();
+  for (const GroupIndex& index : indices)
+    if (index.prefix() == prefix) return &index;
+  return nullptr;
+}
+
+}  // namespace
+
+int findTextRow(std::string_view prefix, std::string_view text) {
+  if (const GroupIndex* index = indexFor(prefix)) return index->find(text);
+  return scanTextRow(prefix, text);
 }
 
 std::string lookupText(std::string_view prefix, std::string_view text, int language) {

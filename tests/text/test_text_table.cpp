@@ -2,6 +2,8 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "text/TextTable.h"
 
@@ -92,6 +94,47 @@ TEST(TextTableTest, AccentedTextsAreWindows1252Bytes) {
   EXPECT_EQ(TextTable[43][3], "Wei\xDF");
   EXPECT_EQ(std::string(TextTable[55][2]), std::string("D\xE9") + "fendre la Base");
   EXPECT_EQ(TextTable[55][2].size(), 16u);
+}
+
+// The lookups against a plain walk over the table: every cell of every row
+// as the text, every language, the prefixes the program uses and a few it
+// does not, and texts that no cell holds.
+int referenceRow(std::string_view prefix, std::string_view text) {
+  for (int row = 0; row < TextRows; ++row) {
+    if (TextTable[row][0].substr(0, prefix.size()) != prefix || TextTable[row][0].size() < prefix.size())
+      continue;
+    for (std::string_view cell : TextTable[row])
+      if (cell == text) return row;
+  }
+  return -1;
+}
+
+TEST(TextTableTest, IndexedLookupsAgreeWithAWalkOverEveryRow) {
+  const std::vector<std::string> prefixes = {"WN", "GType", "CommTeamNo", "UI", "",
+                                             "W", "WNM_", "CommTeamNo3", "GTypeX", "ui"};
+  std::vector<std::string> texts = {"", "no such map", "kabuto", "KABUTO", "WN", "Verde ",
+                                    "Mecc v. Mecc I", "???x", std::string("Gr\xFC", 3)};
+  for (const TextRow& row : TextTable)
+    for (std::string_view cell : row) {
+      texts.emplace_back(cell);
+      if (!cell.empty()) texts.push_back(std::string(cell.substr(0, cell.size() - 1)));
+    }
+  for (const std::string& prefix : prefixes)
+    for (const std::string& text : texts) {
+      const int row = referenceRow(prefix, text);
+      ASSERT_EQ(findTextRow(prefix, text), row) << prefix << " / " << text;
+      EXPECT_EQ(originalText(prefix, text), row < 0 ? text : std::string(TextTable[row][0]));
+      for (int language = LangEnglish; language <= LangSpanish; ++language) {
+        std::string expected = text;
+        if (row >= 0) {
+          std::string_view cell = TextTable[row][language];
+          if (cell.empty()) cell = TextTable[row][LangEnglish];
+          if (cell.empty()) cell = TextTable[row][0];
+          expected = std::string(cell);
+        }
+        EXPECT_EQ(lookupText(prefix, text, language), expected) << prefix << " / " << text;
+      }
+    }
 }
 
 }  // namespace
