@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "capture/CaptureComponent.h"
-#include "servers/ServerTable.h"
 #include "ui/CommandLine.h"
 #include "ui/Demo.h"
 #include "ui/Headless.h"
@@ -103,8 +102,6 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
     SplashWindow splash;
     status = QApplication::exec();
   }
-  // The window has stopped capture; only now do the tables go.
-  clearServerTables();
   return status;
 }
 
@@ -129,9 +126,7 @@ int main(int argc, char** argv) {
   if (line->listAdapters) return listAdapters();
   if (line->Json) {
     QtPlatform platform;
-    const int status = runHeadless(*line, platform, std::cout, std::cerr);
-    clearServerTables();
-    return status;
+    return runHeadless(*line, platform, std::cout, std::cerr);
   }
   if (!line->Adapter.empty() && adapterIndexOf(CaptureComponent().adapterList(), line->Adapter) < 0) {
     std::cerr << noSuchAdapterText(line->Adapter);

@@ -34,23 +34,21 @@ std::string typicalReply() {
 }
 
 // A table of 100 servers, the reply's address among them, watched or not.
-void fillTable(bool watched) {
-  clearServerTables();
+void fillTable(ServerTable& table, bool watched) {
   for (int i = 0; i < 100; ++i) {
     const auto f = makeFrame("\\gamename\\giants\\hostname\\Other",
                              {10, 0, static_cast<uint8_t>(i / 250), static_cast<uint8_t>(i)});
-    packetArrived(f.data(), static_cast<uint16_t>(f.size()));
+    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
   }
   if (!watched) return;
   uint32_t address;
   std::memcpy(&address, ReplySource.data(), 4);
-  std::lock_guard<std::mutex> lock(TableLock);
-  WatchAddresses = {address};
-  WatchHistory = {{}};
+  const auto guard = table.lock();
+  table.watches() = {{address, {}}};
 }
 
 void BM_FramesThatAreNotReplies(benchmark::State& state) {
-  clearServerTables();
+  ServerTable table;
   std::vector<std::vector<uint8_t>> frames = {
       makeFrame(std::string(60, 'x'), {10, 0, 0, 1}, 8911, 6),      // TCP from the port
       makeFrame(std::string(40, 'd'), {10, 0, 0, 1}, 53),           // DNS
@@ -59,37 +57,38 @@ void BM_FramesThatAreNotReplies(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const auto& f = frames[i++ & 3];
-    packetArrived(f.data(), static_cast<uint16_t>(f.size()));
+    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FramesThatAreNotReplies);
 
 void BM_GiantsReplyInto100Servers(benchmark::State& state) {
-  fillTable(false);
+  ServerTable table;
+  fillTable(table, false);
   const auto frame = makeFrame(typicalReply(), ReplySource);
-  for (auto _ : state) packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+  for (auto _ : state) table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
   state.SetItemsProcessed(state.iterations());
-  state.counters["servers"] = static_cast<double>(Servers.size());
-  clearServerTables();
+  const auto guard = table.lock();
+  state.counters["servers"] = static_cast<double>(table.servers().size());
 }
 BENCHMARK(BM_GiantsReplyInto100Servers);
 
 // The history keeps every reply; it is emptied every 4096 frames inside the
 // timed loop, so that the records' release counts as it does unwatched.
 void BM_GiantsReplyWatched(benchmark::State& state) {
-  fillTable(true);
+  ServerTable table;
+  fillTable(table, true);
   const auto frame = makeFrame(typicalReply(), ReplySource);
   size_t n = 0;
   for (auto _ : state) {
-    packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+    table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
     if ((++n & 4095) == 0) {
-      std::lock_guard<std::mutex> lock(TableLock);
-      WatchHistory[0].clear();
+      const auto guard = table.lock();
+      table.watches()[0].history.clear();
     }
   }
   state.SetItemsProcessed(state.iterations());
-  clearServerTables();
 }
 BENCHMARK(BM_GiantsReplyWatched);
 

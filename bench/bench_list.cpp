@@ -13,8 +13,7 @@
 namespace {
 
 // Busy servers: 16 players in two teams, limits set, a user map in the title.
-void fillTable(int servers) {
-  clearServerTables();
+void fillTable(ServerTable& table, int servers) {
   for (int i = 0; i < servers; ++i) {
     auto server = std::make_shared<ServerReply>();
     server->Address = 0x0A000000u | static_cast<uint32_t>(i);
@@ -38,25 +37,25 @@ void fillTable(int servers) {
       server->Players.push_back(std::move(player));
     }
     server->Received = server->Created;
-    publishServer(server);
+    table.publish(server);
   }
 }
 
 void BM_RebuildServerList(benchmark::State& state) {
-  fillTable(static_cast<int>(state.range(0)));
+  ServerTable table;
+  fillTable(table, static_cast<int>(state.range(0)));
   ShownList view;
   view.ShowClosed = view.ShowOutdated = true;
   const DisplayOptions options;
   QImage picture;
   const DateTime now = currentDateTime();
   for (auto _ : state) {
-    rebuildServerList(picture, view, LangEnglish, AddonFlags(), options, 793, now);
+    rebuildServerList(picture, table, view, LangEnglish, AddonFlags(), options, 793, now);
     benchmark::DoNotOptimize(picture.constBits());
   }
   state.counters["servers"] = static_cast<double>(state.range(0));
   state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());
   state.counters["picture_height"] = picture.height();
-  clearServerTables();
 }
 BENCHMARK(BM_RebuildServerList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -24,36 +24,37 @@ inline void Check(FrameOutcome& outcome, bool sound, const char* what) {
 
 }  // namespace frame_handler_entry
 
-// Hands the frame to packetArrived twice, as a first reply and as the one
-// that replaces it, while its source address is watched, and checks what
-// the table and the history then hold. The tables are emptied before and
-// after, so that a long run does not grow.
+// Hands the frame to a fresh table's frame handler twice, as a first reply
+// and as the one that replaces it, while its source address is watched, and
+// checks what the table and the history then hold.
 inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
   using frame_handler_entry::Check;
-  clearServerTables();
+  ServerTable table;
   const uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(size);
   uint32_t source = 0;
   if (length >= OffsetSourceAddress + 4) std::memcpy(&source, data + OffsetSourceAddress, 4);
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    WatchAddresses = {~source, source};
-    WatchHistory = {{}, {}};
+    const auto guard = table.lock();
+    table.watches() = {{~source, {}}, {source, {}}};
   }
-  ListDirty = false;
+  table.takeRedrawRequest();
 
-  packetArrived(data, length);
-  packetArrived(data, length);
+  table.handleFrame(data, length);
+  table.handleFrame(data, length);
 
   FrameOutcome outcome;
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    outcome.Published = !Servers.empty();
-    Check(outcome, Servers.size() <= 1, "one address gave more than one entry");
-    Check(outcome, WatchHistory[0].empty(), "another address's history grew");
-    Check(outcome, ListDirty == outcome.Published, "ListDirty does not match the publishing");
+    const auto guard = table.lock();
+    const std::vector<ServerRef>& servers = table.servers();
+    const std::vector<ServerRef>& watched = table.watches()[1].history;
+    outcome.Published = !servers.empty();
+    Check(outcome, servers.size() <= 1, "one address gave more than one entry");
+    Check(outcome, table.watches()[0].history.empty(), "another address's history grew");
+    Check(outcome, table.takeRedrawRequest() == outcome.Published,
+          "the redraw request does not match the publishing");
     if (outcome.Published) {
-      const ServerReply& s = *Servers[0];
-      Check(outcome, WatchHistory[1].size() == 2 && WatchHistory[1].back() == Servers[0],
+      const ServerReply& s = *servers[0];
+      Check(outcome, watched.size() == 2 && watched.back() == servers[0],
             "the watch history does not hold both replies");
       Check(outcome, s.Address == source, "the address is not the frame's");
       Check(outcome, s.GameName == "giants", "a record of another game was published");
@@ -69,13 +70,12 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
       for (const auto& p : s.Players)
         Check(outcome, !p || (p->TeamNo >= -1 && p->TeamNo <= 4), "team number out of range");
     } else {
-      Check(outcome, WatchHistory[1].empty(), "a dropped reply reached the history");
+      Check(outcome, watched.empty(), "a dropped reply reached the history");
     }
   }
   // Decoding alone must agree with the table about what is a Giants reply.
   const ServerRef decoded = decodeFrame(data, length);
   Check(outcome, outcome.Published == (decoded && decoded->GameName == "giants"),
         "the table disagrees with the decoder");
-  clearServerTables();
   return outcome;
 }

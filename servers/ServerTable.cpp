@@ -8,14 +8,6 @@
 #include "servers/Decode.h"
 #include "text/TextTable.h"
 
-// Constant-initialised, so they hold their start values before any code of
-// the program runs, whatever the order of dynamic initialisation.
-constinit std::vector<ServerRef> Servers;
-constinit std::mutex TableLock;
-constinit std::vector<uint32_t> WatchAddresses;
-constinit std::vector<std::vector<ServerRef>> WatchHistory;
-constinit std::atomic<bool> ListDirty{true};
-
 namespace {
 
 constexpr std::array<std::string_view, 8> GameTypeKeys = {
@@ -100,12 +92,6 @@ void reserveOneMore(std::vector<T>& v) {
 
 }  // namespace
 
-int32_t isWatched(uint32_t address) {
-  for (size_t k = 0; k < WatchAddresses.size(); ++k)
-    if (WatchAddresses[k] == address) return static_cast<int32_t>(k);
-  return -1;
-}
-
 bool isDedicatedHost(const ServerReply& record) {
   if (record.Players.empty() || !record.Players[0] || record.Players[0]->Name != "[Server]")
     return false;
@@ -122,45 +108,60 @@ void classifyServer(ServerReply& record) {
   record.IsGMMMap = record.MapKind == 0 && record.MapName.starts_with("WN");
 }
 
-void publishServer(const ServerRef& record) {
+ServerRef ServerTable::find(uint32_t address) const {
+  for (const ServerRef& record : m_servers)
+    if (record->Address == address) return record;
+  return nullptr;
+}
+
+int ServerTable::watchIndexOf(uint32_t address) const {
+  for (size_t k = 0; k < m_watches.size(); ++k)
+    if (m_watches[k].address == address) return static_cast<int>(k);
+  return -1;
+}
+
+const std::vector<ServerRef>* ServerTable::historyOf(uint32_t address) const {
+  const int k = watchIndexOf(address);
+  return k < 0 ? nullptr : &m_watches[k].history;
+}
+
+void ServerTable::publish(const ServerRef& record) {
   if (record->GameName != "giants") return;
   record->Dedicated = isDedicatedHost(*record);
   // Nobody else can see the record yet, so it is classified before the lock
   // is taken; it is complete by the time another thread finds it.
   classifyServer(*record);
 
-  std::lock_guard<std::mutex> lock(TableLock);
-  size_t index = Servers.size();
-  for (size_t i = 0; i < Servers.size(); ++i)
-    if (Servers[i]->Address == record->Address) index = i;
+  const std::lock_guard<std::mutex> guard(m_mutex);
+  size_t index = m_servers.size();
+  for (size_t i = 0; i < m_servers.size(); ++i)
+    if (m_servers[i]->Address == record->Address) index = i;
   // Everything that can fail (allocation) happens before the first change,
   // so a failure leaves the table and the histories as they were, never
-  // the record in one and missing from another.
-  // A watched address occurs once in WatchAddresses.
-  const int32_t watch = isWatched(record->Address);
-  if (index == Servers.size()) reserveOneMore(Servers);
-  if (watch >= 0) reserveOneMore(WatchHistory[watch]);
+  // the record in one and missing from another. An address is watched once.
+  const int watch = watchIndexOf(record->Address);
+  if (index == m_servers.size()) reserveOneMore(m_servers);
+  if (watch >= 0) reserveOneMore(m_watches[watch].history);
 
-  if (index == Servers.size())
-    Servers.push_back(record);
+  if (index == m_servers.size())
+    m_servers.push_back(record);
   else
-    Servers[index] = record;
-  if (watch >= 0) WatchHistory[watch].push_back(record);
-  ListDirty = true;
+    m_servers[index] = record;
+  if (watch >= 0) m_watches[watch].history.push_back(record);
+  requestRedraw();
 }
 
-void packetArrived(const uint8_t* frame, uint16_t length) noexcept {
+void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {
   // The capture thread must go on whatever one frame does: a reply that
   // cannot be handled (out of memory, a failing clock) is dropped.
   try {
-    if (ServerRef record = decodeFrame(frame, length)) publishServer(record);
+    if (ServerRef record = decodeFrame(frame, length)) publish(record);
   } catch (...) {
   }
 }
 
-void clearServerTables() {
-  std::lock_guard<std::mutex> lock(TableLock);
-  Servers.clear();
-  WatchAddresses.clear();
-  WatchHistory.clear();
+void ServerTable::clear() {
+  const std::lock_guard<std::mutex> guard(m_mutex);
+  m_servers.clear();
+  m_watches.clear();
 }

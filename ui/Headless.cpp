@@ -14,6 +14,7 @@
 int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
                 std::ostream& err) {
   const bool fromFile = !line.CaptureFile.empty();
+  ServerTable table;
   CaptureComponent sniffer;
   std::mutex doneMutex;
   std::condition_variable doneSignal;
@@ -33,7 +34,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       lastMicroseconds = header->Microseconds;
       anyFrame = true;
     }
-    packetArrived(frame, length);
+    table.handleFrame(frame, length);
   });
   sniffer.onTerminated = [&] {
     std::lock_guard<std::mutex> lock(doneMutex);
@@ -98,8 +99,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   setClock(nullptr);
 
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    out << serversToJson(Servers, currentAddonFlags(), judgedAt);
+    const auto guard = table.lock();
+    out << serversToJson(table.servers(), currentAddonFlags(), judgedAt);
   }
   // What was read before the damage is printed; the run still fails.
   if (!fileError.empty()) {

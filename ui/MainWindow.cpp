@@ -266,7 +266,7 @@ void MainWindow::FormCreate() {
 
   m_sniffer = std::make_unique<CaptureComponent>();
   m_sniffer->setOnFrame(
-      [this](const uint8_t* frame, uint16_t length) { packetArrived(frame, length); });
+      [this](const uint8_t* frame, uint16_t length) { m_serverTable.handleFrame(frame, length); });
   m_sniffer->wakeOwner = [this] { emit captureWantsOwner(); };
   // A replayed file that has run out says so; the list stays as it was.
   m_sniffer->onTerminated = [this] {
@@ -329,9 +329,9 @@ void MainWindow::SpeedButton4Click() { setLanguage(2); }
 void MainWindow::SpeedButton5Click() { setLanguage(3); }
 void MainWindow::SpeedButton6Click() { setLanguage(4); }
 void MainWindow::SpeedButton7Click() { setLanguage(5); }
-void MainWindow::SpeedButton8Click() { ListDirty = true; }
-void MainWindow::SpeedButton9Click() { ListDirty = true; }
-void MainWindow::SpeedButton10Click() { ListDirty = true; }
+void MainWindow::SpeedButton8Click() { m_serverTable.requestRedraw(); }
+void MainWindow::SpeedButton9Click() { m_serverTable.requestRedraw(); }
+void MainWindow::SpeedButton10Click() { m_serverTable.requestRedraw(); }
 
 void MainWindow::rebuildGUI() {
   Button1->setText(textToQString(lookupText("UI", "UIfreeze")));
@@ -342,26 +342,22 @@ void MainWindow::rebuildGUI() {
   SpeedButton5->setToolTip(textToQString(lookupText("UI", "UIgerman")));
   SpeedButton6->setToolTip(textToQString(lookupText("UI", "UIitalian")));
   SpeedButton7->setToolTip(textToQString(lookupText("UI", "UIspanish")));
-  ListDirty = true;
+  m_serverTable.requestRedraw();
 }
 
 void MainWindow::Timer1Timer() {
   // Cleared before drawing, so a reply that arrives meanwhile is drawn by
   // the next tick.
-  if (takeListDirty()) rebuildServerList();
+  if (m_serverTable.takeRedrawRequest()) rebuildServerList();
 }
 
 void MainWindow::rebuildServerList() {
   Image1->hide();
-  ::rebuildServerList(Picture, currentView(), ::Language, currentAddonFlags(), displayOptions,
+  ::rebuildServerList(Picture, m_serverTable, currentView(), ::Language, currentAddonFlags(), displayOptions,
                       outerWidth(), currentDateTime());
   Image1->setFixedSize(Picture.size());
   Image1->show();
   Image1->update();
-}
-
-void MainWindow::packetArrived(const uint8_t* frame, uint16_t length) {
-  ::packetArrived(frame, length);
 }
 
 std::string MainWindow::lookupText(const std::string& prefix, const std::string& text) const {
@@ -386,7 +382,10 @@ ShownList MainWindow::currentView() const {
 
 int MainWindow::outerWidth() const { return width() + FrameWidth; }
 
-int32_t MainWindow::isWatched(uint32_t address) const { return ::isWatched(address); }
+int32_t MainWindow::isWatched(uint32_t address) const {
+  const auto guard = m_serverTable.lock();
+  return m_serverTable.watchIndexOf(address);
+}
 
 void MainWindow::stopCapture() { m_sniffer.reset(); }
 

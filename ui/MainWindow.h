@@ -20,6 +20,7 @@
 #include "capture/CaptureComponent.h"
 #include "install/Platform.h"
 #include "servers/Records.h"
+#include "servers/ServerTable.h"
 #include "view/ListDrawing.h"
 
 class OptionsDialog;
@@ -90,6 +91,8 @@ class MainWindow : public QWidget {
 
   // The list picture that Image1 shows.
   QImage Picture;
+  // The servers this window shows; the capture thread publishes into it.
+  ServerTable& serverTable() { return m_serverTable; }
   // The capture component; nothing once the window is closing.
   std::unique_ptr<CaptureComponent> m_sniffer;
   // The context menu's selection (kept with the menu's items).
@@ -122,7 +125,6 @@ class MainWindow : public QWidget {
   void rebuildGUI();
   void Timer1Timer();
   void rebuildServerList();
-  void packetArrived(const uint8_t* frame, uint16_t length);
   std::string lookupText(const std::string& prefix, const std::string& text) const;
   std::string originalText(const std::string& prefix, const std::string& text) const;
 
@@ -168,6 +170,7 @@ class MainWindow : public QWidget {
 
   IPlatform& m_platform;
   StartOptions m_options;
+  ServerTable m_serverTable;
 };
 
 template <typename F>

@@ -28,11 +28,11 @@ void MainWindow::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
   if (SpeedButton12->isChecked()) return;
 
   {
-    std::lock_guard<std::mutex> lock(TableLock);
+    const auto guard = m_serverTable.lock();
     // The same list the drawing took: a pressed watch button's history, else the table.
-    const std::vector<ServerRef>* list = &Servers;
-    for (size_t k = 0; k < WatchButtons.size() && k < WatchHistory.size(); ++k)
-      if (WatchButtons[k]->isChecked()) list = &WatchHistory[k];
+    const std::vector<ServerRef>* list = &m_serverTable.servers();
+    for (size_t k = 0; k < WatchButtons.size() && k < m_serverTable.watches().size(); ++k)
+      if (WatchButtons[k]->isChecked()) list = &m_serverTable.watches()[k].history;
 
     ServerRef hit;
     for (const ServerRef& record : *list)
@@ -47,7 +47,7 @@ void MainWindow::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
     placeholderforgamename1->setText(QString::fromLatin1(IPToText(hit->Address).c_str()));
     SelectedAddress = hit->Address;
     N1->setData(QVariant::fromValue(SelectedAddress));
-    const bool watched = isWatched(hit->Address) != -1;
+    const bool watched = m_serverTable.watchIndexOf(hit->Address) != -1;
     Watchthisgame1->setChecked(watched);
     // Qt flips a checkable item before its handler runs, so the mark as the
     // menu showed it is kept here for Watchthisgame1Click.
@@ -111,14 +111,13 @@ void MainWindow::Watchthisgame1Click() {
 }
 
 void MainWindow::addWatch(uint32_t address) {
-  std::lock_guard<std::mutex> lock(TableLock);
-  if (isWatched(address) != -1) throw std::runtime_error("Attempt to add a watch twice");
-  ServerRef current;
-  for (const ServerRef& record : Servers)
-    if (record->Address == address) current = record;
+  const auto guard = m_serverTable.lock();
+  if (m_serverTable.watchIndexOf(address) != -1)
+    throw std::runtime_error("Attempt to add a watch twice");
+  const ServerRef current = m_serverTable.find(address);
   if (!current) throw std::runtime_error("Attempt to add an invalid watch");
 
-  const int k = static_cast<int>(WatchAddresses.size());
+  const int k = static_cast<int>(m_serverTable.watches().size());
   auto* button = new QToolButton(Panel1);
   button->setText(QString::fromLatin1(IPToText(address).c_str()));
   button->setToolTip("<p style='white-space:pre'>" +
@@ -132,14 +131,13 @@ void MainWindow::addWatch(uint32_t address) {
   connect(button, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
   button->show();
 
-  WatchAddresses.push_back(address);
-  WatchHistory.push_back({current});
+  m_serverTable.watches().push_back({address, {current}});
   WatchButtons.push_back(button);
 }
 
 void MainWindow::removeWatch(uint32_t address) {
-  std::lock_guard<std::mutex> lock(TableLock);
-  const int32_t k = isWatched(address);
+  const auto guard = m_serverTable.lock();
+  const int32_t k = m_serverTable.watchIndexOf(address);
   if (k == -1) throw std::runtime_error("Attempt to remove an invalid watch");
 
   QToolButton* button = WatchButtons[k];
@@ -147,13 +145,12 @@ void MainWindow::removeWatch(uint32_t address) {
   // right-click would find servers of the new view under the old bands.
   if (button->isChecked()) {
     SpeedButton8->setChecked(true);
-    ListDirty = true;
+    m_serverTable.requestRedraw();
   }
   Group3->removeButton(button);
   delete button;
 
-  WatchAddresses.erase(WatchAddresses.begin() + k);
-  WatchHistory.erase(WatchHistory.begin() + k);
+  m_serverTable.watches().erase(m_serverTable.watches().begin() + k);
   WatchButtons.erase(WatchButtons.begin() + k);
   for (size_t i = 0; i < WatchButtons.size(); ++i) {
     const int slot = static_cast<int>(i);
@@ -181,5 +178,5 @@ void MainWindow::Button2Click() {
     ShowPing = dialog.CheckBox4->isChecked();
     ShowIndex = dialog.CheckBox5->isChecked();
   }
-  ListDirty = true;
+  m_serverTable.requestRedraw();
 }

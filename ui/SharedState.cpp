@@ -19,6 +19,4 @@ void resetSharedState() {
   Install = GameInstall();
   displayOptions = DisplayOptions();
   WatchButtons.clear();
-  clearServerTables();
-  ListDirty = true;
 }

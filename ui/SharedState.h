@@ -1,15 +1,13 @@
 #pragma once
 // State shared between the windows: the language, the game folders and
 // add-on flags found by detection, the display options, the watch buttons.
-// The table, its lock, the watch arrays and ListDirty live with the server
-// table, which the capture thread writes.
+// The servers and their watches live in each window's ServerTable.
 #include <QToolButton>
 #include <string>
 #include <vector>
 
 #include "install/GameInstall.h"
 #include "servers/ServerState.h"
-#include "servers/ServerTable.h"
 #include "view/ListDrawing.h"
 
 // The column of the current language: 1 English to 5 Spanish.

@@ -216,9 +216,7 @@ QString timeOfDayText(DateTime value, const QLocale& locale) {
                          timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
-bool takeListDirty() { return ListDirty.exchange(false); }
-
-void rebuildServerList(QImage& picture, const ShownList& view, int language,
+void rebuildServerList(QImage& picture, ServerTable& table, const ShownList& view, int language,
                        const AddonFlags& addons, const DisplayOptions& options,
                        int windowOuterWidth, DateTime now) {
   if (view.Help) {
@@ -226,13 +224,14 @@ void rebuildServerList(QImage& picture, const ShownList& view, int language,
     return;
   }
 
-  std::lock_guard<std::mutex> lock(TableLock);
+  const auto guard = table.lock();
   static const std::vector<ServerRef> NoServers;
   const bool watchView = view.WatchIndex >= 0;
-  const std::vector<ServerRef>& list = !watchView ? Servers
-                                        : static_cast<size_t>(view.WatchIndex) < WatchHistory.size()
-                                            ? WatchHistory[view.WatchIndex]
-                                            : NoServers;
+  const std::vector<ServerRef>& list =
+      !watchView ? table.servers()
+      : static_cast<size_t>(view.WatchIndex) < table.watches().size()
+          ? table.watches()[view.WatchIndex].history
+          : NoServers;
 
   std::vector<ServerState> states(list.size());
   std::vector<bool> shown(list.size());

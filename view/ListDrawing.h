@@ -12,6 +12,7 @@
 #include "servers/Clock.h"
 #include "servers/Records.h"
 #include "servers/ServerState.h"
+#include "servers/ServerTable.h"
 #include "view/HelpPage.h"  // the redraw shows the help page in place of the list
 
 struct DisplayOptions {
@@ -62,14 +63,10 @@ std::string playerCountText(const ServerReply& server);
 // a time zone.
 QString timeOfDayText(DateTime value, const QLocale& locale);
 
-// The redraw timer's test: clears the request before the redraw starts, so a
-// reply merged while drawing asks for the next tick.
-bool takeListDirty();
-
 // Redraws `picture` from scratch: the help page, or the server table (or a
 // watch history) filtered by state, writing each record's ListTop and
 // ListHeight. The picture becomes (windowOuterWidth - 30) x the bands'
 // total height, Format_RGB32; with nothing to show it is a null image.
-void rebuildServerList(QImage& picture, const ShownList& view, int language,
+void rebuildServerList(QImage& picture, ServerTable& table, const ShownList& view, int language,
                        const AddonFlags& addons, const DisplayOptions& options,
                        int windowOuterWidth, DateTime now);

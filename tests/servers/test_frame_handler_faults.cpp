@@ -72,8 +72,8 @@ ServerRef recordAt(std::array<uint8_t, 4> bytes, const char* hostName) {
   return r;
 }
 
-void arrive(const std::vector<uint8_t>& frame) {
-  packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
+void arrive(ServerTable& table, const std::vector<uint8_t>& frame) {
+  table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
 }
 
 // Long texts and several players, so that the road allocates at many points.
@@ -88,7 +88,7 @@ std::vector<uint8_t> reply(const std::string& hostName) {
 
 struct FaultCase {
   const char* what;
-  bool addressKnown;  // the watched address already has an entry in Servers
+  bool addressKnown;  // the watched address already has an entry in the table
   bool persistent;    // every allocation after the first failure fails too
 };
 
@@ -96,25 +96,25 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class AllocationFailureTest : public ::testing::TestWithParam<FaultCase> {
  protected:
-  void TearDown() override { clearServerTables(); }
-
   // A table and histories that are full to capacity, so that publishing
   // must allocate in both.
   void prepare() {
-    clearServerTables();
-    std::lock_guard<std::mutex> lock(TableLock);
+    table.clear();
+    table.takeRedrawRequest();
+    const auto guard = table.lock();
+    std::vector<ServerRef>& servers = table.servers();
     if (GetParam().addressKnown)
-      Servers = {recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"),
+      servers = {recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"),
                  recordAt({2, 2, 2, 2}, "Two")};
     else
-      Servers = {recordAt({1, 1, 1, 1}, "One"), recordAt({2, 2, 2, 2}, "Two")};
-    Servers.shrink_to_fit();
-    WatchAddresses = {addressOf({9, 9, 9, 9}), addressOf(Watched)};
-    WatchHistory = {{}, {}};
-    if (GetParam().addressKnown) WatchHistory[1] = {Servers[1]};
-    WatchHistory[1].shrink_to_fit();
-    ListDirty = false;
+      servers = {recordAt({1, 1, 1, 1}, "One"), recordAt({2, 2, 2, 2}, "Two")};
+    servers.shrink_to_fit();
+    table.watches() = {{addressOf({9, 9, 9, 9}), {}}, {addressOf(Watched), {}}};
+    if (GetParam().addressKnown) table.watches()[1].history = {servers[1]};
+    table.watches()[1].history.shrink_to_fit();
   }
+
+  ServerTable table;
 };
 
 TEST_P(AllocationFailureTest, DropsTheReplyAndCaptureGoesOn) {
@@ -127,37 +127,39 @@ TEST_P(AllocationFailureTest, DropsTheReplyAndCaptureGoesOn) {
   for (long n = 0; n < 1000; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     prepare();
-    const std::vector<ServerRef> serversBefore = Servers;
-    const std::vector<std::vector<ServerRef>> historyBefore = WatchHistory;
-    ASSERT_EQ(Servers.capacity(), Servers.size());
+    const auto& servers = table.servers();
+    const auto& watches = table.watches();
+    const std::vector<ServerRef> serversBefore = servers;
+    const std::vector<Watch> watchesBefore = watches;
+    ASSERT_EQ(servers.capacity(), servers.size());
 
     armAllocationFailure(n, c.persistent);
-    arrive(frame);
+    arrive(table, frame);
     const bool failed = disarmAllocationFailure();
     {
-      std::lock_guard<std::mutex> lock(TableLock);
+      const auto guard = table.lock();
       if (failed) {
         // Dropped whole: not in the table, not in a history, no redraw.
-        EXPECT_EQ(Servers, serversBefore);
-        EXPECT_EQ(WatchHistory, historyBefore);
-        EXPECT_FALSE(ListDirty);
+        EXPECT_EQ(servers, serversBefore);
+        EXPECT_EQ(watches, watchesBefore);
+        EXPECT_FALSE(table.takeRedrawRequest());
       } else {
-        ASSERT_EQ(Servers.size(), 3u);
-        EXPECT_EQ(Servers[index]->HostName, "A host name longer than any short string");
-        ASSERT_EQ(WatchHistory[1].size(), historyBefore[1].size() + 1);
-        EXPECT_EQ(WatchHistory[1].back(), Servers[index]);
-        EXPECT_TRUE(ListDirty);
+        ASSERT_EQ(servers.size(), 3u);
+        EXPECT_EQ(servers[index]->HostName, "A host name longer than any short string");
+        ASSERT_EQ(watches[1].history.size(), watchesBefore[1].history.size() + 1);
+        EXPECT_EQ(watches[1].history.back(), servers[index]);
+        EXPECT_TRUE(table.takeRedrawRequest());
       }
     }
 
-    arrive(next);
+    arrive(table, next);
     {
-      std::lock_guard<std::mutex> lock(TableLock);
-      ASSERT_EQ(Servers.size(), 3u);
-      EXPECT_EQ(Servers[index]->HostName, "The next reply, which must get through");
-      EXPECT_EQ(Servers[index]->Players.size(), 3u);
-      EXPECT_EQ(WatchHistory[1].back(), Servers[index]);
-      EXPECT_TRUE(WatchHistory[0].empty());
+      const auto guard = table.lock();
+      ASSERT_EQ(servers.size(), 3u);
+      EXPECT_EQ(servers[index]->HostName, "The next reply, which must get through");
+      EXPECT_EQ(servers[index]->Players.size(), 3u);
+      EXPECT_EQ(watches[1].history.back(), servers[index]);
+      EXPECT_TRUE(watches[0].history.empty());
     }
     if (!failed) {
       completed = true;
@@ -179,23 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"a reply for a new address, out of memory", false, true}));
 
 TEST(FrameHandlerFaultTest, AFailingClockDropsTheReply) {
-  clearServerTables();
-  ListDirty = false;
+  ServerTable table;
+  table.takeRedrawRequest();
   setClock([]() -> DateTime { throw std::runtime_error("clock failed"); });
-  arrive(reply("Dropped"));
+  arrive(table, reply("Dropped"));
   setClock({});
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    EXPECT_TRUE(Servers.empty());
-    EXPECT_FALSE(ListDirty);
+    const auto guard = table.lock();
+    EXPECT_TRUE(table.servers().empty());
+    EXPECT_FALSE(table.takeRedrawRequest());
   }
-  arrive(reply("Published"));
+  arrive(table, reply("Published"));
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    ASSERT_EQ(Servers.size(), 1u);
-    EXPECT_EQ(Servers[0]->HostName, "Published");
+    const auto guard = table.lock();
+    ASSERT_EQ(table.servers().size(), 1u);
+    EXPECT_EQ(table.servers()[0]->HostName, "Published");
   }
-  clearServerTables();
 }
 
 }  // namespace

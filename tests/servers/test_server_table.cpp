@@ -13,20 +13,25 @@ namespace {
 
 class ServerTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { clearServerTables(); }
-  void TearDown() override { clearServerTables(); }
-
-  static void arrive(const std::string& reply, std::array<uint8_t, 4> source = {192, 168, 1, 20}) {
+  void arrive(const std::string& reply, std::array<uint8_t, 4> source = {192, 168, 1, 20}) {
     const auto f = makeFrame(reply, source);
-    packetArrived(f.data(), static_cast<uint16_t>(f.size()));
+    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
   }
 
-  static ServerRef publish(const std::string& reply) {
+  ServerRef publish(const std::string& reply) {
     auto r = std::make_shared<ServerReply>();
     decodeReply("\\gamename\\giants" + reply, *r);
-    publishServer(r);
+    table.publish(r);
     return r;
   }
+
+  // The servers, read under the table's lock.
+  std::vector<ServerRef> servers() const {
+    const auto guard = table.lock();
+    return table.servers();
+  }
+
+  ServerTable table;
 };
 
 TEST(RecordsTest, FreshRecordsHoldTheirInitialValues) {
@@ -62,29 +67,31 @@ TEST(RecordsTest, IPToTextUsesFrameOrder) {
 }
 
 TEST_F(ServerTableTest, OnlyGiantsRepliesReachTheTable) {
-  ListDirty = false;
+  ASSERT_TRUE(table.takeRedrawRequest());
   arrive("\\gamename\\Giants\\hostname\\A");
   arrive("\\hostname\\B");
   arrive("\\gamename\\quake3\\hostname\\C");
   auto frame = makeFrame("\\gamename\\giants", {1, 1, 1, 1});
   frame[39] = 8;  // UDP length 8: empty text
-  packetArrived(frame.data(), static_cast<uint16_t>(frame.size()));
-  EXPECT_TRUE(Servers.empty());
-  EXPECT_FALSE(ListDirty);
+  table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  EXPECT_TRUE(servers().empty());
+  EXPECT_FALSE(table.takeRedrawRequest());
   arrive("\\gamename\\giants\\hostname\\D");
-  ASSERT_EQ(Servers.size(), 1u);
-  EXPECT_EQ(Servers[0]->HostName, "D");
-  EXPECT_TRUE(ListDirty);
+  ASSERT_EQ(servers().size(), 1u);
+  EXPECT_EQ(servers()[0]->HostName, "D");
+  EXPECT_TRUE(table.takeRedrawRequest());
 }
 
 TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
   arrive("\\gamename\\giants\\hostname\\First", {1, 1, 1, 1});
   arrive("\\gamename\\giants\\hostname\\Other", {2, 2, 2, 2});
-  const ServerRef replaced = Servers[0];
+  const ServerRef replaced = servers()[0];
   arrive("\\gamename\\giants\\hostname\\Second", {1, 1, 1, 1});
-  ASSERT_EQ(Servers.size(), 2u);
-  EXPECT_EQ(Servers[0]->HostName, "Second");
-  EXPECT_EQ(Servers[1]->HostName, "Other");
+  ASSERT_EQ(servers().size(), 2u);
+  EXPECT_EQ(servers()[0]->HostName, "Second");
+  EXPECT_EQ(servers()[1]->HostName, "Other");
+  EXPECT_EQ(table.find(replaced->Address), servers()[0]);
+  EXPECT_EQ(table.find(12345), nullptr);
   // The replaced record lives on unchanged for its other holders.
   EXPECT_EQ(replaced->HostName, "First");
   EXPECT_EQ(IPToText(replaced->Address), "1.1.1.1");
@@ -93,24 +100,40 @@ TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
 TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
   arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    WatchAddresses = {9, Servers[0]->Address};
-    WatchHistory = {{}, {Servers[0]}};
-    EXPECT_EQ(isWatched(Servers[0]->Address), 1);
-    EXPECT_EQ(isWatched(9), 0);
-    EXPECT_EQ(isWatched(12345), -1);
+    const auto guard = table.lock();
+    const ServerRef first = table.servers()[0];
+    table.watches() = {{9, {}}, {first->Address, {first}}};
+    EXPECT_EQ(table.watchIndexOf(first->Address), 1);
+    EXPECT_EQ(table.watchIndexOf(9), 0);
+    EXPECT_EQ(table.watchIndexOf(12345), -1);
+    EXPECT_EQ(table.historyOf(first->Address), &table.watches()[1].history);
+    EXPECT_EQ(table.historyOf(12345), nullptr);
   }
   arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
   arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
   arrive("\\gamename\\other\\hostname\\W", {5, 5, 5, 5});
   arrive("\\gamename\\giants\\hostname\\X", {6, 6, 6, 6});
-  ASSERT_EQ(WatchHistory[1].size(), 3u);
-  EXPECT_TRUE(WatchHistory[0].empty());
-  EXPECT_EQ(WatchHistory[1].back(), Servers[0]);
-  EXPECT_NE(WatchHistory[1][0], WatchHistory[1][1]);
+  const auto guard = table.lock();
+  const std::vector<ServerRef>& history = table.watches()[1].history;
+  ASSERT_EQ(history.size(), 3u);
+  EXPECT_TRUE(table.watches()[0].history.empty());
+  EXPECT_EQ(history.back(), table.servers()[0]);
+  EXPECT_NE(history[0], history[1]);
 }
 
-TEST_F(ServerTableTest, IsWatchedOnEmptyArrays) { EXPECT_EQ(isWatched(0), -1); }
+TEST_F(ServerTableTest, NoAddressIsWatchedInAFreshTable) {
+  const auto guard = table.lock();
+  EXPECT_EQ(table.watchIndexOf(0), -1);
+  EXPECT_EQ(table.historyOf(0), nullptr);
+}
+
+TEST_F(ServerTableTest, EachTableIsItsOwn) {
+  ServerTable other;
+  arrive("\\gamename\\giants\\hostname\\Mine");
+  const auto guard = other.lock();
+  EXPECT_TRUE(other.servers().empty());
+  EXPECT_EQ(servers().size(), 1u);
+}
 
 struct DedicatedCase {
   const char* players;
@@ -241,15 +264,15 @@ TEST_F(ServerTableTest, ReadersNeverSeeAHalfClassifiedRecord) {
   // the capture thread joinable and end the run in std::terminate.
   bool halfClassified = false;
   while (!stop && !halfClassified) {
-    std::lock_guard<std::mutex> lock(TableLock);
-    for (const auto& s : Servers)
+    const auto guard = table.lock();
+    for (const auto& s : table.servers())
       if (s->GameTypeCode != 2 || s->MapKind != 4 || s->Players.empty() || !s->Players[0] ||
           s->Players[0]->TeamNo != 1)
         halfClassified = true;
   }
   capture.join();
   EXPECT_FALSE(halfClassified);
-  EXPECT_EQ(Servers.size(), 7u);
+  EXPECT_EQ(servers().size(), 7u);
 }
 
 TEST(ServerStateTest, ClassifiesTheState) {

@@ -1,30 +1,34 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
 #include "servers/ServerTable.h"
 
 namespace {
 
-// Taken during static initialisation, before main and before any test can
-// change them. The table's globals are constant-initialised (constinit), so
-// they already hold the values the program starts with.
-struct StartState {
-  bool listDirty;
-  size_t servers;
-  size_t watchAddresses;
-  size_t watchHistory;
-};
-
-const StartState startState{ListDirty.load(), Servers.size(), WatchAddresses.size(),
-                             WatchHistory.size()};
-
-TEST(StartStateTest, TheServerTablesStartEmptyWithARedrawPending) {
+TEST(StartStateTest, AFreshTableIsEmptyWithARedrawPending) {
+  ServerTable table;
+  {
+    const auto guard = table.lock();
+    EXPECT_TRUE(table.servers().empty());
+    EXPECT_TRUE(table.watches().empty());
+  }
   // The first timer tick must draw the empty list.
-  EXPECT_TRUE(startState.listDirty);
-  EXPECT_EQ(startState.servers, 0u);
-  EXPECT_EQ(startState.watchAddresses, 0u);
-  EXPECT_EQ(startState.watchHistory, 0u);
+  EXPECT_TRUE(table.takeRedrawRequest());
+}
+
+TEST(StartStateTest, ClearingEmptiesServersAndWatches) {
+  ServerTable table;
+  auto record = std::make_shared<ServerReply>();
+  record->GameName = "giants";
+  record->Address = 7;
+  {
+    const auto guard = table.lock();
+    table.watches() = {{7, {}}};
+  }
+  table.publish(record);
+  table.clear();
+  const auto guard = table.lock();
+  EXPECT_TRUE(table.servers().empty());
+  EXPECT_TRUE(table.watches().empty());
 }
 
 }  // namespace

@@ -79,11 +79,16 @@ class MainWindowFixture : public ::testing::Test {
 
   void redraw() { Form->rebuildServerList(); }
 
+  void publish(const ServerRef& record) { Form->serverTable().publish(record); }
+
   ServerRef current(uint32_t address) {
-    std::lock_guard<std::mutex> lock(TableLock);
-    for (const ServerRef& record : Servers)
-      if (record->Address == address) return record;
-    return nullptr;
+    const auto guard = Form->serverTable().lock();
+    return Form->serverTable().find(address);
+  }
+
+  // Watch k's history; nothing else touches the table while a test runs.
+  const std::vector<ServerRef>& history(size_t k) {
+    return Form->serverTable().watches().at(k).history;
   }
 
   FakeGameFolder Game;

@@ -122,10 +122,10 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
   EXPECT_FALSE(form->m_sniffer->Active());
   // Still usable: the first tick draws the empty list, Help draws the page.
   form->Timer1Timer();
-  EXPECT_FALSE(ListDirty);
+  EXPECT_FALSE(form->serverTable().redrawRequested());
   EXPECT_TRUE(form->Picture.isNull() || form->Picture.height() == 0);
   form->SpeedButton12->click();
-  EXPECT_TRUE(ListDirty);
+  EXPECT_TRUE(form->serverTable().redrawRequested());
   form->Timer1Timer();
   EXPECT_EQ(form->Picture.size(), QSize(800, 610));
   EXPECT_EQ(form->Image1->size(), QSize(800, 610));
@@ -134,7 +134,7 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
 TEST_F(MainWindowTest, RebuildGUIUsesTheLanguage) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   auto form = makeWindow();
-  ListDirty = false;
+  form->serverTable().takeRedrawRequest();
   form->SpeedButton5Click();
   EXPECT_EQ(Language, 3);
   EXPECT_EQ(form->Button1->text(), "Pause");
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, RebuildGUIUsesTheLanguage) {
   const QToolButton* buttons[] = {form->SpeedButton3, form->SpeedButton4, form->SpeedButton5,
                                   form->SpeedButton6, form->SpeedButton7};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(buttons[i]->toolTip(), hints[i]);
-  EXPECT_TRUE(ListDirty);
+  EXPECT_TRUE(form->serverTable().redrawRequested());
   form->SpeedButton3Click();
   EXPECT_EQ(form->Button1->text(), "Freeze");
 }
@@ -156,9 +156,9 @@ TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
   const QImage before = form->Picture;
   for (QToolButton* b : {form->SpeedButton8, form->SpeedButton9, form->SpeedButton10,
                          form->SpeedButton11, form->SpeedButton12}) {
-    ListDirty = false;
+    form->serverTable().takeRedrawRequest();
     b->click();
-    EXPECT_TRUE(ListDirty) << b->objectName().toStdString();
+    EXPECT_TRUE(form->serverTable().redrawRequested()) << b->objectName().toStdString();
     EXPECT_EQ(form->Picture, before);  // nothing is drawn until the timer ticks
   }
 }
@@ -166,22 +166,23 @@ TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
 TEST_F(MainWindowTest, ARequestMadeWhileTheListIsDrawnSurvivesForTheNextTick) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   auto form = makeWindow();
-  ListDirty = true;
+  ServerTable& table = form->serverTable();
+  table.requestRedraw();
   std::promise<void> locked;
   std::thread capture([&] {
     // Holds the table as a publishing capture thread would, and asks for a
     // redraw once the tick has taken the previous request.
-    std::lock_guard<std::mutex> lock(TableLock);
+    const auto guard = table.lock();
     locked.set_value();
-    while (ListDirty) std::this_thread::yield();
-    ListDirty = true;
+    while (table.redrawRequested()) std::this_thread::yield();
+    table.requestRedraw();
   });
   locked.get_future().wait();
   form->Timer1Timer();  // clears the request, then waits for the table
   capture.join();
-  EXPECT_TRUE(ListDirty);
+  EXPECT_TRUE(form->serverTable().redrawRequested());
   form->Timer1Timer();
-  EXPECT_FALSE(ListDirty);
+  EXPECT_FALSE(form->serverTable().redrawRequested());
 }
 
 TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
@@ -202,9 +203,10 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
   EXPECT_NE(Platform.Boxes[0].Text.find("could not be read to its end"), std::string::npos);
   EXPECT_EQ(form->windowTitle(), "Vantorel - replay stopped");
-  std::lock_guard<std::mutex> lock(TableLock);
-  ASSERT_EQ(Servers.size(), 1u);
-  EXPECT_EQ(Servers[0]->HostName, "Kept");
+  const auto guard = form->serverTable().lock();
+  const std::vector<ServerRef>& servers = form->serverTable().servers();
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0]->HostName, "Kept");
 }
 
 TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
@@ -268,10 +270,11 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   EXPECT_TRUE(form->m_sniffer->fileDone());
   EXPECT_EQ(form->windowTitle(), "Vantorel - replay finished");
   EXPECT_GE(clock.elapsed(), 900);  // the second frame kept its distance
-  std::lock_guard<std::mutex> lock(TableLock);
-  ASSERT_EQ(Servers.size(), 1u);
-  EXPECT_EQ(Servers[0]->HostName, "Replayed");
-  EXPECT_EQ(IPToText(Servers[0]->Address), "10.0.0.7");
+  const auto guard = form->serverTable().lock();
+  const std::vector<ServerRef>& servers = form->serverTable().servers();
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0]->HostName, "Replayed");
+  EXPECT_EQ(IPToText(servers[0]->Address), "10.0.0.7");
 }
 
 }  // namespace

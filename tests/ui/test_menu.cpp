@@ -14,8 +14,8 @@ class MenuTest : public MainWindowFixture {
 };
 
 TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
-  publishServer(makeServer(A, "Caf\xE9 Kabuto", 3));
-  publishServer(makeServer(B, "Second", 4));
+  publish(makeServer(A, "Caf\xE9 Kabuto", 3));
+  publish(makeServer(B, "Second", 4));
   redraw();
   const ServerRef first = current(A), second = current(B);
   ASSERT_EQ(first->ListHeight, 80);
@@ -44,8 +44,8 @@ TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
 }
 
 TEST_F(MenuTest, OnlyTheVerticalPositionCounts) {
-  publishServer(makeServer(A, "First"));
-  publishServer(makeServer(B, "Second"));
+  publish(makeServer(A, "First"));
+  publish(makeServer(B, "Second"));
   redraw();
   for (int x : {5, 700}) {
     SCOPED_TRACE(x);
@@ -57,8 +57,8 @@ TEST_F(MenuTest, OnlyTheVerticalPositionCounts) {
 TEST_F(MenuTest, AServerFilteredOutIsNeverHitThroughItsStaleBand) {
   ServerRef closed = makeServer(A, "Closed");
   closed->OpenPlaying = false;
-  publishServer(closed);
-  publishServer(makeServer(B, "Open"));
+  publish(closed);
+  publish(makeServer(B, "Open"));
   Form->SpeedButton11->setChecked(true);  // "All": both drawn, the closed one on top
   redraw();
   ASSERT_EQ(current(A)->ListHeight, 80);
@@ -74,7 +74,7 @@ TEST_F(MenuTest, AServerFilteredOutIsNeverHitThroughItsStaleBand) {
 }
 
 TEST_F(MenuTest, HelpPageOpensNoMenuButStillEnablesTheItems) {
-  publishServer(makeServer(A, "First"));
+  publish(makeServer(A, "First"));
   redraw();
   Form->SpeedButton12->setChecked(true);
   Form->Jointhisgame1->setEnabled(false);
@@ -88,7 +88,7 @@ TEST_F(MenuTest, HelpPageOpensNoMenuButStillEnablesTheItems) {
 TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   ServerRef full = makeServer(A, "Busy", 3);
   full->MaxPlayers = 3;
-  publishServer(full);
+  publish(full);
   Form->SpeedButton11->setChecked(true);  // a full server is listed as closed
   redraw();
   ASSERT_TRUE(rightClick(5, 5));
@@ -96,7 +96,7 @@ TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   full.reset();
 
   // A newer reply replaces the table's entry, not the selection.
-  publishServer(makeServer(A, "Busy", 1));
+  publish(makeServer(A, "Busy", 1));
   ASSERT_FALSE(opened.expired());
   EXPECT_EQ(Form->SelectedServer, opened.lock());
   EXPECT_NE(Form->SelectedServer, current(A));
@@ -117,8 +117,8 @@ TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
 }
 
 TEST_F(MenuTest, CheckMarkFollowsTheWatchList) {
-  publishServer(makeServer(A, "First"));
-  publishServer(makeServer(B, "Second"));
+  publish(makeServer(A, "First"));
+  publish(makeServer(B, "Second"));
   Form->addWatch(B);
   redraw();
   ASSERT_TRUE(rightClick(5, 5));

@@ -92,10 +92,10 @@ class OptionsTest : public MainWindowFixture {
         Dialog->done(QDialog::Rejected);
       }
     });
-    ListDirty = false;
+    Form->serverTable().takeRedrawRequest();
     Form->Button2->click();
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(ListDirty);
+    EXPECT_TRUE(Form->serverTable().redrawRequested());
     return shown;
   }
 

@@ -14,10 +14,9 @@ class WatchTest : public MainWindowFixture {
   const uint32_t C = addressOf({10, 0, 0, 3});
 
   size_t watches() {
-    std::lock_guard<std::mutex> lock(TableLock);
-    EXPECT_EQ(WatchHistory.size(), WatchAddresses.size());
-    EXPECT_EQ(WatchButtons.size(), WatchAddresses.size());
-    return WatchAddresses.size();
+    const auto guard = Form->serverTable().lock();
+    EXPECT_EQ(WatchButtons.size(), Form->serverTable().watches().size());
+    return Form->serverTable().watches().size();
   }
 
   // Button k stands in slot k, with tag k, and shows the watched address.
@@ -26,7 +25,7 @@ class WatchTest : public MainWindowFixture {
     for (size_t k = 0; k < addresses.size(); ++k) {
       SCOPED_TRACE(k);
       const QToolButton* button = WatchButtons[k];
-      EXPECT_EQ(WatchAddresses[k], addresses[k]);
+      EXPECT_EQ(Form->serverTable().watches()[k].address, addresses[k]);
       EXPECT_EQ(Form->isWatched(addresses[k]), static_cast<int32_t>(k));
       EXPECT_EQ(button->geometry(), QRect(384 + 88 * static_cast<int>(k), 8, 81, 25));
       EXPECT_EQ(button->property("Tag").toInt(), static_cast<int>(k));
@@ -35,7 +34,7 @@ class WatchTest : public MainWindowFixture {
       EXPECT_TRUE(button->isCheckable());
       EXPECT_TRUE(button->isVisibleTo(Form->Panel1));
       EXPECT_EQ(button->group(), Form->Group3);
-      EXPECT_EQ(WatchHistory[k].front()->Address, addresses[k]);
+      EXPECT_EQ(history(k).front()->Address, addresses[k]);
     }
   }
 };
@@ -46,15 +45,15 @@ QString hintOf(const QToolButton* button) {
 }
 
 TEST_F(WatchTest, AHostNameIsShownAsTextNotAsMarkup) {
-  publishServer(makeServer(A, "<b>Tom & Jerry</b>"));
+  publish(makeServer(A, "<b>Tom & Jerry</b>"));
   Form->addWatch(A);
   EXPECT_EQ(hintOf(WatchButtons[0]), "<b>Tom & Jerry</b>");
 }
 
 TEST_F(WatchTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
-  publishServer(makeServer(A, "Alpha"));
-  publishServer(makeServer(B, "Bravo"));
-  publishServer(makeServer(C, "Charlie"));
+  publish(makeServer(A, "Alpha"));
+  publish(makeServer(B, "Bravo"));
+  publish(makeServer(C, "Charlie"));
   EXPECT_EQ(Form->isWatched(A), -1);
   const ServerRef bravo = current(B), charlie = current(C);
 
@@ -68,28 +67,28 @@ TEST_F(WatchTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
 
   Form->removeWatch(A);
   expectButtonsInOrder({B, C});
-  EXPECT_EQ(WatchHistory[0], std::vector<ServerRef>{bravo});
-  EXPECT_EQ(WatchHistory[1], std::vector<ServerRef>{charlie});
+  EXPECT_EQ(history(0), std::vector<ServerRef>{bravo});
+  EXPECT_EQ(history(1), std::vector<ServerRef>{charlie});
   EXPECT_EQ(hintOf(WatchButtons[0]), "Bravo");
   EXPECT_EQ(Form->isWatched(A), -1);
 }
 
 TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
-  publishServer(makeServer(A, "Host at first"));
+  publish(makeServer(A, "Host at first"));
   Form->addWatch(A);
-  publishServer(makeServer(A, "Host renamed"));
-  publishServer(makeServer(B, "Someone else"));
-  publishServer(makeServer(A, "Host renamed", 4));
-  ASSERT_EQ(WatchHistory[0].size(), 3u);
-  EXPECT_EQ(WatchHistory[0].back(), current(A));  // the very record, not a copy
-  EXPECT_EQ(WatchHistory[0].front()->HostName, "Host at first");
+  publish(makeServer(A, "Host renamed"));
+  publish(makeServer(B, "Someone else"));
+  publish(makeServer(A, "Host renamed", 4));
+  ASSERT_EQ(history(0).size(), 3u);
+  EXPECT_EQ(history(0).back(), current(A));  // the very record, not a copy
+  EXPECT_EQ(history(0).front()->HostName, "Host at first");
   // The hint keeps the name from when the watch began.
   EXPECT_EQ(hintOf(WatchButtons[0]), "Host at first");
 
   // Pressing the watch button leaves the filter buttons and asks for a redraw.
-  ListDirty = false;
+  Form->serverTable().takeRedrawRequest();
   WatchButtons[0]->click();
-  EXPECT_TRUE(ListDirty);
+  EXPECT_TRUE(Form->serverTable().redrawRequested());
   EXPECT_TRUE(WatchButtons[0]->isChecked());
   EXPECT_FALSE(Form->SpeedButton8->isChecked());
   EXPECT_EQ(Form->currentView().WatchIndex, 0);
@@ -97,19 +96,19 @@ TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
   redraw();
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const ServerRef& snapshot = WatchHistory[0][i];
+    const ServerRef& snapshot = history(0)[i];
     ASSERT_TRUE(rightClick(700, snapshot->ListTop + snapshot->ListHeight - 1));
     EXPECT_EQ(Form->SelectedServer, snapshot);
     EXPECT_EQ(Form->SelectedAddress, A);
     EXPECT_TRUE(Form->Watchthisgame1->isChecked());
   }
-  EXPECT_EQ(WatchHistory[0][2]->ListTop, 160);
+  EXPECT_EQ(history(0)[2]->ListTop, 160);
   EXPECT_FALSE(rightClick(5, 160 + 88));
 }
 
 TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
-  publishServer(makeServer(A, "Alpha"));
-  publishServer(makeServer(B, "Bravo"));
+  publish(makeServer(A, "Alpha"));
+  publish(makeServer(B, "Bravo"));
   Form->addWatch(A);
   const QList<QAbstractButton*> groupBefore = Form->Group3->buttons();
 
@@ -131,7 +130,7 @@ TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
       EXPECT_STREQ(error.what(), c.message);
     }
     expectButtonsInOrder({A});
-    EXPECT_EQ(WatchHistory[0].size(), 1u);
+    EXPECT_EQ(history(0).size(), 1u);
     EXPECT_EQ(Form->Group3->buttons(), groupBefore);
   }
 
@@ -147,9 +146,9 @@ TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
 }
 
 TEST_F(WatchTest, RemovingThePressedWatchPressesOpen) {
-  publishServer(makeServer(A, "Alpha"));
-  publishServer(makeServer(B, "Bravo"));
-  publishServer(makeServer(C, "Charlie"));
+  publish(makeServer(A, "Alpha"));
+  publish(makeServer(B, "Bravo"));
+  publish(makeServer(C, "Charlie"));
   Form->addWatch(A);
   Form->addWatch(B);
   Form->addWatch(C);
@@ -163,17 +162,17 @@ TEST_F(WatchTest, RemovingThePressedWatchPressesOpen) {
 
   // Removing the pressed one goes back to "Open" and asks for a redraw, so
   // the picture never shows a history that right-clicks no longer match.
-  ListDirty = false;
+  Form->serverTable().takeRedrawRequest();
   Form->removeWatch(C);
   EXPECT_TRUE(Form->SpeedButton8->isChecked());
   EXPECT_FALSE(WatchButtons[0]->isChecked());
   EXPECT_EQ(Form->currentView().WatchIndex, -1);
-  EXPECT_TRUE(ListDirty);
+  EXPECT_TRUE(Form->serverTable().redrawRequested());
   expectButtonsInOrder({B});
 }
 
 TEST_F(WatchTest, TheMenuItemAddsOrRemovesAsItsCheckMarkSays) {
-  publishServer(makeServer(A, "Alpha"));
+  publish(makeServer(A, "Alpha"));
   redraw();
   ASSERT_TRUE(rightClick(5, 5));
   ASSERT_FALSE(Form->Watchthisgame1->isChecked());

@@ -50,11 +50,6 @@ PlayerSlot& addPlayer(ServerReply& server, size_t slot, const std::string& name,
   return *server.Players[slot];
 }
 
-void setTable(const std::vector<ServerRef>& servers) {
-  std::lock_guard<std::mutex> lock(TableLock);
-  Servers = servers;
-}
-
 ShownList viewOf(bool open, bool closed, bool outdated) {
   ShownList view;
   view.ShowOpen = open;
@@ -68,20 +63,23 @@ const ShownList ClosedView = viewOf(false, true, false);
 const ShownList OutdatedView = viewOf(false, false, true);
 const ShownList AllView = viewOf(true, true, true);
 
-QImage draw(const ShownList& view, const AddonFlags& addons = {},
-            const DisplayOptions& options = {}, int language = LangEnglish) {
-  QImage picture;
-  rebuildServerList(picture, view, language, addons, options, outerWidth, Moment);
-  return picture;
-}
-
 class ListDrawing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ensureGuiApp();
-    clearServerTables();
+  void SetUp() override { ensureGuiApp(); }
+
+  void setTable(const std::vector<ServerRef>& servers) {
+    const auto guard = table.lock();
+    table.servers() = servers;
   }
-  void TearDown() override { clearServerTables(); }
+
+  QImage draw(const ShownList& view, const AddonFlags& addons = {},
+              const DisplayOptions& options = {}, int language = LangEnglish) {
+    QImage picture;
+    rebuildServerList(picture, table, view, language, addons, options, outerWidth, Moment);
+    return picture;
+  }
+
+  ServerTable table;
 };
 
 TEST_F(ListDrawing, BandsStackInTableOrderAndRecordTheirPlace) {
@@ -159,12 +157,12 @@ TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
   full->NumPlayers = full->MaxPlayers;
   setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
-  rebuildServerList(picture, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
+  rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
   EXPECT_EQ(picture.height(), 0);
   EXPECT_EQ(full->ListHeight, 0);
 
-  clearServerTables();
-  rebuildServerList(picture, AllView, LangEnglish, {}, {}, outerWidth, Moment);
+  table.clear();
+  rebuildServerList(picture, table, AllView, LangEnglish, {}, {}, outerWidth, Moment);
   EXPECT_EQ(picture.height(), 0);
 }
 
@@ -317,7 +315,7 @@ TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
     for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
     setTable({server});
     QImage picture;  // wide enough for all five columns
-    rebuildServerList(picture, OpenView, LangEnglish, {}, {}, 1030, Moment);
+    rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, 1030, Moment);
     for (int team = 0; team <= 4; ++team)
       EXPECT_TRUE(iconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
   }
@@ -438,10 +436,9 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
   full->NumPlayers = full->MaxPlayers;
   full->Received = 45000 + (12 * 3600 + 34 * 60 + 56.25) / SecondsPerDay;
   {
-    std::lock_guard<std::mutex> lock(TableLock);
-    Servers = {full};
-    WatchAddresses = {7};
-    WatchHistory = {{old, full}};
+    const auto guard = table.lock();
+    table.servers() = {full};
+    table.watches() = {{7, {old, full}}};
   }
   ShownList view = OpenView;
   view.WatchIndex = 0;
@@ -560,24 +557,22 @@ TEST_F(ListDrawing, HelpLeavesTheBandsAlone) {
 }
 
 TEST_F(ListDrawing, AReplyMergedDuringARedrawIsDrawnAtTheNextTick) {
-  ListDirty = true;
-  ASSERT_TRUE(takeListDirty());
-  EXPECT_FALSE(ListDirty);
-  EXPECT_FALSE(takeListDirty()) << "nothing changed, nothing to draw";
+  ASSERT_TRUE(table.takeRedrawRequest()) << "a new table asks for its first drawing";
+  EXPECT_FALSE(table.takeRedrawRequest()) << "nothing changed, nothing to draw";
 
-  ListDirty = true;
-  ASSERT_TRUE(takeListDirty());
+  table.requestRedraw();
+  ASSERT_TRUE(table.takeRedrawRequest());
   auto reply = newServer(9);
-  std::thread capture([&] { publishServer(reply); });
+  std::thread capture([&] { table.publish(reply); });
   QImage picture;
-  rebuildServerList(picture, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
+  rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
   capture.join();
 
-  ASSERT_TRUE(takeListDirty()) << "the next tick must draw again";
-  rebuildServerList(picture, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
+  ASSERT_TRUE(table.takeRedrawRequest()) << "the next tick must draw again";
+  rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
   EXPECT_EQ(reply->ListHeight, 80);
   EXPECT_EQ(picture.height(), 80);
-  EXPECT_FALSE(takeListDirty());
+  EXPECT_FALSE(table.takeRedrawRequest());
 }
 
 }  // namespace
