@@ -41,23 +41,23 @@ void fillTable(ServerTable& table, int servers) {
   }
 }
 
-void BM_RebuildServerList(benchmark::State& state) {
+void BM_DrawServerList(benchmark::State& state) {
   ServerTable table;
   fillTable(table, static_cast<int>(state.range(0)));
   ShownList view;
-  view.ShowClosed = view.ShowOutdated = true;
+  view.showClosed = view.showOutdated = true;
   const DisplayOptions options;
   QImage picture;
   const DateTime now = currentDateTime();
   for (auto _ : state) {
-    rebuildServerList(picture, table, view, LangEnglish, AddonFlags(), options, 793, now);
+    drawServerList(picture, table, view, LangEnglish, AddonFlags(), options, 793, now);
     benchmark::DoNotOptimize(picture.constBits());
   }
   state.counters["servers"] = static_cast<double>(state.range(0));
   state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());
   state.counters["picture_height"] = picture.height();
 }
-BENCHMARK(BM_RebuildServerList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawServerList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,8 +37,6 @@ struct ServerReply {
   std::vector<std::unique_ptr<PlayerSlot>> Players;  // a slot may be empty
   bool Dedicated = false;
   DateTime Created = currentDateTime();
-  int32_t ListTop = 0;
-  int32_t ListHeight = 0;
   DateTime Received = 0;
   bool IsGMMMap = false;
 };

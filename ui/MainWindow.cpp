@@ -353,8 +353,9 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::rebuildServerList() {
   Image1->hide();
-  ::rebuildServerList(Picture, m_serverTable, currentView(), ::Language, currentAddonFlags(), displayOptions,
-                      outerWidth(), currentDateTime());
+  m_listLayout = drawServerList(Picture, m_serverTable, currentView(), ::Language,
+                                currentAddonFlags(), displayOptions, outerWidth(),
+                                currentDateTime());
   Image1->setFixedSize(Picture.size());
   Image1->show();
   Image1->update();
@@ -370,13 +371,14 @@ std::string MainWindow::originalText(const std::string& prefix, const std::strin
 
 ShownList MainWindow::currentView() const {
   ShownList view;
-  view.Help = SpeedButton12->isChecked();
+  view.help = SpeedButton12->isChecked();
   const bool all = SpeedButton11->isChecked();
-  view.ShowOpen = SpeedButton8->isChecked() || all;
-  view.ShowClosed = SpeedButton9->isChecked() || all;
-  view.ShowOutdated = SpeedButton10->isChecked() || all;
-  for (size_t k = 0; k < WatchButtons.size(); ++k)
-    if (WatchButtons[k]->isChecked()) view.WatchIndex = static_cast<int>(k);
+  view.showOpen = SpeedButton8->isChecked() || all;
+  view.showClosed = SpeedButton9->isChecked() || all;
+  view.showOutdated = SpeedButton10->isChecked() || all;
+  const auto guard = m_serverTable.lock();
+  for (size_t k = 0; k < WatchButtons.size() && k < m_serverTable.watches().size(); ++k)
+    if (WatchButtons[k]->isChecked()) view.watchAddress = m_serverTable.watches()[k].address;
   return view;
 }
 

@@ -89,8 +89,9 @@ class MainWindow : public QWidget {
   QButtonGroup* Group2;
   QButtonGroup* Group3;
 
-  // The list picture that Image1 shows.
+  // The list picture that Image1 shows, and where its bands lie.
   QImage Picture;
+  const ListLayout& listLayout() const { return m_listLayout; }
   // The servers this window shows; the capture thread publishes into it.
   ServerTable& serverTable() { return m_serverTable; }
   // The capture component; nothing once the window is closing.
@@ -171,6 +172,7 @@ class MainWindow : public QWidget {
   IPlatform& m_platform;
   StartOptions m_options;
   ServerTable m_serverTable;
+  ListLayout m_listLayout;
 };
 
 template <typename F>

@@ -24,29 +24,17 @@ void MainWindow::Image1ContextPopup(const QPoint& mousePos, bool& handled) {
   handled = true;
   Jointhisgame1->setEnabled(true);
   Watchthisgame1->setEnabled(true);
-  // The help page has no bands under the mouse.
-  if (SpeedButton12->isChecked()) return;
-
+  // The band under the mouse in the picture as it was last drawn; the help
+  // page has none.
+  const ServerRef hit = serverAt(m_listLayout, mousePos.y());
+  if (!hit) return;
   {
-    const auto guard = m_serverTable.lock();
-    // The same list the drawing took: a pressed watch button's history, else the table.
-    const std::vector<ServerRef>* list = &m_serverTable.servers();
-    for (size_t k = 0; k < WatchButtons.size() && k < m_serverTable.watches().size(); ++k)
-      if (WatchButtons[k]->isChecked()) list = &m_serverTable.watches()[k].history;
-
-    ServerRef hit;
-    for (const ServerRef& record : *list)
-      if (record->ListTop <= mousePos.y() && mousePos.y() < record->ListTop + record->ListHeight) {
-        hit = record;
-        break;
-      }
-    if (!hit) return;
-
     // A host name is the server's own text: no accelerator, no markup.
     N1->setText(textToQString(hit->HostName).replace('&', "&&"));
     placeholderforgamename1->setText(QString::fromLatin1(IPToText(hit->Address).c_str()));
     SelectedAddress = hit->Address;
     N1->setData(QVariant::fromValue(SelectedAddress));
+    const auto guard = m_serverTable.lock();
     const bool watched = m_serverTable.watchIndexOf(hit->Address) != -1;
     Watchthisgame1->setChecked(watched);
     // Qt flips a checkable item before its handler runs, so the mark as the

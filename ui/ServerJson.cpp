@@ -106,8 +106,6 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   players += ']';
   o.boolean("Dedicated", s.Dedicated);
   o.date("Created", s.Created);
-  o.integer("ListTop", s.ListTop);
-  o.integer("ListHeight", s.ListHeight);
   o.date("Received", s.Received);
   o.boolean("IsGMMMap", s.IsGMMMap);
   o.text("State", stateName(stateOf(s, addons, now)));

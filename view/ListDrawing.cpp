@@ -216,44 +216,33 @@ QString timeOfDayText(DateTime value, const QLocale& locale) {
                          timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
-void rebuildServerList(QImage& picture, ServerTable& table, const ShownList& view, int language,
-                       const AddonFlags& addons, const DisplayOptions& options,
-                       int windowOuterWidth, DateTime now) {
-  if (view.Help) {
+ListLayout drawServerList(QImage& picture, const ServerTable& table, const ShownList& view,
+                          int language, const AddonFlags& addons, const DisplayOptions& options,
+                          int windowOuterWidth, DateTime now) {
+  if (view.help) {
     showHelp(picture);
-    return;
+    return {};
   }
 
   const auto guard = table.lock();
   static const std::vector<ServerRef> NoServers;
-  const bool watchView = view.WatchIndex >= 0;
-  const std::vector<ServerRef>& list =
-      !watchView ? table.servers()
-      : static_cast<size_t>(view.WatchIndex) < table.watches().size()
-          ? table.watches()[view.WatchIndex].history
-          : NoServers;
+  const bool watchView = view.watchAddress.has_value();
+  const std::vector<ServerRef>* history = watchView ? table.historyOf(*view.watchAddress) : nullptr;
+  const std::vector<ServerRef>& list = !watchView ? table.servers() : history ? *history : NoServers;
 
-  std::vector<ServerState> states(list.size());
-  std::vector<bool> shown(list.size());
-  std::vector<int> heights(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    states[i] = stateOf(*list[i], addons, now);
-    shown[i] = watchView || (states[i] == ServerState::Open && view.ShowOpen) ||
-               (states[i] == ServerState::Closed && view.ShowClosed) ||
-               (states[i] == ServerState::Outdated && view.ShowOutdated);
-  }
-
+  ListLayout layout;
+  std::vector<ServerState> states;
   int total = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    ServerReply& server = *list[i];
-    if (!shown[i]) {
-      server.ListHeight = 0;
-      continue;
-    }
-    heights[i] = bandHeight(server, options);
-    server.ListTop = total;
-    server.ListHeight = heights[i];
-    total += heights[i];
+  for (const ServerRef& server : list) {
+    const ServerState state = stateOf(*server, addons, now);
+    const bool shown = watchView || (state == ServerState::Open && view.showOpen) ||
+                       (state == ServerState::Closed && view.showClosed) ||
+                       (state == ServerState::Outdated && view.showOutdated);
+    if (!shown) continue;
+    const int height = bandHeight(*server, options);
+    layout.push_back({total, height, server});
+    states.push_back(state);
+    total += height;
   }
 
   const int width = std::max(0, windowOuterWidth - 30);
@@ -268,13 +257,11 @@ void rebuildServerList(QImage& picture, ServerTable& table, const ShownList& vie
 
   ListCanvas canvas(picture);
   const QLocale locale = QLocale::system();
-  int y = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (!shown[i]) continue;
-    const ServerReply& server = *list[i];
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const ServerReply& server = *layout[i].server;
     const QString caption = watchView ? timeOfDayText(server.Received, locale)
                                       : QString::fromLatin1(IPToText(server.Address).c_str());
-    drawBand(canvas, server, y, states[i], caption, language, addons, options);
-    y += heights[i];
+    drawBand(canvas, server, layout[i].top, states[i], caption, language, addons, options);
   }
+  return layout;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "servers/Clock.h"
@@ -14,6 +15,7 @@
 #include "servers/ServerState.h"
 #include "servers/ServerTable.h"
 #include "view/HelpPage.h"  // the redraw shows the help page in place of the list
+#include "view/ListLayout.h"
 
 struct DisplayOptions {
   bool HideHostOnDedicated = true;
@@ -23,13 +25,14 @@ struct DisplayOptions {
   bool ShowIndex = false;
 };
 
-// What the view buttons ask for.
+// Which list the picture shows: the help page, the servers of the table in
+// the states asked for, or one watched server's history in every state.
 struct ShownList {
-  bool Help = false;
-  bool ShowOpen = true;
-  bool ShowClosed = false;
-  bool ShowOutdated = false;
-  int WatchIndex = -1;  // >= 0: that watch's history, every state shown
+  bool help = false;
+  bool showOpen = true;
+  bool showClosed = false;
+  bool showOutdated = false;
+  std::optional<uint32_t> watchAddress;  // that watch's history
 };
 
 // Game type marks of a band: icons 34 + First and 34 + Second.
@@ -63,10 +66,11 @@ std::string playerCountText(const ServerReply& server);
 // a time zone.
 QString timeOfDayText(DateTime value, const QLocale& locale);
 
-// Redraws `picture` from scratch: the help page, or the server table (or a
-// watch history) filtered by state, writing each record's ListTop and
-// ListHeight. The picture becomes (windowOuterWidth - 30) x the bands'
-// total height, Format_RGB32; with nothing to show it is a null image.
-void rebuildServerList(QImage& picture, ServerTable& table, const ShownList& view, int language,
-                       const AddonFlags& addons, const DisplayOptions& options,
-                       int windowOuterWidth, DateTime now);
+// Redraws `picture` from scratch under the table's lock: the help page, or
+// the table's servers (or a watch history) filtered by state. Returns where
+// each shown record's band lies. The picture becomes (windowOuterWidth - 30)
+// x the bands' total height, Format_RGB32; with nothing to show it is a null
+// image.
+ListLayout drawServerList(QImage& picture, const ServerTable& table, const ShownList& view,
+                          int language, const AddonFlags& addons, const DisplayOptions& options,
+                          int windowOuterWidth, DateTime now);

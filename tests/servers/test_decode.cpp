@@ -114,8 +114,6 @@ void expectSameRecord(const ServerReply& a, const ServerReply& e) {
   EXPECT_EQ(a.GameTypeCode, e.GameTypeCode);
   EXPECT_EQ(a.GameType, e.GameType);
   EXPECT_EQ(a.Dedicated, e.Dedicated);
-  EXPECT_EQ(a.ListTop, e.ListTop);
-  EXPECT_EQ(a.ListHeight, e.ListHeight);
   EXPECT_EQ(a.IsGMMMap, e.IsGMMMap);
   ASSERT_EQ(a.Players.size(), e.Players.size());
   for (size_t i = 0; i < a.Players.size(); ++i) {

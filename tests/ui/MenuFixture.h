@@ -86,6 +86,13 @@ class MainWindowFixture : public ::testing::Test {
     return Form->serverTable().find(address);
   }
 
+  // The band the last drawing gave the record: {top, height}, or {-1, 0}.
+  std::pair<int, int> bandOf(const ServerRef& server) const {
+    for (const ListBand& band : Form->listLayout())
+      if (band.server == server) return {band.top, band.height};
+    return {-1, 0};
+  }
+
   // Watch k's history; nothing else touches the table while a test runs.
   const std::vector<ServerRef>& history(size_t k) {
     return Form->serverTable().watches().at(k).history;

@@ -78,7 +78,7 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
   const std::string text = out.str();
   const char* order[] = {"\"Address\"",   "\"HostPort\"",     "\"NumPlayers\"", "\"GameVer\"",
                          "\"MapNumber\"", "\"GameTypeCode\"", "\"Players\"",    "\"Dedicated\"",
-                         "\"Created\"",   "\"ListHeight\"",   "\"Received\"",   "\"IsGMMMap\"",
+                         "\"Created\"",   "\"Received\"",   "\"IsGMMMap\"",
                          "\"State\""};
   size_t at = 0;
   for (const char* key : order) {
@@ -86,6 +86,9 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
     ASSERT_NE(next, std::string::npos) << key;
     at = next;
   }
+  // Where a band lies is the window's business, not the table's.
+  EXPECT_FALSE(first.contains("ListTop"));
+  EXPECT_FALSE(first.contains("ListHeight"));
 }
 
 TEST_F(HeadlessTest, ADamagedFileGivesWhatItHeldAndFails) {

@@ -18,8 +18,8 @@ TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
   publish(makeServer(B, "Second", 4));
   redraw();
   const ServerRef first = current(A), second = current(B);
-  ASSERT_EQ(first->ListHeight, 80);
-  ASSERT_EQ(second->ListHeight, 88);
+  ASSERT_EQ(bandOf(first), std::make_pair(0, 80));
+  ASSERT_EQ(bandOf(second), std::make_pair(80, 88));
 
   struct Case {
     int y;
@@ -61,13 +61,12 @@ TEST_F(MenuTest, AServerFilteredOutIsNeverHitThroughItsStaleBand) {
   publish(makeServer(B, "Open"));
   Form->SpeedButton11->setChecked(true);  // "All": both drawn, the closed one on top
   redraw();
-  ASSERT_EQ(current(A)->ListHeight, 80);
-  ASSERT_EQ(current(B)->ListTop, 80);
+  ASSERT_EQ(bandOf(current(A)), std::make_pair(0, 80));
+  ASSERT_EQ(bandOf(current(B)), std::make_pair(80, 80));
 
   Form->SpeedButton8->setChecked(true);  // "Open": the closed server drops out
   redraw();
-  ASSERT_EQ(current(A)->ListTop, 0);  // stale, under the mouse
-  ASSERT_EQ(current(A)->ListHeight, 0);
+  ASSERT_EQ(bandOf(current(A)), std::make_pair(-1, 0));
   ASSERT_TRUE(rightClick(5, 5));
   EXPECT_EQ(Form->SelectedServer, current(B));
   EXPECT_FALSE(rightClick(5, 85));
@@ -77,6 +76,7 @@ TEST_F(MenuTest, HelpPageOpensNoMenuButStillEnablesTheItems) {
   publish(makeServer(A, "First"));
   redraw();
   Form->SpeedButton12->setChecked(true);
+  redraw();
   Form->Jointhisgame1->setEnabled(false);
   Form->Watchthisgame1->setEnabled(false);
   EXPECT_FALSE(rightClick(5, 5));

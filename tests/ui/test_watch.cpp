@@ -91,18 +91,19 @@ TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
   EXPECT_TRUE(Form->serverTable().redrawRequested());
   EXPECT_TRUE(WatchButtons[0]->isChecked());
   EXPECT_FALSE(Form->SpeedButton8->isChecked());
-  EXPECT_EQ(Form->currentView().WatchIndex, 0);
+  EXPECT_EQ(Form->currentView().watchAddress, A);
 
   redraw();
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     const ServerRef& snapshot = history(0)[i];
-    ASSERT_TRUE(rightClick(700, snapshot->ListTop + snapshot->ListHeight - 1));
+    const auto [top, height] = bandOf(snapshot);
+    ASSERT_TRUE(rightClick(700, top + height - 1));
     EXPECT_EQ(Form->SelectedServer, snapshot);
     EXPECT_EQ(Form->SelectedAddress, A);
     EXPECT_TRUE(Form->Watchthisgame1->isChecked());
   }
-  EXPECT_EQ(history(0)[2]->ListTop, 160);
+  EXPECT_EQ(bandOf(history(0)[2]).first, 160);
   EXPECT_FALSE(rightClick(5, 160 + 88));
 }
 
@@ -157,7 +158,7 @@ TEST_F(WatchTest, RemovingThePressedWatchPressesOpen) {
   WatchButtons[2]->click();
   Form->removeWatch(A);
   EXPECT_TRUE(WatchButtons[1]->isChecked());
-  EXPECT_EQ(Form->currentView().WatchIndex, 1);
+  EXPECT_EQ(Form->currentView().watchAddress, C);
   EXPECT_FALSE(Form->SpeedButton8->isChecked());
 
   // Removing the pressed one goes back to "Open" and asks for a redraw, so
@@ -166,7 +167,7 @@ TEST_F(WatchTest, RemovingThePressedWatchPressesOpen) {
   Form->removeWatch(C);
   EXPECT_TRUE(Form->SpeedButton8->isChecked());
   EXPECT_FALSE(WatchButtons[0]->isChecked());
-  EXPECT_EQ(Form->currentView().WatchIndex, -1);
+  EXPECT_EQ(Form->currentView().watchAddress, std::nullopt);
   EXPECT_TRUE(Form->serverTable().redrawRequested());
   expectButtonsInOrder({B});
 }

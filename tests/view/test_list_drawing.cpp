@@ -52,9 +52,9 @@ PlayerSlot& addPlayer(ServerReply& server, size_t slot, const std::string& name,
 
 ShownList viewOf(bool open, bool closed, bool outdated) {
   ShownList view;
-  view.ShowOpen = open;
-  view.ShowClosed = closed;
-  view.ShowOutdated = outdated;
+  view.showOpen = open;
+  view.showClosed = closed;
+  view.showOutdated = outdated;
   return view;
 }
 
@@ -75,14 +75,23 @@ class ListDrawing : public ::testing::Test {
   QImage draw(const ShownList& view, const AddonFlags& addons = {},
               const DisplayOptions& options = {}, int language = LangEnglish) {
     QImage picture;
-    rebuildServerList(picture, table, view, language, addons, options, outerWidth, Moment);
+    layout = drawServerList(picture, table, view, language, addons, options, outerWidth, Moment);
     return picture;
   }
 
+  // The band the last drawing gave the record: {top, height}, or {-1, 0}
+  // when it was not drawn.
+  std::pair<int, int> bandOf(const ServerRef& server) const {
+    for (const ListBand& band : layout)
+      if (band.server == server) return {band.top, band.height};
+    return {-1, 0};
+  }
+
   ServerTable table;
+  ListLayout layout;
 };
 
-TEST_F(ListDrawing, BandsStackInTableOrderAndRecordTheirPlace) {
+TEST_F(ListDrawing, BandsStackInTableOrderAndTheLayoutSaysWhere) {
   auto empty = newServer(1);
   auto teams = newServer(2);
   for (int i = 0; i < 4; ++i) addPlayer(*teams, i, "Blue" + std::to_string(i), 1);
@@ -90,22 +99,17 @@ TEST_F(ListDrawing, BandsStackInTableOrderAndRecordTheirPlace) {
   addPlayer(*teams, 7, "Green1", 2);
   auto full = newServer(3);
   full->NumPlayers = full->MaxPlayers;
-  full->ListTop = 12345;
-  full->ListHeight = 99;
   auto unknown = newServer(4);  // five players of unknown or unrecognised teams
   for (int i = 0; i < 5; ++i) addPlayer(*unknown, i, "P", i == 4 ? 7 : -i);
   setTable({empty, teams, full, unknown});
 
   const QImage picture = draw(OpenView);
 
-  EXPECT_EQ(empty->ListTop, 0);
-  EXPECT_EQ(empty->ListHeight, 80);
-  EXPECT_EQ(teams->ListTop, 80);
-  EXPECT_EQ(teams->ListHeight, 88);
-  EXPECT_EQ(full->ListHeight, 0);
-  EXPECT_EQ(full->ListTop, 12345) << "a hidden server keeps its stale top";
-  EXPECT_EQ(unknown->ListTop, 168);
-  EXPECT_EQ(unknown->ListHeight, 32 + 5 * 14);
+  ASSERT_EQ(layout.size(), 3u) << "a hidden server has no band";
+  EXPECT_EQ(bandOf(empty), std::make_pair(0, 80));
+  EXPECT_EQ(bandOf(teams), std::make_pair(80, 88));
+  EXPECT_EQ(bandOf(full), std::make_pair(-1, 0));
+  EXPECT_EQ(bandOf(unknown), std::make_pair(168, 32 + 5 * 14));
   EXPECT_EQ(picture.format(), QImage::Format_RGB32);
   EXPECT_EQ(picture.width(), outerWidth - 30);
   EXPECT_EQ(picture.height(), 168 + 102);
@@ -141,15 +145,15 @@ TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QImage picture = draw(c.view);
-    EXPECT_EQ(open->ListHeight, c.openHeight);
-    EXPECT_EQ(full->ListHeight, c.fullHeight);
-    EXPECT_EQ(old->ListHeight, c.oldHeight);
+    EXPECT_EQ(bandOf(open).second, c.openHeight);
+    EXPECT_EQ(bandOf(full).second, c.fullHeight);
+    EXPECT_EQ(bandOf(old).second, c.oldHeight);
     EXPECT_EQ(picture.height(), c.openHeight + c.fullHeight + c.oldHeight);
   }
   // "All" keeps table order, states interleaved.
-  EXPECT_EQ(open->ListTop, 0);
-  EXPECT_EQ(full->ListTop, 80);
-  EXPECT_EQ(old->ListTop, 160);
+  EXPECT_EQ(bandOf(open).first, 0);
+  EXPECT_EQ(bandOf(full).first, 80);
+  EXPECT_EQ(bandOf(old).first, 160);
 }
 
 TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
@@ -157,12 +161,13 @@ TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
   full->NumPlayers = full->MaxPlayers;
   setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
-  rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
+  EXPECT_TRUE(
+      drawServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment).empty());
   EXPECT_EQ(picture.height(), 0);
-  EXPECT_EQ(full->ListHeight, 0);
 
   table.clear();
-  rebuildServerList(picture, table, AllView, LangEnglish, {}, {}, outerWidth, Moment);
+  EXPECT_TRUE(
+      drawServerList(picture, table, AllView, LangEnglish, {}, {}, outerWidth, Moment).empty());
   EXPECT_EQ(picture.height(), 0);
 }
 
@@ -257,7 +262,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
     c.make(*server);
     setTable({server});
     const QImage picture = draw(c.view, c.addons, {}, c.language);
-    ASSERT_EQ(server->ListHeight, 80);
+    ASSERT_EQ(bandOf(server).second, 80);
     // The logo shows in every 8-row strip that carries no label.
     for (int strip = 0; strip < 4; ++strip) {
       int label = -1;
@@ -315,7 +320,7 @@ TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
     for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
     setTable({server});
     QImage picture;  // wide enough for all five columns
-    rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, 1030, Moment);
+    drawServerList(picture, table, OpenView, LangEnglish, {}, {}, 1030, Moment);
     for (int team = 0; team <= 4; ++team)
       EXPECT_TRUE(iconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
   }
@@ -346,7 +351,7 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
     auto server = make(c.dedicated);
     setTable({server});
     const QImage picture = draw(OpenView, {}, c.options);
-    EXPECT_EQ(server->ListHeight, 88);
+    EXPECT_EQ(bandOf(server).second, 88);
     const int teamColumn = c.hostColumn < 0 ? 300 : 440;
     EXPECT_TRUE(iconAt(picture, teamColumn, 36, 49));
     if (c.hostColumn >= 0)
@@ -359,9 +364,9 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
   crowded->Players[0]->TeamNo = 1;
   setTable({crowded});
   draw(OpenView, {}, show);
-  EXPECT_EQ(crowded->ListHeight, 32 + 5 * 14);
+  EXPECT_EQ(bandOf(crowded).second, 32 + 5 * 14);
   draw(OpenView, {}, hide);
-  EXPECT_EQ(crowded->ListHeight, 32 + 4 * 14);
+  EXPECT_EQ(bandOf(crowded).second, 32 + 4 * 14);
 }
 
 // Everything of one band at the places the layout gives, drawn independently.
@@ -386,8 +391,7 @@ TEST_F(ListDrawing, BandLayout) {
   options.ShowPing = true;
 
   const QImage picture = draw(OpenView, {}, options);
-  ASSERT_EQ(server->ListTop, 80);
-  ASSERT_EQ(server->ListHeight, 80);
+  ASSERT_EQ(bandOf(server), std::make_pair(80, 80));
 
   QImage expected(picture.width(), picture.height(), QImage::Format_RGB32);
   std::memset(expected.bits(), 0, expected.sizeInBytes());
@@ -441,11 +445,10 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
     table.watches() = {{7, {old, full}}};
   }
   ShownList view = OpenView;
-  view.WatchIndex = 0;
+  view.watchAddress = 7;
   const QImage picture = draw(view);
-  ASSERT_EQ(old->ListHeight, 80);
-  ASSERT_EQ(full->ListTop, 80);
-  ASSERT_EQ(full->ListHeight, 80);
+  ASSERT_EQ(bandOf(old), std::make_pair(0, 80));
+  ASSERT_EQ(bandOf(full), std::make_pair(80, 80));
   EXPECT_TRUE(iconAt(picture, 16, 0, 3)) << "an old snapshot is outdated";
   EXPECT_TRUE(iconRowsAt(picture, 16, 80, 1, 8, 31));
   EXPECT_TRUE(iconAt(picture, 16, 80, 10));
@@ -540,18 +543,16 @@ TEST(BandTexts, WindowsCodePage) {
   EXPECT_EQ(winColor(8454143), QColor(255, 255, 128));
 }
 
-TEST_F(ListDrawing, HelpLeavesTheBandsAlone) {
+TEST_F(ListDrawing, TheHelpPageHasNoBands) {
   auto server = newServer(1);
   setTable({server});
   draw(OpenView);
-  ASSERT_EQ(server->ListHeight, 80);
-  server->ListTop = 5;
+  ASSERT_EQ(bandOf(server), std::make_pair(0, 80));
   ShownList help = OpenView;
-  help.Help = true;
+  help.help = true;
   const QImage picture = draw(help);
   EXPECT_EQ(picture.size(), QSize(800, 610));
-  EXPECT_EQ(server->ListTop, 5);
-  EXPECT_EQ(server->ListHeight, 80);
+  EXPECT_TRUE(layout.empty());
   // Back to the list: its own size again.
   EXPECT_EQ(draw(OpenView).size(), QSize(outerWidth - 30, 80));
 }
@@ -564,13 +565,12 @@ TEST_F(ListDrawing, AReplyMergedDuringARedrawIsDrawnAtTheNextTick) {
   ASSERT_TRUE(table.takeRedrawRequest());
   auto reply = newServer(9);
   std::thread capture([&] { table.publish(reply); });
-  QImage picture;
-  rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
+  draw(OpenView);
   capture.join();
 
   ASSERT_TRUE(table.takeRedrawRequest()) << "the next tick must draw again";
-  rebuildServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment);
-  EXPECT_EQ(reply->ListHeight, 80);
+  const QImage picture = draw(OpenView);
+  EXPECT_EQ(bandOf(reply), std::make_pair(0, 80));
   EXPECT_EQ(picture.height(), 80);
   EXPECT_FALSE(table.takeRedrawRequest());
 }
