@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "servers/ReplyMerge.h"
+
 namespace {
 
 uint8_t byte(const uint8_t* frame, size_t length, size_t offset) {
@@ -26,11 +28,13 @@ void setIfNumeric(int32_t& field, std::string_view value) {
   if (textToInt(value, number)) field = number;
 }
 
-void decodePlayerKey(std::string_view key, std::string_view value, ServerReply& record) {
+// True when the key named a player slot.
+bool decodePlayerKey(std::string_view key, std::string_view value, ServerReply& record) {
   const size_t underscore = key.find('_');
   const std::string_view prefix = key.substr(0, underscore);
   int32_t index;
-  if (!textToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex) return;
+  if (!textToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
+    return false;
   if (static_cast<size_t>(index) >= record.Players.size()) record.Players.resize(index + 1);
   auto& slot = record.Players[index];
   if (!slot) slot = std::make_unique<PlayerSlot>();
@@ -45,6 +49,7 @@ void decodePlayerKey(std::string_view key, std::string_view value, ServerReply& 
     setIfNumeric(player.Deaths, value);
   else if (prefix == "ping")
     setIfNumeric(player.Ping, value);
+  return true;
 }
 
 }  // namespace
@@ -106,43 +111,62 @@ std::string_view nextToken(std::string_view& rest) {
   return token;
 }
 
-void decodeReply(std::string_view text, ServerReply& record) {
+unsigned decodeReply(std::string_view text, ServerReply& record) {
   std::string_view rest = text;
+  ReplySections sections = 0;
   for (;;) {
     const std::string_view key = nextToken(rest);
-    if (key.empty()) return;
+    if (key.empty()) return sections;
     const std::string_view value = nextToken(rest);
 
     // No fixed key holds an underscore, so the per-player keys, most of a
     // reply, can be told apart before the fixed names are compared.
-    if (key.find('_') != std::string_view::npos)
-      decodePlayerKey(key, value, record);
-    else if (key == "gamename")
+    if (key.find('_') != std::string_view::npos) {
+      if (decodePlayerKey(key, value, record)) sections |= PlayersSection;
+    } else if (key == "gamename") {
       record.GameName = value;
-    else if (key == "gamever")
+      sections |= BasicSection;
+    } else if (key == "gamever") {
       record.GameVer = value;
-    else if (key == "hostname")
+      sections |= BasicSection;
+    } else if (key == "hostname") {
       record.HostName = value;
-    else if (key == "mapname")
+      sections |= InfoSection;
+    } else if (key == "mapname") {
       record.MapName = value;
-    else if (key == "gametype")
+      sections |= InfoSection;
+    } else if (key == "gametype") {
       record.GameType = value;
-    else if (key == "hostport")
+      sections |= InfoSection;
+    } else if (key == "hostport") {
       setIfNumeric(record.HostPort, value);
-    else if (key == "numplayers")
+      sections |= InfoSection;
+    } else if (key == "numplayers") {
       setIfNumeric(record.NumPlayers, value);
-    else if (key == "maxplayers")
+      sections |= InfoSection;
+    } else if (key == "maxplayers") {
       setIfNumeric(record.MaxPlayers, value);
-    else if (key == "gamemode") {
+      sections |= InfoSection;
+    } else if (key == "gamemode") {
       if (value == "openplaying") record.OpenPlaying = true;
-    } else if (key == "timelimit")
+      sections |= InfoSection;
+    } else if (key == "timelimit") {
       setIfNumeric(record.TimeLimit, value);
-    else if (key == "fraglimit")
+      sections |= RulesSection;
+    } else if (key == "fraglimit") {
       setIfNumeric(record.FragLimit, value);
-    else if (key == "teamfraglimit")
+      sections |= RulesSection;
+    } else if (key == "teamfraglimit") {
       setIfNumeric(record.TeamFragLimit, value);
-    else if (key == "firstbasecomplete")
+      sections |= RulesSection;
+    } else if (key == "firstbasecomplete") {
       setIfNumeric(record.FirstBaseComplete, value);
+      sections |= RulesSection;
+    } else if (key == "location") {
+      sections |= BasicSection;
+    } else if (key == "teamplay") {
+      sections |= RulesSection;
+    }
   }
 }
 

@@ -29,8 +29,9 @@ bool textToInt(std::string_view text, int32_t& value);
 // Takes the next backslash-introduced token off the front of `rest`.
 std::string_view nextToken(std::string_view& rest);
 
-// Decodes the pairs of a reply text into `record` and its players.
-void decodeReply(std::string_view text, ServerReply& record);
+// Decodes the pairs of a reply text into `record` and its players, and
+// says which sections (ReplySection bits) the text carried.
+unsigned decodeReply(std::string_view text, ServerReply& record);
 
 // The frame test and decoding: a new record for a reply frame from UDP
 // source port 8911, or nothing for any other frame. Never reads past

@@ -39,6 +39,9 @@ struct ServerReply {
   DateTime Created = currentDateTime();
   DateTime Received = 0;
   bool IsGMMMap = false;
+  // Milliseconds from our \\status\\ query to the first part of its answer;
+  // -1 when we did not ask (a captured reply to someone else's query).
+  int32_t RoundTrip = -1;
 };
 
 // Records are shared by the server table, the watch histories and the

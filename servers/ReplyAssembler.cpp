@@ -1,0 +1,168 @@
+#include "servers/ReplyAssembler.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "servers/Decode.h"
+
+namespace {
+
+// Plain decimal digits only, without sign or blanks, below 2^32.
+bool parseCount(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  value = number;
+  return true;
+}
+
+}  // namespace
+
+ReplyPartInfo replyPartInfo(std::string_view payload) {
+  ReplyPartInfo info;
+  // The pairs as the decoder reads them: what it would not reach is not
+  // part of the reply either.
+  std::string_view rest = payload;
+  for (;;) {
+    const std::string_view key = nextToken(rest);
+    if (key.empty()) break;
+    const std::string_view value = nextToken(rest);
+    if (key == "final") {
+      info.Final = true;
+    } else if (key == "queryid") {
+      const size_t dot = value.find('.');
+      uint32_t id = 0, part = 1;
+      const bool wellFormed =
+          parseCount(value.substr(0, dot), id) &&
+          (dot == std::string_view::npos || (parseCount(value.substr(dot + 1), part) && part >= 1));
+      info.HasQueryId = wellFormed;
+      if (wellFormed) {
+        info.QueryId = id;
+        info.Part = part;
+      }
+    }
+  }
+  return info;
+}
+
+ReplyAssembler::ReplyAssembler(Sink sink) : m_sink(std::move(sink)) {}
+
+void ReplyAssembler::setDropRepeats(bool on) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_dropRepeats = on;
+  if (!on) m_seen.clear();
+}
+
+bool ReplyAssembler::isRepeat(uint32_t address, uint16_t port, std::string_view payload,
+                              DateTime time) {
+  const DateTime horizon = time - RepeatSeconds / SecondsPerDay;
+  while (!m_seen.empty() && m_seen.front().Time < horizon) m_seen.pop_front();
+  for (const Seen& seen : m_seen)
+    if (seen.Address == address && seen.Port == port && seen.Payload == payload) return true;
+  // A burst of a thousand servers answering at once stays cheap to search;
+  // beyond that a repeat may get through, which costs one extra record.
+  if (m_seen.size() >= 4096) m_seen.pop_front();
+  m_seen.push_back({time, address, port, std::string(payload)});
+  return false;
+}
+
+void ReplyAssembler::add(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
+                         int32_t roundTrip) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  expireLocked(time);
+  if (m_dropRepeats && isRepeat(address, port, payload, time)) return;
+
+  const ReplyPartInfo info = replyPartInfo(payload);
+  if (!info.HasQueryId || info.Part > MaxParts || (info.Part == 1 && info.Final)) {
+    m_sink(ArrivedReply{address, port, std::string(payload), time, roundTrip});
+    return;
+  }
+
+  const Key key{address, port, info.QueryId};
+  auto it = m_pending.find(key);
+  if (it == m_pending.end()) {
+    if (wasHandedOn(key, time)) return;
+    if (m_pending.size() >= MaxPending) {
+      const auto oldest = std::min_element(
+          m_pending.begin(), m_pending.end(),
+          [](const auto& a, const auto& b) { return a.second.First < b.second.First; });
+      handOn(oldest);
+    }
+    it = m_pending.emplace(key, Pending{}).first;
+    it->second.First = time;
+  }
+  Pending& reply = it->second;
+  reply.Last = time;
+  if (roundTrip >= 0 && (reply.RoundTrip < 0 || roundTrip < reply.RoundTrip))
+    reply.RoundTrip = roundTrip;
+  // A repeated part changes nothing: the first copy stays.
+  reply.Parts.emplace(info.Part, std::string(payload));
+  if (info.Final) reply.FinalPart = info.Part;
+
+  // Complete when parts 1 to FinalPart are all there: the map is ordered
+  // and holds no duplicates, so that is FinalPart entries up to it.
+  if (reply.FinalPart != 0) {
+    const auto end = reply.Parts.upper_bound(reply.FinalPart);
+    if (std::distance(reply.Parts.begin(), end) == static_cast<long>(reply.FinalPart)) handOn(it);
+  }
+}
+
+bool ReplyAssembler::wasHandedOn(const Key& key, DateTime time) {
+  const DateTime horizon = time - DoneSeconds / SecondsPerDay;
+  while (!m_done.empty() && m_done.front().first < horizon) m_done.pop_front();
+  for (const auto& done : m_done)
+    if (done.second == key) return true;
+  return false;
+}
+
+void ReplyAssembler::handOn(std::map<Key, Pending>::iterator it) {
+  Pending reply = std::move(it->second);
+  const Key key = it->first;
+  const auto [address, port, id] = key;
+  m_pending.erase(it);
+  if (m_done.size() >= MaxPending) m_done.pop_front();
+  m_done.emplace_back(reply.Last, key);
+  ArrivedReply out{address, port, {}, reply.Last, reply.RoundTrip};
+  for (auto part = reply.Parts.begin(); part != reply.Parts.end(); ++part) {
+    // Parts past the final one belong to nothing we know of.
+    if (reply.FinalPart != 0 && part->first > reply.FinalPart) break;
+    std::string_view text = part->second;
+    // A trailing backslash in front of the next part would read as an
+    // empty key and end the decoding there.
+    if (std::next(part) != reply.Parts.end() && text.ends_with('\\')) text.remove_suffix(1);
+    out.Text += text;
+  }
+  m_sink(std::move(out));
+}
+
+void ReplyAssembler::expireLocked(DateTime now) {
+  const DateTime horizon = now - WaitSeconds / SecondsPerDay;
+  std::vector<std::pair<DateTime, Key>> due;
+  for (const auto& [key, reply] : m_pending)
+    if (reply.First <= horizon) due.emplace_back(reply.First, key);
+  // In the order they began, as they would have come whole.
+  std::sort(due.begin(), due.end());
+  for (const auto& [first, key] : due) handOn(m_pending.find(key));
+}
+
+void ReplyAssembler::expire(DateTime now) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  expireLocked(now);
+}
+
+void ReplyAssembler::flush() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  std::vector<std::pair<DateTime, Key>> due;
+  for (const auto& [key, reply] : m_pending) due.emplace_back(reply.First, key);
+  std::sort(due.begin(), due.end());
+  for (const auto& [first, key] : due) handOn(m_pending.find(key));
+}
+
+size_t ReplyAssembler::pending() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_pending.size();
+}

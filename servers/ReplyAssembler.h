@@ -1,0 +1,103 @@
+#pragma once
+// Puts split replies back together. A server whose reply does not fit one
+// datagram sends it in parts: every part carries \queryid\N.M (query N, part
+// M from 1), and only the last one carries \final\. Parts are keyed by the
+// server's address and port and N, ordered by M, and handed on as one text
+// once the final part and every part before it are there; after a second
+// what arrived is handed on anyway. A datagram without \queryid\, or a whole
+// reply in one datagram (N.1 with \final\), is handed on at once.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "servers/Clock.h"
+
+// One reply as it reached us, whole or as much of it as arrived.
+struct ArrivedReply {
+  uint32_t Address = 0;  // source address bytes in frame order
+  uint16_t Port = 0;     // source (query) port
+  std::string Text;      // the parts' texts joined in part order
+  DateTime Time = 0;     // arrival of the part that completed it (or the last one)
+  int32_t RoundTrip = -1;  // milliseconds, when the reply answered our own query
+};
+
+// What a datagram says of its place in a reply.
+struct ReplyPartInfo {
+  bool HasQueryId = false;  // a well-formed \queryid\N or \queryid\N.M
+  uint32_t QueryId = 0;     // N
+  uint32_t Part = 1;        // M
+  bool Final = false;       // the datagram carries the key final
+};
+ReplyPartInfo replyPartInfo(std::string_view payload);
+
+class ReplyAssembler {
+ public:
+  using Sink = std::function<void(ArrivedReply&& reply)>;
+
+  // How long the parts of one reply wait for the rest, from the first one.
+  static constexpr double WaitSeconds = 1.0;
+  // Part numbers above this are not ours to wait for: such a datagram is
+  // handed on by itself.
+  static constexpr uint32_t MaxParts = 64;
+  // Replies waiting at once; beyond this the oldest is handed on early.
+  static constexpr size_t MaxPending = 1024;
+  // With both roads in use (our socket and the capture) the same datagram
+  // arrives twice; a repeat within this time is dropped.
+  static constexpr double RepeatSeconds = 1.0;
+  // How long a reply handed on keeps its late parts away.
+  static constexpr double DoneSeconds = 5.0;
+
+  // The sink is called with the assembler's lock held, on the thread that
+  // added the datagram or asked for the expiry.
+  explicit ReplyAssembler(Sink sink);
+
+  // One datagram from (address, port) at `time`. Hands on what has become
+  // complete, and what has waited too long by `time`.
+  void add(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
+           int32_t roundTrip = -1);
+  // Hands on every reply that has waited WaitSeconds by `now`.
+  void expire(DateTime now);
+  // Hands on everything that waits (end of a capture file, capture stopped).
+  void flush();
+  // Replies waiting for parts.
+  size_t pending() const;
+  // Drop a datagram that repeats one seen within RepeatSeconds from the
+  // same server (on while our own queries run beside the capture).
+  void setDropRepeats(bool on);
+
+ private:
+  using Key = std::tuple<uint32_t, uint16_t, uint32_t>;
+  struct Pending {
+    DateTime First = 0;
+    DateTime Last = 0;
+    uint32_t FinalPart = 0;  // 0 until the part with \final\ came
+    int32_t RoundTrip = -1;
+    std::map<uint32_t, std::string> Parts;
+  };
+  struct Seen {
+    DateTime Time;
+    uint32_t Address;
+    uint16_t Port;
+    std::string Payload;
+  };
+
+  bool isRepeat(uint32_t address, uint16_t port, std::string_view payload, DateTime time);
+  void handOn(std::map<Key, Pending>::iterator it);
+  bool wasHandedOn(const Key& key, DateTime time);
+  void expireLocked(DateTime now);
+
+  Sink m_sink;
+  mutable std::mutex m_lock;
+  std::map<Key, Pending> m_pending;
+  bool m_dropRepeats = false;
+  std::deque<Seen> m_seen;
+  // Replies handed on lately: a part that comes after its reply was handed
+  // on (a repeat, or one the wait gave up on) must not start a new one.
+  std::deque<std::pair<DateTime, Key>> m_done;
+};

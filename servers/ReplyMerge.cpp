@@ -1,0 +1,56 @@
+#include "servers/ReplyMerge.h"
+
+#include <memory>
+
+namespace {
+
+void copyPlayers(const ServerReply& from, ServerReply& to) {
+  to.Players.clear();
+  to.Players.reserve(from.Players.size());
+  for (const auto& slot : from.Players)
+    to.Players.push_back(slot ? std::make_unique<PlayerSlot>(*slot) : nullptr);
+}
+
+}  // namespace
+
+ServerRef mergeReply(const ServerReply* current, const ServerRef& reply, ReplySections sections) {
+  if (!current) return reply;
+  if ((sections & StatusSections) == StatusSections) {
+    // Nobody else holds the fresh record yet.
+    if (reply->RoundTrip < 0) reply->RoundTrip = current->RoundTrip;
+    return reply;
+  }
+
+  auto merged = std::make_shared<ServerReply>();
+  const ServerReply& from = *current;
+  ServerReply& to = *merged;
+  const ServerReply& fresh = *reply;
+
+  const ServerReply& basic = sections & BasicSection ? fresh : from;
+  to.GameName = basic.GameName;
+  to.GameVer = basic.GameVer;
+
+  const ServerReply& info = sections & InfoSection ? fresh : from;
+  to.HostName = info.HostName;
+  to.HostPort = info.HostPort;
+  to.MapName = info.MapName;
+  to.GameType = info.GameType;
+  to.NumPlayers = info.NumPlayers;
+  to.MaxPlayers = info.MaxPlayers;
+  to.OpenPlaying = info.OpenPlaying;
+
+  const ServerReply& rules = sections & RulesSection ? fresh : from;
+  to.TimeLimit = rules.TimeLimit;
+  to.FragLimit = rules.FragLimit;
+  to.TeamFragLimit = rules.TeamFragLimit;
+  to.FirstBaseComplete = rules.FirstBaseComplete;
+
+  copyPlayers(sections & PlayersSection ? fresh : from, to);
+
+  to.Address = fresh.Address;
+  to.Created = fresh.Created;
+  to.Received = fresh.Received;
+  // A passive copy of a reply measures nothing; the last measured time stands.
+  to.RoundTrip = fresh.RoundTrip >= 0 ? fresh.RoundTrip : from.RoundTrip;
+  return merged;
+}

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "servers/Decode.h"
+#include "servers/ReplyAssembler.h"
+#include "servers/ReplyMerge.h"
+
+namespace {
+
+constexpr double Second = 1.0 / SecondsPerDay;
+constexpr DateTime Start = 46000.5;
+
+// Parts of one reply, as a server splits it: queryid N.M on each, final
+// after the last one.
+std::vector<std::string> splitReply(uint32_t id, const std::vector<std::string>& bodies) {
+  std::vector<std::string> parts;
+  for (size_t m = 1; m <= bodies.size(); ++m) {
+    std::string text = bodies[m - 1] + "\\queryid\\" + std::to_string(id) + "." + std::to_string(m);
+    if (m == bodies.size()) text += "\\final\\";
+    parts.push_back(text);
+  }
+  return parts;
+}
+
+const std::vector<std::string> ThreeParts = splitReply(
+    7, {"\\gamename\\giants\\hostname\\Split\\numplayers\\2\\player_0\\Ann\\frags_0\\5",
+        "\\deaths_0\\1\\ping_0\\30\\team_0\\Blue\\player_1\\Bob",
+        "\\frags_1\\2\\deaths_1\\3\\ping_1\\44\\team_1\\Red"});
+
+struct Collected {
+  std::vector<ArrivedReply> replies;
+  ReplyAssembler assembler{[this](ArrivedReply&& r) { replies.push_back(std::move(r)); }};
+};
+
+std::string joined(const std::vector<std::string>& parts, std::vector<int> order) {
+  std::string text;
+  for (int m : order) text += parts[m - 1];
+  return text;
+}
+
+struct DeliveryCase {
+  const char* name;
+  std::vector<int> arrivals;   // part numbers, one arrival every 10 ms
+  bool publishedAtOnce;        // before the wait is over
+  std::vector<int> published;  // the parts in the text handed on
+};
+
+class DeliveryOrderTest : public ::testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(DeliveryOrderTest, HandsOnOneReplyInPartOrder) {
+  const DeliveryCase& c = GetParam();
+  Collected out;
+  DateTime t = Start;
+  for (int m : c.arrivals) {
+    out.assembler.add(0x0100007f, 8911, ThreeParts[m - 1], t);
+    t += 0.01 * Second;
+  }
+  EXPECT_EQ(out.replies.size(), c.publishedAtOnce ? 1u : 0u);
+  out.assembler.expire(Start + 0.5 * Second);
+  EXPECT_EQ(out.replies.size(), c.publishedAtOnce ? 1u : 0u) << "handed on before the wait";
+  out.assembler.expire(Start + 1.0 * Second);
+  ASSERT_EQ(out.replies.size(), 1u);
+  EXPECT_EQ(out.replies[0].Text, joined(ThreeParts, c.published));
+  EXPECT_EQ(out.replies[0].Address, 0x0100007fu);
+  EXPECT_EQ(out.replies[0].Port, 8911);
+  EXPECT_EQ(out.assembler.pending(), 0u);
+  // Nothing more comes of it, not even at the end.
+  out.assembler.flush();
+  EXPECT_EQ(out.replies.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DeliveryOrderTest,
+    ::testing::Values(DeliveryCase{"InOrder", {1, 2, 3}, true, {1, 2, 3}},
+                      DeliveryCase{"FinalFirst", {3, 1, 2}, true, {1, 2, 3}},
+                      DeliveryCase{"Reversed", {3, 2, 1}, true, {1, 2, 3}},
+                      DeliveryCase{"MiddleLost", {1, 3}, false, {1, 3}},
+                      DeliveryCase{"FirstLost", {2, 3}, false, {2, 3}},
+                      DeliveryCase{"FinalLost", {1, 2}, false, {1, 2}},
+                      DeliveryCase{"Duplicates", {1, 1, 2, 3, 2, 3, 1}, true, {1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplyAssemblerTest, InterleavedQueriesOfOneServerStayApart) {
+  const auto a = splitReply(1, {"\\gamename\\giants\\hostname\\A", "\\player_0\\Ann"});
+  const auto b = splitReply(2, {"\\gamename\\giants\\hostname\\B", "\\player_0\\Bob"});
+  Collected out;
+  out.assembler.add(1, 8911, a[0], Start);
+  out.assembler.add(1, 8911, b[0], Start);
+  out.assembler.add(1, 8911, b[1], Start);
+  out.assembler.add(1, 8911, a[1], Start);
+  ASSERT_EQ(out.replies.size(), 2u);
+  EXPECT_EQ(out.replies[0].Text, b[0] + b[1]);
+  EXPECT_EQ(out.replies[1].Text, a[0] + a[1]);
+}
+
+TEST(ReplyAssemblerTest, SameQueryIdFromAnotherPortOrAddressIsAnotherReply) {
+  Collected out;
+  out.assembler.add(1, 8911, ThreeParts[0], Start);
+  out.assembler.add(1, 8912, ThreeParts[1], Start);
+  out.assembler.add(2, 8911, ThreeParts[2], Start);
+  EXPECT_TRUE(out.replies.empty());
+  EXPECT_EQ(out.assembler.pending(), 3u);
+  out.assembler.flush();
+  EXPECT_EQ(out.replies.size(), 3u);
+}
+
+TEST(ReplyAssemblerTest, SinglePacketRepliesAreHandedOnAtOnceUnchanged) {
+  const std::vector<std::string> texts = {
+      "\\gamename\\giants\\hostname\\NoId",               // no query id
+      "\\gamename\\giants\\queryid\\3.1\\final\\",       // whole in one
+      "\\final\\\\queryid\\4.1\\gamename\\giants",        // final before the id
+      "\\gamename\\giants\\queryid\\x.2",                 // an id that is no id
+      "\\gamename\\giants\\queryid\\5.65",                // a part number beyond reason
+      "no backslash \\queryid\\6.2",                      // the decoder reads nothing
+  };
+  Collected out;
+  for (const auto& text : texts) out.assembler.add(9, 8911, text, Start);
+  ASSERT_EQ(out.replies.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(out.replies[i].Text, texts[i]);
+  EXPECT_EQ(out.assembler.pending(), 0u);
+}
+
+TEST(ReplyAssemblerTest, WaitIsMeasuredOnTheTimeLineOfTheDatagrams) {
+  // A replay: the second reply's datagram, 1 s later in frame time, hands
+  // on the first reply's incomplete parts before itself.
+  Collected out;
+  out.assembler.add(1, 8911, ThreeParts[0], Start);
+  out.assembler.add(2, 8911, "\\gamename\\giants\\hostname\\Later", Start + 1.0 * Second);
+  ASSERT_EQ(out.replies.size(), 2u);
+  EXPECT_EQ(out.replies[0].Text, ThreeParts[0]);
+  EXPECT_EQ(out.replies[0].Address, 1u);
+  EXPECT_EQ(out.replies[1].Address, 2u);
+}
+
+TEST(ReplyAssemblerTest, LatePartsOfAHandedOnReplyStartNothing) {
+  Collected out;
+  out.assembler.add(1, 8911, ThreeParts[0], Start);
+  out.assembler.add(1, 8911, ThreeParts[1], Start);
+  out.assembler.expire(Start + 1.0 * Second);
+  ASSERT_EQ(out.replies.size(), 1u);
+  // The final part, too late: a fragment of its own would put half the
+  // players in place of the whole list.
+  out.assembler.add(1, 8911, ThreeParts[2], Start + 1.5 * Second);
+  out.assembler.flush();
+  EXPECT_EQ(out.replies.size(), 1u);
+}
+
+TEST(ReplyAssemblerTest, RepeatsFromTheSecondRoadAreDroppedOnlyWhenAsked) {
+  const std::string single = "\\gamename\\giants\\hostname\\Twice\\queryid\\8.1\\final\\";
+  Collected out;
+  out.assembler.add(1, 8911, single, Start);
+  out.assembler.add(1, 8911, single, Start + 0.01 * Second);
+  EXPECT_EQ(out.replies.size(), 2u) << "a capture alone keeps every reply";
+
+  out.assembler.setDropRepeats(true);
+  out.replies.clear();
+  out.assembler.add(1, 8911, single, Start, 12);
+  out.assembler.add(1, 8911, single, Start + 0.01 * Second);   // the capture's copy
+  out.assembler.add(2, 8911, single, Start + 0.01 * Second);   // another server
+  out.assembler.add(1, 8911, single, Start + 1.5 * Second);    // asked again later
+  ASSERT_EQ(out.replies.size(), 3u);
+  EXPECT_EQ(out.replies[0].RoundTrip, 12);
+  EXPECT_EQ(out.replies[1].Address, 2u);
+}
+
+TEST(ReplyAssemblerTest, JoinedReplyLosesNoPlayerAtAPartBoundary) {
+  // Bob's name is in the second part, his numbers in the third; Ann's
+  // frags in the first and the rest in the second.
+  Collected out;
+  for (int m : {2, 3, 1}) out.assembler.add(1, 8911, ThreeParts[m - 1], Start, 20 + m);
+  ASSERT_EQ(out.replies.size(), 1u);
+  EXPECT_EQ(out.replies[0].RoundTrip, 21) << "the earliest answer counts";
+  ServerReply record;
+  const ReplySections sections = decodeReply(out.replies[0].Text, record);
+  EXPECT_EQ(sections, BasicSection | InfoSection | PlayersSection);
+  ASSERT_EQ(record.Players.size(), 2u);
+  for (const auto& p : record.Players) {
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->Name.empty());
+    EXPECT_GE(p->Frags, 0) << p->Name;
+    EXPECT_GE(p->Deaths, 0) << p->Name;
+    EXPECT_GE(p->Ping, 0) << p->Name;
+    EXPECT_FALSE(p->Team.empty()) << p->Name;
+  }
+  EXPECT_EQ(record.Players[1]->Name, "Bob");
+  EXPECT_EQ(record.Players[1]->Ping, 44);
+}
+
+TEST(ReplyAssemblerTest, ATrailingBackslashBeforeTheNextPartDoesNotEndTheReply) {
+  const std::vector<std::string> parts = {"\\gamename\\giants\\queryid\\2.1\\",
+                                          "\\hostname\\Kept\\queryid\\2.2\\final\\"};
+  Collected out;
+  out.assembler.add(1, 8911, parts[0], Start);
+  out.assembler.add(1, 8911, parts[1], Start);
+  ASSERT_EQ(out.replies.size(), 1u);
+  ServerReply record;
+  decodeReply(out.replies[0].Text, record);
+  EXPECT_EQ(record.HostName, "Kept");
+}
+
+TEST(ReplyAssemblerTest, TooManyWaitingRepliesHandOnTheOldest) {
+  Collected out;
+  for (uint32_t i = 0; i <= ReplyAssembler::MaxPending; ++i)
+    out.assembler.add(i, 8911, ThreeParts[0], Start + i * 1e-6 * Second);
+  ASSERT_EQ(out.replies.size(), 1u);
+  EXPECT_EQ(out.replies[0].Address, 0u);
+  EXPECT_EQ(out.assembler.pending(), ReplyAssembler::MaxPending);
+}
+
+struct PartInfoCase {
+  const char* text;
+  bool hasId;
+  uint32_t id, part;
+  bool final;
+};
+
+TEST(ReplyPartInfoTest, ReadsQueryIdAndFinal) {
+  const PartInfoCase cases[] = {
+      {"\\gamename\\giants", false, 0, 1, false},
+      {"\\queryid\\12.3", true, 12, 3, false},
+      {"\\a\\b\\queryid\\12.3\\final\\", true, 12, 3, true},
+      {"\\queryid\\5", true, 5, 1, false},
+      {"\\queryid\\5.0", false, 0, 1, false},
+      {"\\queryid\\-1.2", false, 0, 1, false},
+      {"\\queryid\\1.2x", false, 0, 1, false},
+      {"\\a\\b\\\\queryid\\1.2", false, 0, 1, false},  // the decoder stops before it
+  };
+  for (const auto& c : cases) {
+    const ReplyPartInfo info = replyPartInfo(c.text);
+    EXPECT_EQ(info.HasQueryId, c.hasId) << c.text;
+    if (c.hasId) {
+      EXPECT_EQ(info.QueryId, c.id) << c.text;
+      EXPECT_EQ(info.Part, c.part) << c.text;
+    }
+    EXPECT_EQ(info.Final, c.final) << c.text;
+  }
+}
+
+// Section merge.
+
+ServerRef decoded(const std::string& text, ReplySections& sections, int32_t roundTrip = -1) {
+  auto r = std::make_shared<ServerReply>();
+  sections = decodeReply(text, *r);
+  r->RoundTrip = roundTrip;
+  return r;
+}
+
+const std::string FullStatus =
+    "\\gamename\\giants\\gamever\\1.400\\location\\0\\hostname\\Full\\hostport\\8912"
+    "\\mapname\\WNM_Mecc_L2\\gametype\\Team Deathmatch\\numplayers\\2\\maxplayers\\8"
+    "\\gamemode\\openplaying\\timelimit\\30\\fraglimit\\10\\teamfraglimit\\50"
+    "\\firstbasecomplete\\1\\teamplay\\1\\player_0\\Ann\\frags_0\\3\\team_0\\Blue"
+    "\\player_1\\Bob\\frags_1\\4\\team_1\\Red";
+
+TEST(ReplyMergeTest, ALighterReplyUpdatesOnlyItsSections) {
+  ReplySections s;
+  const ServerRef current = decoded(FullStatus, s, 40);
+  ASSERT_EQ(s, AllSections);
+
+  struct Case {
+    const char* text;
+    ReplySections sections;
+    const char* hostName;
+    int32_t numPlayers, timeLimit;
+    const char* gameVer;
+    size_t players;
+  };
+  const Case cases[] = {
+      {"\\gamename\\giants\\gamever\\1.500\\location\\0", BasicSection, "Full", 2, 30, "1.500", 2},
+      {"\\hostname\\Renamed\\numplayers\\1\\maxplayers\\8", InfoSection, "Renamed", 1, 30, "1.400",
+       2},
+      {"\\timelimit\\60\\teamplay\\0", RulesSection, "Full", 2, 60, "1.400", 2},
+      {"\\player_0\\Cid", PlayersSection, "Full", 2, 30, "1.400", 1},
+      {"\\gamename\\giants\\hostname\\Empty\\numplayers\\0\\timelimit\\5", StatusSections, "Empty",
+       0, 5, "", 0},
+  };
+  for (const Case& c : cases) {
+    const ServerRef reply = decoded(c.text, s);
+    EXPECT_EQ(s, c.sections) << c.text;
+    const ServerRef merged = mergeReply(current.get(), reply, s);
+    EXPECT_NE(merged, current) << "a new record is published";
+    EXPECT_EQ(merged->HostName, c.hostName) << c.text;
+    EXPECT_EQ(merged->NumPlayers, c.numPlayers) << c.text;
+    EXPECT_EQ(merged->TimeLimit, c.timeLimit) << c.text;
+    EXPECT_EQ(merged->GameVer, c.gameVer) << c.text;
+    EXPECT_EQ(merged->Players.size(), c.players) << c.text;
+    EXPECT_EQ(merged->RoundTrip, 40) << "the last measured round trip stands";
+  }
+  // The record that histories hold is untouched.
+  EXPECT_EQ(current->HostName, "Full");
+  EXPECT_EQ(current->Players.size(), 2u);
+  EXPECT_EQ(current->Players[1]->Name, "Bob");
+}
+
+TEST(ReplyMergeTest, KeptPlayersAreCopiesNotShared) {
+  ReplySections s;
+  const ServerRef current = decoded(FullStatus, s);
+  const ServerRef reply = decoded("\\hostname\\X", s, 15);
+  const ServerRef merged = mergeReply(current.get(), reply, s);
+  ASSERT_EQ(merged->Players.size(), 2u);
+  EXPECT_NE(merged->Players[0].get(), current->Players[0].get());
+  EXPECT_EQ(merged->Players[0]->Name, "Ann");
+  EXPECT_EQ(merged->Players[0]->Frags, 3);
+  EXPECT_EQ(merged->RoundTrip, 15);
+}
+
+TEST(ReplyMergeTest, WithoutACurrentRecordTheReplyStandsAsItIs) {
+  ReplySections s;
+  const ServerRef reply = decoded("\\hostname\\Alone", s);
+  EXPECT_EQ(mergeReply(nullptr, reply, s), reply);
+  EXPECT_TRUE(reply->GameName.empty());
+}
+
+}  // namespace
