@@ -1,6 +1,7 @@
 #include "install/Launch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <filesystem>
 
 #include "install/WinePaths.h"
 
@@ -57,7 +63,8 @@ void closeOtherDescriptors(int keep) {
 }
 
 // Runs in the grandchild: only async-signal-safe calls from here on.
-[[noreturn]] void runChild(const char* wine, char* const* argv, const char* folder, int reportFd) {
+[[noreturn]] void runChild(const char* wine, char* const* argv, const char* folder, int reportFd,
+                           int logFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -71,6 +78,7 @@ void closeOtherDescriptors(int keep) {
     dup2(null, STDOUT_FILENO);
     if (null > STDERR_FILENO) close(null);
   }
+  if (logFd >= 0) dup2(logFd, STDERR_FILENO);
   closeOtherDescriptors(reportFd);
   if (folder && chdir(folder) != 0) {
     writeFailure(reportFd, 0, errno);
@@ -80,6 +88,60 @@ void closeOtherDescriptors(int keep) {
   writeFailure(reportFd, 1, errno);
   _exit(127);
 }
+
+// What the watching child reports once Wine ended or the watch is over.
+struct WatchReport {
+  int Ended;  // 1 when Wine ended within the watch
+  int Status;
+};
+
+// Runs in the watching child: waits for Wine for the watch's seconds without
+// blocking past them, then reports.
+[[noreturn]] void watchChild(pid_t wine, int statusFd) {
+  WatchReport report{0, 0};
+  const timespec step{0, 50 * 1000 * 1000};
+  for (int i = 0; i < LaunchWatch::WatchSeconds * 20; ++i) {
+    int status = 0;
+    const pid_t ended = waitpid(wine, &status, WNOHANG);
+    if (ended == wine) {
+      report = {1, status};
+      break;
+    }
+    if (ended < 0 && errno != EINTR) break;
+    nanosleep(&step, nullptr);
+  }
+  [[maybe_unused]] const ssize_t written = write(statusFd, &report, sizeof report);
+  _exit(0);
+}
+
+// The last `size` bytes of a file, or all of it.
+std::string fileTail(const std::string& path, std::streamoff size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  in.seekg(length > size ? length - size : 0);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string waitStatusText(int status) {
+  if (WIFEXITED(status)) return "Wine ended with status " + std::to_string(WEXITSTATUS(status)) + ".";
+  if (WIFSIGNALED(status)) return "Wine was ended by signal " + std::to_string(WTERMSIG(status)) + ".";
+  return "Wine ended.";
+}
+
+// Lines by which Wine tells that a program did not start, whatever its status.
+constexpr const char* KnownFailureLines[] = {
+    "wine32 is missing",
+    "starting 32-bit processes is not supported",
+    "Bad EXE format",
+    "could not load kernel32.dll",
+    "cannot execute binary file",
+    "wine client error",
+    "err:module:import_dll",
+};
 
 }  // namespace
 
@@ -120,8 +182,173 @@ std::vector<std::string> splitWindowsCommandLine(const std::string& parameters) 
   return arguments;
 }
 
+std::string wineProgram() {
+  const char* chosen = std::getenv("WINE");
+  if (chosen && *chosen) {
+    const std::string wine = chosen;
+    if (wine.find('/') == std::string::npos) return findOnPath(wine);
+    struct stat st {};
+    if (stat(wine.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(wine.c_str(), X_OK) == 0)
+      return wine;
+    return {};
+  }
+  return findOnPath("wine");
+}
+
+bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* execError) {
+  output.clear();
+  if (execError) *execError = 0;
+  int out[2], report[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    for (int fd : {out[0], out[1], report[0], report[1]}) close(fd);
+    return false;
+  }
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(out[1], STDERR_FILENO);
+    char* const argv[] = {const_cast<char*>(wine.c_str()), const_cast<char*>("--version"),
+                          nullptr};
+    execv(wine.c_str(), argv);
+    writeFailure(report[1], 1, errno);
+    _exit(127);
+  }
+  close(out[1]);
+  close(report[1]);
+  StartFailure failure{};
+  ssize_t got;
+  while ((got = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    close(out[0]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (execError) *execError = failure.Error;
+    return false;
+  }
+  // Wine answers --version at once; a Wine that hangs is as good as none.
+  const auto deadline = std::time(nullptr) + LaunchWatch::WatchSeconds;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    const int ready = poll(&p, 1, 200);
+    if (ready > 0) {
+      const ssize_t got = read(out[0], buffer, sizeof buffer);
+      if (got > 0) {
+        if (output.size() < 65536) output.append(buffer, static_cast<size_t>(got));
+        continue;
+      }
+      if (got == 0 || errno != EINTR) break;
+    } else if (ready < 0 && errno != EINTR) {
+      break;
+    }
+    if (std::time(nullptr) > deadline) {
+      kill(child, SIGKILL);
+      output += "(wine --version did not answer)";
+      break;
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (output.find("wine32 is missing") != std::string::npos) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string launchLogPath() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::string folder;
+  if (cache && *cache == '/') {
+    folder = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return {};
+    folder = std::string(home) + "/.cache";
+  }
+  return folder + "/vantorel/wine.log";
+}
+
+std::string launchFailureText(int waitStatus, const std::string& wineOutput) {
+  std::vector<std::string> lines;
+  std::istringstream in(wineOutput);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  bool failed = waitStatus >= 0 && !(WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0);
+  for (const std::string& line : lines)
+    for (const char* known : KnownFailureLines)
+      if (line.find(known) != std::string::npos) failed = true;
+  if (!failed) return {};
+
+  std::string text = "Wine could not start the game.";
+  if (waitStatus >= 0) text += "\r" + waitStatusText(waitStatus);
+  if (!lines.empty()) {
+    text += "\r\rWine's last lines:";
+    constexpr size_t Shown = 8;
+    for (size_t i = lines.size() > Shown ? lines.size() - Shown : 0; i < lines.size(); ++i)
+      text += "\r" + lines[i].substr(0, 200);
+  }
+  return text;
+}
+
+LaunchWatch::LaunchWatch(LaunchWatch&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1)),
+      m_statusFd(std::exchange(other.m_statusFd, -1)),
+      m_logPath(std::move(other.m_logPath)) {}
+
+LaunchWatch& LaunchWatch::operator=(LaunchWatch&& other) noexcept {
+  if (this != &other) {
+    release();
+    m_pid = std::exchange(other.m_pid, -1);
+    m_statusFd = std::exchange(other.m_statusFd, -1);
+    m_logPath = std::move(other.m_logPath);
+  }
+  return *this;
+}
+
+LaunchWatch::~LaunchWatch() { release(); }
+
+void LaunchWatch::release() {
+  // The watching child only waits; ending it leaves Wine running.
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (m_statusFd >= 0) close(m_statusFd);
+  m_pid = m_statusFd = -1;
+}
+
+bool LaunchWatch::poll(std::string& failure) {
+  failure.clear();
+  if (m_statusFd < 0) return true;
+  WatchReport report{0, 0};
+  const ssize_t got = read(m_statusFd, &report, sizeof report);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+  close(m_statusFd);
+  m_statusFd = -1;
+  while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  m_pid = -1;
+  const int status = got == static_cast<ssize_t>(sizeof report) && report.Ended ? report.Status : -1;
+  failure = launchFailureText(status, m_logPath.empty() ? std::string() : fileTail(m_logPath, 8192));
+  if (!failure.empty() && !m_logPath.empty()) failure += "\r\rWine's whole output: " + m_logPath;
+  return true;
+}
+
 bool startWindowsProgram(const std::string& file, const std::string& parameters,
-                         const std::string& workingDir, std::string& reason) {
+                         const std::string& workingDir, std::string& reason, LaunchWatch* watch) {
   const std::string prefix = defaultWinePrefix();
   const std::string program = resolveFile(file, prefix);
   if (program.empty()) {
@@ -136,9 +363,16 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
       return false;
     }
   }
-  const std::string wine = findOnPath("wine");
+  const std::string wine = wineProgram();
   if (wine.empty()) {
     reason = WineNotFoundReason;
+    return false;
+  }
+  std::string versionOutput;
+  int execError = 0;
+  if (!wineRuns32BitPrograms(wine, versionOutput, &execError)) {
+    reason = execError ? "Could not start wine (" + wine + "): " + std::strerror(execError)
+                       : std::string(Wine32MissingReason);
     return false;
   }
 
@@ -150,36 +384,50 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
   argv.push_back(nullptr);
   const char* folderPath = folder.empty() ? nullptr : folder.c_str();
 
+  const std::string logPath = launchLogPath();
+  int logFd = -1;
+  if (!logPath.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ignored);
+    logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
+
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    reason = std::string("Could not start wine: ") + std::strerror(errno);
+  int status[2] = {-1, -1};
+  if (pipe2(report, O_CLOEXEC) != 0 || (watch && pipe2(status, O_CLOEXEC) != 0)) {
+    const int error = errno;
+    if (logFd >= 0) close(logFd);
+    reason = std::string("Could not start wine: ") + std::strerror(error);
     return false;
   }
   // Fork twice so that the program is nobody's child here: it is never
-  // waited for and leaves no zombie.
+  // waited for and leaves no zombie. With a watch, the middle child stays
+  // for the watch's seconds to learn whether Wine ended, then leaves too.
   const pid_t child = fork();
   if (child < 0) {
     const int error = errno;
-    close(report[0]);
-    close(report[1]);
+    for (int fd : {report[0], report[1], status[0], status[1], logFd})
+      if (fd >= 0) close(fd);
     reason = std::string("Could not start wine: ") + std::strerror(error);
     return false;
   }
   if (child == 0) {
     close(report[0]);
+    if (status[0] >= 0) close(status[0]);
     setsid();
     const pid_t grandchild = fork();
     if (grandchild < 0) {
       writeFailure(report[1], 1, errno);
       _exit(127);
     }
-    if (grandchild == 0) runChild(wine.c_str(), argv.data(), folderPath, report[1]);
+    if (grandchild == 0) runChild(wine.c_str(), argv.data(), folderPath, report[1], logFd);
+    close(report[1]);
+    if (status[1] >= 0) watchChild(grandchild, status[1]);
     _exit(0);
   }
   close(report[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  if (status[1] >= 0) close(status[1]);
+  if (logFd >= 0) close(logFd);
 
   // The pipe closes without a word when exec succeeded.
   StartFailure failure{};
@@ -188,11 +436,21 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
   }
   close(report[0]);
   if (got == static_cast<ssize_t>(sizeof failure)) {
+    if (status[0] >= 0) close(status[0]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
     reason =
         failure.Stage == 0
             ? "Can't change to the folder \"" + workingDir + "\": " + std::strerror(failure.Error)
             : "Could not start wine (" + wine + "): " + std::strerror(failure.Error);
     return false;
+  }
+  if (watch) {
+    fcntl(status[0], F_SETFL, fcntl(status[0], F_GETFL) | O_NONBLOCK);
+    *watch = LaunchWatch(child, status[0], logPath);
+  } else {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStringEncoder>
 #include <QUrl>
 #include <QWidget>
@@ -45,9 +46,38 @@ MessageResult QtPlatform::messageBox(const std::string& text, const std::string&
   return MessageResult::Ok;
 }
 
+struct QtPlatform::WatchedStart {
+  LaunchWatch watch;
+  std::unique_ptr<QSocketNotifier> notifier;
+};
+
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
 bool QtPlatform::startProgram(const std::string& file, const std::string& parameters,
-                               const std::string& workingDir, std::string& reason) {
-  return startWindowsProgram(file, parameters, workingDir, reason);
+                              const std::string& workingDir, std::string& reason) {
+  auto start = std::make_unique<WatchedStart>();
+  if (!startWindowsProgram(file, parameters, workingDir, reason, &start->watch)) return false;
+  if (start->watch.descriptor() < 0) return true;
+  start->notifier =
+      std::make_unique<QSocketNotifier>(start->watch.descriptor(), QSocketNotifier::Read);
+  WatchedStart* watched = start.get();
+  QObject::connect(start->notifier.get(), &QSocketNotifier::activated, [this, watched] {
+    std::string failure;
+    if (!watched->watch.poll(failure)) return;
+    watched->notifier->setEnabled(false);
+    // Forget the start before the box: the box runs its own event loop.
+    for (auto it = m_starts.begin(); it != m_starts.end(); ++it) {
+      if (it->get() != watched) continue;
+      std::unique_ptr<WatchedStart> done = std::move(*it);
+      m_starts.erase(it);
+      done->notifier.release()->deleteLater();
+      if (!failure.empty()) messageBox(failure, "Error", MessageButtons::Ok);
+      break;
+    }
+  });
+  m_starts.push_back(std::move(start));
+  return true;
 }
 
 void QtPlatform::openUrl(const std::string& url) {

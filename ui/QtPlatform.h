@@ -2,7 +2,9 @@
 // The platform services on a Linux desktop: Qt message boxes, Wine for the
 // game, the desktop's handler for web addresses.
 #include <QString>
+#include <memory>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "install/Platform.h"
@@ -25,4 +27,15 @@ class QtPlatform : public IPlatform {
                     const std::string& workingDir, std::string& reason) override;
   void openUrl(const std::string& url) override;
   [[noreturn]] void exit(int code) override;
+
+  QtPlatform();
+  ~QtPlatform() override;
+  QtPlatform(const QtPlatform&) = delete;
+  QtPlatform& operator=(const QtPlatform&) = delete;
+
+ private:
+  // Starts whose first seconds are still watched; a failure found there is
+  // shown in an "Error" box without blocking the window meanwhile.
+  struct WatchedStart;
+  std::vector<std::unique_ptr<WatchedStart>> m_starts;
 };

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "TestFolders.h"
+#include <optional>
+
 #include "install/Launch.h"
 
 namespace {
@@ -58,6 +60,7 @@ class LaunchTest : public ::testing::Test {
               "out='" +
                   record +
                   "'\n"
+                  "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n"
                   "printf '%s\\0' \"$0\" \"$@\" > \"$out.args\"\n"
                   "pwd -P > \"$out.cwd\"\n"
                   "cut -d' ' -f6 /proc/$$/stat > \"$out.sid\"\n"
@@ -188,6 +191,124 @@ TEST_F(LaunchTest, WineThatCannotBeExecutedIsReported) {
   EXPECT_EQ(reason,
             "Could not start wine (" + Root / "bad-bin/wine" + "): No such file or directory");
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// Stand-ins for the Wines that users have: what `wine --version` and the
+// started program print and how they end.
+struct WineCase {
+  const char* Name;
+  std::string Script;      // the stand-in's body after the shebang
+  bool Starts;             // startWindowsProgram succeeds
+  std::string Reason;      // when it does not
+  bool WatchFails;         // the watch reports a failure
+  std::string FailureHas;  // a piece of the failure text
+};
+
+class WineStandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(Root / "Game/Giants.exe");
+    std::filesystem::create_directories(Root / "cache");
+  }
+  std::string standIn(const std::string& name, const std::string& body) {
+    const std::string path = Root / ("bin/" + name);
+    writeFile(path, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
+  // Polls the watch as the window's event loop would.
+  static bool watchResult(LaunchWatch& watch, std::string& failure) {
+    for (int i = 0; i < 400; ++i) {
+      if (watch.poll(failure)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  TempDir Root;
+};
+
+TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
+  const WineCase cases[] = {
+      {"64-bit only",
+       "if [ \"$1\" = --version ]; then\n"
+       "  echo 'it looks like wine32 is missing, you should install it.' >&2; echo wine-8.0; exit 0\n"
+       "fi\nexit 0\n",
+       false, Wine32MissingReason, false, ""},
+      {"failing",
+       "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n"
+       "echo 'wine: could not load kernel32.dll, status c0000135' >&2\nexit 1\n",
+       true, "", true, "could not load kernel32.dll"},
+      {"a known failure line with status 0",
+       "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n"
+       "echo 'fixme:heap:RtlSetHeapInformation' >&2\n"
+       "echo '0024:err:module:import_dll Library d3d8.dll not found' >&2\nexit 0\n",
+       true, "", true, "import_dll Library d3d8.dll"},
+      {"working and still running",
+       "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n"
+       "echo 'fixme:ver:GetCurrentPackageId stub' >&2\nsleep 8\n",
+       true, "", false, ""},
+      {"working and done",
+       "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\nexit 0\n", true, "", false, ""},
+  };
+  ScopedEnv cache("XDG_CACHE_HOME", Root / "cache");
+  for (const WineCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScopedEnv wine("WINE", standIn("wine", c.Script));
+    ScopedEnv path("PATH", "/usr/bin:/bin");
+    std::string reason;
+    LaunchWatch watch;
+    ASSERT_EQ(startWindowsProgram(Root / "Game/Giants.exe", "-join 1.2.3.4", "", reason, &watch),
+              c.Starts)
+        << reason;
+    if (!c.Starts) {
+      EXPECT_EQ(reason, c.Reason);
+      continue;
+    }
+    std::string failure;
+    ASSERT_TRUE(watchResult(watch, failure));
+    EXPECT_EQ(!failure.empty(), c.WatchFails) << failure;
+    if (c.WatchFails) {
+      EXPECT_NE(failure.find(c.FailureHas), std::string::npos) << failure;
+      EXPECT_EQ(failure.rfind("Wine could not start the game.", 0), 0u) << failure;
+      EXPECT_NE(failure.find(Root / "cache/vantorel/wine.log"), std::string::npos) << failure;
+    }
+  }
+  // The watching children are gone; Wine itself is nobody's child here.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+TEST_F(WineStandInTest, WineFromTheEnvironmentWinsOverPath) {
+  const std::string chosen = standIn("my-wine", "exit 0\n");
+  standIn("wine", "exit 0\n");
+  ScopedEnv path("PATH", Root / "bin");
+  {
+    ScopedEnv wine("WINE", std::nullopt);
+    EXPECT_EQ(wineProgram(), Root / "bin/wine");
+  }
+  {
+    ScopedEnv wine("WINE", chosen);
+    EXPECT_EQ(wineProgram(), chosen);
+  }
+  {
+    ScopedEnv wine("WINE", "my-wine");  // a name is looked up on PATH
+    EXPECT_EQ(wineProgram(), chosen);
+  }
+  {
+    ScopedEnv wine("WINE", Root / "bin/none");
+    EXPECT_EQ(wineProgram(), "");
+  }
+}
+
+TEST(LaunchFailureTextTest, ShowsTheLastLinesOnlyForAFailure) {
+  EXPECT_EQ(launchFailureText(-1, "fixme:a\nfixme:b\n"), "");
+  EXPECT_EQ(launchFailureText(0, ""), "");
+  std::string many;
+  for (int i = 1; i <= 12; ++i) many += "line " + std::to_string(i) + "\n";
+  const std::string text = launchFailureText(1 << 8, many);  // exit status 1
+  EXPECT_EQ(text.rfind("Wine could not start the game.\rWine ended with status 1.", 0), 0u) << text;
+  EXPECT_NE(text.find("line 12"), std::string::npos);
+  EXPECT_NE(text.find("line 5"), std::string::npos);
+  EXPECT_EQ(text.find("line 4\r"), std::string::npos);  // only the last eight
 }
 
 }  // namespace
