@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QIcon>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,7 +12,6 @@
 #include "ui/CommandLine.h"
 #include "ui/QtPlatform.h"
 #include "ui/SharedState.h"
-#include "view/Icons.h"
 
 namespace {
 
@@ -43,12 +43,12 @@ QPixmap panelGradient() {
   return QPixmap::fromImage(image);
 }
 
-// The program's icon: the green game logo of the icon sheet.
+// The program's icon: the files that the desktop menu shows too, built in.
 QIcon programIcon() {
-  QImage logo(IconTable[0].Width, IconTable[0].Height, QImage::Format_RGB32);
-  logo.fill(Qt::black);
-  drawIcon(logo, 0, 0, 0);
-  return QIcon(QPixmap::fromImage(logo));
+  QIcon icon;
+  for (const QString& size : QDir(":/hicolor").entryList())
+    icon.addFile(":/hicolor/" + size + "/apps/vantorel.png");
+  return icon;
 }
 
 constexpr int ClientWidth = 785;

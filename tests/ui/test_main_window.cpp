@@ -110,6 +110,29 @@ TEST_F(MainWindowTest, HoldsTheDesignedControls) {
   EXPECT_EQ(form->ComboBox1->itemText(0), "nosuchadapter0");
 }
 
+// The window shows the icon that the desktop menu shows: each installed size,
+// pixel for pixel.
+TEST_F(MainWindowTest, WindowIconIsTheMenuIcon) {
+  PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
+    devices = {{"nosuchadapter0", ""}};
+    return true;
+  });
+  auto form = makeWindow();
+  const QIcon icon = form->windowIcon();
+  const std::filesystem::path themes =
+      std::filesystem::path(VANTOREL_TEST_DATA) / ".." / ".." / "packaging" / "icons" / "hicolor";
+  int sizes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(themes)) {
+    const QImage menu(QString::fromStdString((entry.path() / "apps" / "vantorel.png").string()));
+    ASSERT_FALSE(menu.isNull()) << entry.path();
+    const QImage shown = icon.pixmap(menu.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(shown == menu.convertToFormat(QImage::Format_ARGB32_Premultiplied)) << entry.path();
+    ++sizes;
+  }
+  EXPECT_GE(sizes, 6);
+  EXPECT_EQ(icon.availableSizes().size(), sizes);
+}
+
 TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
     devices.clear();

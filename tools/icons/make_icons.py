@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Draws Vantorel's icon sheet and writes it as view/icons.tga.
+"""Draws Vantorel's icon sheet and its program icon.
 
 The sheet is 256 x 256 pixels, stored as an uncompressed 32-bit true-colour
-TGA (bottom row first, pixel bytes blue, green, red, 0). The program embeds
-the file at build time; the build never runs this script. To change the
-artwork, edit this script and regenerate the committed sheet:
+TGA (bottom row first, pixel bytes blue, green, red, 0). The program icon,
+shown by the desktop menu and by the window alike, is a set of PNG files in
+the hicolor theme's layout under packaging/icons/. The program embeds these
+files at build time; the build never runs this script. To change the
+artwork, edit this script and regenerate the committed files:
 
-    python3 tools/icons/make_icons.py            # writes view/icons.tga
-    python3 tools/icons/make_icons.py OUT.tga    # writes elsewhere
+    python3 tools/icons/make_icons.py            # writes view/icons.tga and packaging/icons/
+    python3 tools/icons/make_icons.py OUT.tga    # writes only the sheet, elsewhere
     python3 tools/icons/make_icons.py --preview DIR   # enlarged PNGs to look at
 
 Only the Python 3 standard library is used. All artwork, lettering included,
@@ -1034,8 +1036,8 @@ def write_tga(path):
         f.write(out)
 
 
-def write_png(path, pixels, zoom):
-    """pixels: rows of (r, g, b); written enlarged zoom times, for looking at."""
+def write_png(path, pixels, zoom, alpha=False):
+    """pixels: rows of (r, g, b), or (r, g, b, a) with alpha; enlarged zoom times."""
     raw = bytearray()
     for row in pixels:
         line = bytearray()
@@ -1050,7 +1052,7 @@ def write_png(path, pixels, zoom):
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6 if alpha else 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -1165,15 +1167,128 @@ def write_band_preview(path):
     write_png(path, pic, 2)
 
 
+# --- the program icon -------------------------------------------------------
+#
+# A radar screen set in the green logo's plate: the program finds servers by
+# their replies. Drawn as shapes in a unit square and sampled 4 x 4 times per
+# pixel, so that every size is sharp instead of a scaled copy of one.
+
+PROGRAM_ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+RADAR_CENTRE = (0.5, 0.5)
+SWEEP_ANGLE = math.radians(-42)
+BLIP = (0.5 + 0.22 * math.cos(math.radians(-68)), 0.5 + 0.22 * math.sin(math.radians(-68)))
+
+
+def rounded_box_distance(x, y, left, top, right, bottom, radius):
+    """Signed distance to a rounded rectangle: negative inside."""
+    cx, cy = (left + right) / 2, (top + bottom) / 2
+    hx, hy = (right - left) / 2 - radius, (bottom - top) / 2 - radius
+    dx, dy = abs(x - cx) - hx, abs(y - cy) - hy
+    outside = math.hypot(max(dx, 0.0), max(dy, 0.0))
+    return outside + min(max(dx, dy), 0.0) - radius
+
+
+def segment_distance(x, y, ax, ay, bx, by):
+    vx, vy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)))
+    return math.hypot(x - ax - t * vx, y - ay - t * vy)
+
+
+def over(under, colour, alpha=1.0):
+    """colour laid over the RGBA `under` with the given opacity."""
+    r, g, b, a = under
+    out_a = alpha + a * (1 - alpha)
+    if out_a == 0:
+        return (0, 0, 0, 0)
+    mixed = [(colour[i] * alpha + under[i] * a * (1 - alpha)) / out_a for i in range(3)]
+    return (mixed[0], mixed[1], mixed[2], out_a)
+
+
+def program_icon_sample(x, y):
+    """The program icon's colour (r, g, b, alpha 0..1) at a point of the unit square."""
+    body, rim, light, dark, letters, outline, emblem = GREEN_LOGO
+    px = (0, 0, 0, 0)
+    d = rounded_box_distance(x, y, 0.04, 0.04, 0.96, 0.96, 0.17)
+    if d > 0:
+        return px
+    px = over(px, rim)
+    if d < -0.035:
+        px = over(px, ramp(body, (y - 0.04) / 0.92))
+        if d > -0.06:  # bevel: lit top-left, shaded bottom-right
+            px = over(px, light if x + y < 1.0 else dark, 0.8)
+    cx, cy = RADAR_CENTRE
+    r = math.hypot(x - cx, y - cy)
+    if r <= 0.37:
+        px = over(px, outline)
+    if r <= 0.335:
+        px = over(px, mix((14, 44, 16), (4, 16, 6), r / 0.335))
+        for ring in (0.11, 0.22):
+            if abs(r - ring) < 0.014:
+                px = over(px, (60, 150, 60))
+        # the fading trail behind the sweep, then the sweep itself
+        behind = (SWEEP_ANGLE - math.atan2(y - cy, x - cx)) % (2 * math.pi)
+        if behind < math.radians(75):
+            px = over(px, (120, 220, 100), 0.45 * (1 - behind / math.radians(75)))
+        ex, ey = cx + 0.33 * math.cos(SWEEP_ANGLE), cy + 0.33 * math.sin(SWEEP_ANGLE)
+        if segment_distance(x, y, cx, cy, ex, ey) < 0.022:
+            px = over(px, letters[1])
+    b = math.hypot(x - BLIP[0], y - BLIP[1])
+    if b < 0.075:
+        px = over(px, outline)
+    if b < 0.05:
+        px = over(px, emblem[0])
+    if r > 0.335 and r <= 0.37 and abs(r - 0.3525) < 0.008:
+        px = over(px, light, 0.7)
+    return px
+
+
+def program_icon(size, samples=4):
+    """Rows of (r, g, b, a) bytes: the program icon at size x size pixels."""
+    rows = []
+    for py in range(size):
+        row = []
+        for px in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    r, g, b, a = program_icon_sample(
+                        (px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            n = samples * samples
+            a = acc[3] / n
+            if a == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(max(0, min(255, int(round(v / acc[3])))) for v in acc[:3])
+                           + (max(0, min(255, int(round(a * 255)))),))
+        rows.append(row)
+    return rows
+
+
+def write_program_icons(folder):
+    """packaging/icons/hicolor/NxN/apps/vantorel.png for each size."""
+    for size in PROGRAM_ICON_SIZES:
+        path = os.path.join(folder, "hicolor", f"{size}x{size}", "apps", "vantorel.png")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write_png(path, program_icon(size), 1, alpha=True)
+
+
 def main():
     draw_sheet()
     args = sys.argv[1:]
     if args[:1] == ["--preview"]:
         write_previews(args[1])
+        write_png(os.path.join(args[1], "program-icon.png"), program_icon(64), 4, alpha=True)
         return
     here = os.path.dirname(os.path.abspath(__file__))
-    path = args[0] if args else os.path.join(here, "..", "..", "view", "icons.tga")
-    write_tga(path)
+    if args:
+        write_tga(args[0])
+        return
+    write_tga(os.path.join(here, "..", "..", "view", "icons.tga"))
+    write_program_icons(os.path.join(here, "..", "..", "packaging", "icons"))
 
 
 if __name__ == "__main__":
