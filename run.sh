@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds Vantorel (installing what is missing) and runs it with the given options.
+# Builds Vantorel (installing what building and running need, if missing)
+# and runs it with the given options.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 . "$root/tools/setup.sh"
-vantorel_install_packages
-vantorel_build >&2
+vantorel_install_packages --lean "${VANTOREL_RUN_PACKAGES[@]}"
+vantorel_build vantorel >&2
 exec "$root/build/app/vantorel" "$@"

@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 . "$root/tools/setup.sh"
-vantorel_install_packages
+vantorel_install_packages --lean "${VANTOREL_RUN_PACKAGES[@]}"
+vantorel_install_packages "${VANTOREL_TEST_PACKAGES[@]}"
 vantorel_build
 echo "== ThreadSanitizer: capture start, stop and destroy =="
 "$root/tools/tsan.sh" "$root/build-tsan"
