@@ -1,0 +1,441 @@
+#include "query/ServerQuerier.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+constexpr std::string_view StatusQuery = "\\status\\";
+
+uint64_t endpointKey(uint32_t address, uint16_t port) {
+  return static_cast<uint64_t>(address) << 16 | port;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool hostNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_';
+}
+
+std::string addressText(uint32_t address) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr a{};
+  a.s_addr = address;
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+std::optional<QueryTarget> parseQueryTarget(std::string_view text, std::string& error) {
+  text = trimmed(text);
+  QueryTarget target;
+  const size_t colon = text.find(':');
+  std::string_view host = text.substr(0, colon);
+  if (colon != std::string_view::npos) {
+    const std::string_view port = text.substr(colon + 1);
+    unsigned number = 0;
+    bool digits = !port.empty() && port.size() <= 5;
+    for (const char c : port) {
+      digits = digits && c >= '0' && c <= '9';
+      if (digits) number = number * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!digits || number == 0 || number > 65535) {
+      error = "'" + std::string(text) + "' has no port from 1 to 65535 after the colon";
+      return std::nullopt;
+    }
+    target.Port = static_cast<uint16_t>(number);
+  }
+  if (host.empty() || !std::all_of(host.begin(), host.end(), hostNameCharacter)) {
+    error = "'" + std::string(text) + "' is not a host name or IPv4 address with an optional :port";
+    return std::nullopt;
+  }
+  target.Host = host;
+  return target;
+}
+
+std::string queryTargetText(const QueryTarget& target) {
+  return target.Port == DefaultQueryPort ? target.Host
+                                         : target.Host + ":" + std::to_string(target.Port);
+}
+
+std::vector<QueryTarget> readServerList(std::istream& in, std::vector<std::string>& errors) {
+  std::vector<QueryTarget> targets;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::string_view text = line;
+    text = trimmed(text.substr(0, text.find('#')));
+    if (text.empty()) continue;
+    std::string error;
+    if (auto target = parseQueryTarget(text, error))
+      targets.push_back(*target);
+    else
+      errors.push_back("line " + std::to_string(number) + ": " + error);
+  }
+  return targets;
+}
+
+void writeServerList(std::ostream& out, const std::vector<QueryTarget>& targets) {
+  out << "# Game servers that Vantorel asks: one host[:port] a line.\n";
+  for (const QueryTarget& target : targets) out << queryTargetText(target) << '\n';
+}
+
+ServerQuerier::ServerQuerier(QueryOptions options, AnswerHandler onAnswer, NoticeHandler onNotice,
+                             RoundHandler onRound)
+    : m_options(std::move(options)),
+      m_onAnswer(std::move(onAnswer)),
+      m_onNotice(std::move(onNotice)),
+      m_onRound(std::move(onRound)) {}
+
+ServerQuerier::~ServerQuerier() {
+  stop();
+  if (m_socket >= 0) close(m_socket);
+  for (int fd : m_wake)
+    if (fd >= 0) close(fd);
+}
+
+bool ServerQuerier::start(std::string& error) {
+  if (m_thread.joinable()) return true;
+  m_socket = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_socket < 0 || pipe2(m_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot open a UDP socket for queries: ") + std::strerror(errno);
+    return false;
+  }
+  // A thousand servers answering one round arrive in a burst.
+  const int buffer = 1 << 20;
+  setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  if (m_options.Lan) {
+    const int on = 1;
+    setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  }
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t length = sizeof local;
+  if (bind(m_socket, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    error = std::string("cannot bind the query socket: ") + std::strerror(errno);
+    return false;
+  }
+  m_localPort = ntohs(local.sin_port);
+  m_thread = std::thread([this] { run(); });
+  return true;
+}
+
+void ServerQuerier::refresh() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_refresh = true;
+  }
+  wake();
+}
+
+void ServerQuerier::setTargets(std::vector<QueryTarget> targets) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_newTargets = std::move(targets);
+}
+
+void ServerQuerier::stop() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_stop = true;
+  }
+  wake();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void ServerQuerier::waitUntilDone() {
+  std::unique_lock<std::mutex> lock(m_lock);
+  if (!m_thread.joinable()) return;
+  m_doneSignal.wait(lock, [this] { return m_done; });
+}
+
+bool ServerQuerier::done() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_done;
+}
+
+void ServerQuerier::wake() {
+  // A full pipe already wakes the thread.
+  if (m_wake[1] >= 0) [[maybe_unused]] const ssize_t n = write(m_wake[1], "w", 1);
+}
+
+bool ServerQuerier::stopping() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_stop;
+}
+
+void ServerQuerier::run() {
+  for (;;) {
+    const Clock::time_point roundStart = Clock::now();
+    runRound();
+    if (m_options.Once || stopping() || !waitForNextRound(roundStart)) break;
+  }
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_done = true;
+  m_doneSignal.notify_all();
+}
+
+bool ServerQuerier::waitForNextRound(Clock::time_point roundStart) {
+  const Clock::time_point next = roundStart + m_options.Interval;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      if (m_stop) return false;
+      if (m_refresh) {
+        m_refresh = false;
+        return true;
+      }
+    }
+    if (Clock::now() >= next) return true;
+    // Late parts of the last answers are still taken in meanwhile.
+    pollOnce(next);
+  }
+}
+
+void ServerQuerier::runRound() {
+  const Clock::time_point start = Clock::now();
+  std::vector<QueryTarget> targets;
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_refresh = false;
+    if (m_newTargets) {
+      m_options.Targets = std::move(*m_newTargets);
+      m_newTargets.reset();
+    }
+    targets = m_options.Targets;
+  }
+
+  RoundReport report;
+  m_round.clear();
+  m_roundIndex.clear();
+  m_inFlight = 0;
+  // Names are resolved once a round, here and not on the caller's thread:
+  // a slow name server holds up only this round.
+  for (const QueryTarget& target : targets) {
+    if (stopping()) break;
+    const std::string name = queryTargetText(target);
+    in_addr address{};
+    if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1) {
+      addrinfo hints{};
+      hints.ai_family = AF_INET;
+      hints.ai_socktype = SOCK_DGRAM;
+      addrinfo* found = nullptr;
+      const int status = getaddrinfo(target.Host.c_str(), nullptr, &hints, &found);
+      if (status != 0 || !found) {
+        m_onNotice("cannot resolve " + name + ": " +
+                   (status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status)));
+        if (found) freeaddrinfo(found);
+        continue;
+      }
+      address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+      freeaddrinfo(found);
+    }
+    const uint64_t key = endpointKey(address.s_addr, target.Port);
+    if (m_roundIndex.count(key)) continue;  // the same server twice in the list
+    m_roundIndex.emplace(key, m_round.size());
+    Entry entry;
+    entry.Name = name;
+    entry.Address = address.s_addr;
+    entry.Port = target.Port;
+    m_round.push_back(std::move(entry));
+    m_asked.try_emplace(key, -1);
+  }
+  report.Asked = m_round.size();
+  m_roundActive = true;
+
+  m_lanHeard.clear();
+  m_lanListening = false;
+  if (m_options.Lan && !stopping()) broadcast();
+
+  size_t next = 0;
+  for (;;) {
+    if (stopping()) {
+      report.Stopped = true;
+      break;
+    }
+    const Clock::time_point now = Clock::now();
+    for (Entry& entry : m_round) {
+      if (entry.State != Entry::InFlight || now < entry.SentAt + m_options.Timeout) continue;
+      if (entry.Heard) {
+        // It answered, only not with a last part: nothing to try again.
+        finishEntry(entry, Entry::Answered);
+      } else if (entry.Tries <= m_options.Retries) {
+        int error = 0;
+        ++entry.Tries;
+        entry.SentAt = now;
+        if (!sendQuery(entry.Address, entry.Port, error) && error != EAGAIN && error != ENOBUFS) {
+          m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
+          finishEntry(entry, Entry::Failed);
+        }
+      } else {
+        m_onNotice(entry.Name + " did not answer (" + std::to_string(entry.Tries) +
+                   (entry.Tries == 1 ? " try)" : " tries)"));
+        finishEntry(entry, Entry::Failed);
+      }
+    }
+    while (m_inFlight < m_options.MaxInFlight && next < m_round.size()) {
+      Entry& entry = m_round[next++];
+      int error = 0;
+      entry.Tries = 1;
+      entry.SentAt = now;
+      // A full send buffer is a try that is lost: the timeout tries again.
+      if (!sendQuery(entry.Address, entry.Port, error) && error != EAGAIN && error != ENOBUFS) {
+        m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
+        entry.State = Entry::Failed;
+        continue;
+      }
+      entry.State = Entry::InFlight;
+      ++m_inFlight;
+    }
+    report.MostInFlight = std::max(report.MostInFlight, m_inFlight);
+    if (m_lanListening && now >= m_lanSent + m_options.Timeout) m_lanListening = false;
+    if (next == m_round.size() && m_inFlight == 0 && !m_lanListening) break;
+
+    Clock::time_point until = now + m_options.Timeout;
+    for (const Entry& entry : m_round)
+      if (entry.State == Entry::InFlight) until = std::min(until, entry.SentAt + m_options.Timeout);
+    if (m_lanListening) until = std::min(until, m_lanSent + m_options.Timeout);
+    pollOnce(until);
+  }
+  m_roundActive = false;
+  m_lanListening = false;
+
+  for (const Entry& entry : m_round)
+    if (entry.State == Entry::Answered || entry.Heard) ++report.Answered;
+  report.LanAnswered = m_lanHeard.size();
+  report.Took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  if (report.Stopped)
+    m_onNotice("query round stopped: " + std::to_string(report.Answered) + " of " +
+               std::to_string(report.Asked) + " servers had answered");
+  if (m_onRound) m_onRound(report);
+}
+
+void ServerQuerier::finishEntry(Entry& entry, decltype(Entry::State) state) {
+  if (entry.State == Entry::InFlight) --m_inFlight;
+  entry.State = state;
+}
+
+bool ServerQuerier::sendQuery(uint32_t address, uint16_t port, int& error) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = address;
+  to.sin_port = htons(port);
+  if (sendto(m_socket, StatusQuery.data(), StatusQuery.size(), 0,
+             reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0)
+    return true;
+  error = errno;
+  return false;
+}
+
+void ServerQuerier::broadcast() {
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) {
+    m_onNotice(std::string("cannot list the network interfaces: ") + std::strerror(errno));
+    return;
+  }
+  int sent = 0;
+  for (const ifaddrs* i = interfaces; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_broadaddr) continue;
+    if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) ||
+        (i->ifa_flags & IFF_LOOPBACK))
+      continue;
+    const uint32_t address = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
+    int error = 0;
+    if (sendQuery(address, m_options.LanPort, error))
+      ++sent;
+    else
+      m_onNotice(std::string("cannot broadcast on ") + i->ifa_name + " (" + addressText(address) +
+                 "): " + std::strerror(error));
+  }
+  freeifaddrs(interfaces);
+  if (sent == 0) m_onNotice("no up IPv4 interface with a broadcast address: the LAN is not asked");
+  m_lanSent = Clock::now();
+  m_lanListening = sent > 0;
+}
+
+void ServerQuerier::pollOnce(Clock::time_point until) {
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+  pollfd fds[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+  // Rounded up, so that a deadline a fraction of a millisecond away does
+  // not turn into a busy loop.
+  const int timeout = static_cast<int>(std::clamp<long long>(wait.count() + 1, 0, 60000));
+  if (poll(fds, 2, timeout) <= 0) return;
+  if (fds[1].revents) {
+    char drain[64];
+    while (read(m_wake[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (!(fds[0].revents & POLLIN)) return;
+  // Larger than any UDP payload, so that nothing is cut.
+  static thread_local char buffer[65536];
+  for (;;) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const ssize_t size = recvfrom(m_socket, buffer, sizeof buffer, 0,
+                                  reinterpret_cast<sockaddr*>(&from), &length);
+    if (size < 0) return;
+    handleDatagram(from.sin_addr.s_addr, ntohs(from.sin_port),
+                   std::string_view(buffer, static_cast<size_t>(size)));
+  }
+}
+
+void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_view payload) {
+  const Clock::time_point now = Clock::now();
+  const uint64_t key = endpointKey(address, port);
+  int32_t roundTrip = -1;
+  const auto sinceMs = [&](Clock::time_point then) {
+    return static_cast<int32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - then).count());
+  };
+
+  const auto inRound = m_roundActive ? m_roundIndex.find(key) : m_roundIndex.end();
+  if (inRound != m_roundIndex.end() && m_round[inRound->second].State != Entry::Waiting) {
+    Entry& entry = m_round[inRound->second];
+    // Measured from the latest try: an answer to an earlier one reads short,
+    // which a lost query makes rare.
+    if (!entry.Heard) entry.RoundTripMs = sinceMs(entry.SentAt);
+    entry.Heard = true;
+    roundTrip = entry.RoundTripMs;
+    m_asked[key] = roundTrip;
+    // The last part has come: the server is done with.
+    if (entry.State == Entry::InFlight && payload.find("\\final\\") != std::string_view::npos)
+      finishEntry(entry, Entry::Answered);
+  } else if (auto asked = m_asked.find(key); asked != m_asked.end()) {
+    roundTrip = asked->second;
+  } else if (m_options.Lan && port == m_options.LanPort) {
+    // An answer to a broadcast comes from the server's own address.
+    auto heard = m_lanHeard.find(key);
+    if (heard == m_lanHeard.end())
+      heard = m_lanHeard.emplace(key, m_lanListening ? sinceMs(m_lanSent) : -1).first;
+    roundTrip = heard->second;
+  } else {
+    return;  // not an answer to anything we asked
+  }
+  QueryAnswer answer;
+  answer.Address = address;
+  answer.Port = port;
+  answer.Payload = payload;
+  answer.Time = std::chrono::system_clock::now();
+  answer.RoundTripMs = roundTrip;
+  m_onAnswer(answer);
+}

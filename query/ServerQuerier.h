@@ -1,0 +1,152 @@
+#pragma once
+// Asking game servers ourselves: a \status\ query from an ordinary UDP
+// socket (no capture rights needed) to every server of a list, and to the
+// broadcast address of each local network if asked, in rounds. Knows
+// nothing of what a reply means: every datagram that answers one of our
+// queries goes to a handler with its source, arrival time and round trip.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+constexpr uint16_t DefaultQueryPort = 8911;
+
+// One server to ask, as the user wrote it.
+struct QueryTarget {
+  std::string Host;
+  uint16_t Port = DefaultQueryPort;
+  bool operator==(const QueryTarget&) const = default;
+};
+
+// "host", "host:port", "1.2.3.4:8911". Nothing on a malformed text, with
+// `error` saying why.
+std::optional<QueryTarget> parseQueryTarget(std::string_view text, std::string& error);
+// "host" when the port is the default one, else "host:port".
+std::string queryTargetText(const QueryTarget& target);
+
+// A server list: one host[:port] a line, "#" starts a comment, blank lines
+// are skipped. Lines that are no target are reported in `errors` ("line 3:
+// ...") and skipped.
+std::vector<QueryTarget> readServerList(std::istream& in, std::vector<std::string>& errors);
+// Writes the list back in the same form.
+void writeServerList(std::ostream& out, const std::vector<QueryTarget>& targets);
+
+struct QueryOptions {
+  std::vector<QueryTarget> Targets;
+  bool Lan = false;  // broadcast on each up IPv4 interface as well
+  uint16_t LanPort = DefaultQueryPort;
+  std::chrono::milliseconds Timeout{2000};  // per try
+  int Retries = 2;                          // tries after the first
+  int MaxInFlight = 20;
+  std::chrono::milliseconds Interval{30000};  // from the start of one round to the next
+  bool Once = false;                          // one round, then the querier ends
+};
+
+// One datagram that answers our query. The payload is valid during the call.
+struct QueryAnswer {
+  uint32_t Address = 0;  // source address bytes in network order, as in a frame
+  uint16_t Port = 0;     // source port
+  std::string_view Payload;
+  std::chrono::system_clock::time_point Time;
+  int32_t RoundTripMs = -1;  // from the try it answers to its first datagram
+};
+
+struct RoundReport {
+  size_t Asked = 0;     // servers of the list, after resolving and dropping repeats
+  size_t Answered = 0;  // those that answered
+  size_t LanAnswered = 0;  // servers that answered a broadcast
+  int MostInFlight = 0;    // the most queries that waited for an answer at once
+  std::chrono::milliseconds Took{0};
+  bool Stopped = false;  // the round was cut short by stop()
+};
+
+class ServerQuerier {
+ public:
+  using AnswerHandler = std::function<void(const QueryAnswer&)>;
+  // One line for the user: a name that does not resolve, a server that
+  // cannot be reached or did not answer, a round cut short.
+  using NoticeHandler = std::function<void(const std::string& line)>;
+  using RoundHandler = std::function<void(const RoundReport&)>;
+
+  // The handlers run on the querier's own thread.
+  ServerQuerier(QueryOptions options, AnswerHandler onAnswer, NoticeHandler onNotice,
+                RoundHandler onRound = {});
+  ~ServerQuerier();
+  ServerQuerier(const ServerQuerier&) = delete;
+  ServerQuerier& operator=(const ServerQuerier&) = delete;
+
+  // Opens the socket and starts the first round. False with `error` when no
+  // socket could be had.
+  bool start(std::string& error);
+  // A round now, unless one runs.
+  void refresh();
+  // The list for the rounds to come.
+  void setTargets(std::vector<QueryTarget> targets);
+  // Ends the querier, within the current round if one runs; idempotent.
+  void stop();
+  // Waits until the querier has ended by itself (Once) or was stopped.
+  void waitUntilDone();
+  bool done() const;
+  // The local port of the query socket, 0 before start.
+  uint16_t localPort() const { return m_localPort; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Entry {
+    std::string Name;  // as the user wrote it, for the lines
+    uint32_t Address = 0;
+    uint16_t Port = 0;
+    enum { Waiting, InFlight, Answered, Failed } State = Waiting;
+    int Tries = 0;
+    Clock::time_point SentAt;
+    int32_t RoundTripMs = -1;
+    bool Heard = false;  // a datagram came from it in this round
+  };
+
+  void run();
+  void runRound();
+  bool waitForNextRound(Clock::time_point roundStart);
+  void pollOnce(Clock::time_point until);
+  void handleDatagram(uint32_t address, uint16_t port, std::string_view payload);
+  void broadcast();
+  bool sendQuery(uint32_t address, uint16_t port, int& error);
+  void finishEntry(Entry& entry, decltype(Entry::State) state);
+  bool stopping() const;
+  void wake();
+
+  QueryOptions m_options;
+  AnswerHandler m_onAnswer;
+  NoticeHandler m_onNotice;
+  RoundHandler m_onRound;
+  int m_socket = -1;
+  int m_wake[2] = {-1, -1};
+  uint16_t m_localPort = 0;
+  std::thread m_thread;
+
+  mutable std::mutex m_lock;
+  std::condition_variable m_doneSignal;
+  bool m_stop = false;
+  bool m_refresh = false;
+  bool m_done = false;
+  std::optional<std::vector<QueryTarget>> m_newTargets;
+
+  // Querier thread only.
+  std::vector<Entry> m_round;
+  std::unordered_map<uint64_t, size_t> m_roundIndex;  // (address, port) -> m_round
+  // Everything ever asked, with its last round trip: the later parts of an
+  // answer, or a late answer, are still ours.
+  std::unordered_map<uint64_t, int32_t> m_asked;
+  bool m_roundActive = false;
+  int m_inFlight = 0;
+  Clock::time_point m_lanSent;
+  bool m_lanListening = false;
+  std::unordered_map<uint64_t, int32_t> m_lanHeard;  // broadcast answers of this round
+};

@@ -1,0 +1,386 @@
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "query/ServerQuerier.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Test traffic stays in a network namespace of this test process's own,
+// with only its loopback up: the machine may be shared.
+bool enterOwnNetwork(std::string& reason) {
+  static int state = 0;  // 0 not tried, 1 entered, -1 not possible
+  static std::string why;
+  if (state == 0) {
+    state = -1;
+    if (unshare(CLONE_NEWNET) != 0) {
+      why = std::string("needs a network namespace of its own (root): ") + std::strerror(errno);
+    } else {
+      const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+      ifreq request{};
+      std::strcpy(request.ifr_name, "lo");
+      request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+      if (fd >= 0 && ioctl(fd, SIOCSIFFLAGS, &request) == 0)
+        state = 1;
+      else
+        why = std::string("cannot bring lo up: ") + std::strerror(errno);
+      if (fd >= 0) close(fd);
+    }
+  }
+  reason = why;
+  return state == 1;
+}
+
+uint32_t address(const char* text) {
+  in_addr a{};
+  inet_pton(AF_INET, text, &a);
+  return a.s_addr;
+}
+
+// Answers \status\ on a set of loopback endpoints, each after `delay`, with
+// `parts` datagrams the last of which ends in \final\. Counts the queries
+// it holds unanswered at once: the queries in flight as the server sees them.
+class Responder {
+ public:
+  struct Endpoint {
+    std::string Address;
+    uint16_t Port = 8911;
+    bool Silent = false;
+    uint16_t AnswerFromPort = 0;  // answer from another port than asked
+  };
+
+  Responder(std::vector<Endpoint> endpoints, std::chrono::milliseconds delay = 0ms, int parts = 1)
+      : m_endpoints(std::move(endpoints)), m_delay(delay), m_parts(parts) {
+    for (const Endpoint& e : m_endpoints) {
+      m_sockets.push_back(bound(e.Address, e.Port));
+      m_replySockets.push_back(e.AnswerFromPort ? bound(e.Address, e.AnswerFromPort)
+                                                : m_sockets.back());
+    }
+    m_thread = std::thread([this] { run(); });
+  }
+  ~Responder() {
+    m_stop = true;
+    m_thread.join();
+    for (size_t i = 0; i < m_sockets.size(); ++i) {
+      if (m_replySockets[i] != m_sockets[i]) close(m_replySockets[i]);
+      close(m_sockets[i]);
+    }
+  }
+  int queriesTo(size_t endpoint) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queries[endpoint];
+  }
+  int mostHeldAtOnce() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_mostHeld;
+  }
+
+  static int bound(const std::string& text, uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address(text.c_str());
+    a.sin_port = htons(port);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << text << ":" << port;
+    return fd;
+  }
+
+ private:
+  struct Held {
+    std::chrono::steady_clock::time_point due;
+    size_t endpoint;
+    sockaddr_in peer;
+  };
+  void run() {
+    std::vector<pollfd> fds;
+    for (int fd : m_sockets) fds.push_back({fd, POLLIN, 0});
+    std::vector<Held> held;
+    while (!m_stop) {
+      poll(fds.data(), fds.size(), 5);
+      for (size_t i = 0; i < fds.size(); ++i) {
+        char buffer[512];
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        while (recvfrom(m_sockets[i], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&peer),
+                        &length) > 0) {
+          std::lock_guard<std::mutex> lock(m_lock);
+          ++m_queries[i];
+          if (m_endpoints[i].Silent) continue;
+          held.push_back({std::chrono::steady_clock::now() + m_delay, i, peer});
+          m_mostHeld = std::max(m_mostHeld, static_cast<int>(held.size()));
+        }
+      }
+      const auto now = std::chrono::steady_clock::now();
+      for (auto it = held.begin(); it != held.end();) {
+        if (it->due > now) {
+          ++it;
+          continue;
+        }
+        for (int m = 1; m <= m_parts; ++m) {
+          std::string text = "\\gamename\\giants\\hostname\\" + m_endpoints[it->endpoint].Address +
+                             "\\queryid\\1." + std::to_string(m);
+          if (m == m_parts) text += "\\final\\";
+          sendto(m_replySockets[it->endpoint], text.data(), text.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&it->peer), sizeof it->peer);
+        }
+        it = held.erase(it);
+      }
+    }
+  }
+
+  std::vector<Endpoint> m_endpoints;
+  std::chrono::milliseconds m_delay;
+  int m_parts;
+  std::vector<int> m_sockets, m_replySockets;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  std::mutex m_lock;
+  std::map<size_t, int> m_queries;
+  int m_mostHeld = 0;
+};
+
+struct Recorded {
+  std::mutex lock;
+  std::vector<QueryAnswer> answers;
+  std::vector<std::string> payloads;
+  std::vector<std::string> notices;
+  std::vector<RoundReport> rounds;
+
+  ServerQuerier make(QueryOptions options) {
+    return ServerQuerier(
+        std::move(options),
+        [this](const QueryAnswer& a) {
+          std::lock_guard<std::mutex> l(lock);
+          answers.push_back(a);
+          payloads.emplace_back(a.Payload);
+        },
+        [this](const std::string& line) {
+          std::lock_guard<std::mutex> l(lock);
+          notices.push_back(line);
+        },
+        [this](const RoundReport& r) {
+          std::lock_guard<std::mutex> l(lock);
+          rounds.push_back(r);
+        });
+  }
+  bool noticed(const std::string& line) {
+    std::lock_guard<std::mutex> l(lock);
+    return std::find(notices.begin(), notices.end(), line) != notices.end();
+  }
+};
+
+class ServerQuerierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string reason;
+    if (!enterOwnNetwork(reason)) GTEST_SKIP() << reason;
+  }
+  static QueryOptions quick(std::vector<QueryTarget> targets) {
+    QueryOptions o;
+    o.Targets = std::move(targets);
+    o.Timeout = 150ms;
+    o.Once = true;
+    return o;
+  }
+};
+
+TEST_F(ServerQuerierTest, OneRoundHearsEveryServerAndNamesTheSilentOne) {
+  Responder servers({{"127.0.0.2"}, {"127.0.0.3", 8915}, {"127.0.0.4", 8911, true}}, 0ms, 3);
+  Recorded out;
+  ServerQuerier querier =
+      out.make(quick({{"127.0.0.2"}, {"127.0.0.3", 8915}, {"127.0.0.4"}, {"127.0.0.2"}}));
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+
+  ASSERT_EQ(out.rounds.size(), 1u);
+  EXPECT_EQ(out.rounds[0].Asked, 3u) << "a server named twice is asked once";
+  EXPECT_EQ(out.rounds[0].Answered, 2u);
+  EXPECT_FALSE(out.rounds[0].Stopped);
+  EXPECT_EQ(servers.queriesTo(0), 1);
+  EXPECT_EQ(servers.queriesTo(1), 1);
+  EXPECT_EQ(servers.queriesTo(2), 3) << "the first try and two retries";
+  EXPECT_TRUE(out.noticed("127.0.0.4 did not answer (3 tries)"));
+  EXPECT_EQ(out.notices.size(), 1u);
+
+  ASSERT_EQ(out.answers.size(), 6u) << "every part of both answers";
+  for (const QueryAnswer& a : out.answers) {
+    EXPECT_TRUE(a.Address == address("127.0.0.2") || a.Address == address("127.0.0.3"));
+    EXPECT_EQ(a.Port, a.Address == address("127.0.0.3") ? 8915 : 8911);
+    EXPECT_GE(a.RoundTripMs, 0);
+    EXPECT_LT(a.RoundTripMs, 150);
+  }
+  EXPECT_NE(out.payloads[0].find("\\gamename\\giants"), std::string::npos);
+}
+
+TEST_F(ServerQuerierTest, NeverMoreThanTwentyInFlightAndARoundStaysShort) {
+  std::vector<Responder::Endpoint> endpoints;
+  std::vector<QueryTarget> targets;
+  for (int i = 1; i <= 200; ++i) {
+    const std::string a = "127.0.1." + std::to_string(i);
+    endpoints.push_back({a});
+    targets.push_back({a});
+  }
+  Responder servers(endpoints, 20ms);
+  Recorded out;
+  QueryOptions options = quick(targets);
+  options.Timeout = 2000ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+  ASSERT_EQ(out.rounds.size(), 1u);
+  EXPECT_EQ(out.rounds[0].Answered, 200u);
+  EXPECT_EQ(servers.mostHeldAtOnce(), 20) << "the servers held this many queries at once";
+  EXPECT_EQ(out.rounds[0].MostInFlight, 20);
+  // Ten waves of 20 ms each, far from one timeout, let alone two.
+  EXPECT_LT(out.rounds[0].Took, 2000ms);
+  EXPECT_TRUE(out.notices.empty());
+}
+
+TEST_F(ServerQuerierTest, UnresolvableAndUnreachableNamesEachGetALine) {
+  Responder servers({{"127.0.0.2"}});
+  Recorded out;
+  ServerQuerier querier =
+      out.make(quick({{"no-such-server.invalid"}, {"10.20.30.40", 8911}, {"127.0.0.2"}}));
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+  ASSERT_EQ(out.notices.size(), 2u);
+  EXPECT_EQ(out.notices[0].rfind("cannot resolve no-such-server.invalid: ", 0), 0u)
+      << out.notices[0];
+  EXPECT_EQ(out.notices[1], "cannot reach 10.20.30.40: Network is unreachable");
+  EXPECT_EQ(out.rounds[0].Asked, 2u);
+  EXPECT_EQ(out.rounds[0].Answered, 1u) << "the others lose nothing";
+}
+
+TEST_F(ServerQuerierTest, AStopDuringARoundEndsItAtOnceAndSaysSo) {
+  Responder servers({{"127.0.0.2"}, {"127.0.0.3", 8911, true}, {"127.0.0.4", 8911, true}});
+  Recorded out;
+  QueryOptions options = quick({{"127.0.0.2"}, {"127.0.0.3"}, {"127.0.0.4"}});
+  options.Timeout = 5000ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  std::this_thread::sleep_for(200ms);
+  const auto before = std::chrono::steady_clock::now();
+  querier.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+  ASSERT_EQ(out.rounds.size(), 1u);
+  EXPECT_TRUE(out.rounds[0].Stopped);
+  EXPECT_TRUE(out.noticed("query round stopped: 1 of 3 servers had answered"));
+  EXPECT_EQ(out.answers.size(), 1u);
+}
+
+TEST_F(ServerQuerierTest, OnlyTheAskedPortMayAnswer) {
+  Responder servers({{"127.0.0.2", 8911, false, 8999}, {"127.0.0.3"}});
+  const int stranger = Responder::bound("127.0.0.5", 8911);
+  Recorded out;
+  QueryOptions options = quick({{"127.0.0.2"}, {"127.0.0.3"}});
+  options.Retries = 0;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  // Someone who was not asked sends a reply of his own to our socket.
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = address("127.0.0.1");
+  to.sin_port = htons(querier.localPort());
+  sendto(stranger, "\\gamename\\giants", 16, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  querier.waitUntilDone();
+  close(stranger);
+  ASSERT_EQ(out.answers.size(), 1u);
+  EXPECT_EQ(out.answers[0].Address, address("127.0.0.3"));
+  EXPECT_TRUE(out.noticed("127.0.0.2 did not answer (1 try)"));
+}
+
+TEST_F(ServerQuerierTest, RoundsRepeatAtTheIntervalAndOnRefresh) {
+  Responder servers({{"127.0.0.2"}});
+  Recorded out;
+  QueryOptions options = quick({{"127.0.0.2"}});
+  options.Once = false;
+  options.Interval = 300ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  std::this_thread::sleep_for(450ms);
+  EXPECT_EQ(servers.queriesTo(0), 2);
+  querier.refresh();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(servers.queriesTo(0), 3) << "a refresh asks at once";
+  querier.setTargets({});
+  querier.refresh();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(servers.queriesTo(0), 3) << "a server taken off the list is no longer asked";
+  querier.stop();
+  EXPECT_TRUE(querier.done());
+}
+
+TEST(QueryTargetTest, ParsesHostAndPort) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    uint16_t port;
+  };
+  const Case cases[] = {
+      {"127.0.0.2", true, "127.0.0.2", 8911},   {" giants.example.org:8912 ", true, "giants.example.org", 8912},
+      {"host:65535", true, "host", 65535},      {"host:0", false, "", 0},
+      {"host:65536", false, "", 0},             {"host:", false, "", 0},
+      {":8911", false, "", 0},                  {"host:89x", false, "", 0},
+      {"a b", false, "", 0},                    {"::1", false, "", 0},
+      {"-oProxyCommand=x;y", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto target = parseQueryTarget(c.text, error);
+    EXPECT_EQ(target.has_value(), c.ok) << c.text;
+    if (target) {
+      EXPECT_EQ(target->Host, c.host);
+      EXPECT_EQ(target->Port, c.port);
+    } else {
+      EXPECT_NE(error.find(c.text[0] == ' ' ? "" : c.text), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(QueryTargetTest, ServerListKeepsItsEntriesAcrossWriteAndRead) {
+  std::istringstream in(
+      "# my servers\n127.0.0.2\n\n  giants.example.org:8912  # the club's\nbad entry\n"
+      "10.0.0.1:99999\n");
+  std::vector<std::string> errors;
+  const auto targets = readServerList(in, errors);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[1], (QueryTarget{"giants.example.org", 8912}));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("line 5: ", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind("line 6: ", 0), 0u) << errors[1];
+
+  std::ostringstream out;
+  writeServerList(out, targets);
+  std::istringstream back(out.str());
+  errors.clear();
+  EXPECT_EQ(readServerList(back, errors), targets);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_NE(out.str().find("giants.example.org:8912\n"), std::string::npos);
+  EXPECT_NE(out.str().find("\n127.0.0.2\n"), std::string::npos);
+}
+
+}  // namespace
