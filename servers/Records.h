@@ -42,6 +42,9 @@ struct ServerReply {
   // Milliseconds from our \\status\\ query to the first part of its answer;
   // -1 when we did not ask (a captured reply to someone else's query).
   int32_t RoundTrip = -1;
+  // Made from the community server list's entry, not from a reply: the list
+  // gives no player limit, and an empty GameVer means the version is unknown.
+  bool Listed = false;
 };
 
 // Records are shared by the server table, the watch histories and the

@@ -4,14 +4,15 @@
 
 ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
   ServerReasons reasons;
-  reasons.Full = record.NumPlayers == record.MaxPlayers;
+  // What the community list does not say cannot close a server.
+  reasons.Full = !record.Listed && record.NumPlayers == record.MaxPlayers;
   reasons.MissingPMSMapPack1 = record.MapNumber == 6 && !addons.HasPMSMapPack1;
   reasons.MissingUnofficialMapPack1 =
       record.MapNumber == 0 && record.MapKind != 0 && !addons.HasUnofficialMapPack1;
   reasons.MissingGMM = record.IsGMMMap && !addons.HasGMM;
   reasons.AddonMissing =
       reasons.MissingPMSMapPack1 || reasons.MissingUnofficialMapPack1 || reasons.MissingGMM;
-  reasons.OldVersion = record.GameVer != "1.400";
+  reasons.OldVersion = record.GameVer != "1.400" && !(record.Listed && record.GameVer.empty());
   reasons.Closed = !record.OpenPlaying;
   return reasons;
 }

@@ -11,12 +11,12 @@ struct AddonFlags {
 };
 
 struct ServerReasons {
-  bool Full = false;                       // NumPlayers equals MaxPlayers
+  bool Full = false;                       // NumPlayers equals MaxPlayers (not for Listed)
   bool AddonMissing = false;               // the map needs an add-on the user lacks: one of
   bool MissingPMSMapPack1 = false;         // the official map pack's map
   bool MissingUnofficialMapPack1 = false;  // a map of the unofficial pack
   bool MissingGMM = false;                 // a user-made map for the mod manager
-  bool OldVersion = false;                 // GameVer is not "1.400"
+  bool OldVersion = false;                 // GameVer is not "1.400" (and known)
   bool Closed = false;                     // the game takes no new players
 };
 

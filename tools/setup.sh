@@ -5,12 +5,12 @@ set -euo pipefail
 
 # Debian packages that building and running the program need.
 VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
-  fonts-liberation libcap2-bin)
+  fonts-liberation libcap2-bin ca-certificates)
 # What the tests, benchmarks, screenshots and the checks of the manual page,
 # metadata and package add.
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool desktop-file-utils dpkg-dev file
-  mandoc man-db appstream lintian)
+  mandoc man-db appstream lintian python3)
 
 # Installs those of the given packages that are missing; with --lean first,
 # without the packages they merely recommend. As root it runs apt-get, else

@@ -1,0 +1,278 @@
+#include "master/MasterList.h"
+
+#include <arpa/inet.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QStringEncoder>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+std::string toAnsi(const QString& text) {
+  QStringEncoder encoder("windows-1252");
+  const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// Reads the fields of one entry. Each reader leaves its target alone when the
+// key is absent or null and reports false when the value has another type.
+class EntryReader {
+ public:
+  explicit EntryReader(const QJsonObject& object) : m_object(object) {}
+
+  bool sound() const { return m_sound; }
+
+  bool has(const char* key) const {
+    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    return !v.isUndefined() && !v.isNull();
+  }
+
+  void text(const char* key, std::string& into) {
+    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    if (v.isUndefined() || v.isNull()) return;
+    if (!v.isString()) {
+      m_sound = false;
+      return;
+    }
+    into = toAnsi(v.toString());
+  }
+
+  void integer(const char* key, int32_t& into, double lowest = std::numeric_limits<int32_t>::min(),
+               double highest = std::numeric_limits<int32_t>::max()) {
+    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    if (v.isUndefined() || v.isNull()) return;
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != std::floor(d) || d < lowest || d > highest) {
+      m_sound = false;
+      return;
+    }
+    into = static_cast<int32_t>(d);
+  }
+
+  void boolean(const char* key, bool& into) {
+    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    if (v.isUndefined() || v.isNull()) return;
+    if (!v.isBool()) {
+      m_sound = false;
+      return;
+    }
+    into = v.toBool();
+  }
+
+  // A text or a number: only a text is understood.
+  bool textOrNumber(const char* key, std::string& into) {
+    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    if (v.isString()) {
+      into = toAnsi(v.toString());
+      return true;
+    }
+    if (!v.isUndefined() && !v.isNull() && !v.isDouble()) m_sound = false;
+    return false;
+  }
+
+  // An object or an array under `key`; absent and null read as empty.
+  QJsonValue nested(const char* key, bool wantArray) {
+    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    if (v.isUndefined() || v.isNull()) return QJsonValue();
+    if (wantArray ? !v.isArray() : !v.isObject()) m_sound = false;
+    return v;
+  }
+
+  void fail() { m_sound = false; }
+
+ private:
+  const QJsonObject& m_object;
+  bool m_sound = true;
+};
+
+bool equalsIgnoringCase(const std::string& text, std::string_view wanted) {
+  return text.size() == wanted.size() &&
+         std::equal(text.begin(), text.end(), wanted.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+// Dotted IPv4, also in the IPv4-mapped IPv6 form a web server may record.
+bool parseIPv4(const std::string& text, uint32_t& address) {
+  std::string dotted = text;
+  static constexpr std::string_view Mapped = "::ffff:";
+  if (dotted.size() > Mapped.size() && equalsIgnoringCase(dotted.substr(0, Mapped.size()), Mapped))
+    dotted.erase(0, Mapped.size());
+  in_addr parsed{};
+  if (inet_pton(AF_INET, dotted.c_str(), &parsed) != 1) return false;
+  std::memcpy(&address, &parsed.s_addr, 4);  // s_addr is in network order, as in a frame
+  return true;
+}
+
+// The list is this game's own; a name that says otherwise is another game's
+// entry and is left out.
+bool isThisGame(std::string gameName) {
+  std::transform(gameName.begin(), gameName.end(), gameName.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return gameName.empty() || gameName.find("giants") != std::string::npos;
+}
+
+void readPlayers(const QJsonArray& array, EntryReader& entry, std::vector<ListedPlayer>& into) {
+  std::vector<bool> taken(MaxListedPlayers, false);
+  int position = 0;
+  for (const QJsonValue& value : array) {
+    if (!value.isObject()) {
+      entry.fail();
+      return;
+    }
+    const QJsonObject object = value.toObject();
+    EntryReader reader(object);
+    ListedPlayer player;
+    player.Index = position++;
+    reader.integer("index", player.Index);
+    reader.text("name", player.Name);
+    reader.integer("frags", player.Frags);
+    reader.integer("deaths", player.Deaths);
+    reader.text("teamName", player.TeamName);
+    if (!reader.sound()) {
+      entry.fail();
+      return;
+    }
+    // Slots the record cannot hold, and a slot named twice, are left out.
+    if (player.Index < 0 || player.Index >= MaxListedPlayers || taken[player.Index]) continue;
+    taken[player.Index] = true;
+    into.push_back(std::move(player));
+  }
+}
+
+// One entry, or false when its shape is wrong or it names no usable server.
+bool readEntry(const QJsonValue& value, ListedServer& server) {
+  if (!value.isObject()) return false;
+  const QJsonObject object = value.toObject();
+  EntryReader entry(object);
+
+  std::string gameName;
+  entry.text("gameName", gameName);
+  std::string address;
+  entry.text("hostIpAddress", address);
+  entry.integer("port", server.Port, 0, 65535);
+  entry.text("sessionName", server.SessionName);
+  entry.text("mapName", server.MapName);
+  entry.textOrNumber("gameType", server.GameType);
+  server.HasGameState = entry.textOrNumber("gameState", server.GameState);
+  server.HasNumPlayers = entry.has("numPlayers");
+  entry.integer("numPlayers", server.NumPlayers, 0);
+  entry.integer("timeLimit", server.TimeLimit);
+  entry.integer("fragLimit", server.FragLimit);
+  entry.integer("teamFragLimit", server.TeamFragLimit);
+  entry.boolean("firstBaseComplete", server.FirstBaseComplete);
+
+  const QJsonValue version = entry.nested("version", false);
+  if (version.isObject()) {
+    const QJsonObject versionObject = version.toObject();
+    EntryReader numbers(versionObject);
+    ListedVersion& v = server.Version;
+    numbers.integer("major", v.Major);
+    numbers.integer("minor", v.Minor);
+    numbers.integer("build", v.Build);
+    numbers.integer("revision", v.Revision);
+    if (!numbers.sound()) entry.fail();
+    v.Known = numbers.has("major") && numbers.has("minor");
+  }
+  const QJsonValue players = entry.nested("playerInfo", true);
+  if (players.isArray()) readPlayers(players.toArray(), entry, server.Players);
+
+  return entry.sound() && isThisGame(gameName) && parseIPv4(address, server.Address);
+}
+
+}  // namespace
+
+MasterListAnswer parseMasterList(QByteArrayView body) {
+  MasterListAnswer answer;
+  QJsonParseError error{};
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromRawData(body.data(), body.size()), &error);
+  if (error.error != QJsonParseError::NoError) {
+    answer.Problem = "the community server list is not JSON (" + error.errorString().toStdString() +
+                     " at byte " + std::to_string(error.offset) + ")";
+    return answer;
+  }
+  if (!document.isArray()) {
+    answer.Problem = "the community server list is not an array of servers";
+    return answer;
+  }
+  const QJsonArray entries = document.array();
+  const size_t count = static_cast<size_t>(entries.size());
+  const size_t used = std::min(count, MaxListedServers);
+  size_t leftOut = 0;
+  answer.Servers.reserve(used);
+  for (size_t i = 0; i < used; ++i) {
+    ListedServer server;
+    if (readEntry(entries.at(static_cast<qsizetype>(i)), server))
+      answer.Servers.push_back(std::move(server));
+    else
+      ++leftOut;
+  }
+  if (used > 0 && leftOut == used) {
+    answer.Servers.clear();
+    answer.Problem = "the community server list has the wrong shape: none of its " +
+                     std::to_string(used) + " entries names a server";
+    return answer;
+  }
+  answer.Ok = true;
+  if (leftOut > 0)
+    answer.Problem = "the community server list: " + std::to_string(leftOut) + " of " +
+                     std::to_string(used) +
+                     " entries have the wrong shape or no IPv4 address and were left out";
+  if (count > used) {
+    if (!answer.Problem.empty())
+      answer.Problem += "; ";
+    else
+      answer.Problem = "the community server list: ";
+    answer.Problem += "it names " + std::to_string(count) + " servers, only the first " +
+                      std::to_string(used) + " are used";
+  }
+  return answer;
+}
+
+std::string versionText(const ListedVersion& version) {
+  if (!version.Known || version.Major <= 0 || version.Minor < 0 || version.Minor > 999) return {};
+  std::string decimals = std::to_string(version.Minor);
+  decimals.resize(3, '0');
+  return std::to_string(version.Major) + "." + decimals;
+}
+
+ServerRef listedRecord(const ListedServer& server, DateTime now) {
+  auto record = std::make_shared<ServerReply>();
+  record->Listed = true;
+  record->Address = server.Address;
+  record->HostPort = server.Port;
+  record->GameName = "giants";
+  record->HostName = server.SessionName;
+  record->MapName = server.MapName;
+  record->GameType = server.GameType;
+  record->GameVer = versionText(server.Version);
+  record->OpenPlaying = !server.HasGameState || equalsIgnoringCase(server.GameState, "openplaying");
+  record->TimeLimit = server.TimeLimit;
+  record->FragLimit = server.FragLimit;
+  record->TeamFragLimit = server.TeamFragLimit;
+  record->FirstBaseComplete = server.FirstBaseComplete ? 1 : 0;
+  record->NumPlayers =
+      server.HasNumPlayers ? server.NumPlayers : static_cast<int32_t>(server.Players.size());
+  for (const ListedPlayer& listed : server.Players) {
+    if (static_cast<size_t>(listed.Index) >= record->Players.size())
+      record->Players.resize(static_cast<size_t>(listed.Index) + 1);
+    auto slot = std::make_unique<PlayerSlot>();
+    slot->Name = listed.Name;
+    slot->Frags = listed.Frags;
+    slot->Deaths = listed.Deaths;
+    slot->Team = listed.TeamName;
+    record->Players[static_cast<size_t>(listed.Index)] = std::move(slot);
+  }
+  record->Created = now;
+  record->Received = now;
+  return record;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The community's server list: its JSON answer read into plain entries, and
+// an entry turned into a server record for the table.
+#include <QByteArrayView>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "servers/Clock.h"
+#include "servers/Records.h"
+
+// The list's default address.
+inline constexpr const char* DefaultMasterUrl = "https://giants.azurewebsites.net/api/servers";
+
+// Limits on what a list may make us hold: a broken or hostile list is
+// refused or cut, never allowed to exhaust memory.
+constexpr qsizetype MaxMasterAnswerBytes = 4 * 1024 * 1024;
+constexpr size_t MaxListedServers = 1024;
+constexpr int MaxListedPlayers = 64;  // player slots 0 to 63; others are left out
+
+struct ListedVersion {
+  bool Known = false;  // the entry gave four numbers
+  int32_t Major = 0;
+  int32_t Minor = 0;
+  int32_t Build = 0;
+  int32_t Revision = 0;
+};
+
+struct ListedPlayer {
+  int32_t Index = 0;
+  std::string Name;  // texts are Windows-1252, as in replies
+  int32_t Frags = -1;
+  int32_t Deaths = -1;
+  std::string TeamName;
+};
+
+// One entry as the list gives it. Texts the list leaves out are empty,
+// numbers 0; a game state or game type given as a number is not understood
+// and reads as not given.
+struct ListedServer {
+  uint32_t Address = 0;  // hostIpAddress, bytes in frame order
+  int32_t Port = 0;      // the game port
+  std::string SessionName;
+  std::string MapName;
+  std::string GameType;
+  bool HasGameState = false;
+  std::string GameState;
+  bool HasNumPlayers = false;
+  int32_t NumPlayers = 0;
+  int32_t TimeLimit = 0;
+  int32_t FragLimit = 0;
+  int32_t TeamFragLimit = 0;
+  bool FirstBaseComplete = false;
+  ListedVersion Version;
+  std::vector<ListedPlayer> Players;
+};
+
+struct MasterListAnswer {
+  bool Ok = false;  // a list was read (it may be empty); false: nothing was read
+  std::vector<ListedServer> Servers;
+  std::string Problem;  // one line: why nothing was read, or what was left out
+};
+
+// Reads an answer. A body that is not JSON or not an array gives no list;
+// entries of the wrong shape (another type where a number or a text belongs,
+// no IPv4 address, another game) are left out and counted in Problem.
+MasterListAnswer parseMasterList(QByteArrayView body);
+
+// The version text that replies carry, "1.400" for the current game: the
+// major number, a point, and the minor number's digits as the decimals,
+// filled to three (1.4 and 1.400 both read "1.400", 1.497 reads "1.497").
+// Build and revision have no place in that text. Empty, meaning unknown,
+// when the entry gave no version, the major number is not positive or the
+// minor number does not fit three decimals.
+std::string versionText(const ListedVersion& version);
+
+// A new record from an entry, stamped `now` and marked Listed. It is not
+// yet classified: it goes through the table's publishing like a reply.
+// Without a game state, or with one not given as text, the server counts
+// as taking players: an unknown must not close it.
+ServerRef listedRecord(const ListedServer& server, DateTime now);

@@ -1,0 +1,126 @@
+#include "master/MasterListClient.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+constexpr int MaxRedirects = 5;
+
+QString sizeText(qsizetype bytes) {
+  return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+}
+
+}  // namespace
+
+MasterListClient::MasterListClient(const QUrl& url, QObject* parent) : QObject(parent), m_url(url) {
+  m_deadline.setSingleShot(true);
+  connect(&m_deadline, &QTimer::timeout, this, [this] {
+    if (!m_reply) return;
+    m_timedOut = true;
+    m_reply->abort();
+  });
+  connect(&m_interval, &QTimer::timeout, this, &MasterListClient::fetch);
+}
+
+MasterListClient::~MasterListClient() {
+  // The reply would otherwise report to a half-destroyed object.
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+    delete m_reply.data();
+  }
+}
+
+void MasterListClient::fetch() {
+  if (m_reply) return;
+  QNetworkRequest request(m_url);
+  // Redirects are followed, but never from https to http.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(MaxRedirects);
+  request.setRawHeader("Accept", "application/json");
+  m_body.clear();
+  m_timedOut = false;
+  m_tooLarge = false;
+  m_reply = m_network.get(request);
+  // Qt stops reading from the connection once this much waits unread, so a
+  // flood cannot pile up behind us between two readyRead signals.
+  m_reply->setReadBufferSize(MaxMasterAnswerBytes + 1);
+  connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > MaxMasterAnswerBytes) {
+      m_tooLarge = true;
+      m_reply->abort();
+    }
+  });
+  connect(m_reply, &QNetworkReply::readyRead, this, &MasterListClient::onReadyRead);
+  connect(m_reply, &QNetworkReply::finished, this, &MasterListClient::onFinished);
+  m_deadline.start(m_timeout);
+}
+
+void MasterListClient::start(std::chrono::milliseconds interval) {
+  m_interval.start(interval);
+  fetch();
+}
+
+void MasterListClient::stop() { m_interval.stop(); }
+
+void MasterListClient::onReadyRead() {
+  if (!m_reply || m_tooLarge) return;
+  const QByteArray chunk = m_reply->readAll();
+  if (m_body.size() + chunk.size() > MaxMasterAnswerBytes) {
+    m_tooLarge = true;
+    m_body.clear();
+    m_reply->abort();
+    return;
+  }
+  m_body += chunk;
+}
+
+QString MasterListClient::failureText() const {
+  const QString where = m_url.toDisplayString(QUrl::RemoveUserInfo);
+  if (m_timedOut)
+    return QStringLiteral("the community server list at %1 did not answer within %2 s")
+        .arg(where)
+        .arg(double(m_timeout.count()) / 1000.0);
+  if (m_tooLarge)
+    return QStringLiteral("the community server list at %1 sent more than %2; it was not read")
+        .arg(where, sizeText(MaxMasterAnswerBytes));
+  const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (status != 0 && (status < 200 || status >= 300)) {
+    const QString reason =
+        m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().simplified();
+    return QStringLiteral("the community server list at %1 answered HTTP %2%3")
+        .arg(where)
+        .arg(status)
+        .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"));
+  }
+  if (m_reply->error() != QNetworkReply::NoError)
+    return QStringLiteral("the community server list at %1 could not be fetched: %2")
+        .arg(where, m_reply->errorString().simplified());
+  return {};
+}
+
+void MasterListClient::onFinished() {
+  QNetworkReply* reply = m_reply;
+  if (!reply) return;
+  m_deadline.stop();
+  onReadyRead();
+  const QString failure = failureText();
+  reply->deleteLater();
+  m_reply = nullptr;
+  const QByteArray body = std::exchange(m_body, QByteArray());
+
+  if (!failure.isEmpty()) {
+    emit problem(failure);
+  } else {
+    MasterListAnswer answer = parseMasterList(body);
+    if (answer.Ok) {
+      m_servers = std::move(answer.Servers);
+      emit listRead();
+    }
+    if (!answer.Problem.empty()) emit problem(QString::fromStdString(answer.Problem));
+  }
+  emit finished();
+}

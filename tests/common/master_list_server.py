@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""A stand-in for the community's server list, for the tests.
+
+Serves the JSON files of a folder and a few misbehaving answers on
+127.0.0.1, on a free port that it prints on its first line:
+
+  /api/servers        the folder's servers.json
+  /NAME.json          the folder's NAME.json
+  /status/CODE        that HTTP status with a short text body
+  /redirect/PATH      302 to /PATH
+  /huge               20 MB with a Content-Length
+  /huge-unsized       20 MB without one, ended by closing the connection
+  /silent             accepts and never answers
+
+Usage: master_list_server.py FOLDER [PORT]
+"""
+import http.server
+import os
+import sys
+import threading
+import time
+
+ENTRY = b'{"sessionName":"filler","hostIpAddress":"192.0.2.1","port":19711},'
+HUGE = b"[" + ENTRY * (20 * 1024 * 1024 // len(ENTRY)) + b"{}]"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    folder = "."
+
+    def log_message(self, *args):
+        pass
+
+    def send_body(self, status, body, content_type="application/json"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def stream_huge(self):
+        try:
+            for start in range(0, len(HUGE), 65536):
+                self.wfile.write(HUGE[start:start + 65536])
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path == "/api/servers":
+            path = "/servers.json"
+        if path.startswith("/status/"):
+            self.send_body(int(path[len("/status/"):]), b"something went wrong\n", "text/plain")
+        elif path.startswith("/redirect/"):
+            self.send_response(302)
+            self.send_header("Location", "/" + path[len("/redirect/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif path == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(HUGE)))
+            self.end_headers()
+            self.stream_huge()
+        elif path == "/huge-unsized":
+            self.protocol_version = "HTTP/1.0"
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            self.stream_huge()
+        elif path == "/silent":
+            time.sleep(3600)
+        else:
+            name = os.path.basename(path)
+            file = os.path.join(self.folder, name)
+            if name.endswith(".json") and os.path.isfile(file):
+                with open(file, "rb") as f:
+                    self.send_body(200, f.read())
+            else:
+                self.send_body(404, b"no such list\n", "text/plain")
+
+
+def main():
+    Handler.folder = sys.argv[1]
+    port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSslSocket>
+#include <QTimer>
+#include <memory>
+
+#include "PrivateNetwork.h"
+#include "master/MasterListClient.h"
+
+namespace {
+
+// The whole executable runs in a network namespace of its own; the fetch
+// tests skip, saying why, when none could be made.
+std::string NoNetworkReason = "not set up";
+
+class MasterEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    NoNetworkReason = enterPrivateNetwork();
+    static int argc = 1;
+    static char name[] = "test_master";
+    static char* argv[] = {name, nullptr};
+    m_app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  void TearDown() override { m_app.reset(); }
+
+ private:
+  std::unique_ptr<QCoreApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new MasterEnvironment);
+
+struct Outcome {
+  int listsRead = 0;
+  QStringList problems;
+};
+
+// Runs one fetch to its end and collects what the client said.
+Outcome fetchOnce(MasterListClient& client) {
+  Outcome outcome;
+  QEventLoop loop;
+  QObject::connect(&client, &MasterListClient::listRead, &loop, [&] { ++outcome.listsRead; });
+  QObject::connect(&client, &MasterListClient::problem, &loop,
+                   [&](const QString& line) { outcome.problems << line; });
+  QObject::connect(&client, &MasterListClient::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // a hung client fails, not hangs
+  client.fetch();
+  loop.exec();
+  return outcome;
+}
+
+class MasterFetchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!NoNetworkReason.empty()) return;
+    s_server = new QProcess;
+    s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    s_server->start(QStringLiteral("python3"),
+                    {QStringLiteral(VANTOREL_TEST_DATA "/../common/master_list_server.py"),
+                     QStringLiteral(VANTOREL_TEST_DATA "/master")});
+    if (s_server->waitForStarted() && s_server->waitForReadyRead(10000))
+      s_port = s_server->readLine().trimmed().toInt();
+  }
+  static void TearDownTestSuite() {
+    if (!s_server) return;
+    s_server->kill();
+    s_server->waitForFinished();
+    delete s_server;
+    s_server = nullptr;
+  }
+  void SetUp() override {
+    if (!NoNetworkReason.empty()) GTEST_SKIP() << NoNetworkReason;
+    ASSERT_GT(s_port, 0) << "the list server did not start";
+  }
+
+  static QUrl at(const QString& path) {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s_port).arg(path));
+  }
+
+  static inline QProcess* s_server = nullptr;
+  static inline int s_port = 0;
+};
+
+TEST_F(MasterFetchTest, ReadsAListFollowingRedirects) {
+  for (const char* path : {"/three_servers.json", "/redirect/three_servers.json",
+                           "/redirect/redirect/three_servers.json"}) {
+    MasterListClient client(at(QLatin1StringView(path)));
+    const Outcome outcome = fetchOnce(client);
+    EXPECT_EQ(outcome.listsRead, 1) << path << ": " << outcome.problems.join(" | ").toStdString();
+    EXPECT_TRUE(outcome.problems.isEmpty()) << outcome.problems.join(" | ").toStdString();
+    ASSERT_EQ(client.servers().size(), 3u) << path;
+    EXPECT_EQ(client.servers()[1].SessionName, "Caf\xE9 Mecc");
+  }
+  MasterListClient empty(at(QStringLiteral("/empty.json")));
+  const Outcome outcome = fetchOnce(empty);
+  EXPECT_EQ(outcome.listsRead, 1);
+  EXPECT_TRUE(outcome.problems.isEmpty());
+  EXPECT_TRUE(empty.servers().empty());
+}
+
+// Every way a fetch can fail gives one line and keeps the list read before.
+TEST_F(MasterFetchTest, AFailureGivesOneLineAndKeepsTheKnownServers) {
+  struct Case {
+    const char* path;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"/malformed.json", "is not JSON"},
+      {"/object.json", "not an array"},
+      {"/strings_for_numbers.json", "wrong shape"},
+      {"/status/500", "answered HTTP 500 (Internal Server Error)"},
+      {"/status/404", "answered HTTP 404"},
+      {"/nothing-here", "answered HTTP 404"},
+      {"/redirect/status/503", "answered HTTP 503"},
+      {"/huge", "sent more than 4 MB"},
+      {"/huge-unsized", "sent more than 4 MB"},
+      {"/silent", "did not answer within 0.3 s"},
+  };
+  for (const Case& c : cases) {
+    MasterListClient client(at(QStringLiteral("/three_servers.json")));
+    ASSERT_EQ(fetchOnce(client).listsRead, 1);
+    client.setUrl(at(QLatin1StringView(c.path)));
+    client.setTimeout(std::chrono::milliseconds(300));
+    const Outcome outcome = fetchOnce(client);
+    EXPECT_EQ(outcome.listsRead, 0) << c.path;
+    ASSERT_EQ(outcome.problems.size(), 1) << c.path;
+    const QString& line = outcome.problems.front();
+    EXPECT_TRUE(line.contains(QLatin1StringView(c.line))) << c.path << ": " << line.toStdString();
+    EXPECT_FALSE(line.contains(u'\n')) << line.toStdString();
+    EXPECT_EQ(client.servers().size(), 3u) << c.path << " lost the known servers";
+    EXPECT_FALSE(client.busy());
+  }
+}
+
+TEST_F(MasterFetchTest, NoServerListeningGivesOneLine) {
+  // A port nobody listens on: the namespace holds nothing but our server.
+  MasterListClient client(QUrl(QStringLiteral("http://127.0.0.1:9/api/servers")));
+  const Outcome outcome = fetchOnce(client);
+  EXPECT_EQ(outcome.listsRead, 0);
+  ASSERT_EQ(outcome.problems.size(), 1);
+  EXPECT_TRUE(outcome.problems.front().contains(QLatin1StringView("could not be fetched")))
+      << outcome.problems.front().toStdString();
+
+  // The system's TLS is there: an https address fails only for want of a server.
+  EXPECT_TRUE(QSslSocket::supportsSsl()) << QSslSocket::activeBackend().toStdString();
+  MasterListClient secure(QUrl(QStringLiteral("https://127.0.0.1:9/api/servers")));
+  const Outcome refused = fetchOnce(secure);
+  ASSERT_EQ(refused.problems.size(), 1);
+  EXPECT_TRUE(refused.problems.front().contains(QLatin1StringView("refused")))
+      << refused.problems.front().toStdString();
+
+  MasterListClient unresolvable(QUrl(QStringLiteral("http://list.invalid/api/servers")));
+  const Outcome none = fetchOnce(unresolvable);
+  ASSERT_EQ(none.problems.size(), 1);
+  EXPECT_TRUE(none.problems.front().contains(QLatin1StringView("could not be fetched")))
+      << none.problems.front().toStdString();
+}
+
+TEST_F(MasterFetchTest, FetchesAgainEveryInterval) {
+  MasterListClient client(at(QStringLiteral("/three_servers.json")));
+  int reads = 0;
+  QEventLoop loop;
+  QObject::connect(&client, &MasterListClient::listRead, &loop, [&] {
+    if (++reads == 3) loop.quit();
+  });
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  client.start(std::chrono::milliseconds(50));
+  loop.exec();
+  client.stop();
+  EXPECT_EQ(reads, 3);
+}
+
+TEST_F(MasterFetchTest, AFetchDoesNotStartWhileOneRuns) {
+  MasterListClient client(at(QStringLiteral("/silent")));
+  client.setTimeout(std::chrono::milliseconds(200));
+  int finished = 0;
+  QObject::connect(&client, &MasterListClient::finished, [&] { ++finished; });
+  client.fetch();
+  EXPECT_TRUE(client.busy());
+  client.fetch();
+  QEventLoop loop;
+  QObject::connect(&client, &MasterListClient::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+  QTimer::singleShot(400, &loop, &QEventLoop::quit);
+  loop.exec();
+  EXPECT_EQ(finished, 1);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cstring>
+
+#include "master/MasterList.h"
+#include "servers/ServerState.h"
+#include "servers/ServerTable.h"
+
+namespace {
+
+QByteArray fixture(const char* name) {
+  QFile file(QStringLiteral(VANTOREL_TEST_DATA "/master/") + QLatin1StringView(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return file.readAll();
+}
+
+uint32_t address(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  const uint8_t bytes[4] = {a, b, c, d};
+  uint32_t value;
+  std::memcpy(&value, bytes, 4);
+  return value;
+}
+
+// One entry around the given fields; the rest of a sound entry is filled in.
+MasterListAnswer parseEntry(const std::string& fields) {
+  const std::string text = "[{\"hostIpAddress\": \"192.0.2.10\", \"port\": 19711" +
+                           (fields.empty() ? std::string() : ", " + fields) + "}]";
+  return parseMasterList(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+TEST(MasterVersionTest, FourNumbersBecomeTheRepliesText) {
+  struct Case {
+    ListedVersion version;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{true, 1, 400, 0, 0}, "1.400"},  // the minor number as three decimals
+      {{true, 1, 4, 0, 0}, "1.400"},    // 1.4 is the same number
+      {{true, 1, 40, 0, 0}, "1.400"},
+      {{true, 1, 497, 1, 0}, "1.497"},  // build and revision have no place in the text
+      {{true, 1, 320, 0, 0}, "1.320"},
+      {{true, 1, 0, 0, 0}, "1.000"},
+      {{true, 2, 5, 0, 0}, "2.500"},
+      {{false, 1, 400, 0, 0}, ""},  // no version given
+      {{true, 0, 0, -1, -1}, ""},   // an empty version number
+      {{true, -1, 400, 0, 0}, ""},
+      {{true, 1, -4, 0, 0}, ""},
+      {{true, 1, 1000, 0, 0}, ""},  // does not fit the reply's three decimals
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(versionText(c.version), c.text)
+        << c.version.Major << "." << c.version.Minor << "." << c.version.Build;
+}
+
+TEST(MasterListTest, ReadsEveryFieldOfTheThreeServers) {
+  const MasterListAnswer answer = parseMasterList(fixture("three_servers.json"));
+  ASSERT_TRUE(answer.Ok) << answer.Problem;
+  EXPECT_EQ(answer.Problem, "");
+  ASSERT_EQ(answer.Servers.size(), 3u);
+
+  const ListedServer& lair = answer.Servers[0];
+  EXPECT_EQ(lair.Address, address(192, 0, 2, 10));
+  EXPECT_EQ(lair.Port, 19711);
+  EXPECT_EQ(lair.SessionName, "Kabuto's Lair");
+  EXPECT_EQ(lair.MapName, "WNM_3WAY_L1");
+  EXPECT_EQ(lair.GameType, "GTypeDMCap");
+  EXPECT_TRUE(lair.HasGameState);
+  EXPECT_EQ(lair.GameState, "openplaying");
+  EXPECT_EQ(lair.NumPlayers, 2);
+  EXPECT_EQ(lair.TimeLimit, 20);
+  EXPECT_TRUE(lair.Version.Known);
+  EXPECT_EQ(lair.Version.Minor, 400);
+  ASSERT_EQ(lair.Players.size(), 2u);
+  EXPECT_EQ(lair.Players[1].Index, 2);
+  EXPECT_EQ(lair.Players[1].Name, "Timmy");
+  EXPECT_EQ(lair.Players[1].Frags, 0);
+  EXPECT_EQ(lair.Players[1].Deaths, 4);
+  EXPECT_EQ(lair.Players[1].TeamName, "Reaper");
+
+  const ListedServer& cafe = answer.Servers[1];
+  EXPECT_EQ(cafe.Address, address(198, 51, 100, 5));  // given IPv4-mapped
+  EXPECT_EQ(cafe.SessionName, "Caf\xE9 Mecc");        // Windows-1252, as replies are
+  EXPECT_EQ(cafe.FragLimit, 50);
+  EXPECT_EQ(cafe.TeamFragLimit, 100);
+  EXPECT_TRUE(cafe.FirstBaseComplete);
+  EXPECT_EQ(cafe.Version.Build, 1);
+
+  const ListedServer& bare = answer.Servers[2];
+  EXPECT_FALSE(bare.Version.Known);
+  EXPECT_FALSE(bare.HasGameState);  // a number: not understood
+  EXPECT_EQ(bare.GameType, "");
+}
+
+TEST(MasterListTest, AnswersThatAreNoListGiveOneLineAndNoServers) {
+  struct Case {
+    const char* body;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"[{\"sessionName\": \"cut short\",", "is not JSON"},
+      {"", "is not JSON"},
+      {"<html>Service Unavailable</html>", "is not JSON"},
+      {"{\"servers\": []}", "not an array"},
+      {"[1, \"two\", null]", "wrong shape"},
+      {"[{\"hostIpAddress\": \"192.0.2.10\", \"port\": \"19711\"}]", "wrong shape"},
+  };
+  for (const Case& c : cases) {
+    const MasterListAnswer answer = parseMasterList(QByteArrayView(c.body));
+    EXPECT_FALSE(answer.Ok) << c.body;
+    EXPECT_TRUE(answer.Servers.empty()) << c.body;
+    EXPECT_NE(answer.Problem.find(c.problem), std::string::npos)
+        << c.body << ": " << answer.Problem;
+    EXPECT_EQ(answer.Problem.find('\n'), std::string::npos) << answer.Problem;
+  }
+  EXPECT_FALSE(parseMasterList(fixture("malformed.json")).Ok);
+  EXPECT_FALSE(parseMasterList(fixture("object.json")).Ok);
+  EXPECT_FALSE(parseMasterList(fixture("strings_for_numbers.json")).Ok);
+}
+
+TEST(MasterListTest, AnEmptyArrayIsAListWithoutServers) {
+  const MasterListAnswer answer = parseMasterList(fixture("empty.json"));
+  EXPECT_TRUE(answer.Ok);
+  EXPECT_TRUE(answer.Servers.empty());
+  EXPECT_EQ(answer.Problem, "");
+}
+
+TEST(MasterListTest, AnEntryOfTheWrongShapeIsLeftOutAndCounted) {
+  struct Case {
+    const char* fields;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"\"sessionName\": null, \"version\": null, \"playerInfo\": null", true},
+      {"\"gameState\": 2, \"gameType\": 4", true},  // numbers we cannot read: unknown
+      {"\"numPlayers\": \"3\"", false},
+      {"\"numPlayers\": -1", false},
+      {"\"timeLimit\": 2.5", false},
+      {"\"timeLimit\": 1e12", false},
+      {"\"sessionName\": 7", false},
+      {"\"firstBaseComplete\": 1", false},
+      {"\"version\": \"1.400\"", false},
+      {"\"version\": {\"major\": 1, \"minor\": \"400\"}", false},
+      {"\"playerInfo\": {\"index\": 0}", false},
+      {"\"playerInfo\": [\"Baz\"]", false},
+      {"\"playerInfo\": [{\"name\": 5}]", false},
+      {"\"gameName\": \"quake3\"", false},  // another game's entry
+      {"\"gameName\": \"giants\"", true},
+  };
+  for (const Case& c : cases) {
+    const MasterListAnswer answer = parseEntry(c.fields);
+    EXPECT_EQ(answer.Servers.size(), c.kept ? 1u : 0u) << c.fields << ": " << answer.Problem;
+  }
+  for (const char* bad :
+       {"\"hostIpAddress\": \"2001:db8::1\"", "\"hostIpAddress\": \"giants.example\"",
+        "\"hostIpAddress\": \"192.0.2\"", "\"hostIpAddress\": \"192.0.2.10\", \"port\": 70000"}) {
+    const std::string text = std::string("[{\"hostIpAddress\": \"192.0.2.1\"}, {") + bad + "}]";
+    const MasterListAnswer answer =
+        parseMasterList(QByteArrayView(text.data(), qsizetype(text.size())));
+    EXPECT_TRUE(answer.Ok) << bad;
+    EXPECT_EQ(answer.Servers.size(), 1u) << bad;
+    EXPECT_NE(answer.Problem.find("1 of 2 entries"), std::string::npos) << answer.Problem;
+  }
+}
+
+TEST(MasterListTest, CapsTheEntriesAndThePlayersItHolds) {
+  std::string text = "[";
+  for (size_t i = 0; i < MaxListedServers + 10; ++i)
+    text += std::string(i ? "," : "") + "{\"hostIpAddress\": \"192.0.2.1\"}";
+  text += "]";
+  const MasterListAnswer many =
+      parseMasterList(QByteArrayView(text.data(), qsizetype(text.size())));
+  EXPECT_TRUE(many.Ok);
+  EXPECT_EQ(many.Servers.size(), MaxListedServers);
+  EXPECT_NE(many.Problem.find("only the first 1024"), std::string::npos) << many.Problem;
+
+  std::string players =
+      "\"playerInfo\": [{\"index\": 63, \"name\": \"last\"}, "
+      "{\"index\": 64, \"name\": \"beyond\"}, {\"index\": -1, \"name\": \"below\"}, "
+      "{\"index\": 63, \"name\": \"again\"}, {\"name\": \"by position\"}]";
+  const MasterListAnswer one = parseEntry(players);
+  ASSERT_EQ(one.Servers.size(), 1u);
+  ASSERT_EQ(one.Servers[0].Players.size(), 2u);
+  EXPECT_EQ(one.Servers[0].Players[0].Name, "last");
+  EXPECT_EQ(one.Servers[0].Players[1].Index, 4);
+}
+
+TEST(ListedRecordTest, CarriesTheListsDataIntoAMarkedRecord) {
+  const MasterListAnswer answer = parseMasterList(fixture("three_servers.json"));
+  ASSERT_EQ(answer.Servers.size(), 3u);
+  const ServerRef lair = listedRecord(answer.Servers[0], 46000.5);
+  EXPECT_TRUE(lair->Listed);
+  EXPECT_EQ(lair->Address, address(192, 0, 2, 10));
+  EXPECT_EQ(lair->GameName, "giants");
+  EXPECT_EQ(lair->HostName, "Kabuto's Lair");
+  EXPECT_EQ(lair->HostPort, 19711);
+  EXPECT_EQ(lair->MapName, "WNM_3WAY_L1");
+  EXPECT_EQ(lair->GameType, "GTypeDMCap");
+  EXPECT_EQ(lair->GameVer, "1.400");
+  EXPECT_TRUE(lair->OpenPlaying);
+  EXPECT_EQ(lair->NumPlayers, 2);
+  EXPECT_EQ(lair->MaxPlayers, 0);
+  EXPECT_EQ(lair->TimeLimit, 20);
+  EXPECT_EQ(lair->Created, 46000.5);
+  EXPECT_EQ(lair->Received, 46000.5);
+  ASSERT_EQ(lair->Players.size(), 3u);  // slots by index, 1 empty
+  ASSERT_TRUE(lair->Players[0] && lair->Players[2]);
+  EXPECT_FALSE(lair->Players[1]);
+  EXPECT_EQ(lair->Players[2]->Name, "Timmy");
+  EXPECT_EQ(lair->Players[2]->Team, "Reaper");
+  EXPECT_EQ(lair->Players[2]->Deaths, 4);
+  EXPECT_EQ(lair->Players[2]->Ping, -1);  // the list gives none
+
+  const ServerRef cafe = listedRecord(answer.Servers[1], 46000.5);
+  EXPECT_EQ(cafe->GameVer, "1.497");
+  EXPECT_FALSE(cafe->OpenPlaying);
+  EXPECT_EQ(cafe->FirstBaseComplete, 1);
+}
+
+TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
+  const MasterListAnswer answer = parseMasterList(fixture("three_servers.json"));
+  ASSERT_EQ(answer.Servers.size(), 3u);
+  const AddonFlags addons;
+  const DateTime now = 46000.5;
+  const auto judged = [&](const ListedServer& listed) {
+    const ServerRef record = listedRecord(listed, now);
+    classifyServer(*record);
+    return record;
+  };
+
+  const ServerRef lair = judged(answer.Servers[0]);
+  EXPECT_EQ(lair->GameTypeCode, 3);             // team deathmatch, capture the smartie
+  EXPECT_EQ(lair->MapKind, 3);                  // the Mecc/Reaper/Kabuto teams
+  EXPECT_FALSE(reasonsOf(*lair, addons).Full);  // no player limit listed: not full
+  EXPECT_EQ(stateOf(*lair, addons, now), ServerState::Open);
+
+  const ServerRef cafe = judged(answer.Servers[1]);  // 1.497, closed playing
+  EXPECT_TRUE(reasonsOf(*cafe, addons).OldVersion);
+  EXPECT_TRUE(reasonsOf(*cafe, addons).Closed);
+  EXPECT_EQ(stateOf(*cafe, addons, now), ServerState::Closed);
+
+  const ServerRef bare = judged(answer.Servers[2]);  // no version, a numeric game state
+  EXPECT_EQ(bare->GameVer, "");
+  EXPECT_FALSE(reasonsOf(*bare, addons).OldVersion);
+  EXPECT_FALSE(reasonsOf(*bare, addons).Closed);
+  EXPECT_EQ(stateOf(*bare, addons, now), ServerState::Open);
+  EXPECT_EQ(stateOf(*bare, addons, now + 301.0 / SecondsPerDay), ServerState::Outdated);
+
+  // A reply keeps its rules: no version is an old version, 0 of 0 is full.
+  ServerReply reply;
+  reply.OpenPlaying = true;
+  EXPECT_TRUE(reasonsOf(reply, addons).OldVersion);
+  EXPECT_TRUE(reasonsOf(reply, addons).Full);
+}
+
+}  // namespace
