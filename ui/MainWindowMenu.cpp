@@ -62,18 +62,19 @@ void MainWindow::Jointhisgame1Click() {
   if (reasons.Closed) warning += "This server does not allow new players.\r";
   if (reasons.MissingPMSMapPack1)
     warning +=
-        "You don't have the PMS map pack 1 but the server is using it. Click \"Info\" and "
+        "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and "
         "download it first.\r";
   if (reasons.MissingUnofficialMapPack1)
     warning +=
-        "You don't have the unofficial map pack 1 but the server is using it. Click \"Info\" and "
+        "You don't have the unofficial map pack 1 but the server is using it. Click \"Addons\" and "
         "download it first.\r";
   if (reasons.MissingGMM)
     warning +=
-        "This is a GMM game but you don't have GMM installed. Click \"Info\" and download it "
+        "This is a GMM game but you don't have GMM installed. Click \"Addons\" and download it "
         "first.\r";
   // The same age test as the list's "Outdated".
-  if (isOutdated(*server, currentDateTime())) warning += "This server does not seem to be existing any more.\r";
+  if (isOutdated(*server, currentDateTime()))
+    warning += "This server does not seem to be existing any more.\r";
 
   if (!warning.empty() &&
       Platform().messageBox(warning + "\rDo you really want to join that server?", "Warning",

@@ -34,7 +34,10 @@ std::string QtPlatform::programPath() {
 
 MessageResult QtPlatform::messageBox(const std::string& text, const std::string& caption,
                                    MessageButtons buttons) {
-  QMessageBox box(QMessageBox::NoIcon, textToQString(caption),
+  // Qt's X11 and Wayland plugins show the program's name for an empty
+  // title; a lone blank is a title that shows nothing.
+  const QString title = caption.empty() ? QStringLiteral(" ") : textToQString(caption);
+  QMessageBox box(QMessageBox::NoIcon, title,
                   textToQString(text).replace(QChar('\r'), QChar('\n')));
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

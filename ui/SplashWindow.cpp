@@ -77,9 +77,19 @@ SplashWindow::SplashWindow(QWidget* parent)
   Timer1->start();
 }
 
+bool SplashWindow::platformSetsOpacity() {
+  // Of the Linux plugins only X11's sets a window's opacity (a compositor
+  // then shows it); Wayland's and the others warn at every try and do nothing.
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 void SplashWindow::setAlphaBlendValue(int value) {
   m_alphaBlendValue = std::clamp(value, 0, 255);
+  if (!m_setsOpacity) return;
   setWindowOpacity(m_alphaBlendValue / 255.0);
+  // The new opacity is only a queued property change until something writes
+  // to the display connection; a repaint flushes it, so each step shows now.
+  if (isVisible()) repaint();
 }
 
 void SplashWindow::Timer1Timer() {

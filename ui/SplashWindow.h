@@ -16,13 +16,16 @@ class SplashWindow : public QWidget {
   QLabel* Label3;
   QTimer* Timer1;
 
-  // The opacity, 0 (transparent) to 255 (opaque).
+  // The opacity, 0 (transparent) to 255 (opaque). Where the platform cannot
+  // set a window's opacity the value is kept and the window stays opaque.
   int alphaBlendValue() const { return m_alphaBlendValue; }
   void setAlphaBlendValue(int value);
+  static bool platformSetsOpacity();
 
   // One fading step; after the last one the window hides and the timer stops.
   void Timer1Timer();
 
  private:
   int m_alphaBlendValue = 255;
+  const bool m_setsOpacity = platformSetsOpacity();
 };

@@ -28,14 +28,14 @@ void showHelp(QImage& picture) {
     picture = QImage(HelpWidth, HelpHeight, QImage::Format_RGB32);
   picture.setDotsPerMeterX(PictureDotsPerMeter);
   picture.setDotsPerMeterY(PictureDotsPerMeter);
-  std::memset(picture.bits(), 0, static_cast<size_t>(picture.sizeInBytes()));
+  picture.fill(Qt::black);
 
   ListCanvas canvas(picture);
   canvas.setFontHeight(16);
   canvas.setColor(HelpColor);
 
   canvas.textOut(10, 10, "Right-click games to join or watch them.");
-  drawLegendEntry(canvas, 10, 50, 0, "A joinabe Giants server");
+  drawLegendEntry(canvas, 10, 50, 0, "A joinable Giants server");
   drawLegendEntry(canvas, 10, 90, 1, "A server you can't join (reason is shown)");
   drawLegendEntry(canvas, 10, 130, 2,
                   "A joinable Giants server playing a GMM map\r(if you've got GMM installed - if "

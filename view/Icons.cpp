@@ -4,9 +4,6 @@
 #include <cassert>
 #include <cstring>
 
-// Generated at build time from view/icons.tga.
-extern const uint8_t IconSheetFileData[IconSheetHeaderSize + IconSheetStride * IconSheetSize];
-
 const IconRect IconTable[IconCount] = {
     {0, 0, 64, 32},     // 0 game logo, green: open
     {64, 0, 64, 32},    // 1 game logo, red: closed
@@ -70,9 +67,24 @@ const IconRect IconTable[IconCount] = {
     {208, 136, 8, 8},   // 57 K, Kabuto2
 };
 
-std::span<const uint8_t> iconSheetFile() { return {IconSheetFileData, sizeof(IconSheetFileData)}; }
+namespace {
 
-const uint8_t* iconSheet() { return IconSheetFileData + IconSheetHeaderSize; }
+QImage loadIconSheet() {
+  QImage sheet(QString::fromLatin1(IconSheetResource));
+  if (sheet.size() != QSize(IconSheetSize, IconSheetSize)) {
+    sheet = QImage(IconSheetSize, IconSheetSize, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+  }
+  // RGB32 conversion sets every alpha byte to 0xFF, whatever the file held.
+  return sheet.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+const QImage& iconSheet() {
+  static const QImage sheet = loadIconSheet();
+  return sheet;
+}
 
 void drawIcon(QImage& picture, int X, int Y, int Index) {
   if (Index < 0 || Index >= IconCount) return;
@@ -98,11 +110,11 @@ void drawIcon(QImage& picture, int X, int Y, int Index) {
   if (y + height > picture.height()) height = picture.height() - y;
   if (height <= 0) return;
 
-  const uint8_t* sheet = iconSheet();
+  const QImage& sheet = iconSheet();
   uchar* bits = picture.bits();
   const qsizetype line = picture.bytesPerLine();
   for (int64_t r = 0; r < height; ++r) {
-    const uint8_t* from = sheet + (IconSheetSize - 1 - (top + r)) * IconSheetStride + left * 4;
+    const uchar* from = sheet.constScanLine(static_cast<int>(top + r)) + left * 4;
     std::memcpy(bits + (y + r) * line + x * 4, from, static_cast<size_t>(width) * 4);
   }
 }

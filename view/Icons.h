@@ -2,10 +2,8 @@
 // The built-in icon sheet and the table of its icons. Every picture element
 // of the server list and the help page is one rectangle of the sheet, copied
 // pixel for pixel into the 32-bit list picture.
+#include <QImage>
 #include <cstdint>
-#include <span>
-
-class QImage;
 
 struct IconRect {
   int32_t Left, Top, Width, Height;  // sheet pixels, origin at the sheet's top left
@@ -17,17 +15,15 @@ constexpr int IconCount = 58;
 // order is fixed.
 extern const IconRect IconTable[IconCount];
 
-constexpr int IconSheetSize = 256;                  // pixels, both ways
-constexpr int IconSheetStride = IconSheetSize * 4;  // bytes per sheet row
-constexpr int IconSheetHeaderSize = 18;             // of the stored TGA file
+constexpr int IconSheetSize = 256;  // pixels, both ways
 
-// The sheet as it is stored in the program: an uncompressed 32-bit TGA file,
-// the 18-byte header followed by the pixel data.
-std::span<const uint8_t> iconSheetFile();
+// Where the sheet lies in the program's resources: an RGB PNG.
+inline constexpr char IconSheetResource[] = ":/view/icons.png";
 
-// The 262,144 pixel bytes (blue, green, red, 0), bottom row first: sheet row
-// r (counted from the top) starts at byte (255 - r) * 1024.
-const uint8_t* iconSheet();
+// The sheet, loaded once: IconSheetSize square, Format_RGB32, every pixel
+// opaque (0xFFRRGGBB) as Qt requires of that format. A sheet that cannot be
+// loaded reads as all black, so the list still draws.
+const QImage& iconSheet();
 
 // Copies icon Index with its top-left corner at (X, Y) into picture, a
 // Format_RGB32 image, clipped to the picture. Every pixel of the rectangle

@@ -252,7 +252,7 @@ ListLayout drawServerList(QImage& picture, const ServerTable& table, const Shown
   if (!picture.isNull()) {
     picture.setDotsPerMeterX(PictureDotsPerMeter);
     picture.setDotsPerMeterY(PictureDotsPerMeter);
-    std::memset(picture.bits(), 0, static_cast<size_t>(picture.sizeInBytes()));
+    picture.fill(Qt::black);
   }
 
   ListCanvas canvas(picture);

@@ -10,13 +10,13 @@ const std::string FullLine = "This game is full.\r";
 const std::string VersionLine = "This server is using an outdated Giants version.\r";
 const std::string ClosedLine = "This server does not allow new players.\r";
 const std::string PMSLine =
-    "You don't have the PMS map pack 1 but the server is using it. Click \"Info\" and download "
+    "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and download "
     "it first.\r";
 const std::string UnofficialLine =
-    "You don't have the unofficial map pack 1 but the server is using it. Click \"Info\" and "
+    "You don't have the unofficial map pack 1 but the server is using it. Click \"Addons\" and "
     "download it first.\r";
 const std::string GMMLine =
-    "This is a GMM game but you don't have GMM installed. Click \"Info\" and download it "
+    "This is a GMM game but you don't have GMM installed. Click \"Addons\" and download it "
     "first.\r";
 const std::string StaleLine = "This server does not seem to be existing any more.\r";
 

@@ -11,11 +11,25 @@
 
 namespace {
 
+// Counts Qt's warning that the platform cannot set a window's opacity.
+int OpacityWarnings = 0;
+QtMessageHandler PreviousHandler = nullptr;
+void countOpacityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("does not support setting window opacity"))) ++OpacityWarnings;
+  if (PreviousHandler) PreviousHandler(type, context, text);
+}
+
 class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApp();
+    OpacityWarnings = 0;
+    PreviousHandler = qInstallMessageHandler(countOpacityWarnings);
     Splash = std::make_unique<SplashWindow>();
+  }
+  void TearDown() override {
+    Splash.reset();
+    qInstallMessageHandler(PreviousHandler);
   }
   std::unique_ptr<SplashWindow> Splash;
 };
@@ -30,6 +44,7 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
   EXPECT_EQ(Splash->palette().color(QPalette::Window), QColor(Qt::black));
   EXPECT_EQ(Splash->alphaBlendValue(), 255);
   EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
+
   EXPECT_TRUE(Splash->Timer1->isActive());
   EXPECT_EQ(Splash->Timer1->interval(), 1500);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -79,7 +94,10 @@ TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
     ++ticks;
     EXPECT_TRUE(wasVisible) << "tick " << ticks;
     values.push_back(Splash->alphaBlendValue());
-    EXPECT_NEAR(Splash->windowOpacity(), Splash->alphaBlendValue() / 255.0, 1.0 / 255);
+    if (SplashWindow::platformSetsOpacity())
+      EXPECT_NEAR(Splash->windowOpacity(), Splash->alphaBlendValue() / 255.0, 1.0 / 255);
+    else
+      EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
     if (ticks == 1) {
       EXPECT_EQ(Splash->Timer1->interval(), 50);
     }
@@ -93,6 +111,9 @@ TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
   EXPECT_EQ(values, expected);
   EXPECT_FALSE(Splash->isVisible());
   EXPECT_FALSE(Splash->Timer1->isActive());
+  // Wayland (and the offscreen platform of these tests) cannot fade a window;
+  // the user hears of it once at most, not at every step.
+  EXPECT_LE(OpacityWarnings, 1);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ inline void ensureGuiApp() {
 
 inline QImage blackPicture(int width, int height) {
   QImage picture(width, height, QImage::Format_RGB32);
-  std::memset(picture.bits(), 0, picture.sizeInBytes());
+  picture.fill(Qt::black);
   return picture;
 }
 
@@ -32,7 +32,7 @@ inline ::testing::AssertionResult iconRowsAt(const QImage& picture, int x, int y
     return ::testing::AssertionFailure()
            << "icon " << index << " does not fit at " << x << "," << y;
   for (int row = first; row <= last; ++row) {
-    const uint8_t* sheet = iconSheet() + (255 - (r.Top + row)) * 1024 + r.Left * 4;
+    const uchar* sheet = iconSheet().constScanLine(r.Top + row) + r.Left * 4;
     if (std::memcmp(picture.constScanLine(y + row) + x * 4, sheet, r.Width * 4) != 0)
       return ::testing::AssertionFailure()
              << "icon " << index << " differs at " << x << "," << y << " in its row " << row;

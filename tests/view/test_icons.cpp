@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -9,7 +10,7 @@
 
 namespace {
 
-// A colour no icon pixel has: its fourth byte is not 0.
+// A colour no icon pixel has: it is not opaque.
 constexpr uint32_t Untouched = 0x5a123456;
 
 QImage Picture(int width, int height) {
@@ -44,18 +45,15 @@ uint32_t picturePixel(const QImage& picture, int x, int y) {
   return value;
 }
 
-// Sheet pixel at column x, row y counted from the top; the sheet is stored
-// bottom row first.
-uint32_t sheetPixel(int x, int y) {
-  uint32_t value;
-  std::memcpy(&value, iconSheet() + (255 - y) * 1024 + x * 4, 4);
-  return value;
-}
+// Sheet pixel at column x, row y counted from the top.
+uint32_t sheetPixel(int x, int y) { return iconSheet().pixel(x, y); }
+
+constexpr uint32_t Black = 0xFF000000;
 
 bool rectIsBlack(int left, int top, int width, int height) {
   for (int y = top; y < top + height; ++y)
     for (int x = left; x < left + width; ++x)
-      if (sheetPixel(x, y) != 0) return false;
+      if (sheetPixel(x, y) != Black) return false;
   return true;
 }
 
@@ -102,7 +100,7 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
         uint32_t expected =
             written ? sheetPixel(c.sheetX + x - c.destX, c.sheetY + y - c.destY) : Untouched;
         uint32_t got = picture.At(x, y);
-        bool bad = got != expected || (written && (got >> 24) != 0);  // fourth byte 0
+        bool bad = got != expected || (written && (got >> 24) != 0xFF);  // opaque
         if (bad && ++wrong <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
       }
     }
@@ -147,13 +145,18 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
   }
 }
 
-TEST(IconSheet, IsStoredAsA256By256TrueColourTga) {
-  std::span<const uint8_t> file = iconSheetFile();
-  ASSERT_EQ(file.size(), 18u + 262144u);
-  const std::array<uint8_t, 18> header = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 32, 0};
-  EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
-  EXPECT_EQ(iconSheet(), file.data() + 18);
-  for (size_t i = 3; i < 262144; i += 4) ASSERT_EQ(iconSheet()[i], 0) << "byte " << i;
+TEST(IconSheet, IsAnOpaque256By256PngInTheResources) {
+  QImageReader reader(QString::fromLatin1(IconSheetResource));
+  ASSERT_TRUE(reader.canRead()) << "the sheet must be built into the program";
+  EXPECT_EQ(reader.format(), "png");
+  EXPECT_EQ(reader.size(), QSize(256, 256));
+  const QImage& sheet = iconSheet();
+  ASSERT_EQ(sheet.size(), QSize(256, 256));
+  ASSERT_EQ(sheet.format(), QImage::Format_RGB32);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(qAlpha(sheet.pixel(x, y)), 0xFF) << x << ", " << y;
+  // Loaded from the file, not a blank stand-in.
+  EXPECT_FALSE(rectIsBlack(0, 0, 64, 32));
 }
 
 TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
@@ -180,7 +183,7 @@ TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
       if (!covered[y * 256 + x]) {
-        ASSERT_EQ(sheetPixel(x, y), 0u) << x << ", " << y;
+        ASSERT_EQ(sheetPixel(x, y), Black) << x << ", " << y;
       }
     }
 }

@@ -394,7 +394,7 @@ TEST_F(ListDrawing, BandLayout) {
   ASSERT_EQ(bandOf(server), std::make_pair(80, 80));
 
   QImage expected(picture.width(), picture.height(), QImage::Format_RGB32);
-  std::memset(expected.bits(), 0, expected.sizeInBytes());
+  expected.fill(Qt::black);
   {
     // The first band is drawn as is; it is not what this test looks at.
     std::memcpy(expected.bits(), picture.constBits(), expected.bytesPerLine() * 80);
@@ -455,7 +455,7 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
 
   // The caption under the logo is the time of day, centred on x 48.
   QImage expected(picture.width(), picture.height(), QImage::Format_RGB32);
-  std::memset(expected.bits(), 0, expected.sizeInBytes());
+  expected.fill(Qt::black);
   {
     ListCanvas canvas(expected);
     canvas.setFontSize(8);
@@ -541,6 +541,38 @@ TEST(BandTexts, WindowsCodePage) {
   EXPECT_EQ(textToQString("Gr\xFCn \x80"), QString::fromUtf8("Grün €"));
   EXPECT_EQ(winColor(8454016), QColor(128, 255, 128));
   EXPECT_EQ(winColor(8454143), QColor(255, 255, 128));
+}
+
+// Qt requires 0xFFRRGGBB of Format_RGB32; Wayland shows the alpha byte that
+// X11 ignores, so a single transparent pixel would be a hole in the list.
+TEST_F(ListDrawing, EveryPixelIsOpaque) {
+  auto busy = newServer(0x0100007F);
+  busy->HostName = "Busy";
+  busy->MapKind = 3;
+  busy->HostPort = 1234;
+  busy->TimeLimit = 20;
+  for (int i = 0; i < 9; ++i) addPlayer(*busy, i, "Player" + std::to_string(i), i % 5);
+  auto closed = newServer(2);
+  closed->NumPlayers = closed->MaxPlayers;
+  closed->GameVer = "1.3";
+  closed->OpenPlaying = false;
+  closed->IsGMMMap = true;
+  auto old = newServer(3);
+  old->Created = secondsAgo(400);
+  setTable({busy, closed, old});
+  ShownList help = AllView;
+  help.help = true;
+  for (const ShownList& view : {AllView, help}) {
+    SCOPED_TRACE(view.help ? "help page" : "list");
+    const QImage picture = draw(view, {true, false, false});
+    ASSERT_FALSE(picture.isNull());
+    int transparent = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = 0; x < picture.width(); ++x) transparent += qAlpha(line[x]) != 0xFF;
+    }
+    EXPECT_EQ(transparent, 0);
+  }
 }
 
 TEST_F(ListDrawing, TheHelpPageHasNoBands) {

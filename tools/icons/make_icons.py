@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Draws Vantorel's icon sheet and its program icon.
 
-The sheet is 256 x 256 pixels, stored as an uncompressed 32-bit true-colour
-TGA (bottom row first, pixel bytes blue, green, red, 0). The program icon,
+The sheet is 256 x 256 pixels, stored as view/icons.png, an 8-bit RGB PNG
+without alpha, so that every pixel loads opaque; the build puts it into Qt's
+resource system. The program icon,
 shown by the desktop menu and by the window alike, is a set of PNG files in
 the hicolor theme's layout under packaging/icons/. The program embeds these
 files at build time; the build never runs this script. To change the
 artwork, edit this script and regenerate the committed files:
 
-    python3 tools/icons/make_icons.py            # writes view/icons.tga and packaging/icons/
-    python3 tools/icons/make_icons.py OUT.tga    # writes only the sheet, elsewhere
+    python3 tools/icons/make_icons.py            # writes view/icons.png and packaging/icons/
+    python3 tools/icons/make_icons.py OUT.png    # writes only the sheet, elsewhere
     python3 tools/icons/make_icons.py --preview DIR   # enlarged PNGs to look at
 
 Only the Python 3 standard library is used. All artwork, lettering included,
@@ -1027,15 +1028,6 @@ def labels(left):
         paint(m, (255, 255, 235))
 
 
-def write_tga(path):
-    out = bytearray([0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 32, 0])
-    for y in range(SIZE - 1, -1, -1):
-        for r, g, b in sheet[y]:
-            out += bytes((b, g, r, 0))
-    with open(path, "wb") as f:
-        f.write(out)
-
-
 def write_png(path, pixels, zoom, alpha=False):
     """pixels: rows of (r, g, b), or (r, g, b, a) with alpha; enlarged zoom times."""
     raw = bytearray()
@@ -1285,9 +1277,9 @@ def main():
         return
     here = os.path.dirname(os.path.abspath(__file__))
     if args:
-        write_tga(args[0])
+        write_png(args[0], sheet, 1)
         return
-    write_tga(os.path.join(here, "..", "..", "view", "icons.tga"))
+    write_png(os.path.join(here, "..", "..", "view", "icons.png"), sheet, 1)
     write_program_icons(os.path.join(here, "..", "..", "packaging", "icons"))
 
 
