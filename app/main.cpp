@@ -14,6 +14,7 @@
 #include "capture/CaptureComponent.h"
 #include "ui/CommandLine.h"
 #include "ui/Demo.h"
+#include "ui/Display.h"
 #include "ui/Headless.h"
 #include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
   if (!line->Adapter.empty() && adapterIndexOf(CaptureComponent().adapterList(), line->Adapter) < 0) {
     std::cerr << noSuchAdapterText(line->Adapter);
     return 2;
+  }
+  if (!windowCanOpen()) {
+    std::cerr << NoDisplayText;
+    return 1;
   }
   warnIfNoGameFolder(line->GameDir, std::cerr);
   return runWindow(argc, argv, *line);

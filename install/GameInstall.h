@@ -15,10 +15,12 @@ struct GameInstall {
 };
 
 // Shown in an "Error" box before the program ends with exit code 1 when the
-// game can't be found.
+// game can't be found. The last line is the advice that works for an
+// installed program on Linux, which cannot run from within the game folder.
 inline constexpr char GameNotFoundText[] =
     "Can't find Giants.\r\rIf Giants really is installed on your machine\rmake sure to run "
-    "this tool from within your Giants folder.";
+    "this tool from within your Giants folder.\r"
+    "On Linux: --game-dir FOLDER, or WINEPREFIX set to the prefix the game is installed in.";
 
 // The size in bytes of the 1.4 release's Giants.exe.
 inline constexpr std::int64_t Patch14ExeSize = 1630208;

@@ -37,6 +37,18 @@ count=$(grep -o '"GameName":"giants"' <<<"$json" | wc -l)
 grep -q '"State":"Outdated"' <<<"$json" || fail "the server that fell silent is not outdated"
 ! grep -q 'quake3' <<<"$json" || fail "the other game's reply reached the table"
 
+# A window without a display says so in one line and exits 1, rather than
+# letting Qt abort.
+for args in "" "--demo" "-r $sample"; do
+  set +e
+  err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" $args 2>&1 >/dev/null)
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "'$args' without a display exited with $status, not 1"
+  [ "$err" = "vantorel: no display (DISPLAY/WAYLAND_DISPLAY unset); use --json for a headless run" ] ||
+    fail "'$args' without a display printed: $err"
+done
+
 set +e
 "$program" --json -r /nonexistent/capture.pcap >/dev/null 2>&1
 status=$?

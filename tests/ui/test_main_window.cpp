@@ -247,7 +247,9 @@ TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
   EXPECT_EQ(platform.Boxes[0].Caption, "Error");
   EXPECT_EQ(platform.Boxes[0].Text,
             "Can't find Giants.\r\rIf Giants really is installed on your machine\rmake sure to "
-            "run this tool from within your Giants folder.");
+            "run this tool from within your Giants folder.\r"
+            "On Linux: --game-dir FOLDER, or WINEPREFIX set to the prefix the game is installed "
+            "in.");
 }
 
 TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
