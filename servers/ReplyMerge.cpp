@@ -47,6 +47,10 @@ ServerRef mergeReply(const ServerReply* current, const ServerRef& reply, ReplySe
 
   copyPlayers(sections & PlayersSection ? fresh : from, to);
 
+  // The community list gives no player limit: while the info section is
+  // still the list's, the record stays marked as the list's.
+  to.Listed = from.Listed && !(sections & InfoSection);
+
   to.Address = fresh.Address;
   to.Created = fresh.Created;
   to.Received = fresh.Received;

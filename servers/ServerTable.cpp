@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "servers/Decode.h"
+#include "servers/ServerState.h"
 #include "text/TextTable.h"
 
 namespace {
@@ -125,8 +126,12 @@ const std::vector<ServerRef>* ServerTable::historyOf(uint32_t address) const {
   return k < 0 ? nullptr : &m_watches[k].history;
 }
 
-void ServerTable::publish(const ServerRef& record) {
-  if (record->GameName != "giants") return;
+void ServerTable::publish(const ServerRef& record) { publishRecord(record, false); }
+
+bool ServerTable::publishListed(const ServerRef& record) { return publishRecord(record, true); }
+
+bool ServerTable::publishRecord(const ServerRef& record, bool fromList) {
+  if (record->GameName != "giants") return false;
   record->Dedicated = isDedicatedHost(*record);
   // Nobody else can see the record yet, so it is classified before the lock
   // is taken; it is complete by the time another thread finds it.
@@ -136,6 +141,9 @@ void ServerTable::publish(const ServerRef& record) {
   size_t index = m_servers.size();
   for (size_t i = 0; i < m_servers.size(); ++i)
     if (m_servers[i]->Address == record->Address) index = i;
+  if (fromList && index < m_servers.size() && !m_servers[index]->Listed &&
+      !isOutdated(*m_servers[index], record->Created))
+    return false;
   // Everything that can fail (allocation) happens before the first change,
   // so a failure leaves the table and the histories as they were, never
   // the record in one and missing from another. An address is watched once.
@@ -149,6 +157,7 @@ void ServerTable::publish(const ServerRef& record) {
     m_servers[index] = record;
   if (watch >= 0) m_watches[watch].history.push_back(record);
   requestRedraw();
+  return true;
 }
 
 void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {

@@ -57,6 +57,11 @@ class ServerTable {
   // address's watch history, classifies and requests a redraw. If it throws
   // (allocation), nothing was published.
   void publish(const ServerRef& record);
+  // The same step for a record made from the community server list's data.
+  // A reply is the truth while it lasts: when the server's current record
+  // came from a reply that is not outdated at the listed record's time, the
+  // listed one is dropped. Returns whether it was published.
+  bool publishListed(const ServerRef& record);
 
   // The whole frame handler: decode, then publish. Throws nothing: a frame
   // that cannot be handled is dropped, and capture goes on.
@@ -74,6 +79,8 @@ class ServerTable {
   bool redrawRequested() const { return m_redrawRequested; }
 
  private:
+  bool publishRecord(const ServerRef& record, bool fromList);
+
   mutable std::mutex m_mutex;
   std::vector<ServerRef> m_servers;
   std::vector<Watch> m_watches;

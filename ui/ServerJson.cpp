@@ -74,8 +74,7 @@ void appendPlayer(std::string& out, const PlayerSlot& p) {
   o.text("Team", p.Team);
 }
 
-void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons,
-                  DateTime now) {
+void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons, DateTime now) {
   JsonObjectWriter o(out);
   o.text("Address", IPToText(s.Address));
   o.integer("HostPort", s.HostPort);
@@ -108,6 +107,7 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   o.date("Created", s.Created);
   o.date("Received", s.Received);
   o.boolean("IsGMMMap", s.IsGMMMap);
+  o.boolean("Listed", s.Listed);
   o.text("State", stateName(stateOf(s, addons, now)));
 }
 

@@ -187,6 +187,8 @@ std::string settingsText(const ServerReply& server) {
   if (server.TeamFragLimit != 0) text += format("teamfraglimit=%d ", server.TeamFragLimit);
   if (server.FirstBaseComplete != 0) text += "firstbasecomplete ";
   if (server.Dedicated) text += "dedicated ";
+  // The mark of a server shown from the community list: it has not answered.
+  if (server.Listed) text += "from the list ";
   if (text.empty()) return text;
   text.pop_back();
   return "(" + text + ")";
@@ -204,7 +206,10 @@ std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOp
 
 std::string playerCountText(const ServerReply& server) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%d / %d players", server.NumPlayers, server.MaxPlayers);
+  if (server.Listed)  // the list gives no player limit
+    std::snprintf(buffer, sizeof buffer, "%d / ? players", server.NumPlayers);
+  else
+    std::snprintf(buffer, sizeof buffer, "%d / %d players", server.NumPlayers, server.MaxPlayers);
   return buffer;
 }
 
@@ -228,7 +233,9 @@ ListLayout drawServerList(QImage& picture, const ServerTable& table, const Shown
   static const std::vector<ServerRef> NoServers;
   const bool watchView = view.watchAddress.has_value();
   const std::vector<ServerRef>* history = watchView ? table.historyOf(*view.watchAddress) : nullptr;
-  const std::vector<ServerRef>& list = !watchView ? table.servers() : history ? *history : NoServers;
+  const std::vector<ServerRef>& list = !watchView ? table.servers()
+                                       : history  ? *history
+                                                  : NoServers;
 
   ListLayout layout;
   std::vector<ServerState> states;

@@ -57,7 +57,8 @@ int bandHeight(const ServerReply& server, const DisplayOptions& options);
 
 // Host name, followed by the user map's name when the map is not official.
 std::string serverTitle(const ServerReply& server, int language);
-// "(timelimit=20 dedicated)" and the like; empty with no setting.
+// "(timelimit=20 dedicated)" and the like, ending in "from the list" for a
+// record made from the community list; empty with no setting.
 std::string settingsText(const ServerReply& server);
 // "(3/10/2/50) " and the like; empty with every option off.
 std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOptions& options);

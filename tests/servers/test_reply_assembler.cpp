@@ -306,6 +306,20 @@ TEST(ReplyMergeTest, KeptPlayersAreCopiesNotShared) {
   EXPECT_EQ(merged->RoundTrip, 15);
 }
 
+TEST(ReplyMergeTest, AListedRecordStaysMarkedUntilAReplyGivesTheInfo) {
+  ReplySections s;
+  const ServerRef listed = decoded("\\gamename\\giants\\hostname\\FromList", s);
+  listed->Listed = true;
+  const ServerRef basic = decoded("\\gamename\\giants\\gamever\\1.400", s);
+  const ServerRef stillListed = mergeReply(listed.get(), basic, s);
+  EXPECT_TRUE(stillListed->Listed);  // the player limit is still unknown
+  EXPECT_EQ(stillListed->HostName, "FromList");
+  const ServerRef info = decoded("\\hostname\\Answered\\maxplayers\\8", s);
+  EXPECT_FALSE(mergeReply(stillListed.get(), info, s)->Listed);
+  const ServerRef status = decoded(FullStatus, s);
+  EXPECT_FALSE(mergeReply(listed.get(), status, s)->Listed);
+}
+
 TEST(ReplyMergeTest, WithoutACurrentRecordTheReplyStandsAsItIs) {
   ReplySections s;
   const ServerRef reply = decoded("\\hostname\\Alone", s);

@@ -121,6 +121,35 @@ TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
   EXPECT_NE(history[0], history[1]);
 }
 
+TEST_F(ServerTableTest, AListedRecordGivesWayToAReplyWhileTheReplyLasts) {
+  const DateTime t0 = 46000.5;
+  const auto record = [&](bool listed, double seconds, const char* name) {
+    auto r = std::make_shared<ServerReply>();
+    decodeReply(std::string("\\gamename\\giants\\hostname\\") + name, *r);
+    r->Listed = listed;
+    r->Created = r->Received = t0 + seconds / SecondsPerDay;
+    return r;
+  };
+  const auto shown = [&] {
+    const std::vector<ServerRef> now = servers();
+    EXPECT_EQ(now.size(), 1u);
+    return now.empty() ? std::string() : now[0]->HostName;
+  };
+  EXPECT_TRUE(table.publishListed(record(true, 0, "list")));
+  EXPECT_EQ(shown(), "list");
+  EXPECT_TRUE(table.publishListed(record(true, 30, "list again")));  // a newer list
+  EXPECT_EQ(shown(), "list again");
+  table.publish(record(false, 31, "reply"));  // the reply always wins
+  EXPECT_EQ(shown(), "reply");
+  EXPECT_FALSE(table.publishListed(record(true, 60, "stale list")));
+  EXPECT_FALSE(table.publishListed(record(true, 331, "still fresh")));
+  EXPECT_EQ(shown(), "reply");
+  // Once the reply is outdated, the list shows what it knows.
+  EXPECT_TRUE(table.publishListed(record(true, 332, "list after silence")));
+  EXPECT_EQ(shown(), "list after silence");
+  EXPECT_FALSE(table.publishListed(std::make_shared<ServerReply>()));  // another game's
+}
+
 TEST_F(ServerTableTest, NoAddressIsWatchedInAFreshTable) {
   const auto guard = table.lock();
   EXPECT_EQ(table.watchIndexOf(0), -1);

@@ -79,13 +79,14 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
   const char* order[] = {"\"Address\"",   "\"HostPort\"",     "\"NumPlayers\"", "\"GameVer\"",
                          "\"MapNumber\"", "\"GameTypeCode\"", "\"Players\"",    "\"Dedicated\"",
                          "\"Created\"",   "\"Received\"",   "\"IsGMMMap\"",
-                         "\"State\""};
+                         "\"Listed\"",    "\"State\""};
   size_t at = 0;
   for (const char* key : order) {
     const size_t next = text.find(key, at);
     ASSERT_NE(next, std::string::npos) << key;
     at = next;
   }
+  EXPECT_FALSE(first["Listed"].toBool());  // from a reply, not from the community list
   // Where a band lies is the window's business, not the table's.
   EXPECT_FALSE(first.contains("ListTop"));
   EXPECT_FALSE(first.contains("ListHeight"));

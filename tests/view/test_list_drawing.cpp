@@ -516,6 +516,11 @@ TEST(BandTexts, Settings) {
   ServerReply base;
   base.FirstBaseComplete = 7;
   EXPECT_EQ(settingsText(base), "(firstbasecomplete)");
+  ServerReply listed;
+  listed.Listed = true;
+  EXPECT_EQ(settingsText(listed), "(from the list)");
+  listed.TimeLimit = 20;
+  EXPECT_EQ(settingsText(listed), "(timelimit=20 from the list)");
 }
 
 TEST(BandTexts, PlayerPrefix) {
@@ -535,6 +540,8 @@ TEST(BandTexts, PlayerPrefix) {
   server.NumPlayers = 3;
   server.MaxPlayers = 12;
   EXPECT_EQ(playerCountText(server), "3 / 12 players");
+  server.Listed = true;  // the community list gives no player limit
+  EXPECT_EQ(playerCountText(server), "3 / ? players");
 }
 
 TEST(BandTexts, WindowsCodePage) {
