@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "servers/Clock.h"
+#include "servers/Decode.h"
 #include "servers/ServerTable.h"
 #include "tests/common/FrameBuilder.h"
 
@@ -74,6 +75,19 @@ void BM_GiantsReplyInto100Servers(benchmark::State& state) {
 }
 BENCHMARK(BM_GiantsReplyInto100Servers);
 
+// What one reply costs before the table: the frame test, the decoding and the
+// classification through the text table.
+void BM_DecodeAndClassifyReply(benchmark::State& state) {
+  const auto frame = makeFrame(typicalReply(), ReplySource);
+  for (auto _ : state) {
+    ServerRef record = decodeFrame(frame.data(), frame.size());
+    classifyServer(*record);
+    benchmark::DoNotOptimize(record.get());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeAndClassifyReply);
+
 // The history keeps every reply; it is emptied every 4096 frames inside the
 // timed loop, so that the records' release counts as it does unwatched.
 void BM_GiantsReplyWatched(benchmark::State& state) {
@@ -91,6 +105,29 @@ void BM_GiantsReplyWatched(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GiantsReplyWatched);
+
+// A flood of forged source addresses: the cost per reply stays flat as the
+// count grows, because a reply finds its entry by address and the table
+// stops at its bound.
+void BM_DistinctAddresses(benchmark::State& state) {
+  const auto count = static_cast<uint32_t>(state.range(0));
+  std::vector<std::vector<uint8_t>> frames;
+  frames.reserve(count);
+  for (uint32_t i = 0; i < count; ++i)
+    frames.push_back(makeFrame("\\gamename\\giants\\hostname\\Forged",
+                               {10, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
+                                static_cast<uint8_t>(i)}));
+  size_t servers = 0;
+  for (auto _ : state) {
+    ServerTable table;
+    for (const auto& f : frames) table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
+    const auto guard = table.lock();
+    servers = table.servers().size();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["servers"] = static_cast<double>(servers);
+}
+BENCHMARK(BM_DistinctAddresses)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "servers/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -9,11 +10,21 @@ namespace {
 
 std::mutex clockMutex;
 std::function<DateTime()> installedClock;
+// Read without the mutex on every reply: most runs never install a clock.
+std::atomic<bool> clockInstalled{false};
 
 long localOffset(time_t t) {
-  tm local{};
-  localtime_r(&t, &local);
-  return local.tm_gmtoff;
+  // Replies come many to a second: the zone's offset is looked up once per
+  // second and thread, not for every record.
+  thread_local time_t cachedSecond = -1;
+  thread_local long cachedOffset = 0;
+  if (t != cachedSecond) {
+    tm local{};
+    localtime_r(&t, &local);
+    cachedOffset = local.tm_gmtoff;
+    cachedSecond = t;
+  }
+  return cachedOffset;
 }
 
 }  // namespace
@@ -25,7 +36,7 @@ DateTime dateTimeFromUnix(long long seconds, long long microseconds) {
 }
 
 DateTime currentDateTime() {
-  {
+  if (clockInstalled.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(clockMutex);
     if (installedClock) return installedClock();
   }
@@ -38,4 +49,5 @@ DateTime currentDateTime() {
 void setClock(std::function<DateTime()> clock) {
   std::lock_guard<std::mutex> lock(clockMutex);
   installedClock = std::move(clock);
+  clockInstalled.store(static_cast<bool>(installedClock), std::memory_order_release);
 }

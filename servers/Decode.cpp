@@ -28,10 +28,32 @@ void setIfNumeric(int32_t& field, std::string_view value) {
   if (textToInt(value, number)) field = number;
 }
 
-// True when the key named a player slot.
-bool decodePlayerKey(std::string_view key, std::string_view value, ServerReply& record) {
-  const size_t underscore = key.find('_');
-  const std::string_view prefix = key.substr(0, underscore);
+// The fields a player key names.
+enum class PlayerField { None, Name, Team, Frags, Deaths, Ping };
+
+PlayerField playerFieldOf(std::string_view prefix) {
+  switch (prefix.size()) {
+    case 4:
+      if (prefix == "team") return PlayerField::Team;
+      if (prefix == "ping") return PlayerField::Ping;
+      break;
+    case 5:
+      if (prefix == "frags") return PlayerField::Frags;
+      break;
+    case 6:
+      if (prefix == "player") return PlayerField::Name;
+      if (prefix == "deaths") return PlayerField::Deaths;
+      break;
+    default:
+      break;
+  }
+  return PlayerField::None;
+}
+
+// True when the key, which holds an underscore at `underscore`, named a
+// player slot.
+bool decodePlayerKey(std::string_view key, size_t underscore, std::string_view value,
+                     ServerReply& record) {
   int32_t index;
   if (!textToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
     return false;
@@ -39,24 +61,94 @@ bool decodePlayerKey(std::string_view key, std::string_view value, ServerReply& 
   auto& slot = record.Players[index];
   if (!slot) slot = std::make_unique<PlayerSlot>();
   PlayerSlot& player = *slot;
-  if (prefix == "player")
-    player.Name = value;
-  else if (prefix == "team")
-    player.Team = value;
-  else if (prefix == "frags")
-    setIfNumeric(player.Frags, value);
-  else if (prefix == "deaths")
-    setIfNumeric(player.Deaths, value);
-  else if (prefix == "ping")
-    setIfNumeric(player.Ping, value);
+  switch (playerFieldOf(key.substr(0, underscore))) {
+    case PlayerField::Name:
+      player.Name = value;
+      break;
+    case PlayerField::Team:
+      player.Team = value;
+      break;
+    case PlayerField::Frags:
+      setIfNumeric(player.Frags, value);
+      break;
+    case PlayerField::Deaths:
+      setIfNumeric(player.Deaths, value);
+      break;
+    case PlayerField::Ping:
+      setIfNumeric(player.Ping, value);
+      break;
+    case PlayerField::None:
+      break;
+  }
   return true;
+}
+
+// The fixed keys, told apart by their length first.
+enum class ReplyKey {
+  Other, GameName, GameVer, HostName, MapName, GameType, HostPort, NumPlayers, MaxPlayers,
+  GameMode, TimeLimit, FragLimit, TeamFragLimit, FirstBaseComplete, Location, TeamPlay
+};
+
+ReplyKey replyKeyOf(std::string_view key) {
+  switch (key.size()) {
+    case 7:
+      if (key == "gamever") return ReplyKey::GameVer;
+      if (key == "mapname") return ReplyKey::MapName;
+      break;
+    case 8:
+      if (key == "gamename") return ReplyKey::GameName;
+      if (key == "hostname") return ReplyKey::HostName;
+      if (key == "gametype") return ReplyKey::GameType;
+      if (key == "hostport") return ReplyKey::HostPort;
+      if (key == "gamemode") return ReplyKey::GameMode;
+      if (key == "location") return ReplyKey::Location;
+      if (key == "teamplay") return ReplyKey::TeamPlay;
+      break;
+    case 9:
+      if (key == "timelimit") return ReplyKey::TimeLimit;
+      if (key == "fraglimit") return ReplyKey::FragLimit;
+      break;
+    case 10:
+      if (key == "numplayers") return ReplyKey::NumPlayers;
+      if (key == "maxplayers") return ReplyKey::MaxPlayers;
+      break;
+    case 13:
+      if (key == "teamfraglimit") return ReplyKey::TeamFragLimit;
+      break;
+    case 17:
+      if (key == "firstbasecomplete") return ReplyKey::FirstBaseComplete;
+      break;
+    default:
+      break;
+  }
+  return ReplyKey::Other;
 }
 
 }  // namespace
 
 bool textToInt(std::string_view text, int32_t& value) {
+  // Most values are a few plain decimal digits: those take the short way.
+  if (!text.empty() && text.size() <= 9) {
+    int32_t number = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+      if (digit > 9) break;
+      number = number * 10 + static_cast<int32_t>(digit);
+    }
+    if (i == text.size()) {
+      // A leading zero could start "0x"; with every byte a digit it cannot.
+      value = number;
+      return true;
+    }
+  }
   // Everything from the first zero byte on is not part of the number.
-  text = text.substr(0, text.find('\0'));
+  // Numbers are short: a plain loop beats a library search here.
+  for (size_t z = 0; z < text.size(); ++z)
+    if (text[z] == '\0') {
+      text = text.substr(0, z);
+      break;
+    }
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   if (i == text.size()) return false;
@@ -112,60 +204,96 @@ std::string_view nextToken(std::string_view& rest) {
 }
 
 unsigned decodeReply(std::string_view text, ServerReply& record) {
-  std::string_view rest = text;
+  // One walk over the text: each backslash is found once, and a token runs
+  // to the next one. The first token that does not start with a backslash,
+  // or an empty key, ends the reply.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto token = [&](std::string_view& out) {
+    if (p == end || *p != '\\') return false;
+    ++p;
+    // Tokens are a few bytes long: a plain loop beats memchr's set-up.
+    const char* stop = p;
+    while (stop != end && *stop != '\\') ++stop;
+    out = std::string_view(p, static_cast<size_t>(stop - p));
+    p = stop;
+    return true;
+  };
   ReplySections sections = 0;
   for (;;) {
-    const std::string_view key = nextToken(rest);
-    if (key.empty()) return sections;
-    const std::string_view value = nextToken(rest);
+    std::string_view key, value;
+    if (!token(key) || key.empty()) return sections;
+    token(value);
 
     // No fixed key holds an underscore, so the per-player keys, most of a
     // reply, can be told apart before the fixed names are compared.
-    if (key.find('_') != std::string_view::npos) {
-      if (decodePlayerKey(key, value, record)) sections |= PlayersSection;
-    } else if (key == "gamename") {
-      record.GameName = value;
-      sections |= BasicSection;
-    } else if (key == "gamever") {
-      record.GameVer = value;
-      sections |= BasicSection;
-    } else if (key == "hostname") {
-      record.HostName = value;
-      sections |= InfoSection;
-    } else if (key == "mapname") {
-      record.MapName = value;
-      sections |= InfoSection;
-    } else if (key == "gametype") {
-      record.GameType = value;
-      sections |= InfoSection;
-    } else if (key == "hostport") {
-      setIfNumeric(record.HostPort, value);
-      sections |= InfoSection;
-    } else if (key == "numplayers") {
-      setIfNumeric(record.NumPlayers, value);
-      sections |= InfoSection;
-    } else if (key == "maxplayers") {
-      setIfNumeric(record.MaxPlayers, value);
-      sections |= InfoSection;
-    } else if (key == "gamemode") {
-      if (value == "openplaying") record.OpenPlaying = true;
-      sections |= InfoSection;
-    } else if (key == "timelimit") {
-      setIfNumeric(record.TimeLimit, value);
-      sections |= RulesSection;
-    } else if (key == "fraglimit") {
-      setIfNumeric(record.FragLimit, value);
-      sections |= RulesSection;
-    } else if (key == "teamfraglimit") {
-      setIfNumeric(record.TeamFragLimit, value);
-      sections |= RulesSection;
-    } else if (key == "firstbasecomplete") {
-      setIfNumeric(record.FirstBaseComplete, value);
-      sections |= RulesSection;
-    } else if (key == "location") {
-      sections |= BasicSection;
-    } else if (key == "teamplay") {
-      sections |= RulesSection;
+    size_t underscore = 0;
+    while (underscore < key.size() && key[underscore] != '_') ++underscore;
+    if (underscore < key.size()) {
+      if (decodePlayerKey(key, underscore, value, record)) sections |= PlayersSection;
+      continue;
+    }
+    switch (replyKeyOf(key)) {
+      case ReplyKey::GameName:
+        record.GameName = value;
+        sections |= BasicSection;
+        break;
+      case ReplyKey::GameVer:
+        record.GameVer = value;
+        sections |= BasicSection;
+        break;
+      case ReplyKey::Location:
+        sections |= BasicSection;
+        break;
+      case ReplyKey::HostName:
+        record.HostName = value;
+        sections |= InfoSection;
+        break;
+      case ReplyKey::MapName:
+        record.MapName = value;
+        sections |= InfoSection;
+        break;
+      case ReplyKey::GameType:
+        record.GameType = value;
+        sections |= InfoSection;
+        break;
+      case ReplyKey::HostPort:
+        setIfNumeric(record.HostPort, value);
+        sections |= InfoSection;
+        break;
+      case ReplyKey::NumPlayers:
+        setIfNumeric(record.NumPlayers, value);
+        sections |= InfoSection;
+        break;
+      case ReplyKey::MaxPlayers:
+        setIfNumeric(record.MaxPlayers, value);
+        sections |= InfoSection;
+        break;
+      case ReplyKey::GameMode:
+        if (value == "openplaying") record.OpenPlaying = true;
+        sections |= InfoSection;
+        break;
+      case ReplyKey::TimeLimit:
+        setIfNumeric(record.TimeLimit, value);
+        sections |= RulesSection;
+        break;
+      case ReplyKey::FragLimit:
+        setIfNumeric(record.FragLimit, value);
+        sections |= RulesSection;
+        break;
+      case ReplyKey::TeamFragLimit:
+        setIfNumeric(record.TeamFragLimit, value);
+        sections |= RulesSection;
+        break;
+      case ReplyKey::FirstBaseComplete:
+        setIfNumeric(record.FirstBaseComplete, value);
+        sections |= RulesSection;
+        break;
+      case ReplyKey::TeamPlay:
+        sections |= RulesSection;
+        break;
+      case ReplyKey::Other:
+        break;
     }
   }
 }

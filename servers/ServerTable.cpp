@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -110,9 +111,41 @@ void classifyServer(ServerReply& record) {
 }
 
 ServerRef ServerTable::find(uint32_t address) const {
-  for (const ServerRef& record : m_servers)
-    if (record->Address == address) return record;
-  return nullptr;
+  const auto it = m_indexOf.find(address);
+  return it == m_indexOf.end() ? nullptr : m_servers[it->second];
+}
+
+void ServerTable::markHeard(size_t index) {
+  const auto i = static_cast<uint32_t>(index);
+  if (m_heardLast == i) return;
+  // Out of the list, if it is in it...
+  if (index < m_earlier.size() && (m_earlier[i] != NoEntry || m_silentLongest == i)) {
+    if (m_earlier[i] != NoEntry) m_later[m_earlier[i]] = m_later[i];
+    else m_silentLongest = m_later[i];
+    if (m_later[i] != NoEntry) m_earlier[m_later[i]] = m_earlier[i];
+  }
+  // ...and onto its end.
+  m_earlier[i] = m_heardLast;
+  m_later[i] = NoEntry;
+  if (m_heardLast != NoEntry) m_later[m_heardLast] = i;
+  m_heardLast = i;
+  if (m_silentLongest == NoEntry) m_silentLongest = i;
+}
+
+size_t ServerTable::slotFor(uint32_t address) {
+  const auto it = m_indexOf.find(address);
+  if (it != m_indexOf.end()) return it->second;
+  if (m_servers.size() < m_capacity) return m_servers.size();
+  if (!m_boundReported) {
+    m_boundReported = true;
+    std::fprintf(stderr,
+                 "vantorel: the server table holds %zu servers; a new address now takes the "
+                 "place of the server silent longest\n",
+                 m_capacity);
+  }
+  for (uint32_t i = m_silentLongest; i != NoEntry; i = m_later[i])
+    if (watchIndexOf(m_servers[i]->Address) < 0) return i;
+  return std::string_view::npos;
 }
 
 int ServerTable::watchIndexOf(uint32_t address) const {
@@ -138,23 +171,36 @@ bool ServerTable::publishRecord(const ServerRef& record, bool fromList) {
   classifyServer(*record);
 
   const std::lock_guard<std::mutex> guard(m_mutex);
-  size_t index = m_servers.size();
-  for (size_t i = 0; i < m_servers.size(); ++i)
-    if (m_servers[i]->Address == record->Address) index = i;
-  if (fromList && index < m_servers.size() && !m_servers[index]->Listed &&
-      !isOutdated(*m_servers[index], record->Created))
+  const size_t index = slotFor(record->Address);
+  if (index == std::string_view::npos) return false;  // full of watched servers
+  if (fromList && index < m_servers.size() && m_servers[index]->Address == record->Address &&
+      !m_servers[index]->Listed && !isOutdated(*m_servers[index], record->Created))
     return false;
   // Everything that can fail (allocation) happens before the first change,
   // so a failure leaves the table and the histories as they were, never
   // the record in one and missing from another. An address is watched once.
   const int watch = watchIndexOf(record->Address);
-  if (index == m_servers.size()) reserveOneMore(m_servers);
+  const bool added = index == m_servers.size();
+  const bool replaced = !added && m_servers[index]->Address != record->Address;
+  if (added) {
+    reserveOneMore(m_servers);
+    reserveOneMore(m_earlier);
+    reserveOneMore(m_later);
+  }
   if (watch >= 0) reserveOneMore(m_watches[watch].history);
+  // The last step that can fail: inserting one key changes nothing when it
+  // throws, and nothing after it allocates.
+  if (added || replaced) m_indexOf.emplace(record->Address, static_cast<uint32_t>(index));
 
-  if (index == m_servers.size())
+  if (added) {
     m_servers.push_back(record);
-  else
+    m_earlier.push_back(NoEntry);
+    m_later.push_back(NoEntry);
+  } else {
+    if (replaced) m_indexOf.erase(m_servers[index]->Address);
     m_servers[index] = record;
+  }
+  markHeard(index);
   if (watch >= 0) m_watches[watch].history.push_back(record);
   requestRedraw();
   return true;
@@ -169,8 +215,28 @@ void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {
   }
 }
 
+void ServerTable::setServers(std::vector<ServerRef> servers) {
+  clearEntries();
+  m_servers = std::move(servers);
+  m_servers.shrink_to_fit();
+  m_earlier.assign(m_servers.size(), NoEntry);
+  m_later.assign(m_servers.size(), NoEntry);
+  for (size_t i = 0; i < m_servers.size(); ++i) {
+    m_indexOf.try_emplace(m_servers[i]->Address, static_cast<uint32_t>(i));
+    markHeard(i);
+  }
+}
+
+void ServerTable::clearEntries() {
+  m_servers.clear();
+  m_indexOf.clear();
+  m_earlier.clear();
+  m_later.clear();
+  m_silentLongest = m_heardLast = NoEntry;
+}
+
 void ServerTable::clear() {
   const std::lock_guard<std::mutex> guard(m_mutex);
-  m_servers.clear();
+  clearEntries();
   m_watches.clear();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "servers/Records.h"
@@ -28,6 +29,12 @@ void classifyServer(ServerReply& record);
 
 class ServerTable {
  public:
+  // The most servers the table holds. The whole Giants world has fewer than
+  // a hundred; the bound keeps a flood of forged source addresses from
+  // growing the table without end. Beyond it, a new address takes the place
+  // of the server that has been silent longest; watched servers stay.
+  static constexpr size_t MaxServers = 4096;
+
   ServerTable() = default;
   ServerTable(const ServerTable&) = delete;
   ServerTable& operator=(const ServerTable&) = delete;
@@ -41,7 +48,6 @@ class ServerTable {
 
   // One entry per server address, in order of first appearance.
   const std::vector<ServerRef>& servers() const { return m_servers; }
-  std::vector<ServerRef>& servers() { return m_servers; }
   // The current record of `address`, or nothing.
   ServerRef find(uint32_t address) const;
 
@@ -70,6 +76,14 @@ class ServerTable {
   // Empties the servers and the watches.
   void clear();
 
+  // Puts these records in the table as they stand, in this order, the first
+  // heard first, with no room to spare (tests and benchmarks of what is
+  // drawn and of how publishing fails). The caller holds the lock.
+  void setServers(std::vector<ServerRef> servers);
+
+  // Lowers the bound, for tests; the table must be empty.
+  void setCapacityForTests(size_t capacity) { m_capacity = capacity; }
+
   // Asks for the server list picture to be drawn again; safe from any thread.
   void requestRedraw() { m_redrawRequested = true; }
   // The redraw timer's test: clears the request before the redraw starts, so
@@ -80,9 +94,25 @@ class ServerTable {
 
  private:
   bool publishRecord(const ServerRef& record, bool fromList);
+  // The entry a new record goes to: its address's, a new one at the end, or
+  // (at the bound) the longest-silent unwatched one's. Npos when none.
+  size_t slotFor(uint32_t address);
+  void clearEntries();
+  // Keeps `index` the most recently heard entry.
+  void markHeard(size_t index);
+
+  static constexpr uint32_t NoEntry = UINT32_MAX;
 
   mutable std::mutex m_mutex;
   std::vector<ServerRef> m_servers;
+  // Address to entry, so that a reply finds its record at once.
+  std::unordered_map<uint32_t, uint32_t> m_indexOf;
+  // The entries from the longest silent to the last heard, as a list
+  // threaded through two arrays parallel to m_servers.
+  std::vector<uint32_t> m_earlier, m_later;
+  uint32_t m_silentLongest = NoEntry, m_heardLast = NoEntry;
+  size_t m_capacity = MaxServers;
+  bool m_boundReported = false;
   std::vector<Watch> m_watches;
   std::atomic<bool> m_redrawRequested{true};
 };

@@ -102,13 +102,12 @@ class AllocationFailureTest : public ::testing::TestWithParam<FaultCase> {
     table.clear();
     table.takeRedrawRequest();
     const auto guard = table.lock();
-    std::vector<ServerRef>& servers = table.servers();
     if (GetParam().addressKnown)
-      servers = {recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"),
-                 recordAt({2, 2, 2, 2}, "Two")};
+      table.setServers({recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"),
+                        recordAt({2, 2, 2, 2}, "Two")});
     else
-      servers = {recordAt({1, 1, 1, 1}, "One"), recordAt({2, 2, 2, 2}, "Two")};
-    servers.shrink_to_fit();
+      table.setServers({recordAt({1, 1, 1, 1}, "One"), recordAt({2, 2, 2, 2}, "Two")});
+    const std::vector<ServerRef>& servers = table.servers();
     table.watches() = {{addressOf({9, 9, 9, 9}), {}}, {addressOf(Watched), {}}};
     if (GetParam().addressKnown) table.watches()[1].history = {servers[1]};
     table.watches()[1].history.shrink_to_fit();

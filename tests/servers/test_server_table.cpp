@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <thread>
@@ -352,6 +353,66 @@ TEST(ServerStateTest, AddonMissingRules) {
     EXPECT_EQ(reasonsOf(s, c.flags).AddonMissing, c.missing)
         << c.mapNumber << " " << c.mapKind << " " << c.gmm;
   }
+}
+
+uint32_t addressOf(std::array<uint8_t, 4> bytes) {
+  uint32_t address;
+  std::memcpy(&address, bytes.data(), 4);
+  return address;
+}
+
+// Host names of the servers in table order.
+std::vector<std::string> hostNames(const ServerTable& table) {
+  const auto guard = table.lock();
+  std::vector<std::string> names;
+  for (const ServerRef& r : table.servers()) names.push_back(r->HostName);
+  return names;
+}
+
+TEST_F(ServerTableTest, AtItsBoundANewAddressTakesThePlaceOfTheLongestSilent) {
+  table.setCapacityForTests(3);
+  auto from = [&](uint8_t last, const std::string& name) {
+    arrive("\\gamename\\giants\\hostname\\" + name, {10, 0, 0, last});
+  };
+  from(1, "A");
+  from(2, "B");
+  from(3, "C");
+  from(1, "A again");  // B is now the one silent longest
+  ::testing::internal::CaptureStderr();
+  from(4, "D");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(hostNames(table), (std::vector<std::string>{"A again", "D", "C"}));
+  EXPECT_NE(said.find("3 servers"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+
+  // A watched server stays however long it is silent: C is, and A goes.
+  {
+    const auto guard = table.lock();
+    table.watches() = {{addressOf({10, 0, 0, 3}), {}}};
+  }
+  ::testing::internal::CaptureStderr();
+  from(5, "E");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // said once only
+  EXPECT_EQ(hostNames(table), (std::vector<std::string>{"E", "D", "C"}));
+  // The replaced address is forgotten; a known one is found in its place.
+  {
+    const auto guard = table.lock();
+    EXPECT_EQ(table.find(addressOf({10, 0, 0, 1})), nullptr);
+    ASSERT_NE(table.find(addressOf({10, 0, 0, 4})), nullptr);
+    EXPECT_EQ(table.find(addressOf({10, 0, 0, 4}))->HostName, "D");
+  }
+  from(4, "D again");
+  EXPECT_EQ(hostNames(table), (std::vector<std::string>{"E", "D again", "C"}));
+
+  // With every entry watched, a new address has no place and is dropped.
+  {
+    const auto guard = table.lock();
+    table.watches() = {{addressOf({10, 0, 0, 3}), {}},
+                       {addressOf({10, 0, 0, 4}), {}},
+                       {addressOf({10, 0, 0, 5}), {}}};
+  }
+  from(6, "F");
+  EXPECT_EQ(hostNames(table), (std::vector<std::string>{"E", "D again", "C"}));
 }
 
 }  // namespace

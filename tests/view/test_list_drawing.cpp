@@ -69,7 +69,7 @@ class ListDrawing : public ::testing::Test {
 
   void setTable(const std::vector<ServerRef>& servers) {
     const auto guard = table.lock();
-    table.servers() = servers;
+    table.setServers(servers);
   }
 
   QImage draw(const ShownList& view, const AddonFlags& addons = {},
@@ -441,7 +441,7 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
   full->Received = 45000 + (12 * 3600 + 34 * 60 + 56.25) / SecondsPerDay;
   {
     const auto guard = table.lock();
-    table.servers() = {full};
+    table.setServers({full});
     table.watches() = {{7, {old, full}}};
   }
   ShownList view = OpenView;

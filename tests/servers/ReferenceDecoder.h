@@ -1,0 +1,171 @@
+#pragma once
+// The reply decoder as it was written first, a token at a time: the
+// reference that the one-pass decoder must agree with, byte for byte.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "servers/Decode.h"
+#include "servers/ReplyMerge.h"
+
+namespace reference {
+
+inline bool referenceTextToInt(std::string_view text, int32_t& value);
+
+inline int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A non-numeric value leaves the field as it was. Values are converted only
+// where a number is wanted: most of a reply is names.
+inline void setIfNumeric(int32_t& field, std::string_view value) {
+  int32_t number;
+  if (referenceTextToInt(value, number)) field = number;
+}
+
+// True when the key named a player slot.
+inline bool decodePlayerKey(std::string_view key, std::string_view value, ServerReply& record) {
+  const size_t underscore = key.find('_');
+  const std::string_view prefix = key.substr(0, underscore);
+  int32_t index;
+  if (!referenceTextToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
+    return false;
+  if (static_cast<size_t>(index) >= record.Players.size()) record.Players.resize(index + 1);
+  auto& slot = record.Players[index];
+  if (!slot) slot = std::make_unique<PlayerSlot>();
+  PlayerSlot& player = *slot;
+  if (prefix == "player")
+    player.Name = value;
+  else if (prefix == "team")
+    player.Team = value;
+  else if (prefix == "frags")
+    setIfNumeric(player.Frags, value);
+  else if (prefix == "deaths")
+    setIfNumeric(player.Deaths, value);
+  else if (prefix == "ping")
+    setIfNumeric(player.Ping, value);
+  return true;
+}
+
+
+inline bool referenceTextToInt(std::string_view text, int32_t& value) {
+  // Everything from the first zero byte on is not part of the number.
+  text = text.substr(0, text.find('\0'));
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i == text.size()) return false;
+
+  const char first = text[i];
+  size_t hexStart = 0;
+  if (first == '$' || first == 'x' || first == 'X')
+    hexStart = i + 1;
+  else if (first == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+    hexStart = i + 2;
+
+  if (hexStart) {
+    if (hexStart == text.size()) return false;
+    uint32_t number = 0;
+    int significant = 0;
+    for (size_t j = hexStart; j < text.size(); ++j) {
+      const int digit = hexDigit(text[j]);
+      if (digit < 0) return false;
+      if (number != 0 || digit != 0) ++significant;
+      if (significant > 8) return false;
+      number = number << 4 | static_cast<uint32_t>(digit);
+    }
+    value = static_cast<int32_t>(number);
+    return true;
+  }
+
+  bool negative = false;
+  if (first == '-' || first == '+') {
+    negative = first == '-';
+    ++i;
+  }
+  if (i == text.size()) return false;
+  int64_t number = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+    if (number > 2147483648LL) return false;
+  }
+  if (negative) number = -number;
+  if (number > 2147483647LL) return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+inline std::string_view referenceNextToken(std::string_view& rest) {
+  if (rest.empty() || rest.front() != '\\') return {};
+  rest.remove_prefix(1);
+  const size_t end = rest.find('\\');
+  const std::string_view token = rest.substr(0, end);
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+  return token;
+}
+
+inline unsigned referenceDecodeReply(std::string_view text, ServerReply& record) {
+  std::string_view rest = text;
+  ReplySections sections = 0;
+  for (;;) {
+    const std::string_view key = referenceNextToken(rest);
+    if (key.empty()) return sections;
+    const std::string_view value = referenceNextToken(rest);
+
+    // No fixed key holds an underscore, so the per-player keys, most of a
+    // reply, can be told apart before the fixed names are compared.
+    if (key.find('_') != std::string_view::npos) {
+      if (decodePlayerKey(key, value, record)) sections |= PlayersSection;
+    } else if (key == "gamename") {
+      record.GameName = value;
+      sections |= BasicSection;
+    } else if (key == "gamever") {
+      record.GameVer = value;
+      sections |= BasicSection;
+    } else if (key == "hostname") {
+      record.HostName = value;
+      sections |= InfoSection;
+    } else if (key == "mapname") {
+      record.MapName = value;
+      sections |= InfoSection;
+    } else if (key == "gametype") {
+      record.GameType = value;
+      sections |= InfoSection;
+    } else if (key == "hostport") {
+      setIfNumeric(record.HostPort, value);
+      sections |= InfoSection;
+    } else if (key == "numplayers") {
+      setIfNumeric(record.NumPlayers, value);
+      sections |= InfoSection;
+    } else if (key == "maxplayers") {
+      setIfNumeric(record.MaxPlayers, value);
+      sections |= InfoSection;
+    } else if (key == "gamemode") {
+      if (value == "openplaying") record.OpenPlaying = true;
+      sections |= InfoSection;
+    } else if (key == "timelimit") {
+      setIfNumeric(record.TimeLimit, value);
+      sections |= RulesSection;
+    } else if (key == "fraglimit") {
+      setIfNumeric(record.FragLimit, value);
+      sections |= RulesSection;
+    } else if (key == "teamfraglimit") {
+      setIfNumeric(record.TeamFragLimit, value);
+      sections |= RulesSection;
+    } else if (key == "firstbasecomplete") {
+      setIfNumeric(record.FirstBaseComplete, value);
+      sections |= RulesSection;
+    } else if (key == "location") {
+      sections |= BasicSection;
+    } else if (key == "teamplay") {
+      sections |= RulesSection;
+    }
+  }
+}
+
+
+}  // namespace reference

@@ -1,0 +1,100 @@
+// The one-pass decoder against the first, token-at-a-time one: the same
+// records and sections for the bundled evening's replies and for a large set
+// of generated ones, odd numbers, odd keys and cut-off texts among them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ReferenceDecoder.h"
+#include "servers/Decode.h"
+
+namespace {
+
+void expectSameRecord(const ServerReply& a, const ServerReply& b, const std::string& text) {
+  EXPECT_EQ(a.HostPort, b.HostPort) << text;
+  EXPECT_EQ(a.NumPlayers, b.NumPlayers) << text;
+  EXPECT_EQ(a.MaxPlayers, b.MaxPlayers) << text;
+  EXPECT_EQ(a.OpenPlaying, b.OpenPlaying) << text;
+  EXPECT_EQ(a.TimeLimit, b.TimeLimit) << text;
+  EXPECT_EQ(a.FragLimit, b.FragLimit) << text;
+  EXPECT_EQ(a.TeamFragLimit, b.TeamFragLimit) << text;
+  EXPECT_EQ(a.FirstBaseComplete, b.FirstBaseComplete) << text;
+  EXPECT_EQ(a.GameVer, b.GameVer) << text;
+  EXPECT_EQ(a.GameName, b.GameName) << text;
+  EXPECT_EQ(a.MapName, b.MapName) << text;
+  EXPECT_EQ(a.HostName, b.HostName) << text;
+  EXPECT_EQ(a.GameType, b.GameType) << text;
+  ASSERT_EQ(a.Players.size(), b.Players.size()) << text;
+  for (size_t i = 0; i < a.Players.size(); ++i) {
+    ASSERT_EQ(!a.Players[i], !b.Players[i]) << text << " slot " << i;
+    if (!a.Players[i]) continue;
+    const PlayerSlot &p = *a.Players[i], &q = *b.Players[i];
+    EXPECT_TRUE(p.Name == q.Name && p.Team == q.Team && p.Frags == q.Frags &&
+                p.Deaths == q.Deaths && p.Ping == q.Ping)
+        << text << " slot " << i;
+  }
+}
+
+// Replies put together from the keys that servers send and some they do
+// not, with values that test every rule of the number conversion.
+std::string generatedReply(std::mt19937& random) {
+  static const std::vector<std::string> keys = {
+      "gamename", "gamever",    "hostname",  "hostport",      "mapname",
+      "gametype", "numplayers", "maxplayers", "gamemode",     "timelimit",
+      "fraglimit", "teamfraglimit", "firstbasecomplete", "location", "teamplay",
+      "final",    "queryid",    "player_",   "team_",         "frags_",
+      "deaths_",  "ping_",      "Player_",   "frag_",         "x_",
+      "hostnamex", "game_name", "_3",        "player_-1",     "ping_1023",
+      "ping_1024", "frags_0x1f", "team_ 2",   "deaths_$a",     "MAPNAME"};
+  static const std::vector<std::string> values = {
+      "", "0", "7", "-12", "+5", "  42", "0x1F", "0X7fffffff", "$ff", "x10", "X", "0x",
+      "2147483647", "2147483648", "-2147483648", "-2147483649", "123456789", "1234567890",
+      "00012", "1 2", "12a", std::string("9\0tail", 6), std::string("\0", 1), "-", "+",
+      "openplaying", "closedplaying", "giants", "1.400", "Kabuto", "Mecc v. Mecc I (V. Small)",
+      "0x123456789", "0x00000000ff", "\xE9t\xE9", "  ", "-0"};
+  std::uniform_int_distribution<size_t> pickKey(0, keys.size() - 1), pickValue(0, values.size() - 1);
+  std::uniform_int_distribution<int> count(0, 60), slot(0, 20), coin(0, 9);
+  std::string text = coin(random) ? "\\gamename\\giants" : "";
+  const int n = count(random);
+  for (int i = 0; i < n; ++i) {
+    std::string key = keys[pickKey(random)];
+    if (key.back() == '_') key += std::to_string(slot(random));
+    text += "\\" + key + "\\" + values[pickValue(random)];
+    const int c = coin(random);
+    if (c == 0) text += "\\";  // an empty key ends the reply
+    if (c == 1) text += "\\\\";
+  }
+  if (coin(random) == 0) text.resize(text.size() / 2);  // cut off anywhere
+  if (coin(random) == 0) text = "x" + text;             // not a reply text at all
+  return text;
+}
+
+TEST(DecoderReferenceTest, GivesWhatTheTokenAtATimeDecoderGives) {
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 100000; ++i) {
+    const std::string text = generatedReply(random);
+    ServerReply fast, reference;
+    const unsigned sections = decodeReply(text, fast);
+    const unsigned expected = reference::referenceDecodeReply(text, reference);
+    ASSERT_EQ(sections, expected) << text;
+    expectSameRecord(fast, reference, text);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(DecoderReferenceTest, NumbersConvertAsBefore) {
+  const std::vector<std::string> texts = {
+      "", "0", "9", "00", "0x", "0x0", "012345678", "123456789", "999999999", "1000000000",
+      "2147483647", "2147483648", "-2147483648", " 1", "1 ", "1\0" "2", "+0", "-0", "$", "$0",
+      "x7FFFFFFF", "X80000000", "0xFFFFFFFF", "0x100000000", "0x0000000001", "١"};
+  for (const std::string& text : texts) {
+    int32_t a = 77, b = 77;
+    const bool fast = textToInt(text, a), reference = reference::referenceTextToInt(text, b);
+    EXPECT_EQ(fast, reference) << text;
+    EXPECT_EQ(a, b) << text;
+  }
+}
+
+}  // namespace
