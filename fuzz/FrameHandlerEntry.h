@@ -41,8 +41,18 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
 
   table.handleFrame(data, length);
   table.handleFrame(data, length);
+  // A part of a split reply waits for the rest; the second copy of it is a
+  // repeat. The end of capture hands on what waits.
+  const size_t pendingBeforeFlush = table.pendingReplies();
+  table.flushReplies();
+  const auto payload = framePayload(data, length);
+  const ReplyPartInfo part = replyPartInfo(payload ? payload->Payload : std::string_view());
+  const bool waits = part.HasQueryId && part.Part <= ReplyAssembler::MaxParts &&
+                     !(part.Part == 1 && part.Final);
 
   FrameOutcome outcome;
+  Check(outcome, pendingBeforeFlush == (payload && waits ? 1u : 0u),
+        "a part of a split reply did not wait, or a whole one did");
   {
     const auto guard = table.lock();
     const std::vector<ServerRef>& servers = table.servers();
@@ -54,8 +64,8 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
           "the redraw request does not match the publishing");
     if (outcome.Published) {
       const ServerReply& s = *servers[0];
-      Check(outcome, watched.size() == 2 && watched.back() == servers[0],
-            "the watch history does not hold both replies");
+      Check(outcome, watched.size() == (waits ? 1u : 2u) && watched.back() == servers[0],
+            "the watch history does not hold each reply once");
       Check(outcome, s.Address == source, "the address is not the frame's");
       Check(outcome, s.GameName == "giants", "a record of another game was published");
       Check(outcome, s.GameTypeCode >= 0 && s.GameTypeCode <= 8, "game type code out of range");

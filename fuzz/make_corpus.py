@@ -76,6 +76,8 @@ SEEDS = {
     "dropped-udp-length-8": frame("\\gamename\\giants", udp_length=8),
     "dropped-short-header": frame("")[:41],
     "dropped-no-leading-backslash": frame("gamename\\giants\\hostname\\A"),
+    "published-split-reply-first-part-on-its-own": frame(
+        "\\gamename\\giants\\hostname\\Half\\numplayers\\2\\queryid\\7.1"),
     "dropped-split-reply-second-part": frame(
         players([("Ann", "Blue", 1, 2, 3), ("Bob", "Red", 4, 5, 6)]) + "\\final\\"),
 }

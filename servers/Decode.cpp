@@ -298,19 +298,27 @@ unsigned decodeReply(std::string_view text, ServerReply& record) {
   }
 }
 
-ServerRef decodeFrame(const uint8_t* frame, size_t length) {
-  if (length < OffsetPayload) return nullptr;
+std::optional<FramePayload> framePayload(const uint8_t* frame, size_t length) {
+  if (length < OffsetPayload) return std::nullopt;
   if (frame[OffsetProtocol] != 17 || bigEndian16(frame, length, OffsetSourcePort) != ReplyPort)
-    return nullptr;
+    return std::nullopt;
   const uint16_t udpLength = bigEndian16(frame, length, OffsetUdpLength);
-  // A length field that claims more than was captured is cut to the frame.
   size_t payloadLength = udpLength > 8 ? udpLength - 8u : 0u;
   if (payloadLength > length - OffsetPayload) payloadLength = length - OffsetPayload;
+  FramePayload out;
+  std::memcpy(&out.Address, frame + OffsetSourceAddress, 4);
+  out.Port = ReplyPort;
+  out.Payload =
+      std::string_view(reinterpret_cast<const char*>(frame + OffsetPayload), payloadLength);
+  return out;
+}
 
+ServerRef decodeFrame(const uint8_t* frame, size_t length) {
+  const std::optional<FramePayload> datagram = framePayload(frame, length);
+  if (!datagram) return nullptr;
   auto record = std::make_shared<ServerReply>();
-  std::memcpy(&record->Address, frame + OffsetSourceAddress, 4);
+  record->Address = datagram->Address;
   record->Received = currentDateTime();
-  decodeReply(std::string_view(reinterpret_cast<const char*>(frame + OffsetPayload), payloadLength),
-              *record);
+  decodeReply(datagram->Payload, *record);
   return record;
 }

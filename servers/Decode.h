@@ -3,6 +3,7 @@
 // text and its backslash-delimited key/value pairs.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,19 @@ std::string_view nextToken(std::string_view& rest);
 // says which sections (ReplySection bits) the text carried.
 unsigned decodeReply(std::string_view text, ServerReply& record);
 
-// The frame test and decoding: a new record for a reply frame from UDP
-// source port 8911, or nothing for any other frame. Never reads past
-// `length` bytes.
+// What the frame step keeps of a captured frame: where the datagram came
+// from and its payload (pointing into the frame).
+struct FramePayload {
+  uint32_t Address = 0;  // source address bytes in frame order
+  uint16_t Port = 0;     // source port
+  std::string_view Payload;
+};
+
+// The frame test: the source and payload of a UDP frame from source port
+// 8911, or nothing for any other frame. Never reads past `length` bytes; a
+// UDP length that claims more than was captured is cut to the frame.
+std::optional<FramePayload> framePayload(const uint8_t* frame, size_t length);
+
+// The frame test and decoding of that one frame by itself: a new record
+// for a reply frame, or nothing for any other frame.
 ServerRef decodeFrame(const uint8_t* frame, size_t length);

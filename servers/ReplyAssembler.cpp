@@ -166,3 +166,10 @@ size_t ReplyAssembler::pending() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_pending.size();
 }
+
+void ReplyAssembler::clear() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_pending.clear();
+  m_seen.clear();
+  m_done.clear();
+}

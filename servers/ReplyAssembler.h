@@ -67,6 +67,8 @@ class ReplyAssembler {
   void flush();
   // Replies waiting for parts.
   size_t pending() const;
+  // Forgets everything that waits, without handing it on.
+  void clear();
   // Drop a datagram that repeats one seen within RepeatSeconds from the
   // same server (on while our own queries run beside the capture).
   void setDropRepeats(bool on);

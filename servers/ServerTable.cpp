@@ -159,16 +159,22 @@ const std::vector<ServerRef>* ServerTable::historyOf(uint32_t address) const {
   return k < 0 ? nullptr : &m_watches[k].history;
 }
 
-void ServerTable::publish(const ServerRef& record) { publishRecord(record, false); }
+ServerTable::ServerTable()
+    : m_assembler([this](ArrivedReply&& reply) { publishArrived(std::move(reply)); }) {}
 
-bool ServerTable::publishListed(const ServerRef& record) { return publishRecord(record, true); }
+void ServerTable::publish(const ServerRef& record, ReplySections sections) {
+  publishRecord(record, sections, false);
+}
 
-bool ServerTable::publishRecord(const ServerRef& record, bool fromList) {
-  if (record->GameName != "giants") return false;
-  record->Dedicated = isDedicatedHost(*record);
-  // Nobody else can see the record yet, so it is classified before the lock
-  // is taken; it is complete by the time another thread finds it.
-  classifyServer(*record);
+bool ServerTable::publishListed(const ServerRef& record) {
+  return publishRecord(record, AllSections, true);
+}
+
+bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections, bool fromList) {
+  // A reply with its own game name can be judged before the lock is taken;
+  // one without it is judged by the record it updates.
+  if ((sections & BasicSection) && record->GameName != "giants") return false;
+  if (sections == 0) return false;
 
   const std::lock_guard<std::mutex> guard(m_mutex);
   const size_t index = slotFor(record->Address);
@@ -176,12 +182,25 @@ bool ServerTable::publishRecord(const ServerRef& record, bool fromList) {
   if (fromList && index < m_servers.size() && m_servers[index]->Address == record->Address &&
       !m_servers[index]->Listed && !isOutdated(*m_servers[index], record->Created))
     return false;
+  // The entry may be another server's that gives way at the bound.
+  const ServerReply* current =
+      index < m_servers.size() && m_servers[index]->Address == record->Address
+          ? m_servers[index].get()
+          : nullptr;
+  // The published record is always one nobody else holds yet, so that the
+  // histories keep their snapshots; it is complete by the time another
+  // thread finds it.
+  const ServerRef merged = mergeReply(current, record, sections);
+  if (merged->GameName != "giants") return false;
+  merged->Dedicated = isDedicatedHost(*merged);
+  classifyServer(*merged);
+
   // Everything that can fail (allocation) happens before the first change,
   // so a failure leaves the table and the histories as they were, never
   // the record in one and missing from another. An address is watched once.
-  const int watch = watchIndexOf(record->Address);
+  const int watch = watchIndexOf(merged->Address);
   const bool added = index == m_servers.size();
-  const bool replaced = !added && m_servers[index]->Address != record->Address;
+  const bool replaced = !added && m_servers[index]->Address != merged->Address;
   if (added) {
     reserveOneMore(m_servers);
     reserveOneMore(m_earlier);
@@ -190,27 +209,60 @@ bool ServerTable::publishRecord(const ServerRef& record, bool fromList) {
   if (watch >= 0) reserveOneMore(m_watches[watch].history);
   // The last step that can fail: inserting one key changes nothing when it
   // throws, and nothing after it allocates.
-  if (added || replaced) m_indexOf.emplace(record->Address, static_cast<uint32_t>(index));
+  if (added || replaced) m_indexOf.emplace(merged->Address, static_cast<uint32_t>(index));
 
   if (added) {
-    m_servers.push_back(record);
+    m_servers.push_back(merged);
     m_earlier.push_back(NoEntry);
     m_later.push_back(NoEntry);
   } else {
     if (replaced) m_indexOf.erase(m_servers[index]->Address);
-    m_servers[index] = record;
+    m_servers[index] = merged;
   }
   markHeard(index);
-  if (watch >= 0) m_watches[watch].history.push_back(record);
+  if (watch >= 0) m_watches[watch].history.push_back(merged);
   requestRedraw();
   return true;
 }
 
-void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {
-  // The capture thread must go on whatever one frame does: a reply that
-  // cannot be handled (out of memory, a failing clock) is dropped.
+void ServerTable::publishArrived(ArrivedReply&& reply) {
+  auto record = std::make_shared<ServerReply>();
+  record->Address = reply.Address;
+  record->Created = reply.Time;
+  record->Received = reply.Time;
+  record->RoundTrip = reply.RoundTrip;
+  const ReplySections sections = decodeReply(reply.Text, *record);
+  publish(record, sections);
+}
+
+void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_view payload,
+                                DateTime time, int32_t roundTrip) noexcept {
+  // Whatever one reply does (out of memory), the road it came on goes on.
   try {
-    if (ServerRef record = decodeFrame(frame, length)) publish(record);
+    m_assembler.add(address, port, payload, time, roundTrip);
+  } catch (...) {
+  }
+}
+
+void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {
+  try {
+    // The clock is read only for frames that pass the frame test.
+    if (const auto datagram = framePayload(frame, length))
+      handlePayload(datagram->Address, datagram->Port, datagram->Payload, currentDateTime());
+  } catch (...) {
+  }
+}
+
+void ServerTable::expireReplies(DateTime now) noexcept {
+  try {
+    m_assembler.expire(now);
+  } catch (...) {
+  }
+}
+
+void ServerTable::flushReplies() noexcept {
+  try {
+    m_assembler.flush();
   } catch (...) {
   }
 }
@@ -236,6 +288,7 @@ void ServerTable::clearEntries() {
 }
 
 void ServerTable::clear() {
+  m_assembler.clear();
   const std::lock_guard<std::mutex> guard(m_mutex);
   clearEntries();
   m_watches.clear();

@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "servers/Records.h"
+#include "servers/ReplyAssembler.h"
+#include "servers/ReplyMerge.h"
 
 // A watched server: its address and every record received for it since the
 // watch began, oldest first.
@@ -35,7 +38,7 @@ class ServerTable {
   // of the server that has been silent longest; watched servers stay.
   static constexpr size_t MaxServers = 4096;
 
-  ServerTable() = default;
+  ServerTable();
   ServerTable(const ServerTable&) = delete;
   ServerTable& operator=(const ServerTable&) = delete;
 
@@ -58,22 +61,43 @@ class ServerTable {
   // The history of the watch of `address`, or nothing when it is not watched.
   const std::vector<ServerRef>* historyOf(uint32_t address) const;
 
-  // The table step for a freshly decoded record, under the lock: drops other
-  // games, detects a dedicated host, merges by address, appends to the
-  // address's watch history, classifies and requests a redraw. If it throws
-  // (allocation), nothing was published.
-  void publish(const ServerRef& record);
+  // The table step for a freshly decoded record that carried `sections`,
+  // under the lock: merges it with the server's current record (a lighter
+  // reply keeps the sections it lacks), drops other games, detects a
+  // dedicated host, puts the result in the server's place, appends it to
+  // the address's watch history, classifies and requests a redraw. If it
+  // throws (allocation), nothing was published.
+  void publish(const ServerRef& record, ReplySections sections = AllSections);
   // The same step for a record made from the community server list's data.
   // A reply is the truth while it lasts: when the server's current record
   // came from a reply that is not outdated at the listed record's time, the
   // listed one is dropped. Returns whether it was published.
   bool publishListed(const ServerRef& record);
 
-  // The whole frame handler: decode, then publish. Throws nothing: a frame
-  // that cannot be handled is dropped, and capture goes on.
+  // Where both roads meet: one datagram of a reply from (address, port) at
+  // `time`, captured or answering our own query (then with its round trip
+  // in milliseconds). Split replies are put back together first; a whole
+  // reply is decoded and published. Throws nothing: a reply that cannot be
+  // handled is dropped.
+  void handlePayload(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
+                     int32_t roundTrip = -1) noexcept;
+
+  // The frame step, then handlePayload at the current time. Throws nothing:
+  // a frame that cannot be handled is dropped, and capture goes on.
   void handleFrame(const uint8_t* frame, uint16_t length) noexcept;
 
-  // Empties the servers and the watches.
+  // Publishes the split replies that waited a second by `now` (a timer
+  // calls it while capture runs), or all that wait (at the end of a capture
+  // file and when capture stops).
+  void expireReplies(DateTime now) noexcept;
+  void flushReplies() noexcept;
+  // Replies waiting for their other parts.
+  size_t pendingReplies() const { return m_assembler.pending(); }
+  // While our own queries run beside the capture, a datagram seen on both
+  // roads is taken once.
+  void setBothRoads(bool on) { m_assembler.setDropRepeats(on); }
+
+  // Empties the servers and the watches, and forgets waiting parts.
   void clear();
 
   // Puts these records in the table as they stand, in this order, the first
@@ -93,7 +117,7 @@ class ServerTable {
   bool redrawRequested() const { return m_redrawRequested; }
 
  private:
-  bool publishRecord(const ServerRef& record, bool fromList);
+  bool publishRecord(const ServerRef& record, ReplySections sections, bool fromList);
   // The entry a new record goes to: its address's, a new one at the end, or
   // (at the bound) the longest-silent unwatched one's. Npos when none.
   size_t slotFor(uint32_t address);
@@ -115,4 +139,8 @@ class ServerTable {
   bool m_boundReported = false;
   std::vector<Watch> m_watches;
   std::atomic<bool> m_redrawRequested{true};
+  // Its own lock comes before the table's.
+  ReplyAssembler m_assembler;
+
+  void publishArrived(ArrivedReply&& reply);
 };

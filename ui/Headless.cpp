@@ -96,6 +96,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     sniffer.deactivate(message);
     judgedAt = currentDateTime();
   }
+  // Split replies whose other parts never came are printed as they are.
+  table.flushReplies();
   setClock(nullptr);
 
   {

@@ -270,6 +270,8 @@ void MainWindow::FormCreate() {
   m_sniffer->wakeOwner = [this] { emit captureWantsOwner(); };
   // A replayed file that has run out says so; the list stays as it was.
   m_sniffer->onTerminated = [this] {
+    // Split replies still waiting for parts are shown as they are.
+    m_serverTable.flushReplies();
     if (!m_sniffer || !m_sniffer->fileDone()) return;
     if (m_sniffer->fileError().empty()) {
       setWindowTitle(windowTitle() + " - replay finished");
@@ -346,6 +348,9 @@ void MainWindow::rebuildGUI() {
 }
 
 void MainWindow::Timer1Timer() {
+  // A split reply whose other parts did not come within a second is shown
+  // with what came.
+  m_serverTable.expireReplies(currentDateTime());
   // Cleared before drawing, so a reply that arrives meanwhile is drawn by
   // the next tick.
   if (m_serverTable.takeRedrawRequest()) rebuildServerList();
