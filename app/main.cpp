@@ -18,8 +18,6 @@
 #include "ui/Headless.h"
 #include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
-#include "ui/OptionsDialog.h"
-#include "ui/AddonsDialog.h"
 #include "ui/SplashWindow.h"
 
 namespace {
@@ -93,13 +91,9 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   IPlatform& platform = demoPlatform ? static_cast<IPlatform&>(*demoPlatform) : qtPlatform;
   int status;
   {
-    MainWindow form(platform, options);
-    if (line.Demo) form.setWindowTitle("Vantorel (demo)");
-    OptionsDialog optionsDlg(&form);
-    AddonsDialog addonsDlg(platform, &form);
-    form.OptionsDlg = &optionsDlg;
-    form.OKBottomDlg = &addonsDlg;
-    form.show();
+    MainWindow window(platform, options);
+    if (line.Demo) window.setWindowTitle("Vantorel (demo)");
+    window.show();
     SplashWindow splash;
     status = QApplication::exec();
   }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "install/WinText.h"
+#include "text/Windows1252.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
   std::ifstream file(m_prefix + "/user.reg", std::ios::binary);
   if (!file) return false;
 
-  const std::u16string wanted = cp1252ToUtf16(path);
+  const std::u16string wanted = utf16FromWindows1252(path);
   bool found = wanted.empty();
   bool inKey = false;
   std::vector<std::pair<std::u16string, std::string>> values;
@@ -190,7 +191,7 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
         break;
       }
     }
-    if (isString) values.emplace_back(name, utf16ToCp1252(text));
+    if (isString) values.emplace_back(name, windows1252FromUtf16(text));
   }
   if (!found) return false;
   closeKey();
@@ -202,7 +203,7 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
 
 const std::pair<std::u16string, std::string>* Registry::findValue(const std::string& name) const {
   if (!m_keyOpen) return nullptr;
-  const std::u16string wanted = cp1252ToUtf16(name);
+  const std::u16string wanted = utf16FromWindows1252(name);
   for (const auto& value : m_values) {
     if (sameNameIgnoringCase(value.first, wanted)) return &value;
   }

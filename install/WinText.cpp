@@ -2,30 +2,6 @@
 
 namespace {
 
-// Unicode of the bytes 0x80..0x9F in Windows-1252.
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Length of the valid UTF-8 sequence at text[i] and its code point; 0 when
 // the bytes there are not one.
 size_t decodeUtf8(const std::string& text, size_t i, char32_t& cp) {
@@ -52,49 +28,6 @@ size_t decodeUtf8(const std::string& text, size_t i, char32_t& cp) {
 }
 
 }  // namespace
-
-char16_t cp1252ToUtf16(unsigned char c) {
-  if (c >= 0x80 && c < 0xA0) return HighControls[c - 0x80];
-  return c;
-}
-
-char utf16ToCp1252(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (int i = 0; i < 32; ++i) {
-    if (HighControls[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
-std::string utf16ToCp1252(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      ++i;  // one character outside the code page
-      out += '?';
-    } else {
-      out += utf16ToCp1252(c);
-    }
-  }
-  return out;
-}
-
-std::u16string cp1252ToUtf16(const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (const char c : text) out += cp1252ToUtf16(static_cast<unsigned char>(c));
-  return out;
-}
-
-std::string cp1252ToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) appendUtf8(out, cp1252ToUtf16(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::u16string utf8ToUtf16(const std::string& text) {
   std::u16string out;

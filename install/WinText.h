@@ -1,18 +1,9 @@
 #pragma once
-// Conversions between the program's Windows-1252 texts, the UTF-16 of the
-// Wine registry and the UTF-8 of Unix file names, and the case folding that
-// Windows applies to registry and file names.
+// The UTF-8 of the Wine registry and of Unix file names as UTF-16, and the
+// case folding that Windows applies to registry and file names. The
+// program's own Windows-1252 texts go through text/Windows1252.h.
 #include <string>
 
-// The UTF-16 code unit of a Windows-1252 byte (the five undefined bytes map to
-// the control characters of the same value, as Windows does).
-char16_t cp1252ToUtf16(unsigned char c);
-// The Windows-1252 byte of a UTF-16 code unit, '?' when it has none.
-char utf16ToCp1252(char16_t c);
-
-std::string utf16ToCp1252(const std::u16string& text);
-std::u16string cp1252ToUtf16(const std::string& text);
-std::string cp1252ToUtf8(const std::string& text);
 // UTF-8 text as UTF-16; a byte that does not start a valid sequence is taken
 // as the Latin-1 character of that value.
 std::u16string utf8ToUtf16(const std::string& text);

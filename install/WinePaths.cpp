@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "install/WinText.h"
+#include "text/Windows1252.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +36,12 @@ std::optional<SplitPath> splitWindowsPath(const std::string& path, const std::st
     if (winePrefix.empty()) return std::nullopt;
     const char letter = static_cast<char>(path[0] | 0x20);
     split.Base = winePrefix + "/dosdevices/" + letter + ":";
-    rest = cp1252ToUtf8(path.substr(2));
+    rest = utf8FromWindows1252(path.substr(2));
   } else if (isSeparator(path[0])) {
     return std::nullopt;  // a UNC path or the root of an unknown current drive
   } else {
     split.Base = ".";
-    rest = cp1252ToUtf8(path);
+    rest = utf8FromWindows1252(path);
   }
   const bool unix = split.Base == "/";
   size_t start = 0;

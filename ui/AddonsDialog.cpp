@@ -10,10 +10,8 @@
 
 #include "install/GameInstall.h"
 #include "install/WinePaths.h"
+#include "text/Windows1252.h"
 #include "ui/QtPlatform.h"
-#include "ui/SharedState.h"
-
-int32_t FullWidth = 0;
 
 namespace {
 
@@ -22,7 +20,7 @@ constexpr int ClientHeight = 183;
 // The fixed dialog frame that Windows draws, 3 pixels on either side; the
 // dialog's widths are outer widths.
 constexpr int DialogFrameWidth = 6;
-// The client width of the narrow dialog, whose outer width is Panel1's left.
+// The client width of the narrow dialog, whose outer width is the sites panel's left.
 constexpr int PanelLeft = 336;
 constexpr int NarrowClientWidth = PanelLeft - DialogFrameWidth;
 // An add-on line's height for one line of text.
@@ -53,7 +51,7 @@ QColor fontColor(const QWidget* widget) { return widget->palette().color(QPalett
 // Sizes a line to its text. A line too long for the narrow dialog, as a
 // missing add-on's line can be, wraps onto a second line within the rows'
 // spacing instead of running under the dialog's edge.
-void fitLine(HintedLabel* line) {
+void fitLine(AddonLine* line) {
   const int maxWidth = NarrowClientWidth - 2 * line->x();
   line->setWordWrap(false);
   const QSize natural = line->sizeHint();
@@ -65,10 +63,10 @@ void fitLine(HintedLabel* line) {
   line->resize(maxWidth, std::max(line->heightForWidth(maxWidth), LineHeight));
 }
 
-// The line's caption from its hint and the suffix for its flag.
-void showAddon(HintedLabel* line, bool present, const char* const (&suffixes)[2]) {
+// The line's caption from its add-on's name and the suffix for its flag.
+void showAddon(AddonLine* line, bool present, const char* const (&suffixes)[2]) {
   setFontColor(line, AddonColors[present]);
-  line->setText(line->Hint + textToQString(suffixes[present]));
+  line->setText(line->addonName() + fromWindows1252(suffixes[present]));
   fitLine(line);
 }
 
@@ -91,14 +89,14 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     onClick();
 }
 
-AddonsDialog::AddonsDialog(IPlatform& platform, QWidget* parent)
-    : QDialog(parent), m_platform(platform) {
-  createControls();
-  FormCreate();
+AddonsDialog::AddonsDialog(IPlatform& platform, const GameInstall& install, QWidget* parent)
+    : QDialog(parent), m_platform(platform), m_install(install) {
+  createWidgets();
+  placeFanSiteLinks();
 }
 
-void AddonsDialog::createControls() {
-  setObjectName("OKBottomDlg");
+void AddonsDialog::createWidgets() {
+  setObjectName("addonsDialog");
   setWindowTitle("Whether or not you've got important addons");
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -107,7 +105,7 @@ void AddonsDialog::createControls() {
   setFont(dialogFont(11, false));
 
   auto makeLine = [this](const char* name, const char* caption, int top) {
-    auto* line = new HintedLabel(textToQString(caption), this);
+    auto* line = new AddonLine(fromWindows1252(caption), this);
     line->setObjectName(name);
     line->setTextFormat(Qt::PlainText);
     line->setFont(dialogFont(13, true));
@@ -115,30 +113,31 @@ void AddonsDialog::createControls() {
     fitLine(line);
     return line;
   };
-  StaticText1 = makeLine("StaticText1", "Giants patch 1.4", 16);
-  StaticText2 = makeLine("StaticText2", "PMS map pack 1 (1 additional map)", 48);
-  StaticText3 = makeLine("StaticText3", "Unofficial map pack 1 (24 maps)", 80);
-  StaticText4 = makeLine("StaticText4", "GMM (for playing usermade maps)", 112);
+  m_patchLine = makeLine("patchLine", "Giants patch 1.4", 16);
+  m_pmsMapPackLine = makeLine("pmsMapPackLine", "PMS map pack 1 (1 additional map)", 48);
+  m_unofficialMapPackLine =
+      makeLine("unofficialMapPackLine", "Unofficial map pack 1 (24 maps)", 80);
+  m_gmmLine = makeLine("gmmLine", "GMM (for playing usermade maps)", 112);
 
   // Raised inner and lowered outer bevel: an etched groove.
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setGeometry(PanelLeft, 8, 313, 169);
-  Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-  Panel1->setLineWidth(1);
-  Panel1->setMidLineWidth(0);
+  m_sitesPanel = new QFrame(this);
+  m_sitesPanel->setObjectName("sitesPanel");
+  m_sitesPanel->setGeometry(PanelLeft, 8, 313, 169);
+  m_sitesPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  m_sitesPanel->setLineWidth(1);
+  m_sitesPanel->setMidLineWidth(0);
 
-  Label1 = new QLabel("You can get Giants stuff from these sites:", Panel1);
-  Label1->setObjectName("Label1");
-  Label1->setTextFormat(Qt::PlainText);
-  Label1->setFont(dialogFont(11, false));
-  Label1->move(8, 8);
-  Label1->adjustSize();
+  m_sitesCaption = new QLabel("You can get Giants stuff from these sites:", m_sitesPanel);
+  m_sitesCaption->setObjectName("sitesCaption");
+  m_sitesCaption->setTextFormat(Qt::PlainText);
+  m_sitesCaption->setFont(dialogFont(11, false));
+  m_sitesCaption->move(8, 8);
+  m_sitesCaption->adjustSize();
 
   QFont linkFont = dialogFont(11, false);
   linkFont.setUnderline(true);
   auto makeLink = [&](const char* name, const char* caption, int top) {
-    auto* link = new LinkLabel(textToQString(caption), Panel1);
+    auto* link = new LinkLabel(fromWindows1252(caption), m_sitesPanel);
     link->setObjectName(name);
     link->setTextFormat(Qt::PlainText);
     link->setFont(linkFont);
@@ -150,94 +149,93 @@ void AddonsDialog::createControls() {
   };
   // Where a player finds the community, help with the game on today's
   // systems, and the game itself with its last patch.
-  Label2 = makeLink("Label2", "https://www.giantswd.org/", 32);
-  Label3 = makeLink("Label3", "https://www.pcgamingwiki.com/wiki/Giants:_Citizen_Kabuto", 56);
-  Label4 = makeLink("Label4", "https://en.wikipedia.org/wiki/Giants:_Citizen_Kabuto", 80);
-  Label5 = makeLink("Label5", "https://www.gog.com/game/giants_citizen_kabuto", 104);
-  Label6 = makeLink("Label6", "Get rid of censorship in US version", 128);
-  for (LinkLabel* link : {Label2, Label3, Label4, Label5})
-    link->onClick = [this, link] { HyperlinkClick(link); };
-  Label6->onClick = [this] { Label6Click(); };
+  m_communityLink = makeLink("communityLink", "https://www.giantswd.org/", 32);
+  m_compatibilityLink = makeLink(
+      "compatibilityLink", "https://www.pcgamingwiki.com/wiki/Giants:_Citizen_Kabuto", 56);
+  m_encyclopediaLink =
+      makeLink("encyclopediaLink", "https://en.wikipedia.org/wiki/Giants:_Citizen_Kabuto", 80);
+  m_storeLink = makeLink("storeLink", "https://www.gog.com/game/giants_citizen_kabuto", 104);
+  m_censorshipLink = makeLink("censorshipLink", "Get rid of censorship in US version", 128);
+  for (LinkLabel* link : {m_communityLink, m_compatibilityLink, m_encyclopediaLink, m_storeLink})
+    link->onClick = [this, link] { openLink(link); };
+  m_censorshipLink->onClick = [this] { removeCensoring(); };
 
-  Button1 = new QPushButton("Close", this);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(16, 152, 73, 25);
-  Button3 = new QPushButton("Scan again", this);
-  Button3->setObjectName("Button3");
-  Button3->setGeometry(120, 152, 73, 25);
-  Button2 = new QPushButton("Download ->", this);
-  Button2->setObjectName("Button2");
-  Button2->setGeometry(224, 152, 75, 25);
-  // Esc rejects the dialog as well, which is Button1's Cancel.
-  connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Button3, &QPushButton::clicked, this, [this] { done(RetryResult); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  m_closeButton = new QPushButton("Close", this);
+  m_closeButton->setObjectName("closeButton");
+  m_closeButton->setGeometry(16, 152, 73, 25);
+  m_scanAgainButton = new QPushButton("Scan again", this);
+  m_scanAgainButton->setObjectName("scanAgainButton");
+  m_scanAgainButton->setGeometry(120, 152, 73, 25);
+  m_downloadButton = new QPushButton("Download ->", this);
+  m_downloadButton->setObjectName("downloadButton");
+  m_downloadButton->setGeometry(224, 152, 75, 25);
+  // Esc rejects the dialog as well, as "Close" does.
+  connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_scanAgainButton, &QPushButton::clicked, this, [this] { done(RetryResult); });
+  connect(m_downloadButton, &QPushButton::clicked, this, &AddonsDialog::showDownloadSites);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(600);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  Timer1->start();
+  m_blinkTimer = new QTimer(this);
+  m_blinkTimer->setObjectName("blinkTimer");
+  m_blinkTimer->setInterval(600);
+  connect(m_blinkTimer, &QTimer::timeout, this, &AddonsDialog::blinkPatchLine);
+  m_blinkTimer->start();
 }
 
-void AddonsDialog::FormCreate() {
-  for (HintedLabel* line : {StaticText1, StaticText2, StaticText3, StaticText4})
-    line->Hint = line->text();
-
+void AddonsDialog::placeFanSiteLinks() {
   // Once per run, so the order stays the same for every showing.
   QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
   const std::array<int, 3> rows = drawFanSiteRows(random);
-  Label2->move(Label2->x(), rows[0]);
-  Label3->move(Label3->x(), rows[1]);
-  Label4->move(Label4->x(), rows[2]);
+  m_communityLink->move(m_communityLink->x(), rows[0]);
+  m_compatibilityLink->move(m_compatibilityLink->x(), rows[1]);
+  m_encyclopediaLink->move(m_encyclopediaLink->x(), rows[2]);
 }
 
 void AddonsDialog::showEvent(QShowEvent* event) {
   // A window restored by the user is not a new showing.
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) prepareShowing();
   QDialog::showEvent(event);
 }
 
-void AddonsDialog::FormShow() {
-  if (FullWidth == 0) FullWidth = outerWidth();
-  // Narrow: the link panel lies beyond the right edge until "Download ->".
-  setOuterWidth(Panel1->x());
+void AddonsDialog::prepareShowing() {
+  if (m_fullOuterWidth == 0) m_fullOuterWidth = outerWidth();
+  // Narrow: the sites panel lies beyond the right edge until "Download ->".
+  setOuterWidth(m_sitesPanel->x());
   // Centred as it opens, narrow; "Download ->" then widens it to the right.
   ::centreOnScreen(*this);
-  Label6->setVisible(IsCensored);
-  showAddon(StaticText1, HasPatch14, PatchStateTexts);
-  showAddon(StaticText2, HasPMSMapPack1, AddonStateTexts);
-  showAddon(StaticText3, HasUnofficialMapPack1, AddonStateTexts);
-  showAddon(StaticText4, HasGMM, AddonStateTexts);
-  Button2->setEnabled(true);
+  m_censorshipLink->setVisible(m_install.IsCensored);
+  showAddon(m_patchLine, m_install.HasPatch14, PatchStateTexts);
+  showAddon(m_pmsMapPackLine, m_install.HasPMSMapPack1, AddonStateTexts);
+  showAddon(m_unofficialMapPackLine, m_install.HasUnofficialMapPack1, AddonStateTexts);
+  showAddon(m_gmmLine, m_install.HasGMM, AddonStateTexts);
+  m_downloadButton->setEnabled(true);
 }
 
-void AddonsDialog::Button2Click() {
-  setOuterWidth(FullWidth);
-  Button2->setEnabled(false);
+void AddonsDialog::showDownloadSites() {
+  setOuterWidth(m_fullOuterWidth);
+  m_downloadButton->setEnabled(false);
 }
 
-void AddonsDialog::Timer1Timer() {
+void AddonsDialog::blinkPatchLine() {
   // Only the missing patch blinks; green, or the colour before the first
   // showing, stays.
-  const QColor color = fontColor(StaticText1);
+  const QColor color = fontColor(m_patchLine);
   if (color == AddonColors[false])
-    setFontColor(StaticText1, Yellow);
+    setFontColor(m_patchLine, Yellow);
   else if (color == Yellow)
-    setFontColor(StaticText1, AddonColors[false]);
+    setFontColor(m_patchLine, AddonColors[false]);
 }
 
-void AddonsDialog::HyperlinkClick(QLabel* sender) {
-  std::string address = QStringToAnsi(sender->text());
+void AddonsDialog::openLink(const QLabel* link) {
+  std::string address = toWindows1252(link->text());
   if (const size_t blank = address.find(' '); blank != std::string::npos) address.resize(blank);
   m_platform.openUrl(address);
 }
 
-void AddonsDialog::Label6Click() {
+void AddonsDialog::removeCensoring() {
   if (m_platform.messageBox(CensorQuestionText, "", MessageButtons::YesNo) != MessageResult::Yes) return;
   // Found the way detection finds it, whatever the case of its name; a
   // failed deletion shows as the link staying after the rescan.
-  const std::string path = resolveFile(joinPath(GameDir, CensorFile));
+  const std::string path = resolveFile(joinPath(m_install.GameDir, CensorFile));
   if (!path.empty()) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

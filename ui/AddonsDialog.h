@@ -11,10 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "install/GameInstall.h"
 #include "install/Platform.h"
-
-// The dialog's full outer width, remembered at its first showing (0 until then).
-extern int32_t FullWidth;
 
 // Font colour of an add-on line, indexed by its flag.
 inline const QColor AddonColors[2] = {QColor(192, 0, 0), QColor(0, 128, 0)};
@@ -33,11 +31,15 @@ inline constexpr char CensorQuestionText[] =
 // drawn from random.
 std::array<int, 3> drawFanSiteRows(QRandomGenerator& random);
 
-// A line of text with a hint of its own that is never shown.
-class HintedLabel : public QLabel {
+// The line of one add-on: its name, then whether it is installed.
+class AddonLine : public QLabel {
  public:
-  using QLabel::QLabel;
-  QString Hint;
+  AddonLine(const QString& addonName, QWidget* parent)
+      : QLabel(addonName, parent), m_addonName(addonName) {}
+  const QString& addonName() const { return m_addonName; }
+
+ private:
+  QString m_addonName;
 };
 
 // A label that reports a left click.
@@ -57,42 +59,50 @@ class AddonsDialog : public QDialog {
   // dialog: the caller rescans and shows it again.
   static constexpr int RetryResult = 2;
 
-  AddonsDialog(IPlatform& platform, QWidget* parent = nullptr);
+  // Shows what `install` holds at each showing.
+  AddonsDialog(IPlatform& platform, const GameInstall& install, QWidget* parent = nullptr);
 
-  // Controls, named as designed.
-  HintedLabel* StaticText1;
-  HintedLabel* StaticText2;
-  HintedLabel* StaticText3;
-  HintedLabel* StaticText4;
-  QFrame* Panel1;
-  QLabel* Label1;
-  LinkLabel* Label2;
-  LinkLabel* Label3;
-  LinkLabel* Label4;
-  LinkLabel* Label5;
-  LinkLabel* Label6;
-  QPushButton* Button1;
-  QPushButton* Button3;
-  QPushButton* Button2;
-  QTimer* Timer1;
-
-  // Handlers.
-  void FormCreate();
-  void FormShow();
-  void Button2Click();
-  void Timer1Timer();
-  void HyperlinkClick(QLabel* sender);
-  void Label6Click();
+  // "Download ->": the dialog widens to show the sites.
+  void showDownloadSites();
+  // One blink of the patch line while the patch is missing.
+  void blinkPatchLine();
+  // Opens the address a link shows, up to its first blank.
+  void openLink(const QLabel* link);
+  // Asks, then deletes the US edition's censoring file and asks for a rescan.
+  void removeCensoring();
 
   // The width with the window frame, as Windows counts it.
   int outerWidth() const;
   void setOuterWidth(int outerWidth);
+  // The full outer width, remembered at the first showing (0 until then).
+  int fullOuterWidth() const { return m_fullOuterWidth; }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void createControls();
+  void createWidgets();
+  void placeFanSiteLinks();
+  // Every showing starts narrow, with the lines telling what is installed.
+  void prepareShowing();
 
   IPlatform& m_platform;
+  const GameInstall& m_install;
+  int m_fullOuterWidth = 0;
+
+  AddonLine* m_patchLine;
+  AddonLine* m_pmsMapPackLine;
+  AddonLine* m_unofficialMapPackLine;
+  AddonLine* m_gmmLine;
+  QFrame* m_sitesPanel;
+  QLabel* m_sitesCaption;
+  LinkLabel* m_communityLink;
+  LinkLabel* m_compatibilityLink;
+  LinkLabel* m_encyclopediaLink;
+  LinkLabel* m_storeLink;
+  LinkLabel* m_censorshipLink;
+  QPushButton* m_closeButton;
+  QPushButton* m_scanAgainButton;
+  QPushButton* m_downloadButton;
+  QTimer* m_blinkTimer;
 };

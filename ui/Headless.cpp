@@ -9,12 +9,13 @@
 #include "capture/CaptureComponent.h"
 #include "servers/ServerTable.h"
 #include "ui/ServerJson.h"
-#include "ui/SharedState.h"
+#include "ui/Join.h"
 
 int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
                 std::ostream& err) {
   const bool fromFile = !line.CaptureFile.empty();
   ServerTable table;
+  GameInstall install;
   CaptureComponent sniffer;
   std::mutex doneMutex;
   std::condition_variable doneSignal;
@@ -60,7 +61,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     const std::optional<std::string> override =
         line.GameDir.empty() ? std::nullopt : std::optional<std::string>(line.GameDir);
     warnIfNoGameFolder(line.GameDir, err);
-    if (!detectGameInstall(Install, platform.programPath(), override))
+    if (!detectGameInstall(install, platform.programPath(), override))
       err << "vantorel: the game was not found; add-ons are taken as installed\n";
   } catch (const std::exception& error) {
     err << "vantorel: " << error.what() << '\n';
@@ -102,7 +103,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
 
   {
     const auto guard = table.lock();
-    out << serversToJson(table.servers(), currentAddonFlags(), judgedAt);
+    out << serversToJson(table.servers(), addonFlagsOf(install), judgedAt);
   }
   // What was read before the damage is printed; the run still fails.
   if (!fileError.empty()) {

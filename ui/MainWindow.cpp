@@ -1,17 +1,28 @@
 #include "ui/MainWindow.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QIcon>
-#include <QPaintEvent>
-#include <QPainter>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 #include <iostream>
+#include <stdexcept>
 
-#include "servers/ServerTable.h"
 #include "text/TextTable.h"
+#include "text/Windows1252.h"
+#include "ui/AddonsDialog.h"
 #include "ui/CommandLine.h"
+#include "ui/Join.h"
+#include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
-#include "ui/SharedState.h"
+#include "ui/ServerListView.h"
+#include "ui/WatchBar.h"
 
 namespace {
 
@@ -53,39 +64,36 @@ QIcon programIcon() {
 
 constexpr int ClientWidth = 785;
 constexpr int ClientHeight = 501;
+constexpr int PanelHeight = 41;
 // Width of the window frame that Windows draws around the client area; the
 // list picture is sized from the outer width.
 constexpr int FrameWidth = 8;
+constexpr int AdapterComboWidth = 129;
+constexpr int AdapterComboHeight = 21;
 
 }  // namespace
 
-void ListPictureWidget::paintEvent(QPaintEvent* event) {
-  if (m_picture.isNull()) return;
-  QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), m_picture, event->rect());
-}
-
 MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_options(std::move(options)) {
-  createControls();
-  FormCreate();
+  createWidgets();
+  startCapture();
 }
 
 MainWindow::~MainWindow() { stopCapture(); }
 
-QToolButton* MainWindow::makeSpeedButton(const char* name, const QString& caption, int left, int top,
-                                     int width, int height, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+QToolButton* MainWindow::makeToolButton(const char* name, const QString& caption,
+                                        const QRect& place) {
+  auto* button = new QToolButton(m_topPanel);
   button->setObjectName(name);
   button->setText(caption);
   button->setCheckable(true);
-  button->setGeometry(left, top, width, height);
+  button->setGeometry(place);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return button;
 }
 
-void MainWindow::createControls() {
-  setObjectName("Form1");
+void MainWindow::createWidgets() {
+  setObjectName("mainWindow");
   setWindowTitle("Vantorel");
   setWindowIcon(programIcon());
   setFixedSize(ClientWidth, ClientHeight);
@@ -94,22 +102,22 @@ void MainWindow::createControls() {
   setPalette(black);
   setAutoFillBackground(true);
 
-  // The controls were laid out for a narrow 8-point sans face.
+  // The panel's sizes fit its captions in a narrow 8-point sans face.
   QFont controlFont("Arial");
   controlFont.setPointSize(8);
   setFont(controlFont);
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setGeometry(0, 0, ClientWidth, 41);
-  Panel1->setFrameShape(QFrame::NoFrame);
-  Panel1->setAutoFillBackground(true);
-  QPalette light = Panel1->palette();
+  m_topPanel = new QFrame(this);
+  m_topPanel->setObjectName("topPanel");
+  m_topPanel->setGeometry(0, 0, ClientWidth, PanelHeight);
+  m_topPanel->setFrameShape(QFrame::NoFrame);
+  m_topPanel->setAutoFillBackground(true);
+  QPalette light = m_topPanel->palette();
   light.setColor(QPalette::Window, light.color(QPalette::Light));
-  Panel1->setPalette(light);
+  m_topPanel->setPalette(light);
 
   // The view buttons show plainly which one is down.
-  Panel1->setStyleSheet(
+  m_topPanel->setStyleSheet(
       "QToolButton { font-family: Arial; font-size: 8pt; border: 1px solid #8c8c8c;"
       " border-radius: 2px; padding: 0px;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfbfb, stop:1 #dedede); }"
@@ -118,283 +126,272 @@ void MainWindow::createControls() {
       "QToolButton:checked { border: 1px solid #303030;"
       " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #9a9a9a, stop:1 #c4c4c4); }");
 
-  Image4 = new QLabel(Panel1);
-  Image4->setObjectName("Image4");
-  Image4->setGeometry(0, 0, ClientWidth, 41);
-  Image4->setScaledContents(true);
-  Image4->setPixmap(panelGradient());
+  m_panelBackdrop = new QLabel(m_topPanel);
+  m_panelBackdrop->setObjectName("panelBackdrop");
+  m_panelBackdrop->setGeometry(0, 0, ClientWidth, PanelHeight);
+  m_panelBackdrop->setScaledContents(true);
+  m_panelBackdrop->setPixmap(panelGradient());
 
-  Button2 = new QPushButton("Options", Panel1);
-  Button2->setObjectName("Button2");
-  Button2->setGeometry(8, 8, 57, 25);
+  m_optionsButton = new QPushButton("Options", m_topPanel);
+  m_optionsButton->setObjectName("optionsButton");
+  m_optionsButton->setGeometry(8, 8, 57, 25);
 
-  SpeedButton12 = makeSpeedButton("SpeedButton12", "Help", 128, 8, 33, 25, Panel1);
-  SpeedButton8 = makeSpeedButton("SpeedButton8", "Open", 184, 8, 41, 25, Panel1);
-  SpeedButton9 = makeSpeedButton("SpeedButton9", "Closed", 232, 8, 41, 25, Panel1);
-  SpeedButton10 = makeSpeedButton("SpeedButton10", "Outdated", 280, 8, 49, 25, Panel1);
-  SpeedButton11 = makeSpeedButton("SpeedButton11", "All", 336, 8, 25, 25, Panel1);
-  SpeedButton13 = makeSpeedButton("SpeedButton13", "WatchTemplate", 384, 8, 81, 25, Panel1);
-  SpeedButton13->hide();
+  m_helpButton = makeToolButton("helpButton", "Help", {128, 8, 33, 25});
+  m_openViewButton = makeToolButton("openViewButton", "Open", {184, 8, 41, 25});
+  m_closedViewButton = makeToolButton("closedViewButton", "Closed", {232, 8, 41, 25});
+  m_outdatedViewButton = makeToolButton("outdatedViewButton", "Outdated", {280, 8, 49, 25});
+  m_allViewButton = makeToolButton("allViewButton", "All", {336, 8, 25, 25});
 
-  auto* combo = new NotifyingComboBox(Panel1);
-  combo->onDropDown = [this] { ComboBox1DropDown(); };
-  combo->onCloseUp = [this] { ComboBox1CloseUp(); };
-  ComboBox1 = combo;
-  ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->setGeometry(16, 8, 129, 21);
-  ComboBox1->setEditable(true);
-  ComboBox1->setEditText("ComboBox1");
-  ComboBox1->setEnabled(false);
-  ComboBox1->hide();
+  // Choosing another adapter and freezing capture are kept, hidden.
+  auto* combo = new NotifyingComboBox(m_topPanel);
+  combo->onDropDown = [this] { widenAdapterList(); };
+  combo->onCloseUp = [this] { narrowAdapterList(); };
+  m_adapterCombo = combo;
+  m_adapterCombo->setObjectName("adapterCombo");
+  m_adapterCombo->setGeometry(16, 8, AdapterComboWidth, AdapterComboHeight);
+  m_adapterCombo->setEditable(true);
+  m_adapterCombo->setEditText("ComboBox1");
+  m_adapterCombo->setEnabled(false);
+  m_adapterCombo->hide();
 
-  Button1 = new QPushButton("Freeze", Panel1);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(88, 8, 49, 25);
-  Button1->hide();
+  m_freezeButton = new QPushButton("Freeze", m_topPanel);
+  m_freezeButton->setObjectName("freezeButton");
+  m_freezeButton->setGeometry(88, 8, 49, 25);
+  m_freezeButton->hide();
 
-  SpeedButton1 = makeSpeedButton("SpeedButton1", "Players", 32, 4, 73, 33, Panel1);
-  SpeedButton2 = makeSpeedButton("SpeedButton2", "Servers", 32, 4, 73, 33, Panel1);
-  SpeedButton1->hide();
-  SpeedButton2->hide();
-  SpeedButton3 = makeSpeedButton("SpeedButton3", "", 376, 10, 31, 20, Panel1);
-  SpeedButton4 = makeSpeedButton("SpeedButton4", "", 408, 10, 31, 20, Panel1);
-  SpeedButton5 = makeSpeedButton("SpeedButton5", "", 440, 10, 31, 20, Panel1);
-  SpeedButton6 = makeSpeedButton("SpeedButton6", "", 472, 10, 31, 20, Panel1);
-  SpeedButton7 = makeSpeedButton("SpeedButton7", "", 504, 10, 31, 20, Panel1);
-  for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7})
-    b->hide();
+  // The players/servers switch and the language buttons are kept, hidden.
+  m_playersButton = makeToolButton("playersButton", "Players", {32, 4, 73, 33});
+  m_serversButton = makeToolButton("serversButton", "Servers", {32, 4, 73, 33});
+  m_playersButton->hide();
+  m_serversButton->hide();
+  const char* languageNames[] = {"englishButton", "frenchButton", "germanButton",
+                                 "italianButton", "spanishButton"};
+  for (int i = 0; i < 5; ++i) {
+    m_languageButtons[i] = makeToolButton(languageNames[i], "", {376 + 32 * i, 10, 31, 20});
+    m_languageButtons[i]->hide();
+  }
 
   // The "Addons" button sits on the window itself, over the panel.
-  BitBtn1 = new QPushButton("Addons", this);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(72, 8, 49, 25);
-  BitBtn1->raise();
+  m_addonsButton = new QPushButton("Addons", this);
+  m_addonsButton->setObjectName("addonsButton");
+  m_addonsButton->setGeometry(72, 8, 49, 25);
+  m_addonsButton->raise();
 
-  Group1 = new QButtonGroup(this);
-  Group1->addButton(SpeedButton1);
-  Group1->addButton(SpeedButton2);
-  SpeedButton2->setChecked(true);
-  Group2 = new QButtonGroup(this);
-  for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7})
-    Group2->addButton(b);
-  SpeedButton3->setChecked(true);
-  Group3 = new QButtonGroup(this);
+  m_listModeGroup = new QButtonGroup(this);
+  m_listModeGroup->setObjectName("listModeGroup");
+  m_listModeGroup->addButton(m_playersButton);
+  m_listModeGroup->addButton(m_serversButton);
+  m_serversButton->setChecked(true);
+  m_languageGroup = new QButtonGroup(this);
+  m_languageGroup->setObjectName("languageGroup");
+  for (QToolButton* b : m_languageButtons) m_languageGroup->addButton(b);
+  m_languageButtons[0]->setChecked(true);
+  // The view buttons and the watch buttons: one of them is down.
+  m_viewGroup = new QButtonGroup(this);
+  m_viewGroup->setObjectName("viewGroup");
   for (QToolButton* b :
-       {SpeedButton12, SpeedButton8, SpeedButton9, SpeedButton10, SpeedButton11, SpeedButton13})
-    Group3->addButton(b);
-  SpeedButton8->setChecked(true);
+       {m_helpButton, m_openViewButton, m_closedViewButton, m_outdatedViewButton, m_allViewButton})
+    m_viewGroup->addButton(b);
+  m_openViewButton->setChecked(true);
+  m_watchBar = new WatchBar(m_serverTable, m_topPanel, m_viewGroup);
 
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName("ScrollBox1");
-  ScrollBox1->setGeometry(0, 41, ClientWidth, 460);
-  ScrollBox1->setFrameShape(QFrame::NoFrame);
-  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ScrollBox1->setPalette(black);
-  ScrollBox1->viewport()->setPalette(black);
-  ScrollBox1->viewport()->setAutoFillBackground(true);
+  m_listView = new ServerListView(m_serverTable, this);
+  m_listView->setGeometry(0, PanelHeight, ClientWidth, ClientHeight - PanelHeight);
 
-  Image1 = new ListPictureWidget(Picture);
-  Image1->setObjectName("Image1");
-  Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-  Image1->setFixedSize(0, 0);
-  ScrollBox1->setWidget(Image1);
-  ScrollBox1->setWidgetResizable(false);
+  m_redrawTimer = new QTimer(this);
+  m_redrawTimer->setObjectName("redrawTimer");
+  m_redrawTimer->setInterval(50);
+  m_addonsBlinkTimer = new QTimer(this);
+  m_addonsBlinkTimer->setObjectName("addonsBlinkTimer");
+  m_addonsBlinkTimer->setInterval(600);
 
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  N1 = PopupMenu1->addAction("placeholder for game name");
-  N1->setObjectName("N1");
-  N1->setEnabled(false);
-  placeholderforgamename1 = PopupMenu1->addAction("placeholder for game IP");
-  placeholderforgamename1->setObjectName("placeholderforgamename1");
-  placeholderforgamename1->setEnabled(false);
-  Jointhisgame1 = PopupMenu1->addAction("Join this game");
-  Jointhisgame1->setObjectName("Jointhisgame1");
-  N2 = PopupMenu1->addSeparator();
-  N2->setObjectName("N2");
-  Watchthisgame1 = PopupMenu1->addAction("Watch this game");
-  Watchthisgame1->setObjectName("Watchthisgame1");
-  Watchthisgame1->setCheckable(true);
+  m_optionsDialog = new OptionsDialog(this);
+  m_addonsDialog = new AddonsDialog(m_platform, m_install, this);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(50);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName("Timer2");
-  Timer2->setInterval(600);
-
-  connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
-  connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-  connect(SpeedButton12, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
-  connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
-  connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
-  connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
-  connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
-  connect(SpeedButton13, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
-  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-  connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
-  connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
-  connect(SpeedButton7, &QToolButton::clicked, this, [this] { SpeedButton7Click(); });
-  connect(ComboBox1, &QComboBox::activated, this,
-          [this] { guarded([this] { ComboBox1Change(); }); });
-  connect(Image1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-    bool handled = false;
-    guarded([&] { Image1ContextPopup(pos, handled); });
+  connect(m_optionsButton, &QPushButton::clicked, this, [this] { guarded([this] { showOptions(); }); });
+  connect(m_addonsButton, &QPushButton::clicked, this, [this] { guarded([this] { showAddons(); }); });
+  connect(m_freezeButton, &QPushButton::clicked, this,
+          [this] { guarded([this] { toggleFreeze(); }); });
+  // Pressing any view or watch button shows another list.
+  connect(m_viewGroup, &QButtonGroup::buttonClicked, this, [this] { requestRedraw(); });
+  for (int i = 0; i < 5; ++i)
+    connect(m_languageButtons[i], &QToolButton::clicked, this, [this, i] { setLanguage(i + 1); });
+  connect(m_adapterCombo, &QComboBox::activated, this,
+          [this] { guarded([this] { captureOnChosenAdapter(); }); });
+  connect(m_watchBar, &WatchBar::shownWatchRemoved, this, [this] {
+    m_openViewButton->setChecked(true);
+    requestRedraw();
   });
-  connect(Jointhisgame1, &QAction::triggered, this,
-          [this] { guarded([this] { Jointhisgame1Click(); }); });
-  connect(Watchthisgame1, &QAction::triggered, this,
-          [this] { guarded([this] { Watchthisgame1Click(); }); });
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+  connect(m_listView->joinAction(), &QAction::triggered, this,
+          [this] { guarded([this] { joinSelectedServer(); }); });
+  connect(m_listView->watchAction(), &QAction::triggered, this,
+          [this] { guarded([this] { toggleWatchOfSelected(); }); });
+  connect(m_redrawTimer, &QTimer::timeout, this, &MainWindow::redrawIfDirty);
+  connect(m_addonsBlinkTimer, &QTimer::timeout, this, &MainWindow::blinkAddonsButton);
   // The capture thread's end notification is served on this thread.
   connect(
       this, &MainWindow::captureWantsOwner, this,
       [this] {
-        if (m_sniffer) m_sniffer->serveSynchronize();
+        if (m_capture) m_capture->serveSynchronize();
       },
       Qt::QueuedConnection);
 
   centreOnScreen(*this);
-  Timer1->start();
+  m_redrawTimer->start();
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::startCapture() {
   guarded([this] { locateGame(); });
 
-  m_sniffer = std::make_unique<CaptureComponent>();
-  m_sniffer->setOnFrame(
+  m_capture = std::make_unique<CaptureComponent>();
+  m_capture->setOnFrame(
       [this](const uint8_t* frame, uint16_t length) { m_serverTable.handleFrame(frame, length); });
-  m_sniffer->wakeOwner = [this] { emit captureWantsOwner(); };
+  m_capture->wakeOwner = [this] { emit captureWantsOwner(); };
   // A replayed file that has run out says so; the list stays as it was.
-  m_sniffer->onTerminated = [this] {
+  m_capture->onTerminated = [this] {
     // Split replies still waiting for parts are shown as they are.
     m_serverTable.flushReplies();
-    if (!m_sniffer || !m_sniffer->fileDone()) return;
-    if (m_sniffer->fileError().empty()) {
+    if (!m_capture || !m_capture->fileDone()) return;
+    if (m_capture->fileError().empty()) {
       setWindowTitle(windowTitle() + " - replay finished");
     } else {
       setWindowTitle(windowTitle() + " - replay stopped");
       m_platform.messageBox("The capture file \"" + m_options.CaptureFile +
-                               "\" could not be read to its end:\r" + m_sniffer->fileError(),
-                           "Error", MessageButtons::Ok);
+                                "\" could not be read to its end:\r" + m_capture->fileError(),
+                            "Error", MessageButtons::Ok);
     }
   };
-  if (!m_options.CaptureFile.empty()) m_sniffer->selectFile(m_options.CaptureFile, true);
+  if (!m_options.CaptureFile.empty()) m_capture->selectFile(m_options.CaptureFile, true);
 
-  ComboBox1->clear();
-  for (const std::string& name : m_sniffer->adapterList()) ComboBox1->addItem(textToQString(name));
-  ComboBox1->setEditText("< SELECT ADAPTER >");
+  m_adapterCombo->clear();
+  for (const std::string& name : m_capture->adapterList())
+    m_adapterCombo->addItem(fromWindows1252(name));
+  m_adapterCombo->setEditText("< SELECT ADAPTER >");
   int first = 0;
   if (!m_options.AdapterName.empty())
-    first = ComboBox1->findText(textToQString(m_options.AdapterName), Qt::MatchExactly);
-  ComboBox1->setCurrentIndex(first);
+    first = m_adapterCombo->findText(fromWindows1252(m_options.AdapterName), Qt::MatchExactly);
+  m_adapterCombo->setCurrentIndex(first);
 
-  guarded([this] { ComboBox1Change(); });
-  rebuildGUI();
+  guarded([this] { captureOnChosenAdapter(); });
+  retranslate();
 }
 
-void MainWindow::ComboBox1Change() {
+void MainWindow::captureOnChosenAdapter() {
   std::string message;
-  if (m_sniffer->Active() && !m_sniffer->deactivate(message)) throw std::runtime_error(message);
-  m_sniffer->selectAdapter(ComboBox1->currentIndex());
-  if (!m_sniffer->activate(message)) {
-    reportCaptureFailure(message, m_sniffer->lastDriverError(), std::cerr);
+  if (m_capture->Active() && !m_capture->deactivate(message)) throw std::runtime_error(message);
+  m_capture->selectAdapter(m_adapterCombo->currentIndex());
+  if (!m_capture->activate(message)) {
+    reportCaptureFailure(message, m_capture->lastDriverError(), std::cerr);
     throw std::runtime_error(message);
   }
 }
 
-void MainWindow::Button1Click() {
+void MainWindow::toggleFreeze() {
   std::string message;
-  if (m_sniffer->deactivate(message)) {
-    ComboBox1->setEnabled(true);
-    Button1->setText(textToQString(lookupText("UI", "UIcontinue")));
+  if (m_capture->deactivate(message)) {
+    m_adapterCombo->setEnabled(true);
+    m_freezeButton->setText(uiText("UIcontinue"));
   } else {
-    setWindowTitle(textToQString(message));
-    ComboBox1->setEnabled(false);
-    Button1->setText(textToQString(lookupText("UI", "UIfreeze")));
+    setWindowTitle(fromWindows1252(message));
+    m_adapterCombo->setEnabled(false);
+    m_freezeButton->setText(uiText("UIfreeze"));
   }
 }
 
-void MainWindow::ComboBox1DropDown() { ComboBox1->resize(width() + FrameWidth - 40, 21); }
-void MainWindow::ComboBox1CloseUp() { ComboBox1->resize(129, 21); }
+void MainWindow::widenAdapterList() {
+  m_adapterCombo->resize(width() + FrameWidth - 40, AdapterComboHeight);
+}
+
+void MainWindow::narrowAdapterList() {
+  m_adapterCombo->resize(AdapterComboWidth, AdapterComboHeight);
+}
 
 void MainWindow::setLanguage(int language) {
-  ::Language = language;
-  rebuildGUI();
+  m_language = language;
+  retranslate();
 }
 
-void MainWindow::SpeedButton3Click() { setLanguage(1); }
-void MainWindow::SpeedButton4Click() { setLanguage(2); }
-void MainWindow::SpeedButton5Click() { setLanguage(3); }
-void MainWindow::SpeedButton6Click() { setLanguage(4); }
-void MainWindow::SpeedButton7Click() { setLanguage(5); }
-void MainWindow::SpeedButton8Click() { m_serverTable.requestRedraw(); }
-void MainWindow::SpeedButton9Click() { m_serverTable.requestRedraw(); }
-void MainWindow::SpeedButton10Click() { m_serverTable.requestRedraw(); }
-
-void MainWindow::rebuildGUI() {
-  Button1->setText(textToQString(lookupText("UI", "UIfreeze")));
-  SpeedButton1->setText(textToQString(lookupText("UI", "UIplayers")));
-  SpeedButton2->setText(textToQString(lookupText("UI", "UIservers")));
-  SpeedButton3->setToolTip(textToQString(lookupText("UI", "UIenglish")));
-  SpeedButton4->setToolTip(textToQString(lookupText("UI", "UIfrench")));
-  SpeedButton5->setToolTip(textToQString(lookupText("UI", "UIgerman")));
-  SpeedButton6->setToolTip(textToQString(lookupText("UI", "UIitalian")));
-  SpeedButton7->setToolTip(textToQString(lookupText("UI", "UIspanish")));
-  m_serverTable.requestRedraw();
+QString MainWindow::uiText(const char* key) const {
+  return fromWindows1252(lookupText("UI", key, m_language));
 }
 
-void MainWindow::Timer1Timer() {
+void MainWindow::retranslate() {
+  m_freezeButton->setText(uiText("UIfreeze"));
+  m_playersButton->setText(uiText("UIplayers"));
+  m_serversButton->setText(uiText("UIservers"));
+  const char* hints[] = {"UIenglish", "UIfrench", "UIgerman", "UIitalian", "UIspanish"};
+  for (int i = 0; i < 5; ++i) m_languageButtons[i]->setToolTip(uiText(hints[i]));
+  requestRedraw();
+}
+
+void MainWindow::setDisplayOptions(const DisplayOptions& options) {
+  m_displayOptions = options;
+  requestRedraw();
+}
+
+void MainWindow::redrawIfDirty() {
   // A split reply whose other parts did not come within a second is shown
   // with what came.
   m_serverTable.expireReplies(currentDateTime());
   // Cleared before drawing, so a reply that arrives meanwhile is drawn by
   // the next tick.
-  if (m_serverTable.takeRedrawRequest()) rebuildServerList();
+  if (m_serverTable.takeRedrawRequest()) redraw();
 }
 
-void MainWindow::rebuildServerList() {
-  Image1->hide();
-  m_listLayout = drawServerList(Picture, m_serverTable, currentView(), ::Language,
-                                currentAddonFlags(), displayOptions, outerWidth(),
-                                currentDateTime());
-  Image1->setFixedSize(Picture.size());
-  Image1->show();
-  Image1->update();
+void MainWindow::redraw() {
+  m_listView->redraw(shownList(), m_language, addonFlagsOf(m_install), m_displayOptions,
+                     outerWidth(), currentDateTime());
 }
 
-std::string MainWindow::lookupText(const std::string& prefix, const std::string& text) const {
-  return ::lookupText(prefix, text, ::Language);
-}
-
-std::string MainWindow::originalText(const std::string& prefix, const std::string& text) const {
-  return ::originalText(prefix, text);
-}
-
-ShownList MainWindow::currentView() const {
-  ShownList view;
-  view.help = SpeedButton12->isChecked();
-  const bool all = SpeedButton11->isChecked();
-  view.showOpen = SpeedButton8->isChecked() || all;
-  view.showClosed = SpeedButton9->isChecked() || all;
-  view.showOutdated = SpeedButton10->isChecked() || all;
-  const auto guard = m_serverTable.lock();
-  for (size_t k = 0; k < WatchButtons.size() && k < m_serverTable.watches().size(); ++k)
-    if (WatchButtons[k]->isChecked()) view.watchAddress = m_serverTable.watches()[k].address;
-  return view;
+ShownList MainWindow::shownList() const {
+  ShownList shown;
+  shown.help = m_helpButton->isChecked();
+  const bool all = m_allViewButton->isChecked();
+  shown.showOpen = m_openViewButton->isChecked() || all;
+  shown.showClosed = m_closedViewButton->isChecked() || all;
+  shown.showOutdated = m_outdatedViewButton->isChecked() || all;
+  shown.watchAddress = m_watchBar->shownWatch();
+  return shown;
 }
 
 int MainWindow::outerWidth() const { return width() + FrameWidth; }
 
-int32_t MainWindow::isWatched(uint32_t address) const {
-  const auto guard = m_serverTable.lock();
-  return m_serverTable.watchIndexOf(address);
+void MainWindow::showOptions() {
+  m_optionsDialog->setOptions(m_displayOptions);
+  if (m_optionsDialog->exec() == QDialog::Accepted) m_displayOptions = m_optionsDialog->options();
+  requestRedraw();
 }
 
-void MainWindow::stopCapture() { m_sniffer.reset(); }
+void MainWindow::showAddons() {
+  // "Scan again" and the censoring removal ask for a rescan and another look.
+  while (m_addonsDialog->exec() == AddonsDialog::RetryResult) locateGame();
+}
+
+void MainWindow::blinkAddonsButton() {
+  const QColor maroon(128, 0, 0);
+  QPalette palette = m_addonsButton->palette();
+  const bool isMaroon = palette.color(QPalette::ButtonText) == maroon;
+  palette.setColor(QPalette::ButtonText, isMaroon ? QColor(255, 255, 0) : maroon);
+  m_addonsButton->setPalette(palette);
+}
+
+void MainWindow::joinSelectedServer() {
+  // The record is shared and only read here; the selection keeps it alive.
+  if (const ServerRef server = m_listView->selectedServer())
+    joinServer(*server, m_install, currentDateTime(), m_platform);
+}
+
+void MainWindow::toggleWatchOfSelected() {
+  const ServerRef server = m_listView->selectedServer();
+  if (!server) return;
+  // The mark as the menu showed it decides.
+  if (m_listView->selectedWasWatched())
+    m_watchBar->removeWatch(server->Address);
+  else
+    m_watchBar->addWatch(server->Address);
+}
+
+void MainWindow::stopCapture() { m_capture.reset(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   stopCapture();
@@ -404,19 +401,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::locateGame() {
   const std::optional<std::string> override =
       m_options.GameDirOverride.empty() ? std::nullopt
-                                       : std::optional<std::string>(m_options.GameDirOverride);
-  if (!detectGameInstall(Install, m_platform.programPath(), override)) {
-    GameDir.clear();
+                                        : std::optional<std::string>(m_options.GameDirOverride);
+  if (!detectGameInstall(m_install, m_platform.programPath(), override)) {
+    m_install.GameDir.clear();
     m_platform.messageBox(GameNotFoundText, "Error", MessageButtons::Ok);
     // Capture stops before anything else is released.
     stopCapture();
     m_platform.exit(1);
   }
-  if (HasPatch14)
-    Timer2->stop();
+  if (m_install.HasPatch14)
+    m_addonsBlinkTimer->stop();
   else
-    Timer2->start();
-  QPalette p = BitBtn1->palette();
+    m_addonsBlinkTimer->start();
+  QPalette p = m_addonsButton->palette();
   p.setColor(QPalette::ButtonText, Qt::black);
-  BitBtn1->setPalette(p);
+  m_addonsButton->setPalette(p);
 }

@@ -1,44 +1,29 @@
 #pragma once
-// The main window: the top panel with its buttons, the scrolling list
-// picture, the capture component and the redraw timer.
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QFrame>
-#include <QImage>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
-#include <QToolButton>
+// The main window: the top panel with its buttons, the server list view,
+// the watch bar, the capture and the redraw timer.
 #include <QWidget>
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "capture/CaptureComponent.h"
+#include "install/GameInstall.h"
 #include "install/Platform.h"
-#include "servers/Records.h"
 #include "servers/ServerTable.h"
 #include "view/ListDrawing.h"
 
-class OptionsDialog;
 class AddonsDialog;
-
-// The list picture's control: it paints the window's picture where it is
-// exposed, with no copy of its own.
-class ListPictureWidget : public QWidget {
- public:
-  ListPictureWidget(const QImage& picture, QWidget* parent = nullptr)
-      : QWidget(parent), m_picture(picture) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  const QImage& m_picture;
-};
+class OptionsDialog;
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class ServerListView;
+class WatchBar;
 
 // How the program was asked to start; the defaults capture on the first
 // adapter.
@@ -55,101 +40,48 @@ class MainWindow : public QWidget {
   MainWindow(IPlatform& platform, StartOptions options = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Controls, named as designed.
-  QFrame* Panel1;
-  QLabel* Image4;
-  QPushButton* Button2;
-  QPushButton* BitBtn1;
-  QToolButton* SpeedButton12;
-  QToolButton* SpeedButton8;
-  QToolButton* SpeedButton9;
-  QToolButton* SpeedButton10;
-  QToolButton* SpeedButton11;
-  QToolButton* SpeedButton13;
-  QComboBox* ComboBox1;
-  QPushButton* Button1;
-  QToolButton* SpeedButton1;
-  QToolButton* SpeedButton2;
-  QToolButton* SpeedButton3;
-  QToolButton* SpeedButton4;
-  QToolButton* SpeedButton5;
-  QToolButton* SpeedButton6;
-  QToolButton* SpeedButton7;
-  QScrollArea* ScrollBox1;
-  ListPictureWidget* Image1;
-  QTimer* Timer1;
-  QTimer* Timer2;
-  QMenu* PopupMenu1;
-  QAction* N1;
-  QAction* placeholderforgamename1;
-  QAction* Jointhisgame1;
-  QAction* N2;
-  QAction* Watchthisgame1;
-  QButtonGroup* Group1;
-  QButtonGroup* Group2;
-  QButtonGroup* Group3;
-
-  // The list picture that Image1 shows, and where its bands lie.
-  QImage Picture;
-  const ListLayout& listLayout() const { return m_listLayout; }
   // The servers this window shows; the capture thread publishes into it.
   ServerTable& serverTable() { return m_serverTable; }
-  // The capture component; nothing once the window is closing.
-  std::unique_ptr<CaptureComponent> m_sniffer;
-  // The context menu's selection (kept with the menu's items).
-  uint32_t SelectedAddress = 0;
-  ServerRef SelectedServer;
-  // Opens PopupMenu1 at a screen position; unset, it pops up for real. Tests
-  // set it to see where the menu would open without showing it.
-  std::function<void(const QPoint&)> popupMenuAt;
-  // The dialogs, created once at start.
-  OptionsDialog* OptionsDlg = nullptr;
-  AddonsDialog* OKBottomDlg = nullptr;
+  // What game detection found; the add-ons dialog and the join read it.
+  GameInstall& gameInstall() { return m_install; }
+  // The column of the language in use: 1 English to 5 Spanish.
+  int language() const { return m_language; }
+  // What the list shows of each player and of a dedicated host.
+  const DisplayOptions& displayOptions() const { return m_displayOptions; }
+  void setDisplayOptions(const DisplayOptions& options);
 
-  IPlatform& Platform() { return m_platform; }
+  ServerListView* listView() const { return m_listView; }
+  WatchBar* watchBar() const { return m_watchBar; }
+  OptionsDialog* optionsDialog() const { return m_optionsDialog; }
+  AddonsDialog* addonsDialog() const { return m_addonsDialog; }
+  // The capture; nothing once the window is closing.
+  CaptureComponent* capture() const { return m_capture.get(); }
 
-  // Handlers and methods of the window.
-  void FormCreate();
-  void locateGame();
-  void ComboBox1Change();
-  void Button1Click();
-  void ComboBox1DropDown();
-  void ComboBox1CloseUp();
-  void SpeedButton3Click();
-  void SpeedButton4Click();
-  void SpeedButton5Click();
-  void SpeedButton6Click();
-  void SpeedButton7Click();
-  void SpeedButton8Click();
-  void SpeedButton9Click();
-  void SpeedButton10Click();
-  void rebuildGUI();
-  void Timer1Timer();
-  void rebuildServerList();
-  std::string lookupText(const std::string& prefix, const std::string& text) const;
-  std::string originalText(const std::string& prefix, const std::string& text) const;
-
-  // The right-click menu, joining and the watch list.
-  void Image1ContextPopup(const QPoint& mousePos, bool& handled);
-  void Jointhisgame1Click();
-  void Watchthisgame1Click();
-  int32_t isWatched(uint32_t address) const;
-  void addWatch(uint32_t address);
-  void removeWatch(uint32_t address);
-  // The options dialog.
-  void Button2Click();
-  // The add-ons dialog and the blinking "Addons" caption.
-  void BitBtn1Click();
-  void Timer2Timer();
-
-  // What the current view buttons ask the list to show.
-  ShownList currentView() const;
-  // The window's outer width, frame included.
+  // Which list the view buttons, the help button or a watch button ask for.
+  ShownList shownList() const;
+  // The window's outer width, frame included; the list picture follows it.
   int outerWidth() const;
-  // Runs a handler and shows what it raises in an "Error" box, as the
-  // toolkit would for an unhandled error.
-  template <typename F>
-  void guarded(F&& handler);
+
+  // Asks the redraw timer to draw the list again at its next tick.
+  void requestRedraw() { m_serverTable.requestRedraw(); }
+  // The redraw timer's tick: draws the list if anything asked for it.
+  void redrawIfDirty();
+  void setLanguage(int language);
+  // "Freeze" stops capture and lets another adapter be chosen; "Continue"
+  // goes on.
+  void toggleFreeze();
+  // "Options": the options dialog, then a redraw.
+  void showOptions();
+  // "Addons": the add-ons dialog, again after every rescan it asks for.
+  void showAddons();
+  // One blink of the "Addons" caption while the patch is missing.
+  void blinkAddonsButton();
+  // Game detection; without the game, an error box and the end of the
+  // program.
+  void locateGame();
+  // The server menu's items, for the server it was opened on.
+  void joinSelectedServer();
+  void toggleWatchOfSelected();
 
  signals:
   // The capture thread asks for its end notification to run here.
@@ -159,20 +91,56 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void createControls();
-  QToolButton* makeSpeedButton(const char* name, const QString& caption, int left, int top,
-                               int width, int height, QWidget* parent);
-  // Left edge of watch button k, after the hidden template's geometry.
-  int watchButtonLeft(int k) const;
-  // The language buttons' common step.
-  void setLanguage(int language);
+  void createWidgets();
+  QToolButton* makeToolButton(const char* name, const QString& caption, const QRect& place);
+  void startCapture();
+  // Captures on the adapter chosen in the combo box.
+  void captureOnChosenAdapter();
+  // The adapter list opens as wide as the window and closes to its size.
+  void widenAdapterList();
+  void narrowAdapterList();
+  // The captions and hints in the current language.
+  void retranslate();
+  QString uiText(const char* key) const;
+  void redraw();
   // Stops capture before anything else goes; safe to call twice.
   void stopCapture();
+  // Runs a handler and shows what it raises in an "Error" box, so that one
+  // failing action never ends the program.
+  template <typename F>
+  void guarded(F&& handler);
 
   IPlatform& m_platform;
   StartOptions m_options;
   ServerTable m_serverTable;
-  ListLayout m_listLayout;
+  GameInstall m_install;
+  int m_language = 1;
+  DisplayOptions m_displayOptions;
+  std::unique_ptr<CaptureComponent> m_capture;
+
+  QFrame* m_topPanel;
+  QLabel* m_panelBackdrop;
+  QPushButton* m_optionsButton;
+  QPushButton* m_addonsButton;
+  QToolButton* m_helpButton;
+  QToolButton* m_openViewButton;
+  QToolButton* m_closedViewButton;
+  QToolButton* m_outdatedViewButton;
+  QToolButton* m_allViewButton;
+  QComboBox* m_adapterCombo;
+  QPushButton* m_freezeButton;
+  QToolButton* m_playersButton;
+  QToolButton* m_serversButton;
+  std::array<QToolButton*, 5> m_languageButtons;
+  QButtonGroup* m_listModeGroup;
+  QButtonGroup* m_languageGroup;
+  QButtonGroup* m_viewGroup;
+  ServerListView* m_listView;
+  WatchBar* m_watchBar;
+  QTimer* m_redrawTimer;
+  QTimer* m_addonsBlinkTimer;
+  OptionsDialog* m_optionsDialog;
+  AddonsDialog* m_addonsDialog;
 };
 
 template <typename F>

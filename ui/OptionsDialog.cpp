@@ -1,6 +1,8 @@
 #include "ui/OptionsDialog.h"
 
+#include <QCheckBox>
 #include <QFont>
+#include <QPushButton>
 
 #include "ui/QtPlatform.h"
 
@@ -27,27 +29,51 @@ QPushButton* makeButton(const char* name, const char* caption, int left, QWidget
 OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-  setObjectName("OptionsDlg");
+  setObjectName("optionsDialog");
   setWindowTitle("Options");
-  // The designed sizes fit captions in a narrow 8-point face; "Arial"
+  // The fixed sizes below fit the captions in a narrow 8-point face; "Arial"
   // (Liberation Sans) is one, the desktop's default sans often is not.
   setFont(QFont("Arial", 8));
-  // A fixed dialog border: the client area keeps its designed size.
+  // A fixed dialog border: the client area keeps its size.
   setFixedSize(313, 156);
 
-  CheckBox1 = makeCheckBox("CheckBox1", "Hide host on dedicated servers", 16, 8, 185, true, this);
-  CheckBox2 = makeCheckBox("CheckBox2", "Show player frags", 16, 40, 121, true, this);
-  CheckBox3 = makeCheckBox("CheckBox3", "Show player deaths", 16, 56, 121, true, this);
-  CheckBox4 = makeCheckBox("CheckBox4", "Show player ping", 16, 72, 121, false, this);
-  CheckBox5 = makeCheckBox("CheckBox5", "Show player index", 16, 88, 121, false, this);
+  const DisplayOptions defaults;
+  m_hideHostBox = makeCheckBox("hideHostBox", "Hide host on dedicated servers", 16, 8, 185,
+                               defaults.hideHostOnDedicated, this);
+  m_showFragsBox =
+      makeCheckBox("showFragsBox", "Show player frags", 16, 40, 121, defaults.showFrags, this);
+  m_showDeathsBox =
+      makeCheckBox("showDeathsBox", "Show player deaths", 16, 56, 121, defaults.showDeaths, this);
+  m_showPingBox =
+      makeCheckBox("showPingBox", "Show player ping", 16, 72, 121, defaults.showPing, this);
+  m_showIndexBox =
+      makeCheckBox("showIndexBox", "Show player index", 16, 88, 121, defaults.showIndex, this);
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
-  OKBtn = makeButton("OKBtn", "OK", 71, this);
-  OKBtn->setDefault(true);
-  CancelBtn = makeButton("CancelBtn", "Cancel", 159, this);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  m_okButton = makeButton("okButton", "OK", 71, this);
+  m_okButton->setDefault(true);
+  m_cancelButton = makeButton("cancelButton", "Cancel", 159, this);
+  connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   // Centred on the screen rather than over the main window.
   centreOnScreen(*this);
+}
+
+DisplayOptions OptionsDialog::options() const {
+  DisplayOptions options;
+  options.hideHostOnDedicated = m_hideHostBox->isChecked();
+  options.showFrags = m_showFragsBox->isChecked();
+  options.showDeaths = m_showDeathsBox->isChecked();
+  options.showPing = m_showPingBox->isChecked();
+  options.showIndex = m_showIndexBox->isChecked();
+  return options;
+}
+
+void OptionsDialog::setOptions(const DisplayOptions& options) {
+  m_hideHostBox->setChecked(options.hideHostOnDedicated);
+  m_showFragsBox->setChecked(options.showFrags);
+  m_showDeathsBox->setChecked(options.showDeaths);
+  m_showPingBox->setChecked(options.showPing);
+  m_showIndexBox->setChecked(options.showIndex);
 }

@@ -5,20 +5,13 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QStringEncoder>
 #include <QUrl>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 
 #include "install/Launch.h"
-#include "view/Canvas.h"
-
-std::string QStringToAnsi(const QString& text) {
-  QStringEncoder encoder("windows-1252");
-  const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+#include "text/Windows1252.h"
 
 void centreOnScreen(QWidget& window) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -29,16 +22,16 @@ std::string QtPlatform::programPath() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) return self.string();
-  return QStringToAnsi(QCoreApplication::applicationFilePath());
+  return toWindows1252(QCoreApplication::applicationFilePath());
 }
 
 MessageResult QtPlatform::messageBox(const std::string& text, const std::string& caption,
                                    MessageButtons buttons) {
   // Qt's X11 and Wayland plugins show the program's name for an empty
   // title; a lone blank is a title that shows nothing.
-  const QString title = caption.empty() ? QStringLiteral(" ") : textToQString(caption);
+  const QString title = caption.empty() ? QStringLiteral(" ") : fromWindows1252(caption);
   QMessageBox box(QMessageBox::NoIcon, title,
-                  textToQString(text).replace(QChar('\r'), QChar('\n')));
+                  fromWindows1252(text).replace(QChar('\r'), QChar('\n')));
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
@@ -84,7 +77,7 @@ bool QtPlatform::startProgram(const std::string& file, const std::string& parame
 }
 
 void QtPlatform::openUrl(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(textToQString(url)));
+  QDesktopServices::openUrl(QUrl(fromWindows1252(url)));
 }
 
 void QtPlatform::exit(int code) { std::exit(code); }

@@ -1,17 +1,12 @@
 #pragma once
 // The platform services on a Linux desktop: Qt message boxes, Wine for the
 // game, the desktop's handler for web addresses.
-#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
 #include <string_view>
 
 #include "install/Platform.h"
-#include "view/Canvas.h"
-
-// Unicode text back to Windows-1252 bytes (textToQString goes the other way).
-std::string QStringToAnsi(const QString& text);
 
 class QWidget;
 

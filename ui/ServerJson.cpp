@@ -1,15 +1,16 @@
 #include "ui/ServerJson.h"
 
+#include <QString>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
-#include "ui/QtPlatform.h"
+#include "text/Windows1252.h"
 
 namespace {
 
 void appendString(std::string& out, const std::string& ansi) {
-  const QByteArray utf8 = textToQString(ansi).toUtf8();
+  const QByteArray utf8 = fromWindows1252(ansi).toUtf8();
   out += '"';
   for (const char c : utf8) {
     switch (c) {

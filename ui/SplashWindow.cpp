@@ -44,7 +44,8 @@ SplashWindow::SplashWindow(QWidget* parent)
     // the main window.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
-  setObjectName("Form4");
+  setObjectName("splashWindow");
+  // The title it has always had; window lists may show it.
   setWindowTitle("Form4");
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(ClientWidth, ClientHeight);
@@ -53,28 +54,33 @@ SplashWindow::SplashWindow(QWidget* parent)
   setPalette(black);
   setAutoFillBackground(true);
 
-  Label1 = makeLabel(this, "Label1", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40, Qt::white);
-  Label2 = makeLabel(this, "Label2", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
-  Label3 = makeLabel(this, "Label3",
-                     "Please enter Gamespy Arcade's Giants room and hit the refresh button",
-                     QRect(70, 88, 339, 46), 20, Qt::yellow);
+  m_titleLabel = makeLabel(this, "titleLabel", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40,
+                           Qt::white);
+  m_versionLabel =
+      makeLabel(this, "versionLabel", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
+  m_instructionLabel =
+      makeLabel(this, "instructionLabel",
+                "Please enter Gamespy Arcade's Giants room and hit the refresh button",
+                QRect(70, 88, 339, 46), 20, Qt::yellow);
   // Sized to their text; the instruction keeps its width and wraps.
-  Label1->adjustSize();
-  Label2->adjustSize();
-  Label3->setWordWrap(true);
-  Label3->resize(Label3->width(),
-                 std::max(Label3->height(), Label3->heightForWidth(Label3->width())));
+  m_titleLabel->adjustSize();
+  m_versionLabel->adjustSize();
+  m_instructionLabel->setWordWrap(true);
+  m_instructionLabel->resize(
+      m_instructionLabel->width(),
+      std::max(m_instructionLabel->height(),
+               m_instructionLabel->heightForWidth(m_instructionLabel->width())));
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(FirstInterval);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  m_fadeTimer = new QTimer(this);
+  m_fadeTimer->setObjectName("fadeTimer");
+  m_fadeTimer->setInterval(FirstInterval);
+  connect(m_fadeTimer, &QTimer::timeout, this, &SplashWindow::fadeStep);
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());
-  setAlphaBlendValue(255);
+  setAlpha(255);
   show();
-  Timer1->start();
+  m_fadeTimer->start();
 }
 
 bool SplashWindow::platformSetsOpacity() {
@@ -83,21 +89,21 @@ bool SplashWindow::platformSetsOpacity() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void SplashWindow::setAlphaBlendValue(int value) {
-  m_alphaBlendValue = std::clamp(value, 0, 255);
+void SplashWindow::setAlpha(int value) {
+  m_alpha = std::clamp(value, 0, 255);
   if (!m_setsOpacity) return;
-  setWindowOpacity(m_alphaBlendValue / 255.0);
+  setWindowOpacity(m_alpha / 255.0);
   // The new opacity is only a queued property change until something writes
   // to the display connection; a repaint flushes it, so each step shows now.
   if (isVisible()) repaint();
 }
 
-void SplashWindow::Timer1Timer() {
-  if (m_alphaBlendValue > 0) {
-    setAlphaBlendValue(std::max(m_alphaBlendValue - FadeStep, 0));
-    Timer1->setInterval(FadeInterval);
+void SplashWindow::fadeStep() {
+  if (m_alpha > 0) {
+    setAlpha(std::max(m_alpha - FadeStep, 0));
+    m_fadeTimer->setInterval(FadeInterval);
   } else {
-    Timer1->stop();
+    m_fadeTimer->stop();
     hide();
   }
 }

@@ -11,21 +11,20 @@ class SplashWindow : public QWidget {
   // Shows itself at once.
   explicit SplashWindow(QWidget* parent = nullptr);
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QTimer* Timer1;
-
   // The opacity, 0 (transparent) to 255 (opaque). Where the platform cannot
   // set a window's opacity the value is kept and the window stays opaque.
-  int alphaBlendValue() const { return m_alphaBlendValue; }
-  void setAlphaBlendValue(int value);
+  int alpha() const { return m_alpha; }
+  void setAlpha(int value);
   static bool platformSetsOpacity();
 
   // One fading step; after the last one the window hides and the timer stops.
-  void Timer1Timer();
+  void fadeStep();
 
  private:
-  int m_alphaBlendValue = 255;
+  QLabel* m_titleLabel;
+  QLabel* m_versionLabel;
+  QLabel* m_instructionLabel;
+  QTimer* m_fadeTimer;
+  int m_alpha = 255;
   const bool m_setsOpacity = platformSetsOpacity();
 };

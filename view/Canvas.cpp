@@ -1,6 +1,6 @@
 #include "view/Canvas.h"
 
-#include <QByteArrayView>
+#include "text/Windows1252.h"
 
 namespace {
 
@@ -14,14 +14,6 @@ QFont arialOfPixelSize(int pixelSize) {
 
 QColor winColor(uint32_t value) {
   return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-QString textToQString(std::string_view text) {
-  // A single-byte code page keeps no state between calls, so one decoder per
-  // thread serves every text.
-  thread_local QStringDecoder decoder("windows-1252");
-  if (!decoder.isValid()) return QString::fromLatin1(text.data(), qsizetype(text.size()));
-  return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
 ListCanvas::ListCanvas(QImage& picture) : m_picture(picture), m_font(arialOfPixelSize(1)), m_metrics(m_font) {
@@ -64,14 +56,14 @@ void ListCanvas::setColor(uint32_t value) {
 }
 
 int ListCanvas::textWidth(std::string_view text) const {
-  return m_metrics.horizontalAdvance(textToQString(text));
+  return m_metrics.horizontalAdvance(fromWindows1252(text));
 }
 
 int ListCanvas::textWidth(const QString& text) const { return m_metrics.horizontalAdvance(text); }
 
 int ListCanvas::textHeight() const { return m_metrics.height(); }
 
-void ListCanvas::textOut(int x, int y, std::string_view text) { textOut(x, y, textToQString(text)); }
+void ListCanvas::textOut(int x, int y, std::string_view text) { textOut(x, y, fromWindows1252(text)); }
 
 void ListCanvas::textOut(int x, int y, const QString& text) {
   if (!m_painter.isActive() || text.isEmpty()) return;

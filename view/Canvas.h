@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
-#include <QStringDecoder>
 #include <cstdint>
 #include <string_view>
 
@@ -16,9 +15,6 @@ constexpr int PictureDotsPerMeter = 3780;
 
 // The colour of a Windows colour value (red in the low byte, then green, blue).
 QColor winColor(uint32_t value);
-
-// Unicode text of Windows-1252 bytes.
-QString textToQString(std::string_view text);
 
 class ListCanvas {
  public:

@@ -157,7 +157,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 int teamBucket(int32_t teamNo) { return teamNo >= 1 && teamNo <= 4 ? teamNo : 0; }
 
 bool hidesHost(const ServerReply& server, const DisplayOptions& options) {
-  return server.Dedicated && options.HideHostOnDedicated;
+  return server.Dedicated && options.hideHostOnDedicated;
 }
 
 std::array<int, 5> teamCounts(const ServerReply& server, bool hideHost) {
@@ -196,10 +196,10 @@ std::string settingsText(const ServerReply& server) {
 
 std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOptions& options) {
   std::string text;
-  if (options.ShowIndex) text += format("/%d", static_cast<int32_t>(index));
-  if (options.ShowFrags) text += format("/%d", player.Frags);
-  if (options.ShowDeaths) text += format("/%d", player.Deaths);
-  if (options.ShowPing) text += format("/%d", player.Ping);
+  if (options.showIndex) text += format("/%d", static_cast<int32_t>(index));
+  if (options.showFrags) text += format("/%d", player.Frags);
+  if (options.showDeaths) text += format("/%d", player.Deaths);
+  if (options.showPing) text += format("/%d", player.Ping);
   if (text.empty()) return text;
   return "(" + text.substr(1) + ") ";
 }

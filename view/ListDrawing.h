@@ -18,11 +18,13 @@
 #include "view/ListLayout.h"
 
 struct DisplayOptions {
-  bool HideHostOnDedicated = true;
-  bool ShowFrags = true;
-  bool ShowDeaths = true;
-  bool ShowPing = false;
-  bool ShowIndex = false;
+  bool hideHostOnDedicated = true;
+  bool showFrags = true;
+  bool showDeaths = true;
+  bool showPing = false;
+  bool showIndex = false;
+
+  bool operator==(const DisplayOptions&) const = default;
 };
 
 // Which list the picture shows: the help page, the servers of the table in

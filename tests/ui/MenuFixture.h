@@ -1,9 +1,11 @@
 #pragma once
 // A main window on a stand-in game folder, with a recording platform, a
-// fixed clock and a context menu that records where it would open.
+// fixed clock and a server menu that records where it would open.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPoint>
+#include <QToolButton>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -15,8 +17,9 @@
 #include "UiTestSupport.h"
 #include "servers/Clock.h"
 #include "servers/ServerTable.h"
-#include "ui/SharedState.h"
 #include "ui/MainWindow.h"
+#include "ui/ServerListView.h"
+#include "ui/WatchBar.h"
 
 // An address from its four bytes in frame order.
 inline uint32_t addressOf(std::array<uint8_t, 4> bytes) {
@@ -50,7 +53,6 @@ class MainWindowFixture : public ::testing::Test {
 
   void SetUp() override {
     testApp();
-    resetSharedState();
     setClock([] { return FixedNow; });
     StartOptions options;
     options.GameDirOverride = Game.dir();
@@ -58,26 +60,33 @@ class MainWindowFixture : public ::testing::Test {
     // on every machine, with or without capture rights.
     options.CaptureFile = (Game.Path / "no-such-capture.pcap").string();
     Form = std::make_unique<MainWindow>(Platform, options);
-    Form->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
+    Form->listView()->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
     Platform.Boxes.clear();
   }
 
   void TearDown() override {
     Form.reset();
-    resetSharedState();
     setClock({});
   }
 
   // Right-clicks the picture at (x, y); true when the menu would open.
   bool rightClick(int x, int y) {
     const size_t before = PopupsAt.size();
-    bool handled = false;
-    Form->Image1ContextPopup(QPoint(x, y), handled);
-    EXPECT_TRUE(handled);
+    Form->listView()->showServerMenu(QPoint(x, y));
     return PopupsAt.size() > before;
   }
 
-  void redraw() { Form->rebuildServerList(); }
+  // The redraw timer's tick, with a redraw asked for.
+  void redraw() {
+    Form->requestRedraw();
+    Form->redrawIfDirty();
+  }
+
+  ServerListView& list() { return *Form->listView(); }
+  WatchBar& bar() { return *Form->watchBar(); }
+  QAction* joinAction() { return list().joinAction(); }
+  QAction* watchAction() { return list().watchAction(); }
+  QToolButton* viewButton(const char* name) { return child<QToolButton>(Form.get(), name); }
 
   void publish(const ServerRef& record) { Form->serverTable().publish(record); }
 
@@ -88,7 +97,7 @@ class MainWindowFixture : public ::testing::Test {
 
   // The band the last drawing gave the record: {top, height}, or {-1, 0}.
   std::pair<int, int> bandOf(const ServerRef& server) const {
-    for (const ListBand& band : Form->listLayout())
+    for (const ListBand& band : Form->listView()->layout())
       if (band.server == server) return {band.top, band.height};
     return {-1, 0};
   }

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
-
-#include "ui/SharedState.h"
 
 // The window tests never read the developer's own Wine registry: they get an
 // empty prefix of their own, before any test runs.
@@ -35,6 +34,15 @@ inline QApplication& testApp() {
   // be gone, and an application torn down after them crashes.
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// The child of `parent` with the Qt object name `name`; throws when there is
+// none, which fails the test that asked.
+template <typename T = QWidget>
+T* child(const QObject* parent, const char* name) {
+  T* found = parent->findChild<T*>(QString::fromLatin1(name));
+  if (!found) throw std::runtime_error(std::string("no child called ") + name);
+  return found;
 }
 
 // A temporary folder that holds just enough of a game installation for

@@ -16,10 +16,9 @@
 #include "RecordingPlatform.h"
 #include "UiTestSupport.h"
 #include "install/GameInstall.h"
-#include "ui/QtPlatform.h"
-#include "ui/SharedState.h"
-#include "ui/MainWindow.h"
+#include "text/Windows1252.h"
 #include "ui/AddonsDialog.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -80,21 +79,19 @@ class AddonsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApp();
-    resetSharedState();
-    FullWidth = 0;
-    GameDir = Game.dir();
-    Dialog = std::make_unique<AddonsDialog>(Platform);
-  }
-  void TearDown() override {
-    Dialog.reset();
-    resetSharedState();
+    Install.GameDir = Game.dir();
+    Dialog = std::make_unique<AddonsDialog>(Platform, Install);
   }
 
   void setFlags(bool patch, bool pms, bool unofficial, bool gmm) {
-    HasPatch14 = patch;
-    HasPMSMapPack1 = pms;
-    HasUnofficialMapPack1 = unofficial;
-    HasGMM = gmm;
+    Install.HasPatch14 = patch;
+    Install.HasPMSMapPack1 = pms;
+    Install.HasUnofficialMapPack1 = unofficial;
+    Install.HasGMM = gmm;
+  }
+  template <typename T = QLabel>
+  T* part(const char* name) const {
+    return child<T>(Dialog.get(), name);
   }
   void showAgain() {
     Dialog->hide();
@@ -104,6 +101,7 @@ class AddonsDialogTest : public ::testing::Test {
 
   FakeGameFolder Game;
   RecordingPlatform Platform;
+  GameInstall Install;
   std::unique_ptr<AddonsDialog> Dialog;
 };
 
@@ -148,76 +146,84 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
     const bool flags[4] = {c.Patch, c.PMS, c.Unofficial, c.GMM};
     for (int showing = 0; showing < 2; ++showing) {
       showAgain();
-      const HintedLabel* lines[4] = {Dialog->StaticText1, Dialog->StaticText2, Dialog->StaticText3,
-                                     Dialog->StaticText4};
+      const AddonLine* lines[4] = {part<AddonLine>("patchLine"), part<AddonLine>("pmsMapPackLine"),
+                                   part<AddonLine>("unofficialMapPackLine"),
+                                   part<AddonLine>("gmmLine")};
       for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(c.Lines[k]);
-        EXPECT_EQ(QStringToAnsi(lines[k]->text()), c.Lines[k]);
+        EXPECT_EQ(toWindows1252(lines[k]->text()), c.Lines[k]);
         EXPECT_EQ(fontColor(lines[k]), flags[k] ? Green : DarkRed);
         EXPECT_TRUE(lines[k]->font().bold());
         // Readable in the narrow dialog, clear of the link panel when wide.
         EXPECT_TRUE(showsWholeText(lines[k]));
         EXPECT_LE(lines[k]->geometry().right(), Dialog->width());
-        EXPECT_LT(lines[k]->geometry().bottom(), k < 3 ? lines[k + 1]->y() : Dialog->Button1->y());
+        EXPECT_LT(lines[k]->geometry().bottom(), k < 3 ? lines[k + 1]->y() : part<QPushButton>("closeButton")->y());
       }
     }
   }
 }
 
 TEST_F(AddonsDialogTest, OnlyTheMissingPatchBlinks) {
-  ASSERT_TRUE(Dialog->Timer1->isActive());
-  EXPECT_EQ(Dialog->Timer1->interval(), 600);
-  // Before the first showing the line keeps its design colour.
-  const QColor design = fontColor(Dialog->StaticText1);
-  Dialog->Timer1Timer();
-  EXPECT_EQ(fontColor(Dialog->StaticText1), design);
+  const QTimer* blinkTimer = child<QTimer>(Dialog.get(), "blinkTimer");
+  ASSERT_TRUE(blinkTimer->isActive());
+  EXPECT_EQ(blinkTimer->interval(), 600);
+  const QLabel* patchLine = part("patchLine");
+  // Before the first showing the line keeps its first colour.
+  const QColor first = fontColor(patchLine);
+  Dialog->blinkPatchLine();
+  EXPECT_EQ(fontColor(patchLine), first);
 
   setFlags(false, true, true, false);
   Dialog->show();
   const QColor expected[] = {Yellow, DarkRed, Yellow, DarkRed};
   for (const QColor& colour : expected) {
-    Dialog->Timer1Timer();
-    EXPECT_EQ(fontColor(Dialog->StaticText1), colour);
-    EXPECT_EQ(fontColor(Dialog->StaticText4), DarkRed);
+    Dialog->blinkPatchLine();
+    EXPECT_EQ(fontColor(patchLine), colour);
+    EXPECT_EQ(fontColor(part("gmmLine")), DarkRed);
   }
 
   // Hidden while yellow, shown again with the patch installed: green, still.
-  Dialog->Timer1Timer();
+  Dialog->blinkPatchLine();
   setFlags(true, true, true, true);
   showAgain();
   for (int tick = 0; tick < 3; ++tick) {
-    Dialog->Timer1Timer();
-    EXPECT_EQ(fontColor(Dialog->StaticText1), Green);
+    Dialog->blinkPatchLine();
+    EXPECT_EQ(fontColor(patchLine), Green);
   }
 }
 
 TEST_F(AddonsDialogTest, OpensNarrowAndDownloadWidensItOnce) {
+  const QWidget* sitesPanel = part<QWidget>("sitesPanel");
+  QPushButton* download = part<QPushButton>("downloadButton");
+  ASSERT_EQ(Dialog->fullOuterWidth(), 0);
   ASSERT_EQ(Dialog->width(), 655);
   ASSERT_EQ(Dialog->height(), 183);
   for (int showing = 0; showing < 2; ++showing) {
     showAgain();
     EXPECT_EQ(Dialog->outerWidth(), 336);
-    EXPECT_GE(Dialog->Panel1->x(), Dialog->width()) << "the link panel is out of sight";
-    EXPECT_TRUE(Dialog->Button2->isEnabled());
-    EXPECT_EQ(FullWidth, 655 + 6) << "remembered at the first showing, with the frame";
+    EXPECT_GE(sitesPanel->x(), Dialog->width()) << "the sites panel is out of sight";
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_EQ(Dialog->fullOuterWidth(), 655 + 6)
+        << "remembered at the first showing, with the frame";
 
-    Dialog->Button2->click();
+    download->click();
     EXPECT_EQ(Dialog->width(), 655);
-    EXPECT_LE(Dialog->Panel1->geometry().right(), Dialog->width());
-    EXPECT_FALSE(Dialog->Button2->isEnabled());
+    EXPECT_LE(sitesPanel->geometry().right(), Dialog->width());
+    EXPECT_FALSE(download->isEnabled());
     EXPECT_EQ(Dialog->height(), 183);
   }
 }
 
 TEST_F(AddonsDialogTest, FanSiteLinksTakeTheirThreeRowsInSomeOrder) {
-  const std::set<int> fanRows = {Dialog->Label2->y(), Dialog->Label3->y(), Dialog->Label4->y()};
+  const std::set<int> fanRows = {part("communityLink")->y(), part("compatibilityLink")->y(),
+                                 part("encyclopediaLink")->y()};
   EXPECT_EQ(fanRows, (std::set<int>{32, 56, 80}));
-  EXPECT_EQ(Dialog->Label5->y(), 104);
-  EXPECT_EQ(Dialog->Label6->y(), 128);
+  EXPECT_EQ(part("storeLink")->y(), 104);
+  EXPECT_EQ(part("censorshipLink")->y(), 128);
   // The order stays for the dialog's life.
-  const int first = Dialog->Label2->y();
+  const int first = part("communityLink")->y();
   showAgain();
-  EXPECT_EQ(Dialog->Label2->y(), first);
+  EXPECT_EQ(part("communityLink")->y(), first);
 
   // Every draw is a permutation, and every order turns up.
   std::set<std::array<int, 3>> orders;
@@ -232,23 +238,24 @@ TEST_F(AddonsDialogTest, FanSiteLinksTakeTheirThreeRowsInSomeOrder) {
 
 TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
   Dialog->show();
-  Dialog->Button2Click();
+  Dialog->showDownloadSites();
   // The shipped links: whole addresses, in the link style, within the panel.
-  for (QLabel* link : {Dialog->Label2, Dialog->Label3, Dialog->Label4, Dialog->Label5}) {
+  for (QLabel* link : {part("communityLink"), part("compatibilityLink"), part("encyclopediaLink"),
+                       part("storeLink")}) {
     SCOPED_TRACE(link->objectName().toStdString());
-    const std::string caption = QStringToAnsi(link->text());
+    const std::string caption = toWindows1252(link->text());
     EXPECT_EQ(caption.rfind("https://", 0), 0u);
     EXPECT_EQ(caption.find(' '), std::string::npos);
     EXPECT_TRUE(link->font().underline());
     EXPECT_EQ(fontColor(link), QColor(0, 0, 128));
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(showsWholeText(link));
-    EXPECT_LT(link->geometry().right(), Dialog->Panel1->width());
+    EXPECT_LT(link->geometry().right(), part<QWidget>("sitesPanel")->width());
     Platform.Urls.clear();
     click(link);
     EXPECT_EQ(Platform.Urls, std::vector<std::string>{caption});
   }
-  EXPECT_EQ(Dialog->Label6->text(), "Get rid of censorship in US version");
+  EXPECT_EQ(part("censorshipLink")->text(), "Get rid of censorship in US version");
 
   const struct {
     const char *Caption, *Opened;
@@ -258,8 +265,8 @@ TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
   };
   for (const auto& c : cases) {
     Platform.Urls.clear();
-    Dialog->Label3->setText(c.Caption);
-    click(Dialog->Label3);
+    part("compatibilityLink")->setText(c.Caption);
+    click(part("compatibilityLink"));
     EXPECT_EQ(Platform.Urls, std::vector<std::string>{c.Opened});
   }
   EXPECT_TRUE(Platform.Boxes.empty());
@@ -267,12 +274,12 @@ TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
 
 TEST_F(AddonsDialogTest, ButtonsAndEscapeCloseWithTheirResults) {
   Dialog->show();
-  Dialog->Button3->click();
+  part<QPushButton>("scanAgainButton")->click();
   EXPECT_FALSE(Dialog->isVisible());
   EXPECT_EQ(Dialog->result(), AddonsDialog::RetryResult);
 
   Dialog->show();
-  Dialog->Button1->click();
+  part<QPushButton>("closeButton")->click();
   EXPECT_FALSE(Dialog->isVisible());
   EXPECT_EQ(Dialog->result(), QDialog::Rejected);
 
@@ -289,14 +296,15 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   Game.write("bin/ARPFIX.GZP", 10);
   const auto file = Game.Path / "bin" / "ARPFIX.GZP";
   detect();
-  ASSERT_TRUE(IsCensored);
+  ASSERT_TRUE(Install.IsCensored);
   Dialog->show();
-  ASSERT_TRUE(Dialog->Label6->isVisibleTo(Dialog.get()));
+  QLabel* censorshipLink = part("censorshipLink");
+  ASSERT_TRUE(censorshipLink->isVisibleTo(Dialog.get()));
   Dialog->setResult(QDialog::Rejected);
 
   // No: nothing changes.
   Platform.Answers = {MessageResult::No};
-  click(Dialog->Label6);
+  click(censorshipLink);
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, CensorQuestionText);
   EXPECT_EQ(Platform.Boxes[0].Caption, "");
@@ -307,7 +315,7 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
 
   // Yes: the file goes and the dialog asks for a rescan.
   Platform.Answers = {MessageResult::Yes};
-  click(Dialog->Label6);
+  click(censorshipLink);
   EXPECT_EQ(Platform.Boxes.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_FALSE(Dialog->isVisible());
@@ -315,23 +323,15 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   EXPECT_TRUE(std::filesystem::exists(Game.Path / "Giants.exe"));
 
   detect();
-  EXPECT_FALSE(IsCensored);
+  EXPECT_FALSE(Install.IsCensored);
   Dialog->show();
-  EXPECT_FALSE(Dialog->Label6->isVisibleTo(Dialog.get()));
+  EXPECT_FALSE(censorshipLink->isVisibleTo(Dialog.get()));
 }
 
 // The main window's side: the "Addons" button and its blinking caption.
 class AddonsButtonTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testApp();
-    resetSharedState();
-  }
-  void TearDown() override {
-    Dialog.reset();
-    Form.reset();
-    resetSharedState();
-  }
+  void SetUp() override { testApp(); }
 
   void makeForm() {
     StartOptions options;
@@ -339,85 +339,91 @@ class AddonsButtonTest : public ::testing::Test {
     // Not there: capture fails to start alike on every machine.
     options.CaptureFile = (Game.Path / "no-such-capture.pcap").string();
     Form = std::make_unique<MainWindow>(Platform, options);
-    Dialog = std::make_unique<AddonsDialog>(Platform, Form.get());
-    Form->OKBottomDlg = Dialog.get();
+    Dialog = Form->addonsDialog();
   }
-  QColor CaptionColor() const { return Form->BitBtn1->palette().color(QPalette::ButtonText); }
+  QColor CaptionColor() const {
+    return child<QPushButton>(Form.get(), "addonsButton")->palette().color(QPalette::ButtonText);
+  }
+  template <typename T = QLabel>
+  T* part(const char* name) const {
+    return child<T>(Dialog, name);
+  }
+  const GameInstall& install() const { return Form->gameInstall(); }
 
   FakeGameFolder Game;
   RecordingPlatform Platform;
   std::unique_ptr<MainWindow> Form;
-  std::unique_ptr<AddonsDialog> Dialog;
+  AddonsDialog* Dialog = nullptr;
 };
 
 TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
   makeForm();
-  ASSERT_FALSE(HasPMSMapPack1);
+  ASSERT_FALSE(install().HasPMSMapPack1);
   std::vector<std::string> seen;
-  ShowActions actions(Dialog.get(), {[&] {
-                                        seen.push_back(QStringToAnsi(Dialog->StaticText2->text()));
-                                        Game.write("bin/w_m_Mecc_L6.bin", 1);
-                                        Dialog->Button3->click();
-                                      },
-                                      [&] {
-                                        seen.push_back(QStringToAnsi(Dialog->StaticText2->text()));
-                                        Dialog->Button1->click();
-                                      }});
-  Form->BitBtn1Click();
+  ShowActions actions(Dialog, {[&] {
+                                 seen.push_back(toWindows1252(part("pmsMapPackLine")->text()));
+                                 Game.write("bin/w_m_Mecc_L6.bin", 1);
+                                 part<QPushButton>("scanAgainButton")->click();
+                               },
+                               [&] {
+                                 seen.push_back(toWindows1252(part("pmsMapPackLine")->text()));
+                                 part<QPushButton>("closeButton")->click();
+                               }});
+  Form->showAddons();
   EXPECT_EQ(actions.Showings, 2);
   EXPECT_EQ(seen,
             (std::vector<std::string>{"PMS map pack 1 (1 additional map): missing (required!)",
                                       "PMS map pack 1 (1 additional map): present"}));
-  EXPECT_TRUE(HasPMSMapPack1);
+  EXPECT_TRUE(install().HasPMSMapPack1);
 }
 
 TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
   Game.write("bin/arpfix.gzp", 10);
   makeForm();
-  ASSERT_TRUE(IsCensored);
+  ASSERT_TRUE(install().IsCensored);
   std::vector<bool> linkShown;
-  ShowActions actions(Dialog.get(),
-                       {[&] {
-                          linkShown.push_back(Dialog->Label6->isVisibleTo(Dialog.get()));
-                          Platform.Answers = {MessageResult::Yes};
-                          Dialog->Label6Click();
-                        },
-                        [&] {
-                          linkShown.push_back(Dialog->Label6->isVisibleTo(Dialog.get()));
-                          Dialog->Button1->click();
-                        }});
-  Form->BitBtn1Click();
+  ShowActions actions(Dialog, {[&] {
+                                 linkShown.push_back(part("censorshipLink")->isVisibleTo(Dialog));
+                                 Platform.Answers = {MessageResult::Yes};
+                                 Dialog->removeCensoring();
+                               },
+                               [&] {
+                                 linkShown.push_back(part("censorshipLink")->isVisibleTo(Dialog));
+                                 part<QPushButton>("closeButton")->click();
+                               }});
+  Form->showAddons();
   EXPECT_EQ(actions.Showings, 2);
   EXPECT_EQ(linkShown, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(IsCensored);
+  EXPECT_FALSE(install().IsCensored);
   EXPECT_FALSE(std::filesystem::exists(Game.Path / "bin" / "arpfix.gzp"));
 }
 
 TEST_F(AddonsButtonTest, CloseEndsTheLoopAtOnce) {
   makeForm();
-  ShowActions actions(Dialog.get(), {[&] { Dialog->Button1->click(); }});
-  Form->BitBtn1Click();
+  ShowActions actions(Dialog, {[&] { part<QPushButton>("closeButton")->click(); }});
+  Form->showAddons();
   EXPECT_EQ(actions.Showings, 1);
 }
 
 TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   Game.write("Giants.exe", 1630209);
   makeForm();
-  ASSERT_FALSE(HasPatch14);
-  EXPECT_TRUE(Form->Timer2->isActive());
-  EXPECT_EQ(Form->Timer2->interval(), 600);
+  ASSERT_FALSE(install().HasPatch14);
+  const QTimer* blinkTimer = child<QTimer>(Form.get(), "addonsBlinkTimer");
+  EXPECT_TRUE(blinkTimer->isActive());
+  EXPECT_EQ(blinkTimer->interval(), 600);
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
   const QColor expected[] = {Maroon, Yellow, Maroon, Yellow, Maroon};
   for (const QColor& colour : expected) {
-    Form->Timer2Timer();
+    Form->blinkAddonsButton();
     EXPECT_EQ(CaptionColor(), colour);
   }
 
   // The patch installed and rescanned: back to black, and the timer stops.
   Game.write("Giants.exe", 1630208);
   Form->locateGame();
-  EXPECT_TRUE(HasPatch14);
-  EXPECT_FALSE(Form->Timer2->isActive());
+  EXPECT_TRUE(install().HasPatch14);
+  EXPECT_FALSE(blinkTimer->isActive());
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
 }
 

@@ -18,9 +18,6 @@ namespace {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override { resetSharedState(); }
-  void TearDown() override { resetSharedState(); }
-
   RecordingPlatform Platform;
 };
 

@@ -1,4 +1,5 @@
-// "Join this game": the warnings, the question, and what gets started.
+// Joining from the server menu: the warnings, the question, and what gets
+// started.
 #include <functional>
 
 #include "MenuFixture.h"
@@ -24,10 +25,14 @@ class JoinTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    GameDir = "/games/Giants/";
-    GMMDir = "/games/GMM/";
-    HasPMSMapPack1 = HasUnofficialMapPack1 = HasGMM = true;
+    install().GameDir = "/games/Giants/";
+    install().GMMDir = "/games/GMM/";
+    install().HasPMSMapPack1 = install().HasUnofficialMapPack1 = install().HasGMM = true;
+    // Every server is listed, whatever its state.
+    viewButton("allViewButton")->setChecked(true);
   }
+
+  GameInstall& install() { return Form->gameInstall(); }
 
   // A server that passes every check, on an official map.
   ServerRef joinable() {
@@ -37,13 +42,20 @@ class JoinTest : public MainWindowFixture {
     return server;
   }
 
+  // Opens the server menu on the server, as it stands, and joins.
   void join(const ServerRef& server) {
-    Form->SelectedServer = server;
-    Form->Jointhisgame1->trigger();
+    {
+      const auto guard = Form->serverTable().lock();
+      Form->serverTable().servers() = {server};
+    }
+    redraw();
+    ASSERT_TRUE(rightClick(5, 5));
+    ASSERT_EQ(list().selectedServer(), server);
+    joinAction()->trigger();
   }
 };
 
-using Change = std::function<void(ServerReply&)>;
+using Change = std::function<void(ServerReply&, GameInstall&)>;
 
 struct CheckCase {
   const char* name;
@@ -54,53 +66,53 @@ struct CheckCase {
 TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
   constexpr double Second = 1.0 / SecondsPerDay;
   const std::vector<CheckCase> cases = {
-      {"passes", [](ServerReply&) {}, ""},
-      {"full", [](ServerReply& s) { s.NumPlayers = s.MaxPlayers; }, FullLine},
-      {"over full", [](ServerReply& s) { s.NumPlayers = s.MaxPlayers + 1; }, ""},
-      {"1.4", [](ServerReply& s) { s.GameVer = "1.4"; }, VersionLine},
-      {"1.40", [](ServerReply& s) { s.GameVer = "1.40"; }, VersionLine},
-      {"1.500", [](ServerReply& s) { s.GameVer = "1.500"; }, VersionLine},
-      {"1.400 ", [](ServerReply& s) { s.GameVer = "1.400 "; }, VersionLine},
-      {"closed", [](ServerReply& s) { s.OpenPlaying = false; }, ClosedLine},
+      {"passes", [](ServerReply&, GameInstall&) {}, ""},
+      {"full", [](ServerReply& s, GameInstall&) { s.NumPlayers = s.MaxPlayers; }, FullLine},
+      {"over full", [](ServerReply& s, GameInstall&) { s.NumPlayers = s.MaxPlayers + 1; }, ""},
+      {"1.4", [](ServerReply& s, GameInstall&) { s.GameVer = "1.4"; }, VersionLine},
+      {"1.40", [](ServerReply& s, GameInstall&) { s.GameVer = "1.40"; }, VersionLine},
+      {"1.500", [](ServerReply& s, GameInstall&) { s.GameVer = "1.500"; }, VersionLine},
+      {"1.400 ", [](ServerReply& s, GameInstall&) { s.GameVer = "1.400 "; }, VersionLine},
+      {"closed", [](ServerReply& s, GameInstall&) { s.OpenPlaying = false; }, ClosedLine},
       {"PMS map",
-       [](ServerReply& s) {
+       [](ServerReply& s, GameInstall& g) {
          s.MapNumber = 6;
-         HasPMSMapPack1 = false;
+         g.HasPMSMapPack1 = false;
        },
        PMSLine},
-      {"PMS map installed", [](ServerReply& s) { s.MapNumber = 6; }, ""},
+      {"PMS map installed", [](ServerReply& s, GameInstall&) { s.MapNumber = 6; }, ""},
       {"unofficial map",
-       [](ServerReply& s) {
+       [](ServerReply& s, GameInstall& g) {
          s.MapNumber = 0;
          s.MapKind = 1;
-         HasUnofficialMapPack1 = false;
+         g.HasUnofficialMapPack1 = false;
        },
        UnofficialLine},
       {"no map pack needed",
-       [](ServerReply& s) {
+       [](ServerReply& s, GameInstall& g) {
          s.MapNumber = 0;
          s.MapKind = 0;
-         HasUnofficialMapPack1 = false;
+         g.HasUnofficialMapPack1 = false;
        },
        ""},
       {"GMM map",
-       [](ServerReply& s) {
+       [](ServerReply& s, GameInstall& g) {
          s.IsGMMMap = true;
-         HasGMM = false;
+         g.HasGMM = false;
        },
        GMMLine},
-      {"exactly 300 s old", [=](ServerReply& s) { s.Created = FixedNow - 300 * Second; }, ""},
-      {"301 s old", [=](ServerReply& s) { s.Created = FixedNow - 301 * Second; }, StaleLine},
-      {"300.001 s old", [=](ServerReply& s) { s.Created = FixedNow - 300.001 * Second; },
+      {"exactly 300 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300 * Second; }, ""},
+      {"301 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 301 * Second; }, StaleLine},
+      {"300.001 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300.001 * Second; },
        StaleLine},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    HasPMSMapPack1 = HasUnofficialMapPack1 = HasGMM = true;
+    install().HasPMSMapPack1 = install().HasUnofficialMapPack1 = install().HasGMM = true;
     Platform.Boxes.clear();
     Platform.Starts.clear();
     ServerRef server = joinable();
-    c.change(*server);
+    c.change(*server, install());
     join(server);
     if (c.line.empty()) {
       EXPECT_TRUE(Platform.Boxes.empty());
@@ -126,7 +138,7 @@ TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
             "Do you really want to join that server?");
 
   Platform.Boxes.clear();
-  HasUnofficialMapPack1 = HasGMM = false;
+  install().HasUnofficialMapPack1 = install().HasGMM = false;
   ServerRef allButPMS = joinable();
   allButPMS->NumPlayers = allButPMS->MaxPlayers;
   allButPMS->GameVer = "";
@@ -167,7 +179,7 @@ TEST_F(JoinTest, StartsTheGameOrTheModManagerWithTheJoinArgument) {
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Platform.Starts.clear();
-    HasGMM = c.hasGMM;
+    install().HasGMM = c.hasGMM;
     ServerRef server = joinable();
     server->IsGMMMap = c.gmmMap;
     join(server);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -13,19 +18,15 @@
 #include "servers/ServerTable.h"
 #include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/ServerListView.h"
+#include "ui/WatchBar.h"
 
 namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testApp();
-    resetSharedState();
-  }
-  void TearDown() override {
-    PacketSetDeviceLister(nullptr);
-    resetSharedState();
-  }
+  void SetUp() override { testApp(); }
+  void TearDown() override { PacketSetDeviceLister(nullptr); }
 
   std::unique_ptr<MainWindow> makeWindow(StartOptions options = {}) {
     options.GameDirOverride = Game.dir();
@@ -36,46 +37,48 @@ class MainWindowTest : public ::testing::Test {
   RecordingPlatform Platform;
 };
 
-struct ControlCase {
+struct WidgetCase {
   const char* name;
   QRect geometry;
   const char* caption;
   bool visible;
 };
 
-TEST_F(MainWindowTest, HoldsTheDesignedControls) {
+TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   // A lister with one adapter that cannot be opened keeps the test off the
   // real network.
   PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
     devices = {{"nosuchadapter0", ""}};
     return true;
   });
-  auto form = makeWindow();
-  EXPECT_EQ(form->windowTitle(), "Vantorel");
-  EXPECT_EQ(form->size(), QSize(785, 501));
-  EXPECT_EQ(form->outerWidth(), 793);
-  const ControlCase controls[] = {
-      {"Panel1", {0, 0, 785, 41}, "", true},
-      {"Image4", {0, 0, 785, 41}, "", true},
-      {"Button2", {8, 8, 57, 25}, "Options", true},
-      {"BitBtn1", {72, 8, 49, 25}, "Addons", true},
-      {"SpeedButton12", {128, 8, 33, 25}, "Help", true},
-      {"SpeedButton8", {184, 8, 41, 25}, "Open", true},
-      {"SpeedButton9", {232, 8, 41, 25}, "Closed", true},
-      {"SpeedButton10", {280, 8, 49, 25}, "Outdated", true},
-      {"SpeedButton11", {336, 8, 25, 25}, "All", true},
-      {"SpeedButton13", {384, 8, 81, 25}, "WatchTemplate", false},
-      {"ComboBox1", {16, 8, 129, 21}, "", false},
-      {"Button1", {88, 8, 49, 25}, "Freeze", false},
-      {"SpeedButton1", {32, 4, 73, 33}, "Players", false},
-      {"SpeedButton2", {32, 4, 73, 33}, "Servers", false},
-      {"SpeedButton3", {376, 10, 31, 20}, "", false},
-      {"SpeedButton7", {504, 10, 31, 20}, "", false},
-      {"ScrollBox1", {0, 41, 785, 460}, "", true},
+  auto window = makeWindow();
+  EXPECT_EQ(window->objectName(), "mainWindow");
+  EXPECT_EQ(window->windowTitle(), "Vantorel");
+  EXPECT_EQ(window->size(), QSize(785, 501));
+  EXPECT_EQ(window->outerWidth(), 793);
+  const WidgetCase widgets[] = {
+      {"topPanel", {0, 0, 785, 41}, "", true},
+      {"panelBackdrop", {0, 0, 785, 41}, "", true},
+      {"optionsButton", {8, 8, 57, 25}, "Options", true},
+      {"addonsButton", {72, 8, 49, 25}, "Addons", true},
+      {"helpButton", {128, 8, 33, 25}, "Help", true},
+      {"openViewButton", {184, 8, 41, 25}, "Open", true},
+      {"closedViewButton", {232, 8, 41, 25}, "Closed", true},
+      {"outdatedViewButton", {280, 8, 49, 25}, "Outdated", true},
+      {"allViewButton", {336, 8, 25, 25}, "All", true},
+      {"watchButtonTemplate", {384, 8, 81, 25}, "WatchTemplate", false},
+      {"adapterCombo", {16, 8, 129, 21}, "", false},
+      {"freezeButton", {88, 8, 49, 25}, "Freeze", false},
+      {"playersButton", {32, 4, 73, 33}, "Players", false},
+      {"serversButton", {32, 4, 73, 33}, "Servers", false},
+      {"englishButton", {376, 10, 31, 20}, "", false},
+      {"frenchButton", {408, 10, 31, 20}, "", false},
+      {"spanishButton", {504, 10, 31, 20}, "", false},
+      {"serverListView", {0, 41, 785, 460}, "", true},
   };
-  form->show();
-  for (const ControlCase& c : controls) {
-    auto* widget = form->findChild<QWidget*>(c.name);
+  window->show();
+  for (const WidgetCase& c : widgets) {
+    auto* widget = window->findChild<QWidget*>(c.name);
     ASSERT_TRUE(widget) << c.name;
     EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
     EXPECT_EQ(widget->isVisible(), c.visible) << c.name;
@@ -83,31 +86,44 @@ TEST_F(MainWindowTest, HoldsTheDesignedControls) {
       EXPECT_EQ(button->text().toStdString(), c.caption) << c.name;
     }
   }
-  EXPECT_FALSE(form->ComboBox1->isEnabled());
-  // Group 3 is one exclusive group; Open is down at start.
-  EXPECT_TRUE(form->Group3->exclusive());
-  EXPECT_TRUE(form->SpeedButton8->isChecked());
-  form->SpeedButton11->click();
-  EXPECT_TRUE(form->SpeedButton11->isChecked());
-  EXPECT_FALSE(form->SpeedButton8->isChecked());
-  EXPECT_EQ(form->Group3->buttons().size(), 6);
-  EXPECT_TRUE(form->SpeedButton2->isChecked());
-  EXPECT_TRUE(form->SpeedButton3->isChecked());
-  EXPECT_EQ(form->Timer1->interval(), 50);
-  EXPECT_TRUE(form->Timer1->isActive());
-  EXPECT_EQ(form->Timer2->interval(), 600);
-  EXPECT_FALSE(form->Timer2->isActive());  // the patch is present
-  const QStringList items = {"placeholder for game name", "placeholder for game IP",
-                             "Join this game", "", "Watch this game"};
-  ASSERT_EQ(form->PopupMenu1->actions().size(), items.size());
-  for (int i = 0; i < items.size(); ++i)
-    EXPECT_EQ(form->PopupMenu1->actions()[i]->text(), items[i]);
-  EXPECT_FALSE(form->N1->isEnabled());
-  EXPECT_TRUE(form->N2->isSeparator());
+  auto* adapterCombo = child<QComboBox>(window.get(), "adapterCombo");
+  EXPECT_FALSE(adapterCombo->isEnabled());
+  // The view buttons are one exclusive group; Open is down at start.
+  auto* viewGroup = child<QButtonGroup>(window.get(), "viewGroup");
+  auto* open = child<QToolButton>(window.get(), "openViewButton");
+  auto* all = child<QToolButton>(window.get(), "allViewButton");
+  EXPECT_TRUE(viewGroup->exclusive());
+  EXPECT_TRUE(open->isChecked());
+  all->click();
+  EXPECT_TRUE(all->isChecked());
+  EXPECT_FALSE(open->isChecked());
+  EXPECT_EQ(viewGroup->buttons().size(), 6);
+  EXPECT_TRUE(child<QToolButton>(window.get(), "serversButton")->isChecked());
+  EXPECT_TRUE(child<QToolButton>(window.get(), "englishButton")->isChecked());
+  auto* redrawTimer = child<QTimer>(window.get(), "redrawTimer");
+  EXPECT_EQ(redrawTimer->interval(), 50);
+  EXPECT_TRUE(redrawTimer->isActive());
+  auto* blinkTimer = child<QTimer>(window.get(), "addonsBlinkTimer");
+  EXPECT_EQ(blinkTimer->interval(), 600);
+  EXPECT_FALSE(blinkTimer->isActive());  // the patch is present
   // The adapter that failed to open was reported once; the window runs on.
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, "Cannot Open Adapter \"nosuchadapter0\"");
-  EXPECT_EQ(form->ComboBox1->itemText(0), "nosuchadapter0");
+  EXPECT_EQ(adapterCombo->itemText(0), "nosuchadapter0");
+}
+
+TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
+  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  auto window = makeWindow();
+  EXPECT_EQ(window->language(), 1);
+  EXPECT_EQ(window->displayOptions(), DisplayOptions());
+  EXPECT_TRUE(window->watchBar()->buttons().empty());
+  EXPECT_EQ(window->shownList().watchAddress, std::nullopt);
+  EXPECT_TRUE(window->shownList().showOpen);
+  EXPECT_FALSE(window->shownList().help);
+  // Detection found the stand-in folder with its patch.
+  EXPECT_EQ(window->gameInstall().GameDir, Game.dir());
+  EXPECT_TRUE(window->gameInstall().HasPatch14);
 }
 
 // The window shows the icon that the desktop menu shows: each installed size,
@@ -138,58 +154,61 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
     devices.clear();
     return true;
   });
-  auto form = makeWindow();
+  auto window = makeWindow();
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, "List index out of bounds (0)");
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
-  EXPECT_FALSE(form->m_sniffer->Active());
+  EXPECT_FALSE(window->capture()->Active());
   // Still usable: the first tick draws the empty list, Help draws the page.
-  form->Timer1Timer();
-  EXPECT_FALSE(form->serverTable().redrawRequested());
-  EXPECT_TRUE(form->Picture.isNull() || form->Picture.height() == 0);
-  form->SpeedButton12->click();
-  EXPECT_TRUE(form->serverTable().redrawRequested());
-  form->Timer1Timer();
-  EXPECT_EQ(form->Picture.size(), QSize(800, 610));
-  EXPECT_EQ(form->Image1->size(), QSize(800, 610));
+  window->redrawIfDirty();
+  EXPECT_FALSE(window->serverTable().redrawRequested());
+  const QImage& picture = window->listView()->picture();
+  EXPECT_TRUE(picture.isNull() || picture.height() == 0);
+  child<QToolButton>(window.get(), "helpButton")->click();
+  EXPECT_TRUE(window->serverTable().redrawRequested());
+  window->redrawIfDirty();
+  EXPECT_EQ(window->listView()->picture().size(), QSize(800, 610));
+  EXPECT_EQ(child<QWidget>(window.get(), "serverListPicture")->size(), QSize(800, 610));
 }
 
-TEST_F(MainWindowTest, RebuildGUIUsesTheLanguage) {
+TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
-  auto form = makeWindow();
-  form->serverTable().takeRedrawRequest();
-  form->SpeedButton5Click();
-  EXPECT_EQ(Language, 3);
-  EXPECT_EQ(form->Button1->text(), "Pause");
-  EXPECT_EQ(form->SpeedButton1->text(), "Spieler");
-  EXPECT_EQ(form->SpeedButton2->text(), "Server");
+  auto window = makeWindow();
+  window->serverTable().takeRedrawRequest();
+  const char* names[] = {"englishButton", "frenchButton", "germanButton", "italianButton",
+                         "spanishButton"};
+  child<QToolButton>(window.get(), names[2])->click();
+  EXPECT_EQ(window->language(), 3);
+  EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Pause");
+  EXPECT_EQ(child<QToolButton>(window.get(), "playersButton")->text(), "Spieler");
+  EXPECT_EQ(child<QToolButton>(window.get(), "serversButton")->text(), "Server");
   const QStringList hints = {"English", "Francais", "Deutsch", "Italiano", "Espanol"};
-  const QToolButton* buttons[] = {form->SpeedButton3, form->SpeedButton4, form->SpeedButton5,
-                                  form->SpeedButton6, form->SpeedButton7};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(buttons[i]->toolTip(), hints[i]);
-  EXPECT_TRUE(form->serverTable().redrawRequested());
-  form->SpeedButton3Click();
-  EXPECT_EQ(form->Button1->text(), "Freeze");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(child<QToolButton>(window.get(), names[i])->toolTip(), hints[i]);
+  EXPECT_TRUE(window->serverTable().redrawRequested());
+  window->setLanguage(1);
+  EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Freeze");
 }
 
 TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
-  auto form = makeWindow();
-  form->Timer1Timer();
-  const QImage before = form->Picture;
-  for (QToolButton* b : {form->SpeedButton8, form->SpeedButton9, form->SpeedButton10,
-                         form->SpeedButton11, form->SpeedButton12}) {
-    form->serverTable().takeRedrawRequest();
-    b->click();
-    EXPECT_TRUE(form->serverTable().redrawRequested()) << b->objectName().toStdString();
-    EXPECT_EQ(form->Picture, before);  // nothing is drawn until the timer ticks
+  auto window = makeWindow();
+  window->redrawIfDirty();
+  const QImage before = window->listView()->picture();
+  for (const char* name : {"openViewButton", "closedViewButton", "outdatedViewButton",
+                           "allViewButton", "helpButton"}) {
+    window->serverTable().takeRedrawRequest();
+    child<QToolButton>(window.get(), name)->click();
+    EXPECT_TRUE(window->serverTable().redrawRequested()) << name;
+    // Nothing is drawn until the timer ticks.
+    EXPECT_EQ(window->listView()->picture(), before) << name;
   }
 }
 
 TEST_F(MainWindowTest, ARequestMadeWhileTheListIsDrawnSurvivesForTheNextTick) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
-  auto form = makeWindow();
-  ServerTable& table = form->serverTable();
+  auto window = makeWindow();
+  ServerTable& table = window->serverTable();
   table.requestRedraw();
   std::promise<void> locked;
   std::thread capture([&] {
@@ -201,11 +220,11 @@ TEST_F(MainWindowTest, ARequestMadeWhileTheListIsDrawnSurvivesForTheNextTick) {
     table.requestRedraw();
   });
   locked.get_future().wait();
-  form->Timer1Timer();  // clears the request, then waits for the table
+  window->redrawIfDirty();  // clears the request, then waits for the table
   capture.join();
-  EXPECT_TRUE(form->serverTable().redrawRequested());
-  form->Timer1Timer();
-  EXPECT_FALSE(form->serverTable().redrawRequested());
+  EXPECT_TRUE(window->serverTable().redrawRequested());
+  window->redrawIfDirty();
+  EXPECT_FALSE(window->serverTable().redrawRequested());
 }
 
 TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
@@ -216,18 +235,18 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   StartOptions options;
   options.CaptureFile = path.str();
-  auto form = makeWindow(options);
+  auto window = makeWindow(options);
   QElapsedTimer clock;
   clock.start();
-  while (!form->m_sniffer->fileDone() && clock.elapsed() < 10000)
+  while (!window->capture()->fileDone() && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QCoreApplication::processEvents();
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
   EXPECT_NE(Platform.Boxes[0].Text.find("could not be read to its end"), std::string::npos);
-  EXPECT_EQ(form->windowTitle(), "Vantorel - replay stopped");
-  const auto guard = form->serverTable().lock();
-  const std::vector<ServerRef>& servers = form->serverTable().servers();
+  EXPECT_EQ(window->windowTitle(), "Vantorel - replay stopped");
+  const auto guard = window->serverTable().lock();
+  const std::vector<ServerRef>& servers = window->serverTable().servers();
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(servers[0]->HostName, "Kept");
 }
@@ -238,7 +257,7 @@ TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
   options.GameDirOverride = "/nonexistent-vantorel-game/";
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   try {
-    MainWindow form(platform, options);
+    MainWindow window(platform, options);
     FAIL() << "the window started without a game";
   } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.Code, 1);
@@ -260,21 +279,22 @@ TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
   writeCaptureFile(path.str(), {{1000, 0, reply}, {1060, 0, reply}});
   StartOptions options;
   options.CaptureFile = path.str();
-  auto form = makeWindow(options);
-  ASSERT_TRUE(form->m_sniffer && form->m_sniffer->Active());
+  auto window = makeWindow(options);
+  ASSERT_TRUE(window->capture() && window->capture()->Active());
   std::filesystem::remove_all(Game.Path);
-  EXPECT_THROW(form->locateGame(), ExitCalled);
+  EXPECT_THROW(window->locateGame(), ExitCalled);
   EXPECT_EQ(Platform.Exits, std::vector<int>{1});
-  EXPECT_FALSE(form->m_sniffer);  // capture was stopped before the exit
+  EXPECT_FALSE(window->capture());  // capture was stopped before the exit
 }
 
 TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   Game.write("Giants.exe", 1630209);
-  auto form = makeWindow();
-  EXPECT_FALSE(HasPatch14);
-  EXPECT_TRUE(form->Timer2->isActive());
-  EXPECT_EQ(form->BitBtn1->palette().color(QPalette::ButtonText), QColor(Qt::black));
+  auto window = makeWindow();
+  EXPECT_FALSE(window->gameInstall().HasPatch14);
+  EXPECT_TRUE(child<QTimer>(window.get(), "addonsBlinkTimer")->isActive());
+  EXPECT_EQ(child<QPushButton>(window.get(), "addonsButton")->palette().color(QPalette::ButtonText),
+            QColor(Qt::black));
 }
 
 TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
@@ -286,17 +306,17 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
   StartOptions options;
   options.CaptureFile = path.str();
-  auto form = makeWindow(options);
+  auto window = makeWindow(options);
   EXPECT_TRUE(Platform.Boxes.empty());
   QElapsedTimer clock;
   clock.start();
-  while (form->m_sniffer->Active() && clock.elapsed() < 10000)
+  while (window->capture()->Active() && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_TRUE(form->m_sniffer->fileDone());
-  EXPECT_EQ(form->windowTitle(), "Vantorel - replay finished");
+  EXPECT_TRUE(window->capture()->fileDone());
+  EXPECT_EQ(window->windowTitle(), "Vantorel - replay finished");
   EXPECT_GE(clock.elapsed(), 900);  // the second frame kept its distance
-  const auto guard = form->serverTable().lock();
-  const std::vector<ServerRef>& servers = form->serverTable().servers();
+  const auto guard = window->serverTable().lock();
+  const std::vector<ServerRef>& servers = window->serverTable().servers();
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(servers[0]->HostName, "Replayed");
   EXPECT_EQ(IPToText(servers[0]->Address), "10.0.0.7");

@@ -1,19 +1,22 @@
-// The list's right-click: which band was hit, what the menu shows, and the
-// selection it keeps.
-#include <QVariant>
+// The server menu of the list: which band was hit, what the menu shows, and
+// the selection it keeps.
+#include <QMenu>
 
 #include "MenuFixture.h"
 #include "servers/Records.h"
 
 namespace {
 
-class MenuTest : public MainWindowFixture {
+class ServerMenuTest : public MainWindowFixture {
  protected:
   const uint32_t A = addressOf({10, 0, 0, 1});
   const uint32_t B = addressOf({192, 168, 1, 20});
+
+  QAction* serverNameAction() { return child<QAction>(Form.get(), "serverNameAction"); }
+  QAction* serverAddressAction() { return child<QAction>(Form.get(), "serverAddressAction"); }
 };
 
-TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
+TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
   publish(makeServer(A, "Caf\xE9 Kabuto", 3));
   publish(makeServer(B, "Second", 4));
   redraw();
@@ -28,68 +31,67 @@ TEST_F(MenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
   for (const Case& c : {Case{0, first}, Case{79, first}, Case{80, second}, Case{167, second},
                          Case{168, nullptr}}) {
     SCOPED_TRACE(c.y);
-    Form->SelectedServer.reset();
+    const ServerRef before = list().selectedServer();
     const bool shown = rightClick(5, c.y);
     EXPECT_EQ(shown, c.expected != nullptr);
-    EXPECT_EQ(Form->SelectedServer, c.expected);
+    // A miss keeps the selection as it was.
+    EXPECT_EQ(list().selectedServer(), c.expected ? c.expected : before);
     if (!c.expected) continue;
-    EXPECT_EQ(Form->SelectedAddress, c.expected->Address);
-    EXPECT_EQ(Form->N1->data().toUInt(), c.expected->Address);
-    EXPECT_EQ(Form->placeholderforgamename1->text().toStdString(), IPToText(c.expected->Address));
+    EXPECT_EQ(serverAddressAction()->text().toStdString(), IPToText(c.expected->Address));
   }
   rightClick(5, 0);
-  EXPECT_EQ(Form->N1->text(), QString::fromUtf8("Caf\u00E9 Kabuto"));
+  EXPECT_EQ(serverNameAction()->text(), QString::fromUtf8("Caf\u00E9 Kabuto"));
   rightClick(5, 80);
-  EXPECT_EQ(Form->placeholderforgamename1->text(), "192.168.1.20");
+  EXPECT_EQ(serverAddressAction()->text(), "192.168.1.20");
 }
 
-TEST_F(MenuTest, OnlyTheVerticalPositionCounts) {
+TEST_F(ServerMenuTest, OnlyTheVerticalPositionCounts) {
   publish(makeServer(A, "First"));
   publish(makeServer(B, "Second"));
   redraw();
   for (int x : {5, 700}) {
     SCOPED_TRACE(x);
     ASSERT_TRUE(rightClick(x, 100));
-    EXPECT_EQ(Form->SelectedServer, current(B));
+    EXPECT_EQ(list().selectedServer(), current(B));
   }
 }
 
-TEST_F(MenuTest, AServerFilteredOutIsNeverHitThroughItsStaleBand) {
+TEST_F(ServerMenuTest, AServerFilteredOutIsNeverHitWhereItWasDrawnBefore) {
   ServerRef closed = makeServer(A, "Closed");
   closed->OpenPlaying = false;
   publish(closed);
   publish(makeServer(B, "Open"));
-  Form->SpeedButton11->setChecked(true);  // "All": both drawn, the closed one on top
+  viewButton("allViewButton")->setChecked(true);  // both drawn, the closed one on top
   redraw();
   ASSERT_EQ(bandOf(current(A)), std::make_pair(0, 80));
   ASSERT_EQ(bandOf(current(B)), std::make_pair(80, 80));
 
-  Form->SpeedButton8->setChecked(true);  // "Open": the closed server drops out
+  viewButton("openViewButton")->setChecked(true);  // the closed server drops out
   redraw();
   ASSERT_EQ(bandOf(current(A)), std::make_pair(-1, 0));
   ASSERT_TRUE(rightClick(5, 5));
-  EXPECT_EQ(Form->SelectedServer, current(B));
+  EXPECT_EQ(list().selectedServer(), current(B));
   EXPECT_FALSE(rightClick(5, 85));
 }
 
-TEST_F(MenuTest, HelpPageOpensNoMenuButStillEnablesTheItems) {
+TEST_F(ServerMenuTest, TheHelpPageOpensNoMenuButStillEnablesTheItems) {
   publish(makeServer(A, "First"));
   redraw();
-  Form->SpeedButton12->setChecked(true);
+  viewButton("helpButton")->setChecked(true);
   redraw();
-  Form->Jointhisgame1->setEnabled(false);
-  Form->Watchthisgame1->setEnabled(false);
+  joinAction()->setEnabled(false);
+  watchAction()->setEnabled(false);
   EXPECT_FALSE(rightClick(5, 5));
-  EXPECT_FALSE(Form->SelectedServer);
-  EXPECT_TRUE(Form->Jointhisgame1->isEnabled());
-  EXPECT_TRUE(Form->Watchthisgame1->isEnabled());
+  EXPECT_FALSE(list().selectedServer());
+  EXPECT_TRUE(joinAction()->isEnabled());
+  EXPECT_TRUE(watchAction()->isEnabled());
 }
 
-TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
+TEST_F(ServerMenuTest, TheSelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   ServerRef full = makeServer(A, "Busy", 3);
   full->MaxPlayers = 3;
   publish(full);
-  Form->SpeedButton11->setChecked(true);  // a full server is listed as closed
+  viewButton("allViewButton")->setChecked(true);  // a full server is listed as closed
   redraw();
   ASSERT_TRUE(rightClick(5, 5));
   const std::weak_ptr<ServerReply> opened = full;
@@ -98,11 +100,11 @@ TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   // A newer reply replaces the table's entry, not the selection.
   publish(makeServer(A, "Busy", 1));
   ASSERT_FALSE(opened.expired());
-  EXPECT_EQ(Form->SelectedServer, opened.lock());
-  EXPECT_NE(Form->SelectedServer, current(A));
+  EXPECT_EQ(list().selectedServer(), opened.lock());
+  EXPECT_NE(list().selectedServer(), current(A));
 
   // Joining judges the server as it was when the menu opened.
-  Form->Jointhisgame1->trigger();
+  joinAction()->trigger();
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\r", 0), 0u);
   ASSERT_EQ(Platform.Starts.size(), 1u);
@@ -116,15 +118,27 @@ TEST_F(MenuTest, SelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   EXPECT_TRUE(opened.expired());
 }
 
-TEST_F(MenuTest, CheckMarkFollowsTheWatchList) {
+TEST_F(ServerMenuTest, TheWatchMarkFollowsTheWatchList) {
   publish(makeServer(A, "First"));
   publish(makeServer(B, "Second"));
-  Form->addWatch(B);
+  bar().addWatch(B);
   redraw();
   ASSERT_TRUE(rightClick(5, 5));
-  EXPECT_FALSE(Form->Watchthisgame1->isChecked());
+  EXPECT_FALSE(watchAction()->isChecked());
   ASSERT_TRUE(rightClick(5, 85));
-  EXPECT_TRUE(Form->Watchthisgame1->isChecked());
+  EXPECT_TRUE(watchAction()->isChecked());
+}
+
+TEST_F(ServerMenuTest, HoldsItsItemsInOrder) {
+  const QStringList items = {"placeholder for game name", "placeholder for game IP",
+                             "Join this game", "", "Watch this game"};
+  const QList<QAction*> actions = list().serverMenu()->actions();
+  ASSERT_EQ(actions.size(), items.size());
+  for (int i = 0; i < items.size(); ++i) EXPECT_EQ(actions[i]->text(), items[i]);
+  EXPECT_FALSE(serverNameAction()->isEnabled());
+  EXPECT_FALSE(serverAddressAction()->isEnabled());
+  EXPECT_TRUE(actions[3]->isSeparator());
+  EXPECT_TRUE(watchAction()->isCheckable());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The options dialog and the "Options" button.
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -10,70 +12,72 @@
 
 namespace {
 
-TEST(OptionsDialogTest, LayoutAsDesigned) {
+TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
   testApp();
   OptionsDialog dialog(nullptr);
-  EXPECT_EQ(dialog.objectName(), "OptionsDlg");
+  EXPECT_EQ(dialog.objectName(), "optionsDialog");
   EXPECT_EQ(dialog.windowTitle(), "Options");
   EXPECT_EQ(dialog.minimumSize(), QSize(313, 156));
   EXPECT_EQ(dialog.maximumSize(), QSize(313, 156));
 
   struct ShownBox {
-    QCheckBox* box;
     const char* name;
     const char* caption;
     QRect place;
     bool ticked;
   };
   for (const ShownBox& c : {
-           ShownBox{dialog.CheckBox1, "CheckBox1", "Hide host on dedicated servers",
-                QRect(16, 8, 185, 17), true},
-           ShownBox{dialog.CheckBox2, "CheckBox2", "Show player frags", QRect(16, 40, 121, 17), true},
-           ShownBox{dialog.CheckBox3, "CheckBox3", "Show player deaths", QRect(16, 56, 121, 17), true},
-           ShownBox{dialog.CheckBox4, "CheckBox4", "Show player ping", QRect(16, 72, 121, 17), false},
-           ShownBox{dialog.CheckBox5, "CheckBox5", "Show player index", QRect(16, 88, 121, 17), false},
+           ShownBox{"hideHostBox", "Hide host on dedicated servers", QRect(16, 8, 185, 17), true},
+           ShownBox{"showFragsBox", "Show player frags", QRect(16, 40, 121, 17), true},
+           ShownBox{"showDeathsBox", "Show player deaths", QRect(16, 56, 121, 17), true},
+           ShownBox{"showPingBox", "Show player ping", QRect(16, 72, 121, 17), false},
+           ShownBox{"showIndexBox", "Show player index", QRect(16, 88, 121, 17), false},
        }) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.box->objectName(), c.name);
-    EXPECT_EQ(c.box->text(), c.caption);
-    EXPECT_EQ(c.box->geometry(), c.place);
-    EXPECT_EQ(c.box->isChecked(), c.ticked);
-    // The caption is not cut off by the designed width.
+    const QCheckBox* box = child<QCheckBox>(&dialog, c.name);
+    EXPECT_EQ(box->text(), c.caption);
+    EXPECT_EQ(box->geometry(), c.place);
+    EXPECT_EQ(box->isChecked(), c.ticked);
+    // The caption is not cut off by the box's width.
     QStyleOptionButton option;
-    option.initFrom(c.box);
-    option.text = c.box->text();
-    const QRect label = c.box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c.box);
-    EXPECT_LE(c.box->fontMetrics().horizontalAdvance(c.box->text()), label.width());
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect label = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), label.width());
   }
-  EXPECT_EQ(dialog.OKBtn->objectName(), "OKBtn");
-  EXPECT_EQ(dialog.OKBtn->text(), "OK");
-  EXPECT_EQ(dialog.OKBtn->geometry(), QRect(71, 124, 75, 25));
-  EXPECT_TRUE(dialog.OKBtn->isDefault());
-  EXPECT_EQ(dialog.CancelBtn->objectName(), "CancelBtn");
-  EXPECT_EQ(dialog.CancelBtn->text(), "Cancel");
-  EXPECT_EQ(dialog.CancelBtn->geometry(), QRect(159, 124, 75, 25));
+  const QPushButton* ok = child<QPushButton>(&dialog, "okButton");
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_EQ(ok->geometry(), QRect(71, 124, 75, 25));
+  EXPECT_TRUE(ok->isDefault());
+  const QPushButton* cancel = child<QPushButton>(&dialog, "cancelButton");
+  EXPECT_EQ(cancel->text(), "Cancel");
+  EXPECT_EQ(cancel->geometry(), QRect(159, 124, 75, 25));
+  // The ticks start as the default options.
+  EXPECT_EQ(dialog.options(), DisplayOptions());
 }
 
-class OptionsTest : public MainWindowFixture {
+class OptionsButtonTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Dialog = new OptionsDialog(Form.get());
-    Form->OptionsDlg = Dialog;
+    Dialog = Form->optionsDialog();
   }
 
   struct CheckMarks {
     bool hideHost, frags, deaths, ping, index;
     bool operator==(const CheckMarks&) const = default;
   };
+  QCheckBox* box(const char* name) const { return child<QCheckBox>(Dialog, name); }
   CheckMarks ticks() const {
-    return {Dialog->CheckBox1->isChecked(), Dialog->CheckBox2->isChecked(),
-            Dialog->CheckBox3->isChecked(), Dialog->CheckBox4->isChecked(),
-            Dialog->CheckBox5->isChecked()};
+    return {box("hideHostBox")->isChecked(), box("showFragsBox")->isChecked(),
+            box("showDeathsBox")->isChecked(), box("showPingBox")->isChecked(),
+            box("showIndexBox")->isChecked()};
   }
-  static CheckMarks Flags() {
-    return {HideHostOnDedicated, ShowFrags, ShowDeaths, ShowPing, ShowIndex};
+  CheckMarks Flags() const {
+    const DisplayOptions& o = Form->displayOptions();
+    return {o.hideHostOnDedicated, o.showFrags, o.showDeaths, o.showPing, o.showIndex};
   }
+  QPushButton* button(const char* name) const { return child<QPushButton>(Dialog, name); }
 
   // Presses "Options"; `act` runs while the dialog is up and must close it.
   // Returns the ticks the dialog opened with.
@@ -93,7 +97,7 @@ class OptionsTest : public MainWindowFixture {
       }
     });
     Form->serverTable().takeRedrawRequest();
-    Form->Button2->click();
+    child<QPushButton>(Form.get(), "optionsButton")->click();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(Form->serverTable().redrawRequested());
     return shown;
@@ -107,45 +111,59 @@ class OptionsTest : public MainWindowFixture {
   OptionsDialog* Dialog = nullptr;
 };
 
-TEST_F(OptionsTest, CancelKeepsTheFlagsAndTheNextShowingForgetsTheChange) {
+TEST_F(OptionsButtonTest, CancelKeepsTheOptionsAndTheNextShowingForgetsTheChange) {
   const CheckMarks defaults{true, true, true, false, false};
   EXPECT_EQ(runOptions([&] {
-              Dialog->CheckBox2->setChecked(false);
-              Dialog->CancelBtn->click();
+              box("showFragsBox")->setChecked(false);
+              button("cancelButton")->click();
             }),
             defaults);
   EXPECT_EQ(Flags(), defaults);
   EXPECT_EQ(runOptions([&] {
-              Dialog->CheckBox4->setChecked(true);
+              box("showPingBox")->setChecked(true);
               pressKey(Qt::Key_Escape);
             }),
             defaults);
   EXPECT_EQ(Flags(), defaults);
   EXPECT_EQ(runOptions([&] {
-              Dialog->CheckBox5->setChecked(true);
+              box("showIndexBox")->setChecked(true);
               Dialog->close();
             }),
             defaults);
   EXPECT_EQ(Flags(), defaults);
 }
 
-TEST_F(OptionsTest, OkStoresTheTicks) {
+TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
+  // A dedicated server: its host in slot 0 and three players. With the host
+  // hidden the band has three rows of players (80 pixels), shown four (88).
+  ServerRef dedicated = makeServer(addressOf({10, 0, 0, 1}), "Dedicated", 4);
+  dedicated->Players[0]->Name = "[Server]";
+  dedicated->NumPlayers = 3;
+  publish(dedicated);
+  redraw();
+  ASSERT_EQ(bandOf(dedicated), std::make_pair(0, 80));
+
   const CheckMarks changed{false, false, true, true, true};
   runOptions([&] {
-    Dialog->CheckBox1->setChecked(false);
-    Dialog->CheckBox2->setChecked(false);
-    Dialog->CheckBox4->setChecked(true);
-    Dialog->CheckBox5->setChecked(true);
-    Dialog->OKBtn->click();
+    box("hideHostBox")->setChecked(false);
+    box("showFragsBox")->setChecked(false);
+    box("showPingBox")->setChecked(true);
+    box("showIndexBox")->setChecked(true);
+    button("okButton")->click();
   });
   EXPECT_EQ(Flags(), changed);
+  Form->redrawIfDirty();
+  EXPECT_EQ(bandOf(dedicated), std::make_pair(0, 88));
 
   // The next showing starts from the stored flags; Enter is OK.
   EXPECT_EQ(runOptions([&] { pressKey(Qt::Key_Return); }), changed);
   EXPECT_EQ(Flags(), changed);
-  // Flags changed behind the dialog's back are what it shows next.
-  ShowDeaths = false;
-  EXPECT_EQ(runOptions([&] { Dialog->OKBtn->click(); }), (CheckMarks{false, false, false, true, true}));
+  // Options changed behind the dialog's back are what it shows next.
+  DisplayOptions options = Form->displayOptions();
+  options.showDeaths = false;
+  Form->setDisplayOptions(options);
+  EXPECT_EQ(runOptions([&] { button("okButton")->click(); }),
+            (CheckMarks{false, false, false, true, true}));
 }
 
 }  // namespace

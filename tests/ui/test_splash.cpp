@@ -2,7 +2,9 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -31,6 +33,7 @@ class SplashTest : public ::testing::Test {
     Splash.reset();
     qInstallMessageHandler(PreviousHandler);
   }
+  QTimer* fadeTimer() const { return child<QTimer>(Splash.get(), "fadeTimer"); }
   std::unique_ptr<SplashWindow> Splash;
 };
 
@@ -42,11 +45,11 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
   EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(Splash->size(), QSize(469, 140));
   EXPECT_EQ(Splash->palette().color(QPalette::Window), QColor(Qt::black));
-  EXPECT_EQ(Splash->alphaBlendValue(), 255);
+  EXPECT_EQ(Splash->alpha(), 255);
   EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
 
-  EXPECT_TRUE(Splash->Timer1->isActive());
-  EXPECT_EQ(Splash->Timer1->interval(), 1500);
+  EXPECT_TRUE(fadeTimer()->isActive());
+  EXPECT_EQ(fadeTimer()->interval(), 1500);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QPoint offset = Splash->geometry().center() - screen->geometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
@@ -59,9 +62,9 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
     int CharacterHeight;
     QColor Colour;
   } labels[] = {
-      {Splash->Label1, "Vantorel by Quillmar", {8, 8}, 40, Qt::white},
-      {Splash->Label2, "version 1.0", {94, 48}, 20, Qt::white},
-      {Splash->Label3,
+      {child<QLabel>(Splash.get(), "titleLabel"), "Vantorel by Quillmar", {8, 8}, 40, Qt::white},
+      {child<QLabel>(Splash.get(), "versionLabel"), "version 1.0", {94, 48}, 20, Qt::white},
+      {child<QLabel>(Splash.get(), "instructionLabel"),
        "Please enter Gamespy Arcade's Giants room and hit the refresh button",
        {70, 88},
        20,
@@ -79,27 +82,28 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
     EXPECT_GE(l.Label->width(), l.Label->wordWrap() ? 0 : l.Label->sizeHint().width());
   }
   // The instruction wraps within its width onto lines that all show.
-  EXPECT_TRUE(Splash->Label3->wordWrap());
-  EXPECT_EQ(Splash->Label3->width(), 339);
-  EXPECT_GE(Splash->Label3->height(), Splash->Label3->heightForWidth(339));
-  EXPECT_LE(Splash->Label3->geometry().bottom(), Splash->height());
+  const QLabel* instruction = child<QLabel>(Splash.get(), "instructionLabel");
+  EXPECT_TRUE(instruction->wordWrap());
+  EXPECT_EQ(instruction->width(), 339);
+  EXPECT_GE(instruction->height(), instruction->heightForWidth(339));
+  EXPECT_LE(instruction->geometry().bottom(), Splash->height());
 }
 
 TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
   std::vector<int> values;
   int ticks = 0;
-  while (Splash->Timer1->isActive() && ticks < 100) {
+  while (fadeTimer()->isActive() && ticks < 100) {
     const bool wasVisible = Splash->isVisible();
-    Splash->Timer1Timer();
+    Splash->fadeStep();
     ++ticks;
     EXPECT_TRUE(wasVisible) << "tick " << ticks;
-    values.push_back(Splash->alphaBlendValue());
+    values.push_back(Splash->alpha());
     if (SplashWindow::platformSetsOpacity())
-      EXPECT_NEAR(Splash->windowOpacity(), Splash->alphaBlendValue() / 255.0, 1.0 / 255);
+      EXPECT_NEAR(Splash->windowOpacity(), Splash->alpha() / 255.0, 1.0 / 255);
     else
       EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
     if (ticks == 1) {
-      EXPECT_EQ(Splash->Timer1->interval(), 50);
+      EXPECT_EQ(fadeTimer()->interval(), 50);
     }
   }
 
@@ -110,7 +114,7 @@ TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
   EXPECT_EQ(ticks, 27);
   EXPECT_EQ(values, expected);
   EXPECT_FALSE(Splash->isVisible());
-  EXPECT_FALSE(Splash->Timer1->isActive());
+  EXPECT_FALSE(fadeTimer()->isActive());
   // Wayland (and the offscreen platform of these tests) cannot fade a window;
   // the user hears of it once at most, not at every step.
   EXPECT_LE(OpacityWarnings, 1);

@@ -1,13 +1,14 @@
-// The watch list: its buttons, its histories and its errors.
+// The watch bar: its buttons, the histories and its errors.
+#include <QButtonGroup>
 #include <QTextDocumentFragment>
-#include <QVariant>
+#include <QToolButton>
 #include <stdexcept>
 
 #include "MenuFixture.h"
 
 namespace {
 
-class WatchTest : public MainWindowFixture {
+class WatchBarTest : public MainWindowFixture {
  protected:
   const uint32_t A = addressOf({10, 0, 0, 1});
   const uint32_t B = addressOf({10, 0, 0, 2});
@@ -15,25 +16,29 @@ class WatchTest : public MainWindowFixture {
 
   size_t watches() {
     const auto guard = Form->serverTable().lock();
-    EXPECT_EQ(WatchButtons.size(), Form->serverTable().watches().size());
+    EXPECT_EQ(bar().buttons().size(), Form->serverTable().watches().size());
     return Form->serverTable().watches().size();
   }
 
-  // Button k stands in slot k, with tag k, and shows the watched address.
+  QButtonGroup* viewGroup() { return child<QButtonGroup>(Form.get(), "viewGroup"); }
+  QWidget* topPanel() { return child<QWidget>(Form.get(), "topPanel"); }
+
+  // Button k stands in slot k and shows watch k's address, whose history
+  // begins with the record it was started on.
   void expectButtonsInOrder(const std::vector<uint32_t>& addresses) {
     ASSERT_EQ(watches(), addresses.size());
+    const std::vector<QToolButton*> buttons = bar().buttons();
     for (size_t k = 0; k < addresses.size(); ++k) {
       SCOPED_TRACE(k);
-      const QToolButton* button = WatchButtons[k];
+      const QToolButton* button = buttons[k];
       EXPECT_EQ(Form->serverTable().watches()[k].address, addresses[k]);
-      EXPECT_EQ(Form->isWatched(addresses[k]), static_cast<int32_t>(k));
+      EXPECT_EQ(bar().watchIndexOf(addresses[k]), static_cast<int>(k));
       EXPECT_EQ(button->geometry(), QRect(384 + 88 * static_cast<int>(k), 8, 81, 25));
-      EXPECT_EQ(button->property("Tag").toInt(), static_cast<int>(k));
       EXPECT_EQ(button->text().toStdString(), IPToText(addresses[k]));
-      EXPECT_EQ(button->parentWidget(), Form->Panel1);
+      EXPECT_EQ(button->parentWidget(), topPanel());
       EXPECT_TRUE(button->isCheckable());
-      EXPECT_TRUE(button->isVisibleTo(Form->Panel1));
-      EXPECT_EQ(button->group(), Form->Group3);
+      EXPECT_TRUE(button->isVisibleTo(topPanel()));
+      EXPECT_EQ(button->group(), viewGroup());
       EXPECT_EQ(history(k).front()->Address, addresses[k]);
     }
   }
@@ -44,38 +49,38 @@ QString hintOf(const QToolButton* button) {
   return QTextDocumentFragment::fromHtml(button->toolTip()).toPlainText();
 }
 
-TEST_F(WatchTest, AHostNameIsShownAsTextNotAsMarkup) {
+TEST_F(WatchBarTest, AHostNameIsShownAsTextNotAsMarkup) {
   publish(makeServer(A, "<b>Tom & Jerry</b>"));
-  Form->addWatch(A);
-  EXPECT_EQ(hintOf(WatchButtons[0]), "<b>Tom & Jerry</b>");
+  bar().addWatch(A);
+  EXPECT_EQ(hintOf(bar().buttons()[0]), "<b>Tom & Jerry</b>");
 }
 
-TEST_F(WatchTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
+TEST_F(WatchBarTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
   publish(makeServer(A, "Alpha"));
   publish(makeServer(B, "Bravo"));
   publish(makeServer(C, "Charlie"));
-  EXPECT_EQ(Form->isWatched(A), -1);
+  EXPECT_EQ(bar().watchIndexOf(A), -1);
   const ServerRef bravo = current(B), charlie = current(C);
 
-  Form->addWatch(A);
+  bar().addWatch(A);
   expectButtonsInOrder({A});
-  Form->addWatch(B);
-  Form->addWatch(C);
+  bar().addWatch(B);
+  bar().addWatch(C);
   expectButtonsInOrder({A, B, C});
-  EXPECT_EQ(hintOf(WatchButtons[1]), "Bravo");
-  EXPECT_EQ(Form->isWatched(addressOf({10, 0, 0, 4})), -1);
+  EXPECT_EQ(hintOf(bar().buttons()[1]), "Bravo");
+  EXPECT_EQ(bar().watchIndexOf(addressOf({10, 0, 0, 4})), -1);
 
-  Form->removeWatch(A);
+  bar().removeWatch(A);
   expectButtonsInOrder({B, C});
   EXPECT_EQ(history(0), std::vector<ServerRef>{bravo});
   EXPECT_EQ(history(1), std::vector<ServerRef>{charlie});
-  EXPECT_EQ(hintOf(WatchButtons[0]), "Bravo");
-  EXPECT_EQ(Form->isWatched(A), -1);
+  EXPECT_EQ(hintOf(bar().buttons()[0]), "Bravo");
+  EXPECT_EQ(bar().watchIndexOf(A), -1);
 }
 
-TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
+TEST_F(WatchBarTest, AHistoryGrowsWithEachReplyAndItsButtonShowsIt) {
   publish(makeServer(A, "Host at first"));
-  Form->addWatch(A);
+  bar().addWatch(A);
   publish(makeServer(A, "Host renamed"));
   publish(makeServer(B, "Someone else"));
   publish(makeServer(A, "Host renamed", 4));
@@ -83,15 +88,15 @@ TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
   EXPECT_EQ(history(0).back(), current(A));  // the very record, not a copy
   EXPECT_EQ(history(0).front()->HostName, "Host at first");
   // The hint keeps the name from when the watch began.
-  EXPECT_EQ(hintOf(WatchButtons[0]), "Host at first");
+  EXPECT_EQ(hintOf(bar().buttons()[0]), "Host at first");
 
-  // Pressing the watch button leaves the filter buttons and asks for a redraw.
+  // Pressing the watch button leaves the view buttons and asks for a redraw.
   Form->serverTable().takeRedrawRequest();
-  WatchButtons[0]->click();
+  bar().buttons()[0]->click();
   EXPECT_TRUE(Form->serverTable().redrawRequested());
-  EXPECT_TRUE(WatchButtons[0]->isChecked());
-  EXPECT_FALSE(Form->SpeedButton8->isChecked());
-  EXPECT_EQ(Form->currentView().watchAddress, A);
+  EXPECT_TRUE(bar().buttons()[0]->isChecked());
+  EXPECT_FALSE(viewButton("openViewButton")->isChecked());
+  EXPECT_EQ(Form->shownList().watchAddress, A);
 
   redraw();
   for (size_t i = 0; i < 3; ++i) {
@@ -99,28 +104,27 @@ TEST_F(WatchTest, HistoryGrowsWithEachReplyAndItsViewSelectsSnapshots) {
     const ServerRef& snapshot = history(0)[i];
     const auto [top, height] = bandOf(snapshot);
     ASSERT_TRUE(rightClick(700, top + height - 1));
-    EXPECT_EQ(Form->SelectedServer, snapshot);
-    EXPECT_EQ(Form->SelectedAddress, A);
-    EXPECT_TRUE(Form->Watchthisgame1->isChecked());
+    EXPECT_EQ(list().selectedServer(), snapshot);
+    EXPECT_TRUE(watchAction()->isChecked());
   }
   EXPECT_EQ(bandOf(history(0)[2]).first, 160);
   EXPECT_FALSE(rightClick(5, 160 + 88));
 }
 
-TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
+TEST_F(WatchBarTest, MisusesRaiseTheirErrorsAndChangeNothing) {
   publish(makeServer(A, "Alpha"));
   publish(makeServer(B, "Bravo"));
-  Form->addWatch(A);
-  const QList<QAbstractButton*> groupBefore = Form->Group3->buttons();
+  bar().addWatch(A);
+  const QList<QAbstractButton*> groupBefore = viewGroup()->buttons();
 
   struct Case {
     const char* message;
     std::function<void()> misuse;
   };
   const std::vector<Case> cases = {
-      {"Attempt to add a watch twice", [&] { Form->addWatch(A); }},
-      {"Attempt to add an invalid watch", [&] { Form->addWatch(C); }},
-      {"Attempt to remove an invalid watch", [&] { Form->removeWatch(B); }},
+      {"Attempt to add a watch twice", [&] { bar().addWatch(A); }},
+      {"Attempt to add an invalid watch", [&] { bar().addWatch(C); }},
+      {"Attempt to remove an invalid watch", [&] { bar().removeWatch(B); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -132,59 +136,67 @@ TEST_F(WatchTest, MisusesRaiseTheirErrorsAndChangeNothing) {
     }
     expectButtonsInOrder({A});
     EXPECT_EQ(history(0).size(), 1u);
-    EXPECT_EQ(Form->Group3->buttons(), groupBefore);
+    EXPECT_EQ(viewGroup()->buttons(), groupBefore);
   }
 
   // Through the menu the raised error ends up in an "Error" box.
   redraw();
   ASSERT_TRUE(rightClick(5, 85));  // Bravo, not watched
-  Form->addWatch(B);
-  Form->Watchthisgame1->trigger();  // still marked unwatched: adds again
+  bar().addWatch(B);
+  watchAction()->trigger();  // still marked unwatched: adds again
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, "Attempt to add a watch twice");
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
   expectButtonsInOrder({A, B});
 }
 
-TEST_F(WatchTest, RemovingThePressedWatchPressesOpen) {
+TEST_F(WatchBarTest, RemovingTheShownWatchGoesBackToOpenServers) {
   publish(makeServer(A, "Alpha"));
   publish(makeServer(B, "Bravo"));
   publish(makeServer(C, "Charlie"));
-  Form->addWatch(A);
-  Form->addWatch(B);
-  Form->addWatch(C);
+  bar().addWatch(A);
+  bar().addWatch(B);
+  bar().addWatch(C);
 
   // Removing a watch in front of the pressed one keeps that one pressed.
-  WatchButtons[2]->click();
-  Form->removeWatch(A);
-  EXPECT_TRUE(WatchButtons[1]->isChecked());
-  EXPECT_EQ(Form->currentView().watchAddress, C);
-  EXPECT_FALSE(Form->SpeedButton8->isChecked());
+  bar().buttons()[2]->click();
+  bar().removeWatch(A);
+  EXPECT_TRUE(bar().buttons()[1]->isChecked());
+  EXPECT_EQ(Form->shownList().watchAddress, C);
+  EXPECT_FALSE(viewButton("openViewButton")->isChecked());
 
   // Removing the pressed one goes back to "Open" and asks for a redraw, so
   // the picture never shows a history that right-clicks no longer match.
   Form->serverTable().takeRedrawRequest();
-  Form->removeWatch(C);
-  EXPECT_TRUE(Form->SpeedButton8->isChecked());
-  EXPECT_FALSE(WatchButtons[0]->isChecked());
-  EXPECT_EQ(Form->currentView().watchAddress, std::nullopt);
+  bar().removeWatch(C);
+  EXPECT_TRUE(viewButton("openViewButton")->isChecked());
+  EXPECT_FALSE(bar().buttons()[0]->isChecked());
+  EXPECT_EQ(Form->shownList().watchAddress, std::nullopt);
   EXPECT_TRUE(Form->serverTable().redrawRequested());
   expectButtonsInOrder({B});
 }
 
-TEST_F(WatchTest, TheMenuItemAddsOrRemovesAsItsCheckMarkSays) {
+TEST_F(WatchBarTest, TheMenuItemAddsOrRemovesAsItsMarkSays) {
   publish(makeServer(A, "Alpha"));
   redraw();
   ASSERT_TRUE(rightClick(5, 5));
-  ASSERT_FALSE(Form->Watchthisgame1->isChecked());
-  Form->Watchthisgame1->trigger();
+  ASSERT_FALSE(watchAction()->isChecked());
+  watchAction()->trigger();
   expectButtonsInOrder({A});
 
   ASSERT_TRUE(rightClick(5, 5));
-  ASSERT_TRUE(Form->Watchthisgame1->isChecked());
-  Form->Watchthisgame1->trigger();
+  ASSERT_TRUE(watchAction()->isChecked());
+  watchAction()->trigger();
   EXPECT_EQ(watches(), 0u);
   EXPECT_TRUE(Platform.Boxes.empty());
+}
+
+TEST_F(WatchBarTest, TheTemplateStaysHiddenInTheViewGroup) {
+  QToolButton* templateButton = bar().buttonTemplate();
+  EXPECT_EQ(templateButton->objectName(), "watchButtonTemplate");
+  EXPECT_EQ(templateButton->geometry(), QRect(384, 8, 81, 25));
+  EXPECT_FALSE(templateButton->isVisibleTo(topPanel()));
+  EXPECT_EQ(templateButton->group(), viewGroup());
 }
 
 }  // namespace

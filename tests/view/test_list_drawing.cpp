@@ -13,6 +13,7 @@
 #include "ViewTestSupport.h"
 #include "servers/ServerTable.h"
 #include "text/TextTable.h"
+#include "text/Windows1252.h"
 #include "view/Canvas.h"
 #include "view/Icons.h"
 #include "view/ListDrawing.h"
@@ -335,7 +336,7 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
     return server;
   };
   DisplayOptions hide, show;
-  show.HideHostOnDedicated = false;
+  show.hideHostOnDedicated = false;
   struct Case {
     const char* name;
     bool dedicated;
@@ -388,7 +389,7 @@ TEST_F(ListDrawing, BandLayout) {
   auto before = newServer(1);
   setTable({before, server});
   DisplayOptions options;
-  options.ShowPing = true;
+  options.showPing = true;
 
   const QImage picture = draw(OpenView, {}, options);
   ASSERT_EQ(bandOf(server), std::make_pair(80, 80));
@@ -531,7 +532,7 @@ TEST(BandTexts, PlayerPrefix) {
   const DisplayOptions all{true, true, true, true, true};
   const DisplayOptions none{true, false, false, false, false};
   DisplayOptions indexOnly = none;
-  indexOnly.ShowIndex = true;
+  indexOnly.showIndex = true;
   EXPECT_EQ(playerPrefix(3, player, all), "(3/10/2/50) ");
   EXPECT_EQ(playerPrefix(3, player, none), "");
   EXPECT_EQ(playerPrefix(3, player, indexOnly), "(3) ");
@@ -545,7 +546,7 @@ TEST(BandTexts, PlayerPrefix) {
 }
 
 TEST(BandTexts, WindowsCodePage) {
-  EXPECT_EQ(textToQString("Gr\xFCn \x80"), QString::fromUtf8("Grün €"));
+  EXPECT_EQ(fromWindows1252("Gr\xFCn \x80"), QString::fromUtf8("Grün €"));
   EXPECT_EQ(winColor(8454016), QColor(128, 255, 128));
   EXPECT_EQ(winColor(8454143), QColor(255, 255, 128));
 }

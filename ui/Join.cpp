@@ -1,0 +1,53 @@
+#include "ui/Join.h"
+
+#include <stdexcept>
+
+AddonFlags addonFlagsOf(const GameInstall& install) {
+  AddonFlags flags;
+  flags.HasPMSMapPack1 = install.HasPMSMapPack1;
+  flags.HasUnofficialMapPack1 = install.HasUnofficialMapPack1;
+  flags.HasGMM = install.HasGMM;
+  return flags;
+}
+
+std::string joinWarnings(const ServerReply& server, const AddonFlags& addons, DateTime now) {
+  const ServerReasons reasons = reasonsOf(server, addons);
+  std::string warning;
+  if (reasons.Full) warning += "This game is full.\r";
+  if (reasons.OldVersion) warning += "This server is using an outdated Giants version.\r";
+  if (reasons.Closed) warning += "This server does not allow new players.\r";
+  if (reasons.MissingPMSMapPack1)
+    warning +=
+        "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and "
+        "download it first.\r";
+  if (reasons.MissingUnofficialMapPack1)
+    warning +=
+        "You don't have the unofficial map pack 1 but the server is using it. Click \"Addons\" and "
+        "download it first.\r";
+  if (reasons.MissingGMM)
+    warning +=
+        "This is a GMM game but you don't have GMM installed. Click \"Addons\" and download it "
+        "first.\r";
+  // The same age test as the list's "Outdated".
+  if (isOutdated(server, now)) warning += "This server does not seem to be existing any more.\r";
+  return warning;
+}
+
+void joinServer(const ServerReply& server, const GameInstall& install, DateTime now,
+                IPlatform& platform) {
+  const std::string warning = joinWarnings(server, addonFlagsOf(install), now);
+  if (!warning.empty() &&
+      platform.messageBox(warning + "\rDo you really want to join that server?", "Warning",
+                          MessageButtons::YesNo) != MessageResult::Yes)
+    return;
+
+  const std::string parameters = "-join " + IPToText(server.Address);
+  const bool viaGMM = server.IsGMMMap && install.HasGMM;
+  const std::string& folder = viaGMM ? install.GMMDir : install.GameDir;
+  const std::string file = folder + (viaGMM ? GMMExeFile : GameExeFile);
+  std::string reason;
+  // What the game does once started is its own business, but a start that
+  // never happened must not look like one that did.
+  if (!platform.startProgram(file, parameters, folder, reason))
+    throw std::runtime_error("The game could not be started.\r" + reason);
+}

@@ -1,0 +1,93 @@
+#include "ui/WatchBar.h"
+
+#include <QButtonGroup>
+#include <QToolButton>
+#include <algorithm>
+#include <stdexcept>
+
+#include "text/Windows1252.h"
+
+namespace {
+
+constexpr int ButtonGap = 7;
+
+}  // namespace
+
+WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
+    : QObject(panel), m_table(table), m_panel(panel), m_viewGroup(viewGroup) {
+  setObjectName("watchBar");
+  m_template = new QToolButton(panel);
+  m_template->setObjectName("watchButtonTemplate");
+  m_template->setText("WatchTemplate");
+  m_template->setCheckable(true);
+  m_template->setGeometry(384, 8, 81, 25);
+  m_template->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  m_template->hide();
+  viewGroup->addButton(m_template);
+}
+
+void WatchBar::addWatch(uint32_t address) {
+  const auto guard = m_table.lock();
+  if (m_table.watchIndexOf(address) != -1) throw std::runtime_error("Attempt to add a watch twice");
+  const ServerRef current = m_table.find(address);
+  if (!current) throw std::runtime_error("Attempt to add an invalid watch");
+
+  auto* button = new QToolButton(m_panel);
+  button->setText(QString::fromLatin1(IPToText(address).c_str()));
+  // The host name is the server's own text, shown as text.
+  button->setToolTip("<p style='white-space:pre'>" +
+                     fromWindows1252(current->HostName).toHtmlEscaped() + "</p>");
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setCheckable(true);
+  button->setGeometry(buttonLeft(static_cast<int>(m_buttons.size())), m_template->y(),
+                      m_template->width(), m_template->height());
+  m_viewGroup->addButton(button);
+  button->show();
+
+  m_table.watches().push_back({address, {current}});
+  m_buttons.push_back({address, button});
+}
+
+void WatchBar::removeWatch(uint32_t address) {
+  const auto entry = std::find_if(m_buttons.begin(), m_buttons.end(),
+                                  [&](const WatchButton& b) { return b.address == address; });
+  if (entry == m_buttons.end()) throw std::runtime_error("Attempt to remove an invalid watch");
+  QToolButton* button = entry->button;
+  // The picture still shows this history: the window goes back to another
+  // list and redraws at once, or a right-click would find servers of the
+  // new list under the old bands.
+  if (button->isChecked()) emit shownWatchRemoved();
+  {
+    const auto guard = m_table.lock();
+    std::vector<Watch>& watches = m_table.watches();
+    const int k = m_table.watchIndexOf(address);
+    if (k >= 0) watches.erase(watches.begin() + k);
+  }
+  m_viewGroup->removeButton(button);
+  delete button;
+  m_buttons.erase(entry);
+  for (size_t k = 0; k < m_buttons.size(); ++k)
+    m_buttons[k].button->move(buttonLeft(static_cast<int>(k)), m_template->y());
+}
+
+int WatchBar::watchIndexOf(uint32_t address) const {
+  for (size_t k = 0; k < m_buttons.size(); ++k)
+    if (m_buttons[k].address == address) return static_cast<int>(k);
+  return -1;
+}
+
+std::optional<uint32_t> WatchBar::shownWatch() const {
+  for (const WatchButton& b : m_buttons)
+    if (b.button->isChecked()) return b.address;
+  return std::nullopt;
+}
+
+std::vector<QToolButton*> WatchBar::buttons() const {
+  std::vector<QToolButton*> result;
+  for (const WatchButton& b : m_buttons) result.push_back(b.button);
+  return result;
+}
+
+int WatchBar::buttonLeft(int k) const {
+  return m_template->x() + k * (m_template->width() + ButtonGap);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The watch bar: one button per watched server on the top panel, after a
+// hidden template that sets their place and size. It keeps the table's
+// watch list and its buttons together, a button beside its address.
+#include <QObject>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "servers/ServerTable.h"
+
+class QButtonGroup;
+class QToolButton;
+class QWidget;
+
+class WatchBar : public QObject {
+  Q_OBJECT
+
+ public:
+  // The buttons go on `panel` and join the view buttons' exclusive
+  // `viewGroup`, whose clicks the window answers with a redraw.
+  WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup);
+
+  // Starts a watch: the server's current record begins its history and a
+  // button for it goes at the end of the bar. Throws std::runtime_error when
+  // the address is watched already or not in the table.
+  void addWatch(uint32_t address);
+  // Ends the watch, its history and its button; the buttons after it close
+  // ranks. Throws std::runtime_error when the address is not watched.
+  void removeWatch(uint32_t address);
+  // Position of the address's watch in the bar, or -1.
+  int watchIndexOf(uint32_t address) const;
+
+  // The watched address whose button is down, if any.
+  std::optional<uint32_t> shownWatch() const;
+  // The buttons, in the order of the bar.
+  std::vector<QToolButton*> buttons() const;
+  QToolButton* buttonTemplate() const { return m_template; }
+
+ signals:
+  // The watch being shown is about to go, its button still down.
+  void shownWatchRemoved();
+
+ private:
+  struct WatchButton {
+    uint32_t address;
+    QToolButton* button;
+  };
+
+  // Left edge of the k-th button: after the template, 7 pixels apart.
+  int buttonLeft(int k) const;
+
+  ServerTable& m_table;
+  QWidget* m_panel;
+  QButtonGroup* m_viewGroup;
+  QToolButton* m_template;
+  std::vector<WatchButton> m_buttons;
+};
