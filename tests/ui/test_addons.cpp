@@ -19,6 +19,7 @@
 #include "text/Windows1252.h"
 #include "ui/AddonsDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/QtPlatform.h"
 
 namespace {
 

@@ -133,8 +133,8 @@ TEST_F(MainWindowTest, WindowIconIsTheMenuIcon) {
     devices = {{"nosuchadapter0", ""}};
     return true;
   });
-  auto form = makeWindow();
-  const QIcon icon = form->windowIcon();
+  auto window = makeWindow();
+  const QIcon icon = window->windowIcon();
   const std::filesystem::path themes =
       std::filesystem::path(VANTOREL_TEST_DATA) / ".." / ".." / "packaging" / "icons" / "hicolor";
   int sizes = 0;
