@@ -46,7 +46,7 @@ class JoinTest : public MainWindowFixture {
   void join(const ServerRef& server) {
     {
       const auto guard = Form->serverTable().lock();
-      Form->serverTable().servers() = {server};
+      Form->serverTable().setServers({server});
     }
     redraw();
     ASSERT_TRUE(rightClick(5, 5));
