@@ -1,12 +1,64 @@
 #include "ui/CommandLine.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
 #include <ostream>
+#include <variant>
 
 #include "install/GameInstall.h"
 
 namespace {
+
+// What an option sets. A flag sets a bool; a text option a string; a
+// duration a whole number of seconds above 0.
+using Target = std::variant<bool CommandLine::*, std::string CommandLine::*,
+                            std::optional<int> CommandLine::*>;
+
+struct Option {
+  const char* name;   // long name without the dashes, or nullptr
+  char letter;        // short name, or 0
+  const char* value;  // the value's name in --help; nullptr for a flag
+  const char* help;   // a '\n' starts another line of help
+  Target target;
+};
+
+// Every option, in the order --help lists them. getopt_long does the
+// parsing: -ieth0, --seconds=5, unique abbreviations of long names, and --.
+const Option Options[] = {
+    {nullptr, 'i', "NAME", "capture on this adapter instead of the first", &CommandLine::Adapter},
+    {nullptr, 'r', "FILE", "read frames from a pcap/pcapng capture file\n(- for standard input)",
+     &CommandLine::CaptureFile},
+    {nullptr, 'D', nullptr, "list the adapters, one per line, and exit",
+     &CommandLine::listAdapters},
+    {"game-dir", 0, "DIR", "use this game folder; detection starts from it", &CommandLine::GameDir},
+    {"json", 0, nullptr,
+     "no window: print the server table as JSON and exit\n"
+     "(after the file with -r, else after --seconds of capture)",
+     &CommandLine::Json},
+    {"seconds", 0, "N", "with --json: capture live for N seconds (default 10)",
+     &CommandLine::Seconds},
+    {"demo", 0, nullptr, "try the program without the game: a bundled sample capture",
+     &CommandLine::Demo},
+    {"help", 'h', nullptr, "show this text", &CommandLine::Help},
+    {"version", 0, nullptr, "show the version", &CommandLine::Version},
+};
+
+// getopt_long reports a long option by this code: above every letter.
+constexpr int CodeBase = 256;
+
+std::string displayName(const Option& option) {
+  return option.name ? std::string("--") + option.name : std::string{'-', option.letter};
+}
+
+const Option* optionOfCode(int code) {
+  for (size_t k = 0; k < std::size(Options); ++k) {
+    const Option& option = Options[k];
+    if (code == (option.letter ? option.letter : CodeBase + static_cast<int>(k))) return &option;
+  }
+  return nullptr;
+}
 
 bool parseSeconds(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
@@ -14,70 +66,106 @@ bool parseSeconds(const std::string& text, int& value) {
   return ec == std::errc() && ptr == end && value > 0;
 }
 
+// Stores an option's value in `line`; false with `error` set when the value
+// is not one the option takes.
+bool apply(const Option& option, const char* value, CommandLine& line, std::string& error) {
+  const std::string text = value ? value : "";
+  if (option.value && text.empty()) {
+    error = "option " + displayName(option) + " needs a value";
+    return false;
+  }
+  return std::visit(
+      [&](auto member) {
+        using Field = std::remove_reference_t<decltype(line.*member)>;
+        if constexpr (std::is_same_v<Field, bool>) {
+          line.*member = true;
+        } else if constexpr (std::is_same_v<Field, std::string>) {
+          line.*member = text;
+        } else {
+          int seconds = 0;
+          if (!parseSeconds(text, seconds)) {
+            error = displayName(option) + " needs a whole number of seconds above 0, not \"" +
+                    text + "\"";
+            return false;
+          }
+          line.*member = seconds;
+        }
+        return true;
+      },
+      option.target);
+}
+
+// Options that cannot go together.
+bool checkConflicts(const CommandLine& line, std::string& error) {
+  if (!line.Adapter.empty() && !line.CaptureFile.empty())
+    error = "-i and -r exclude each other: capture on an adapter or read a file";
+  else if (line.Seconds && !line.Json)
+    error = "--seconds only applies with --json";
+  else if (line.Seconds && !line.CaptureFile.empty())
+    error = "--seconds applies to live capture, not to -r";
+  else if (line.Demo && (!line.Adapter.empty() || !line.CaptureFile.empty() || line.Json ||
+                         !line.GameDir.empty()))
+    error =
+        "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir";
+  return error.empty();
+}
+
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                             std::string& error) {
+                                            std::string& error) {
+  // The leading ':' keeps getopt quiet and tells a missing value from an
+  // unknown option.
+  std::string letters = ":";
+  std::vector<option> longOptions;
+  for (size_t k = 0; k < std::size(Options); ++k) {
+    const Option& spec = Options[k];
+    const int code = spec.letter ? spec.letter : CodeBase + static_cast<int>(k);
+    if (spec.letter) letters += std::string(1, spec.letter) + (spec.value ? ":" : "");
+    if (spec.name)
+      longOptions.push_back(
+          {spec.name, spec.value ? required_argument : no_argument, nullptr, code});
+  }
+  longOptions.push_back({});
+
+  // getopt_long reorders the pointers, never the texts.
+  std::vector<std::string> texts;
+  texts.reserve(args.size() + 1);
+  texts.push_back("vantorel");
+  texts.insert(texts.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
   CommandLine line;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const auto value = [&](std::string& into) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      into = args[++i];
-      return true;
-    };
-    if (arg == "-i") {
-      if (!value(line.Adapter)) return std::nullopt;
-    } else if (arg == "-r") {
-      if (!value(line.CaptureFile)) return std::nullopt;
-    } else if (arg == "--game-dir") {
-      if (!value(line.GameDir)) return std::nullopt;
-    } else if (arg == "--seconds") {
-      std::string text;
-      if (!value(text)) return std::nullopt;
-      int seconds = 0;
-      if (!parseSeconds(text, seconds)) {
-        error = "--seconds needs a whole number of seconds above 0, not \"" + text + "\"";
-        return std::nullopt;
-      }
-      line.Seconds = seconds;
-    } else if (arg == "-D") {
-      line.listAdapters = true;
-    } else if (arg == "--json") {
-      line.Json = true;
-    } else if (arg == "--demo") {
-      line.Demo = true;
-    } else if (arg == "--help" || arg == "-h") {
-      line.Help = true;
-    } else if (arg == "--version") {
-      line.Version = true;
-    } else {
-      error = arg.starts_with("-") ? "unknown option " + arg + " (see --help)"
-                                   : "unexpected argument \"" + arg + "\" (see --help)";
+  optind = 0;  // a fresh scan, also when parsing again
+  opterr = 0;
+  for (;;) {
+    const int code = getopt_long(argc, argv.data(), letters.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    // The argument just read, as the user typed it.
+    std::string typed = argv[optind - 1];
+    typed = typed.substr(0, typed.find('='));
+    if (code == '?' || code == ':') {
+      const Option* known = optionOfCode(optopt);
+      if (code == ':')
+        error = "option " + displayName(*known) + " needs a value";
+      else if (known && known->name && !known->value && typed.starts_with("--"))
+        error = "option " + displayName(*known) + " takes no value";
+      else if (optopt && optopt < CodeBase)
+        error = std::string("unknown option -") + static_cast<char>(optopt) + " (see --help)";
+      else
+        error = "unknown option " + typed + " (see --help)";
       return std::nullopt;
     }
+    if (!apply(*optionOfCode(code), optarg, line, error)) return std::nullopt;
   }
-  if (!line.Adapter.empty() && !line.CaptureFile.empty()) {
-    error = "-i and -r exclude each other: capture on an adapter or read a file";
+  if (optind < argc) {
+    error = "unexpected argument \"" + std::string(argv[optind]) + "\" (see --help)";
     return std::nullopt;
   }
-  if (line.Seconds && !line.Json) {
-    error = "--seconds only applies with --json";
-    return std::nullopt;
-  }
-  if (line.Seconds && !line.CaptureFile.empty()) {
-    error = "--seconds applies to live capture, not to -r";
-    return std::nullopt;
-  }
-  if (line.Demo &&
-      (!line.Adapter.empty() || !line.CaptureFile.empty() || line.Json || !line.GameDir.empty())) {
-    error =
-        "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir";
-    return std::nullopt;
-  }
+  if (!checkConflicts(line, error)) return std::nullopt;
   return line;
 }
 
@@ -108,17 +196,37 @@ std::string noSuchAdapterText(const std::string& name) {
 }
 
 std::string usageText() {
-  return "Usage: vantorel [options]\n"
-         "Shows the Giants: Citizen Kabuto servers whose replies reach this machine.\n"
-         "\n"
-         "  -i NAME          capture on this adapter instead of the first\n"
-         "  -r FILE          read frames from a pcap/pcapng capture file\n"
-         "  -D               list the adapters, one per line, and exit\n"
-         "  --game-dir DIR   use this game folder; detection starts from it\n"
-         "  --json           no window: print the server table as JSON and exit\n"
-         "                   (after the file with -r, else after --seconds of capture)\n"
-         "  --seconds N      with --json: capture live for N seconds (default 10)\n"
-         "  --demo           try the program without the game: a bundled sample capture\n"
-         "  --help           show this text\n"
-         "  --version        show the version\n";
+  constexpr size_t Column = 19;
+  std::string text =
+      "Usage: vantorel [options]\n"
+      "Shows the Giants: Citizen Kabuto servers whose replies reach this machine.\n"
+      "\n";
+  for (const Option& option : Options) {
+    std::string names = "  ";
+    if (option.letter) names += std::string{'-', option.letter};
+    if (option.letter && option.name) names += ", ";
+    if (option.name) names += std::string("--") + option.name;
+    if (option.value) names += std::string(" ") + option.value;
+    names.resize(std::max(Column, names.size() + 1), ' ');
+    std::string help = option.help;
+    for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, Column, ' ');
+    text += names + help + '\n';
+  }
+  text +=
+      "\n"
+      "Exit status:\n"
+      "  0      done; also when the window is closed, by hand or by SIGINT, SIGTERM\n"
+      "         or SIGHUP\n"
+      "  1      a failure: capture could not start, -D found no adapter, the game\n"
+      "         was not found, or a capture file is damaged (--json prints what it\n"
+      "         read before the damage)\n"
+      "  2      a mistake on the command line, or no adapter of that name\n"
+      "  128+N  --json was ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP),\n"
+      "         after printing the table captured until then\n"
+      "\n"
+      "Environment:\n"
+      "  WINEPREFIX  the Wine prefix whose registry tells where the game is, and\n"
+      "              in which the game is started (default ~/.wine)\n";
+  return text;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The command line, in the conventions tcpdump users know.
+// The command line, in the conventions tcpdump and GNU tools follow.
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -7,13 +7,13 @@
 
 struct CommandLine {
   std::string Adapter;         // -i NAME
-  std::string CaptureFile;     // -r FILE
+  std::string CaptureFile;     // -r FILE ("-" is standard input)
   bool listAdapters = false;   // -D
   std::string GameDir;         // --game-dir DIR
   bool Json = false;           // --json
   std::optional<int> Seconds;  // --seconds N
   bool Demo = false;           // --demo
-  bool Help = false;           // --help
+  bool Help = false;           // -h, --help
   bool Version = false;        // --version
 };
 

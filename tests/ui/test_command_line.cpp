@@ -36,30 +36,87 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_TRUE(parse({"--version"})->Version);
 }
 
-TEST(CommandLineTest, MistakesGiveOneLine) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"-x"},
-      {"stray"},
-      {"-i"},
-      {"-r", ""},
-      {"--seconds", "5"},
-      {"--json", "--seconds", "0"},
-      {"--json", "--seconds", "ten"},
-      {"--json", "--seconds", "5s"},
-      {"-i", "eth0", "-r", "file.pcap"},
-      {"-r", "file.pcap", "--json", "--seconds", "3"},
-      {"--demo", "--json"},
-      {"--demo", "--game-dir", "/games/Giants"},
+// The spellings users of tcpdump and GNU tools type mean the same as the
+// plain ones.
+TEST(CommandLineTest, TakesTheUsualSpellings) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Adapter, CaptureFile, GameDir;
+    std::optional<int> Seconds;
   };
-  for (const auto& args : bad) {
+  const std::vector<Case> cases = {
+      {{"-ieth0", "--json", "--seconds=5"}, "eth0", "", "", 5},
+      {{"--json", "--sec", "7", "-i", "wlan0"}, "wlan0", "", "", 7},
+      {{"--game-dir=/games/Giants", "-r", "-", "--json"}, "", "-", "/games/Giants", {}},
+      {{"--game=/g", "-r-"}, "", "-", "/g", {}},
+      {{"-r", "-i"}, "", "-i", "", {}},
+      {{"-i", "lo", "--"}, "lo", "", "", {}},
+      {{"-i", "one", "-i", "two"}, "two", "", "", {}},
+  };
+  for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(parse(args, &error)) << args[0];
-    EXPECT_FALSE(error.empty()) << args[0];
-    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    const auto line = parse(c.Args, &error);
+    ASSERT_TRUE(line) << c.Args[0] << ": " << error;
+    EXPECT_EQ(line->Adapter, c.Adapter) << c.Args[0];
+    EXPECT_EQ(line->CaptureFile, c.CaptureFile) << c.Args[0];
+    EXPECT_EQ(line->GameDir, c.GameDir) << c.Args[0];
+    EXPECT_EQ(line->Seconds, c.Seconds) << c.Args[0];
   }
-  std::string error;
-  parse({"--frobnicate"}, &error);
-  EXPECT_NE(error.find("--frobnicate"), std::string::npos);
+  EXPECT_TRUE(parse({"-h"})->Help);
+  EXPECT_TRUE(parse({"-Dh"})->listAdapters);
+  EXPECT_TRUE(parse({"-Dh"})->Help);
+}
+
+TEST(CommandLineTest, MistakesGiveOneLine) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Error;
+  };
+  const std::vector<Case> cases = {
+      {{"-x"}, "unknown option -x (see --help)"},
+      {{"-Dx"}, "unknown option -x (see --help)"},
+      {{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
+      {{"--frobnicate=3"}, "unknown option --frobnicate (see --help)"},
+      {{"stray"}, "unexpected argument \"stray\" (see --help)"},
+      {{"--", "-i"}, "unexpected argument \"-i\" (see --help)"},
+      {{"-i"}, "option -i needs a value"},
+      {{"-r", ""}, "option -r needs a value"},
+      {{"--game-dir"}, "option --game-dir needs a value"},
+      {{"--json", "--seconds="}, "option --seconds needs a value"},
+      {{"--json=yes"}, "option --json takes no value"},
+      {{"--seconds", "5"}, "--seconds only applies with --json"},
+      {{"--json", "--seconds", "0"},
+       "--seconds needs a whole number of seconds above 0, not \"0\""},
+      {{"--json", "--seconds", "ten"},
+       "--seconds needs a whole number of seconds above 0, not \"ten\""},
+      {{"--json", "--seconds=5s"}, "--seconds needs a whole number of seconds above 0, not \"5s\""},
+      {{"-i", "eth0", "-r", "file.pcap"},
+       "-i and -r exclude each other: capture on an adapter or read a file"},
+      {{"-r", "file.pcap", "--json", "--seconds", "3"},
+       "--seconds applies to live capture, not to -r"},
+      {{"--demo", "--json"},
+       "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir"},
+      {{"--demo", "--game-dir", "/games/Giants"},
+       "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.Args, &error)) << c.Args[0];
+    EXPECT_EQ(error, c.Error) << c.Args[0];
+  }
+}
+
+TEST(CommandLineTest, HelpNamesOptionsExitCodesAndEnvironment) {
+  const std::string help = usageText();
+  for (const char* part :
+       {"-i NAME", "-r FILE", "-D ", "--game-dir DIR", "--json", "--seconds N", "--demo",
+        "-h, --help", "--version", "Exit status", "  2 ", "130", "143", "129", "WINEPREFIX"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+    start = end + 1;
+  }
 }
 
 }  // namespace
