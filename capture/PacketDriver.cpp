@@ -295,7 +295,7 @@ LPADAPTER PacketOpenFile(const char* FileName, bool RecordedPace) {
     // which saves most of the read calls.
     FILE* file = std::fopen(FileName, "rb");
     if (!file) {
-      setError(std::string(FileName) + ": " + std::strerror(errno));
+      setError(std::strerror(errno));
       return nullptr;
     }
     a->FileBuffer = std::make_unique<char[]>(PACKET_FILE_STREAM_BUFFER);

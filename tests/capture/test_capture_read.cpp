@@ -44,7 +44,7 @@ std::unique_ptr<CaptureHandle> openFile(const std::string& path, bool recordedPa
 // Opens the scripted driver's adapter "fake0", which delivers the frames,
 // then stays silent; a receive on it waits 20 ms at most.
 std::unique_ptr<CaptureHandle> openStandIn(ScriptedDriver& driver, const TempPath& file,
-                                            const std::vector<TestFrame>& frames) {
+                                           const std::vector<TestFrame>& frames) {
   writeCaptureFile(file.str(), frames);
   driver.standIn("fake0", file.str());
   std::string message;
@@ -320,8 +320,8 @@ TEST(CaptureOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
     std::string Message;
   };
   const std::vector<Case> cases = {
-      {missing.str(), "Cannot Open Capture File \"" + missing.str() + "\": " + missing.str() +
-                          ": No such file or directory"},
+      {missing.str(),
+       "Cannot Open Capture File \"" + missing.str() + "\": No such file or directory"},
       {text.str(), "Cannot Open Capture File \"" + text.str() + "\": unknown file format"},
       {sll.str(),
        "Cannot determine network type and speed: link type LINUX_SLL is not "
