@@ -36,23 +36,48 @@ void forgetQtEnvironmentWhenPrivileged() {
   for (const std::string& name : names) unsetenv(name.c_str());
 }
 
-// SIGINT, SIGTERM and SIGHUP end the program the way closing the window
-// does, so capture stops in order and the demo's folder goes.
+// SIGINT, SIGTERM and SIGHUP end the program in order: the handler writes
+// the signal's number into a pipe, which the program reads where it waits.
 int SignalPipe[2] = {-1, -1};
 
-void onSignal(int) {
-  const char byte = 1;
+void onSignal(int signal) {
+  const auto byte = static_cast<unsigned char>(signal);
   [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
 }
 
-void quitOnSignals(QApplication& app) {
-  if (pipe2(SignalPipe, O_CLOEXEC) != 0) return;
-  auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+// Returns the pipe's read end, or -1 when there is none (the signals then
+// keep their default action).
+int catchQuitSignals() {
+  if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   struct sigaction action {};
   action.sa_handler = onSignal;
+  // A read of a capture file from a pipe must not fail because the signal
+  // landed on the capture thread.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  return SignalPipe[0];
+}
+
+// Set once a signal asked the window to quit.
+bool QuitRequested = false;
+
+// In a window a signal quits as closing the window does. A box open before
+// the event loop runs (the start-up "Can't find Giants.") is closed as its
+// button would close it, and the loop then does not start.
+void quitWindowOnSignals(QApplication& app) {
+  const int fd = catchQuitSignals();
+  if (fd < 0) return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [fd] {
+    // Emptied, or the notifier would fire for ever.
+    unsigned char bytes[16];
+    while (read(fd, bytes, sizeof bytes) > 0) {
+    }
+    QuitRequested = true;
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    QApplication::quit();
+  });
 }
 
 int listAdapters() {
@@ -67,7 +92,7 @@ int listAdapters() {
 
 int runWindow(int argc, char** argv, const CommandLine& line) {
   QApplication app(argc, argv);
-  quitOnSignals(app);
+  quitWindowOnSignals(app);
   QApplication::setApplicationName("Vantorel");
   QApplication::setApplicationVersion(VANTOREL_VERSION);
   QtPlatform qtPlatform;
@@ -95,7 +120,7 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
     if (line.Demo) window.setWindowTitle("Vantorel (demo)");
     window.show();
     SplashWindow splash;
-    status = QApplication::exec();
+    status = QuitRequested ? 0 : QApplication::exec();
   }
   return status;
 }
@@ -121,9 +146,10 @@ int main(int argc, char** argv) {
   if (line->listAdapters) return listAdapters();
   if (line->Json) {
     QtPlatform platform;
-    return runHeadless(*line, platform, std::cout, std::cerr);
+    return runHeadless(*line, platform, std::cout, std::cerr, catchQuitSignals());
   }
-  if (!line->Adapter.empty() && adapterIndexOf(CaptureComponent().adapterList(), line->Adapter) < 0) {
+  if (!line->Adapter.empty() &&
+      adapterIndexOf(CaptureComponent().adapterList(), line->Adapter) < 0) {
     std::cerr << noSuchAdapterText(line->Adapter);
     return 2;
   }

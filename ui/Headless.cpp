@@ -1,25 +1,78 @@
 #include "ui/Headless.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "capture/CaptureComponent.h"
 #include "servers/ServerTable.h"
 #include "ui/ServerJson.h"
 #include "ui/Join.h"
 
-int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
-                std::ostream& err) {
+namespace {
+
+// A pipe whose read end turns readable once the capture has ended.
+class EndPipe {
+ public:
+  EndPipe() {
+    if (pipe2(m_fds, O_CLOEXEC) != 0)
+      throw std::system_error(errno, std::generic_category(), "pipe");
+  }
+  ~EndPipe() {
+    close(m_fds[0]);
+    close(m_fds[1]);
+  }
+  EndPipe(const EndPipe&) = delete;
+  EndPipe& operator=(const EndPipe&) = delete;
+  int readEnd() const { return m_fds[0]; }
+  void signal() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(m_fds[1], &byte, 1);
+  }
+
+ private:
+  int m_fds[2] = {-1, -1};
+};
+
+// Waits until the capture ends, `stopFd` has a byte, or the time is up
+// (never with no limit). Returns the byte read from `stopFd`, else 0.
+int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limit.value_or(std::chrono::seconds(0));
+  for (;;) {
+    int timeoutMs = -1;
+    if (limit) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return 0;
+      timeoutMs = static_cast<int>(left.count());
+    }
+    pollfd fds[2] = {{stopFd, POLLIN, 0}, {endFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready < 0 && errno != EINTR) return 0;
+    if (fds[0].revents & POLLIN) {
+      unsigned char byte = 0;
+      if (read(stopFd, &byte, 1) == 1) return byte;
+    }
+    if (fds[1].revents) return 0;
+  }
+}
+
+}  // namespace
+
+int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out, std::ostream& err,
+                int stopFd) {
   const bool fromFile = !line.CaptureFile.empty();
   ServerTable table;
   GameInstall install;
+  EndPipe ended;
   CaptureComponent sniffer;
-  std::mutex doneMutex;
-  std::condition_variable doneSignal;
-  bool done = false;
   // The last frame's time stamp, kept raw: it becomes a date-time only when
   // a reply is stamped with it, not for every frame.
   long long lastSeconds = 0, lastMicroseconds = 0;
@@ -37,11 +90,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     }
     table.handleFrame(frame, length);
   });
-  sniffer.onTerminated = [&] {
-    std::lock_guard<std::mutex> lock(doneMutex);
-    done = true;
-    doneSignal.notify_all();
-  };
+  sniffer.onTerminated = [&] { ended.signal(); };
   if (fromFile) {
     // The records keep the capture's own time line.
     setClock(lastFrameTime);
@@ -80,23 +129,13 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     return 1;
   }
 
-  DateTime judgedAt;
-  std::string fileError;
-  if (fromFile) {
-    std::unique_lock<std::mutex> lock(doneMutex);
-    doneSignal.wait(lock, [&] { return done; });
-    lock.unlock();
-    sniffer.deactivate(message);
-    judgedAt = lastFrameTime();
-    fileError = sniffer.fileError();
-  } else {
-    std::unique_lock<std::mutex> lock(doneMutex);
-    doneSignal.wait_for(lock, std::chrono::seconds(line.Seconds.value_or(DefaultJsonSeconds)),
-                        [&] { return done; });
-    lock.unlock();
-    sniffer.deactivate(message);
-    judgedAt = currentDateTime();
-  }
+  const int stoppedBy = waitForEnd(
+      ended.readEnd(), stopFd,
+      fromFile ? std::nullopt
+               : std::optional(std::chrono::seconds(line.Seconds.value_or(DefaultJsonSeconds))));
+  sniffer.deactivate(message);
+  const DateTime judgedAt = fromFile ? lastFrameTime() : currentDateTime();
+  const std::string fileError = sniffer.fileError();
   // Split replies whose other parts never came are printed as they are.
   table.flushReplies();
   setClock(nullptr);
@@ -111,5 +150,5 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
         << '\n';
     return 1;
   }
-  return 0;
+  return stoppedBy ? 128 + stoppedBy : 0;
 }

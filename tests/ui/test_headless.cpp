@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "CaptureFiles.h"
 #include "FrameBuilder.h"
@@ -106,14 +113,88 @@ TEST_F(HeadlessTest, ADamagedFileGivesWhatItHeldAndFails) {
   EXPECT_NE(err.str().find("could not be read to its end"), std::string::npos) << err.str();
 }
 
-TEST_F(HeadlessTest, AFileThatCannotBeReadEndsWithStatusOne) {
+// A path that exists but refuses reading, even to root (through a write-only
+// kernel setting); empty when this system has none.
+std::string unreadablePath(const TempPath& file) {
+  std::ofstream(file.path()) << "x";
+  std::filesystem::permissions(file.path(), std::filesystem::perms::none);
+  for (const std::string& path : {file.str(), std::string("/proc/sys/vm/drop_caches")}) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 && errno == EACCES) return path;
+    if (fd >= 0) close(fd);
+  }
+  return {};
+}
+
+TEST_F(HeadlessTest, AFileThatCannotBeOpenedIsNamedOnceAndEndsWithStatusOne) {
+  const TempPath locked("locked");
+  struct Case {
+    std::string Path, Reason;
+  };
+  std::vector<Case> cases = {{"/nonexistent/capture.pcap", "No such file or directory"}};
+  if (const std::string path = unreadablePath(locked); !path.empty())
+    cases.push_back({path, "Permission denied"});
+  for (const Case& c : cases) {
+    CommandLine line;
+    line.CaptureFile = c.Path;
+    line.Json = true;
+    std::ostringstream out, err;
+    EXPECT_EQ(runHeadless(line, Platform, out, err), 1) << c.Path;
+    EXPECT_TRUE(out.str().empty());
+    const std::string text = err.str();
+    const size_t at = text.find(c.Path);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(c.Path, at + 1), std::string::npos) << "named twice: " << text;
+    EXPECT_NE(text.find("\"" + c.Path + "\": " + c.Reason + "\n"), std::string::npos) << text;
+  }
+}
+
+// A run reading a pipe that stays open, as `-r -` behind tcpdump does: the
+// stop byte ends it with the table read so far.
+TEST_F(HeadlessTest, AStopEndsTheRunWithTheTableSoFar) {
+  // The capture hands frames on a buffer (256 kB) at a time: the two replies
+  // are followed by 1 MB of other traffic. Once the write into the pipe
+  // (64 kB) returns, the buffer that holds them has been handed on.
+  std::vector<TestFrame> frames = {
+      {1000, 0, makeFrame("\\gamename\\giants\\hostname\\First", {10, 0, 0, 1})},
+      {1001, 0, makeFrame("\\gamename\\giants\\hostname\\Second", {10, 0, 0, 2})}};
+  for (int k = 0; k < 1000; ++k)
+    frames.push_back({1002, 0, makeFrame(std::string(1000, 'x'), {10, 0, 0, 3}, 53)});
+  const TempPath recorded("recorded");
+  writeCaptureFile(recorded.str(), frames);
+  std::ifstream in(recorded.path(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const TempPath fifo("fifo");
+  ASSERT_EQ(mkfifo(fifo.str().c_str(), 0600), 0);
+  int stop[2];
+  ASSERT_EQ(pipe(stop), 0);
+
   CommandLine line;
-  line.CaptureFile = "/nonexistent/capture.pcap";
+  line.CaptureFile = fifo.str();
   line.Json = true;
   std::ostringstream out, err;
-  EXPECT_EQ(runHeadless(line, Platform, out, err), 1);
-  EXPECT_TRUE(out.str().empty());
-  EXPECT_NE(err.str().find("/nonexistent/capture.pcap"), std::string::npos) << err.str();
+  int status = -1;
+  std::thread run([&] { status = runHeadless(line, Platform, out, err, stop[0]); });
+  int writer = -1;
+  // Opening the writing end succeeds once the run has opened the other.
+  ASSERT_TRUE(
+      waitUntil([&] { return (writer = open(fifo.str().c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+  fcntl(writer, F_SETFL, 0);
+  EXPECT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  const unsigned char signal = SIGINT;
+  EXPECT_EQ(write(stop[1], &signal, 1), 1);
+  // The capture thread notices the stop only when its read of the pipe
+  // returns: the writer goes.
+  close(writer);
+  run.join();
+  close(stop[0]);
+  close(stop[1]);
+
+  EXPECT_EQ(status, 128 + SIGINT) << err.str();
+  const QJsonArray servers =
+      QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["servers"].toArray();
+  ASSERT_EQ(servers.size(), 2) << out.str();
+  EXPECT_EQ(servers[1].toObject()["HostName"].toString(), "Second");
 }
 
 TEST_F(HeadlessTest, AnUnknownAdapterIsACommandLineError) {
