@@ -7,7 +7,7 @@ sample=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for args in "--bogus" "-i" "stray" "--seconds 5" "--json --seconds zero" "-i lo -r x.pcap" \
-            "--demo --json"; do
+            "--demo --json" "--json=yes" "--json --seconds=0" "-ilo -r-" "-- -D"; do
   set +e
   err=$("$program" $args 2>&1 >/dev/null)
   status=$?
@@ -17,7 +17,10 @@ for args in "--bogus" "-i" "stray" "--seconds 5" "--json --seconds zero" "-i lo 
   [[ "$err" == vantorel:* ]] || fail "'$args' printed: $err"
 done
 
-"$program" --help | grep -q -- '-r FILE' || fail "--help lacks -r"
+help=$("$program" -h)
+for part in '-r FILE' 'Exit status' '130' 'WINEPREFIX'; do
+  grep -q -- "$part" <<<"$help" || fail "-h lacks $part"
+done
 "$program" --version | grep -q '^vantorel [0-9]' || fail "--version"
 
 set +e
@@ -50,8 +53,10 @@ for args in "" "--demo" "-r $sample"; do
 done
 
 set +e
-"$program" --json -r /nonexistent/capture.pcap >/dev/null 2>&1
+err=$("$program" --json -r /nonexistent/capture.pcap 2>&1 >/dev/null)
 status=$?
 set -e
 [ "$status" -eq 1 ] || fail "an unreadable capture file exited with $status, not 1"
+[ "$(grep -o /nonexistent/capture.pcap <<<"$err" | wc -l)" -eq 1 ] ||
+  fail "the unreadable file is not named once: $err"
 echo "command line ok"

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# SIGINT, SIGTERM and SIGHUP as the real program meets them: the start-up
+# "Can't find Giants." box closes and the program ends with status 1 (no
+# busy loop); a headless --json run prints the table it has, then exits
+# with 128 + the signal's number.
+set -euo pipefail
+program=$1
+sample=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Waits up to $2 tenths of a second for process $1 to end.
+ends_within() {
+  for _ in $(seq "$2"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# No game anywhere: an empty Wine prefix and home, the program outside a
+# game folder.
+mkdir -p "$work/home"
+export WINEPREFIX=$work/home HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -u
+  program=$1
+  for signal in TERM INT HUP; do
+    "$program" 2>/dev/null &
+    pid=$!
+    for _ in $(seq 100); do
+      xdotool search --name "^Error\$" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    xdotool search --name "^Error\$" >/dev/null 2>&1 || { echo "no Error box"; kill -KILL $pid; exit 1; }
+    kill -$signal $pid
+    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then
+      before=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
+      sleep 1
+      after=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
+      kill -KILL $pid
+      echo "SIG$signal left the box open for 5 s, using $((after - before)) ticks of CPU a second"
+      exit 1
+    fi
+    set +e
+    wait $pid
+    status=$?
+    set -e
+    [ $status -eq 1 ] || { echo "SIG$signal at the box: status $status, not 1"; exit 1; }
+  done
+' _ "$program" >"$work/box.log" 2>&1 || fail "$(grep -v XDG_RUNTIME_DIR "$work/box.log")"
+
+# Headless, reading standard input from a pipe that stays open. The capture
+# hands frames on a buffer (256 kB) at a time; the sample's frames twice over
+# are more than that buffer, the stream's and the pipe's together, so once
+# the writing is done the first buffer of replies is in the table.
+for case in INT:130 TERM:143 HUP:129; do
+  signal=${case%:*}
+  expected=${case#*:}
+  rm -f "$work/pipe"
+  mkfifo "$work/pipe"
+  "$program" --json -r - <"$work/pipe" >"$work/out.json" 2>"$work/err.txt" &
+  pid=$!
+  exec 3>"$work/pipe"
+  { cat "$sample"; tail -c +25 "$sample"; } >&3
+  kill -"$signal" "$pid"
+  # The capture notices the stop when its read of the pipe returns.
+  exec 3>&-
+  ends_within "$pid" 100 || { kill -KILL "$pid"; fail "--json on SIG$signal did not end"; }
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  [ "$status" -eq "$expected" ] || fail "--json on SIG$signal exited $status, not $expected: $(cat "$work/err.txt")"
+  grep -q '^{"servers":\[{.*"GameName":"giants"' "$work/out.json" ||
+    fail "--json on SIG$signal printed no table: $(head -c 300 "$work/out.json")"
+done
+echo "signals ok"
