@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -46,21 +47,26 @@ class EndPipe {
 int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + limit.value_or(std::chrono::seconds(0));
-  for (;;) {
+  pollfd fds[2] = {{stopFd, POLLIN, 0}, {endFd, POLLIN, 0}};
+  for (bool over = false;;) {
     int timeoutMs = -1;
-    if (limit) {
+    if (over) {
+      timeoutMs = 0;
+    } else if (limit) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return 0;
-      timeoutMs = static_cast<int>(left.count());
+      timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
-    pollfd fds[2] = {{stopFd, POLLIN, 0}, {endFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready < 0 && errno != EINTR) return 0;
-    if (fds[0].revents & POLLIN) {
+    // Once it is over, one more look at `stopFd`: a signal that came with the
+    // end of the capture still counts.
+    const int ready = poll(fds, over ? 1 : 2, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
       unsigned char byte = 0;
       if (read(stopFd, &byte, 1) == 1) return byte;
     }
-    if (fds[1].revents) return 0;
+    if (over || ready < 0) return 0;
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) fds[0].fd = -1;  // no stop can come
+    over = ready == 0 || fds[1].revents != 0;
   }
 }
 

@@ -8,6 +8,7 @@ program=$1
 sample=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Waits up to $2 tenths of a second for process $1 to end.
@@ -21,34 +22,35 @@ ends_within() {
 mkdir -p "$work/home"
 export WINEPREFIX=$work/home HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  set -u
-  program=$1
-  for signal in TERM INT HUP; do
-    "$program" 2>/dev/null &
-    pid=$!
-    for _ in $(seq 100); do
-      xdotool search --name "^Error\$" >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    xdotool search --name "^Error\$" >/dev/null 2>&1 || { echo "no Error box"; kill -KILL $pid; exit 1; }
-    kill -$signal $pid
-    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then
-      before=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
-      sleep 1
-      after=$(awk "{print \$14 + \$15}" /proc/$pid/stat)
-      kill -KILL $pid
-      echo "SIG$signal left the box open for 5 s, using $((after - before)) ticks of CPU a second"
-      exit 1
-    fi
-    set +e
-    wait $pid
-    status=$?
-    set -e
-    [ $status -eq 1 ] || { echo "SIG$signal at the box: status $status, not 1"; exit 1; }
-  done
-' _ "$program" >"$work/box.log" 2>&1 || fail "$(grep -v XDG_RUNTIME_DIR "$work/box.log")"
+# A display of our own: Xvfb picks a free number itself, so that runs side by
+# side do not race for one.
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+
+box_open() { xdotool search --name '^Error$' >/dev/null 2>&1; }
+for signal in TERM INT HUP; do
+  "$program" 2>/dev/null &
+  pid=$!
+  for _ in $(seq 100); do box_open && break; sleep 0.1; done
+  box_open || { kill -KILL "$pid"; fail "no \"Can't find Giants.\" box within 10 s"; }
+  kill -"$signal" "$pid"
+  if ! ends_within "$pid" 50; then
+    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    sleep 1
+    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    kill -KILL "$pid"
+    fail "SIG$signal left the box open for 5 s, using $((after - before)) ticks of CPU a second"
+  fi
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "SIG$signal at the box: status $status, not 1"
+done
 
 # Headless, reading standard input from a pipe that stays open. The capture
 # hands frames on a buffer (256 kB) at a time; the sample's frames twice over
