@@ -190,9 +190,14 @@ void ServerQuerier::run() {
     runRound();
     if (m_options.Once || stopping() || !waitForNextRound(roundStart)) break;
   }
-  std::lock_guard<std::mutex> lock(m_lock);
-  m_done = true;
-  m_doneSignal.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_done = true;
+    m_doneSignal.notify_all();
+  }
+  // After the one round, the last parts of split answers may still be on
+  // their way: they are taken in until the querier is stopped.
+  while (m_options.Once && !stopping()) pollOnce(Clock::now() + std::chrono::seconds(60));
 }
 
 bool ServerQuerier::waitForNextRound(Clock::time_point roundStart) {

@@ -92,7 +92,8 @@ class ServerQuerier {
   void setTargets(std::vector<QueryTarget> targets);
   // Ends the querier, within the current round if one runs; idempotent.
   void stop();
-  // Waits until the querier has ended by itself (Once) or was stopped.
+  // Waits until the rounds are over: the one round with Once (the querier
+  // then still takes in late parts of answers until stopped), or a stop.
   void waitUntilDone();
   bool done() const;
   // The local port of the query socket, 0 before start.

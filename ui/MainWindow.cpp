@@ -154,6 +154,11 @@ void MainWindow::createWidgets() {
   m_adapterCombo->setEnabled(false);
   m_adapterCombo->hide();
 
+  // The servers Vantorel asks, at the panel's right end.
+  m_serverListButton = new QPushButton("Servers", m_topPanel);
+  m_serverListButton->setObjectName("serverListButton");
+  m_serverListButton->setGeometry(ClientWidth - 65, 8, 57, 25);
+
   m_freezeButton = new QPushButton("Freeze", m_topPanel);
   m_freezeButton->setObjectName("freezeButton");
   m_freezeButton->setGeometry(88, 8, 49, 25);
@@ -210,6 +215,8 @@ void MainWindow::createWidgets() {
 
   connect(m_optionsButton, &QPushButton::clicked, this, [this] { guarded([this] { showOptions(); }); });
   connect(m_addonsButton, &QPushButton::clicked, this, [this] { guarded([this] { showAddons(); }); });
+  connect(m_serverListButton, &QPushButton::clicked, this,
+          [this] { guarded([this] { editServerList(); }); });
   connect(m_freezeButton, &QPushButton::clicked, this,
           [this] { guarded([this] { toggleFreeze(); }); });
   // Pressing any view or watch button shows another list.
@@ -272,7 +279,18 @@ void MainWindow::startCapture() {
     first = m_adapterCombo->findText(fromWindows1252(m_options.AdapterName), Qt::MatchExactly);
   m_adapterCombo->setCurrentIndex(first);
 
-  guarded([this] { captureOnChosenAdapter(); });
+  startQuerying();
+  if (querying()) {
+    // Asking needs no capture rights: a capture that cannot start is said
+    // once in the title, not in a box.
+    try {
+      captureOnChosenAdapter();
+    } catch (const std::exception&) {
+      setWindowTitle(windowTitle() + " - only asking the servers, not listening");
+    }
+  } else {
+    guarded([this] { captureOnChosenAdapter(); });
+  }
   retranslate();
 }
 

@@ -11,6 +11,7 @@
 #include "install/GameInstall.h"
 #include "install/Platform.h"
 #include "servers/ServerTable.h"
+#include "ui/Querying.h"
 #include "view/ListDrawing.h"
 
 class AddonsDialog;
@@ -31,6 +32,12 @@ struct StartOptions {
   std::string GameDirOverride;  // --game-dir
   std::string AdapterName;      // -i; empty: the first adapter
   std::string CaptureFile;      // -r; replayed at its recorded pace
+  // The servers to ask (--query, --servers or the default list) and how.
+  std::vector<QueryTarget> QueryTargets;
+  bool Lan = false;          // --lan
+  int IntervalSeconds = 30;  // --interval
+  // The list file that the server list dialog edits; empty: the default one.
+  std::string ServerListPath;
 };
 
 class MainWindow : public QWidget {
@@ -82,6 +89,12 @@ class MainWindow : public QWidget {
   // The server menu's items, for the server it was opened on.
   void joinSelectedServer();
   void toggleWatchOfSelected();
+  // "Servers": the dialog that edits the list of servers to ask.
+  void editServerList();
+  // Asking the servers: started with the window when there is anything to
+  // ask, and when the server list dialog first gives it something.
+  void startQuerying();
+  bool querying() const { return m_querying != nullptr; }
 
  signals:
   // The capture thread asks for its end notification to run here.
@@ -141,6 +154,9 @@ class MainWindow : public QWidget {
   QTimer* m_addonsBlinkTimer;
   OptionsDialog* m_optionsDialog;
   AddonsDialog* m_addonsDialog;
+  QPushButton* m_serverListButton;
+  // Last, so that it stops first, before the table goes.
+  std::unique_ptr<QuerySession> m_querying;
 };
 
 template <typename F>

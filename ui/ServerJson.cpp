@@ -109,6 +109,7 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   o.date("Received", s.Received);
   o.boolean("IsGMMMap", s.IsGMMMap);
   o.boolean("Listed", s.Listed);
+  o.integer("RoundTrip", s.RoundTrip);
   o.text("State", stateName(stateOf(s, addons, now)));
 }
 

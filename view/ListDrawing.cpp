@@ -189,6 +189,8 @@ std::string settingsText(const ServerReply& server) {
   if (server.Dedicated) text += "dedicated ";
   // The mark of a server shown from the community list: it has not answered.
   if (server.Listed) text += "from the list ";
+  // How long our own query took to be answered; a captured reply has none.
+  if (server.RoundTrip >= 0) text += format("rtt %d ms ", server.RoundTrip);
   if (text.empty()) return text;
   text.pop_back();
   return "(" + text + ")";

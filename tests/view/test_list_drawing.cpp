@@ -522,6 +522,12 @@ TEST(BandTexts, Settings) {
   EXPECT_EQ(settingsText(listed), "(from the list)");
   listed.TimeLimit = 20;
   EXPECT_EQ(settingsText(listed), "(timelimit=20 from the list)");
+  ServerReply asked;
+  asked.RoundTrip = 0;
+  EXPECT_EQ(settingsText(asked), "(rtt 0 ms)");
+  asked.TimeLimit = 20;
+  asked.RoundTrip = 143;
+  EXPECT_EQ(settingsText(asked), "(timelimit=20 rtt 143 ms)");
 }
 
 TEST(BandTexts, PlayerPrefix) {

@@ -1,0 +1,52 @@
+// Asking the servers from the window: the querier beside the capture, the
+// server list dialog, and F5 for a round now.
+#include <QKeySequence>
+#include <QShortcut>
+#include <iostream>
+
+#include "ui/MainWindow.h"
+#include "ui/ServerListDialog.h"
+
+void MainWindow::startQuerying() {
+  // A replay (and the demo) shows what was recorded, nothing asked now.
+  if (m_querying || !m_options.CaptureFile.empty()) return;
+  if (m_options.QueryTargets.empty() && !m_options.Lan) return;
+  QueryOptions options;
+  options.Targets = m_options.QueryTargets;
+  options.Lan = m_options.Lan;
+  options.Interval = std::chrono::seconds(m_options.IntervalSeconds);
+  // The querier's lines go where the capture's reasons go: standard error.
+  auto session = std::make_unique<QuerySession>(
+      m_serverTable, std::move(options),
+      [](const std::string& line) { std::cerr << "vantorel: " << line << '\n'; });
+  std::string error;
+  if (!session->start(error)) {
+    std::cerr << "vantorel: " << error << '\n';
+    return;
+  }
+  m_querying = std::move(session);
+  if (!findChild<QShortcut*>("refreshShortcut")) {
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setObjectName("refreshShortcut");
+    connect(refresh, &QShortcut::activated, this, [this] {
+      if (m_querying) m_querying->refresh();
+    });
+  }
+}
+
+void MainWindow::editServerList() {
+  const std::string path =
+      m_options.ServerListPath.empty() ? defaultServerListPath() : m_options.ServerListPath;
+  ServerListDialog dialog(path, m_options.QueryTargets,
+                          [this](const std::vector<QueryTarget>& targets) {
+                            m_options.QueryTargets = targets;
+                            if (m_querying) {
+                              m_querying->setTargets(targets);
+                              m_querying->refresh();
+                            } else {
+                              startQuerying();
+                            }
+                          },
+                          this);
+  dialog.exec();
+}

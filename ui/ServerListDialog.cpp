@@ -1,0 +1,97 @@
+#include "ui/ServerListDialog.h"
+
+#include <QFont>
+
+#include "ui/QtPlatform.h"
+#include "ui/Querying.h"
+
+ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> targets,
+                                   std::function<void(const std::vector<QueryTarget>&)> changed,
+                                   QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_path(std::move(path)),
+      m_targets(std::move(targets)),
+      m_changed(std::move(changed)) {
+  setObjectName("ServerListDlg");
+  setWindowTitle("Servers to ask");
+  setFont(QFont("Arial", 8));
+  setFixedSize(313, 236);
+
+  auto* hint = new QLabel("Vantorel asks these servers. Address or name, :port if not 8911:", this);
+  hint->setGeometry(16, 8, 281, 17);
+  addressEdit = new QLineEdit(this);
+  addressEdit->setObjectName("addressEdit");
+  addressEdit->setGeometry(16, 28, 193, 21);
+  addressEdit->setPlaceholderText("192.0.2.10:8911");
+  addButton = new QPushButton("Add", this);
+  addButton->setObjectName("addButton");
+  addButton->setGeometry(222, 26, 75, 25);
+  addButton->setDefault(true);
+  problemLabel = new QLabel(this);
+  problemLabel->setObjectName("problemLabel");
+  problemLabel->setGeometry(16, 52, 281, 17);
+  serverList = new QListWidget(this);
+  serverList->setObjectName("serverList");
+  serverList->setGeometry(16, 72, 281, 121);
+  removeButton = new QPushButton("Remove", this);
+  removeButton->setObjectName("removeButton");
+  removeButton->setGeometry(134, 203, 75, 25);
+  closeButton = new QPushButton("Close", this);
+  closeButton->setObjectName("closeButton");
+  closeButton->setGeometry(222, 203, 75, 25);
+
+  connect(addButton, &QPushButton::clicked, this, [this] {
+    if (addServer(addressEdit->text())) addressEdit->clear();
+  });
+  connect(addressEdit, &QLineEdit::returnPressed, addButton, &QPushButton::click);
+  connect(removeButton, &QPushButton::clicked, this, [this] { removeSelected(); });
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+  fill();
+  centreOnScreen(*this);
+}
+
+void ServerListDialog::fill() {
+  serverList->clear();
+  for (const QueryTarget& target : m_targets)
+    serverList->addItem(QString::fromStdString(queryTargetText(target)));
+  removeButton->setEnabled(!m_targets.empty());
+}
+
+bool ServerListDialog::store(std::vector<QueryTarget> targets) {
+  std::string error;
+  if (!saveServerList(m_path, targets, error)) {
+    problemLabel->setText(QString::fromStdString(error));
+    return false;
+  }
+  m_targets = std::move(targets);
+  problemLabel->clear();
+  fill();
+  if (m_changed) m_changed(m_targets);
+  return true;
+}
+
+bool ServerListDialog::addServer(const QString& text) {
+  std::string error;
+  const auto target = parseQueryTarget(text.toStdString(), error);
+  if (!target) {
+    problemLabel->setText(QString::fromStdString(error));
+    return false;
+  }
+  for (const QueryTarget& known : m_targets)
+    if (known == *target) {
+      problemLabel->setText("already in the list");
+      return false;
+    }
+  std::vector<QueryTarget> targets = m_targets;
+  targets.push_back(*target);
+  return store(std::move(targets));
+}
+
+void ServerListDialog::removeSelected() {
+  const int row = serverList->currentRow();
+  if (row < 0 || row >= static_cast<int>(m_targets.size())) return;
+  std::vector<QueryTarget> targets = m_targets;
+  targets.erase(targets.begin() + row);
+  store(std::move(targets));
+}
