@@ -1,7 +1,6 @@
 // Vantorel: parse the command line, then run headless or with a window.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -21,20 +20,6 @@
 #include "ui/SplashWindow.h"
 
 namespace {
-
-// Given capture rights through file capabilities, the program must not let
-// the environment load foreign code into it: Qt would take plugins from
-// QT_PLUGIN_PATH and friends. The dynamic loader already ignores LD_*.
-void forgetQtEnvironmentWhenPrivileged() {
-  if (!getauxval(AT_SECURE)) return;
-  std::vector<std::string> names;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    if (text.starts_with("QT_") || text.starts_with("QML"))
-      names.push_back(text.substr(0, text.find('=')));
-  }
-  for (const std::string& name : names) unsetenv(name.c_str());
-}
 
 // SIGINT, SIGTERM and SIGHUP end the program in order: the handler writes
 // the signal's number into a pipe, which the program reads where it waits.
@@ -128,7 +113,6 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  forgetQtEnvironmentWhenPrivileged();
   std::string error;
   const auto line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!line) {

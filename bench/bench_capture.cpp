@@ -1,6 +1,6 @@
-// The capture layer's read path against libpcap's own, over one capture file
-// of a million frames; the walk of a full receive buffer; and how long a stop
-// takes on a silent loopback adapter.
+// The capture session's read path against libpcap's own, over one capture
+// file of a million frames, and how long a stop takes while a replay waits
+// for its next frame.
 #include <benchmark/benchmark.h>
 #include <pcap/pcap.h>
 #include <time.h>
@@ -16,9 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "capture/Pcap.h"
-#include "capture/CaptureComponent.h"
-#include "tests/common/CaptureFiles.h"
+#include "capture/CaptureSession.h"
 
 namespace {
 
@@ -30,8 +28,8 @@ class BenchFile {
  public:
   BenchFile() {
     m_path = (std::filesystem::temp_directory_path() /
-             ("vantorel-bench-" + std::to_string(::getpid()) + ".pcap"))
-                .string();
+              ("vantorel-bench-" + std::to_string(::getpid()) + ".pcap"))
+                 .string();
     pcap_t* dead = pcap_open_dead(DLT_EN10MB, 262144);
     pcap_dumper_t* dumper = dead ? pcap_dump_open(dead, m_path.c_str()) : nullptr;
     if (!dumper) {
@@ -68,7 +66,7 @@ const BenchFile& File() {
 }
 
 void ignorePcap(u_char*, const pcap_pkthdr*, const u_char*) {}
-void ignoreRecord(void*, const CaptureHeader&, const uint8_t*) {}
+void ignoreFrame(void*, const CapturedFrame&) {}
 
 // libpcap alone: the whole file through pcap_loop into an empty callback.
 int64_t bareRead(const std::string& path) {
@@ -81,39 +79,19 @@ int64_t bareRead(const std::string& path) {
   return BenchFrames;
 }
 
-// libpcap alone again, over a stream with the driver's larger buffer: what
-// the capture layer itself adds shows against this one.
-int64_t bareReadSameBuffer(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw std::runtime_error("cannot open " + path);
-  std::vector<char> buffer(PACKET_FILE_STREAM_BUFFER);
-  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  char err[PCAP_ERRBUF_SIZE] = "";
-  pcap_t* p = pcap_fopen_offline(file, err);
-  if (!p) {
-    std::fclose(file);
-    throw std::runtime_error(err);
-  }
-  const int status = pcap_loop(p, -1, ignorePcap, nullptr);
-  pcap_close(p);
-  if (status < 0) throw std::runtime_error("pcap_loop failed");
-  return BenchFrames;
-}
-
-// The capture layer: the file opened at full speed, read to its end through
-// captureRead into a handler that does nothing.
-int64_t layerRead(const std::string& path) {
+// The capture session: the file opened at full speed, read to its end into
+// a handler that does nothing.
+int64_t sessionRead(const std::string& path) {
   std::string message;
-  auto handle = captureOpenFile(path, false, message);
-  if (!handle) throw std::runtime_error(message);
-  int64_t records = 0;
-  while (!captureAtEnd(handle.get())) {
-    const int32_t n = captureRead(handle.get(), 0, ignoreRecord, nullptr);
-    if (n < 0) throw std::runtime_error(handle->ErrorText.data());
-    records += n;
+  auto session = CaptureSession::openFile(path, ReplayPace::FullSpeed, message);
+  if (!session) throw std::runtime_error(message);
+  int64_t frames = 0;
+  while (session->end() == CaptureEnd::Running) {
+    const int n = session->receive(ignoreFrame, nullptr);
+    if (n < 0) throw std::runtime_error(session->lastError());
+    frames += n;
   }
-  captureClose(handle);
-  return records;
+  return frames;
 }
 
 void BM_BareLibpcapRead(benchmark::State& state) {
@@ -124,15 +102,15 @@ void BM_BareLibpcapRead(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLibpcapRead)->Unit(benchmark::kMillisecond);
 
-void BM_CaptureLayerRead(benchmark::State& state) {
+void BM_CaptureSessionRead(benchmark::State& state) {
   const std::string& path = File().Path();
   int64_t frames = 0;
-  for (auto _ : state) frames += layerRead(path);
+  for (auto _ : state) frames += sessionRead(path);
   if (frames != BenchFrames * static_cast<int64_t>(state.iterations()))
     state.SkipWithError("frames were lost");
   state.SetItemsProcessed(frames);
 }
-BENCHMARK(BM_CaptureLayerRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureSessionRead)->Unit(benchmark::kMillisecond);
 
 // CPU time of the calling thread, which other load on the machine disturbs
 // less than the wall clock does.
@@ -142,29 +120,23 @@ std::chrono::nanoseconds threadTime() {
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// The three reads in turn on every iteration, so that they meet the same
-// cache and load. ratio is the capture layer's CPU time over plain
-// pcap_loop's; ratio_same_buffer over pcap_loop's with the driver's stream
-// buffer, which is what the layer's copy and walk cost.
-void BM_CaptureLayerOverBareRead(benchmark::State& state) {
+// Both reads in turn on every iteration, so that they meet the same cache
+// and load. ratio is the session's CPU time over plain pcap_loop's.
+void BM_CaptureSessionOverBareRead(benchmark::State& state) {
   const std::string& path = File().Path();
   std::chrono::nanoseconds bare{};
-  std::chrono::nanoseconds bareSameBuffer{};
-  std::chrono::nanoseconds layer{};
+  std::chrono::nanoseconds session{};
   int64_t lost = 0;
   for (auto _ : state) {
-    for (int turn = 0; turn < 3; ++turn) {
-      const int which = static_cast<int>((turn + state.iterations()) % 3);
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool bareFirst = (turn + state.iterations()) % 2 == 0;
       const auto start = threadTime();
-      if (which == 0) {
+      if (bareFirst) {
         bareRead(path);
         bare += threadTime() - start;
-      } else if (which == 1) {
-        bareReadSameBuffer(path);
-        bareSameBuffer += threadTime() - start;
       } else {
-        lost += BenchFrames - layerRead(path);
-        layer += threadTime() - start;
+        lost += BenchFrames - sessionRead(path);
+        session += threadTime() - start;
       }
     }
   }
@@ -174,75 +146,54 @@ void BM_CaptureLayerOverBareRead(benchmark::State& state) {
     return std::chrono::duration<double>(d).count();
   };
   state.counters["bare_fps"] = frames / seconds(bare);
-  state.counters["layer_fps"] = frames / seconds(layer);
-  state.counters["ratio"] = seconds(layer) / seconds(bare);
-  state.counters["ratio_same_buffer"] = seconds(layer) / seconds(bareSameBuffer);
+  state.counters["session_fps"] = frames / seconds(session);
+  state.counters["ratio"] = seconds(session) / seconds(bare);
 }
-BENCHMARK(BM_CaptureLayerOverBareRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CaptureSessionOverBareRead)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One full buffer, received once, then walked again and again as records
-// kept back (no receive in between).
-void BM_CaptureReadWalk(benchmark::State& state) {
-  std::string message;
-  auto handle = captureOpenFile(File().Path(), false, message);
-  if (!handle) {
-    state.SkipWithError(message.c_str());
-    return;
+// requestStop while a replay at the recorded pace waits an hour for its
+// next frame: the time from the request until the receive has returned.
+void BM_StopWhileReplayWaits(benchmark::State& state) {
+  const std::string path = File().Path() + ".gap";
+  {
+    pcap_t* dead = pcap_open_dead(DLT_EN10MB, 262144);
+    pcap_dumper_t* dumper = pcap_dump_open(dead, path.c_str());
+    std::vector<u_char> frame(60, 0);
+    for (int i = 0; i < 2; ++i) {
+      pcap_pkthdr h{};
+      h.ts.tv_sec = 1700000000 + i * 3600;
+      h.caplen = h.len = 60;
+      pcap_dump(reinterpret_cast<u_char*>(dumper), &h, frame.data());
+    }
+    pcap_dump_close(dumper);
+    pcap_close(dead);
   }
-  captureRead(handle.get(), 1, ignoreRecord, nullptr);  // receive, hand over one record
-  const int32_t filled = static_cast<int32_t>(handle->Packet->ulBytesReceived);
-  int64_t records = 0;
-  for (auto _ : state) {
-    handle->NextRecord = handle->Buffer.get();
-    handle->BytesLeft = filled;
-    records += captureRead(handle.get(), 0, ignoreRecord, nullptr);
-  }
-  state.SetItemsProcessed(records);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * filled);
-  captureClose(handle);
-}
-BENCHMARK(BM_CaptureReadWalk);
-
-// deactivate on the loopback adapter with no traffic: the capture thread is
-// blocked in a receive that only its read timeout ends. The stop lands at a
-// different point of that wait on each iteration.
-void BM_StopOnSilentLoopback(benchmark::State& state) {
-  if (!hasCaptureRights()) {
-    state.SkipWithError("no CAP_NET_RAW and CAP_NET_ADMIN: cannot capture on lo");
-    return;
-  }
-  CaptureComponent wiretap;
-  const auto& list = wiretap.adapterList();
-  const auto lo = std::find(list.begin(), list.end(), "lo");
-  if (lo == list.end()) {
-    state.SkipWithError("no loopback adapter");
-    return;
-  }
-  wiretap.selectAdapter(static_cast<int32_t>(lo - list.begin()));
-  wiretap.setOnFrame([](const uint8_t*, uint16_t) {});
   double longest = 0;
-  int turn = 0;
   for (auto _ : state) {
     std::string message;
-    if (!wiretap.activate(message)) {
+    auto session = CaptureSession::openFile(path, ReplayPace::Recorded, message);
+    if (!session) {
       state.SkipWithError(message.c_str());
-      return;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + 37 * (turn++ % 8)));
-    const auto start = std::chrono::steady_clock::now();
-    const bool stopped = wiretap.deactivate(message);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!stopped) {
-      state.SkipWithError(message.c_str());
-      return;
-    }
+    session->receive(ignoreFrame, nullptr);  // the first frame
+    std::chrono::steady_clock::time_point asked;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      asked = std::chrono::steady_clock::now();
+      session->requestStop();
+    });
+    while (session->end() == CaptureEnd::Running) session->receive(ignoreFrame, nullptr);
+    const auto done = std::chrono::steady_clock::now();
+    stopper.join();
+    const double seconds = std::chrono::duration<double>(done - asked).count();
     state.SetIterationTime(seconds);
     longest = std::max(longest, seconds);
   }
   state.counters["longest_ms"] = longest * 1000;
+  std::filesystem::remove(path);
 }
-BENCHMARK(BM_StopOnSilentLoopback)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_StopWhileReplayWaits)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(16);
 
 }  // namespace
 

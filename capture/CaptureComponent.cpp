@@ -1,67 +1,23 @@
 #include "capture/CaptureComponent.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "capture/CaptureHelper.h"
 
 namespace {
 
-constexpr int ReadTimeoutMs = 100;
 // After a failed receive the thread waits this long before the next one, so
 // that a broken adapter does not keep a core busy.
-constexpr std::chrono::milliseconds FailedReadPause{100};
+constexpr int FailedReadPauseMs = 100;
 
 }  // namespace
 
 EListError::EListError(int32_t index)
     : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")") {}
 
-std::vector<std::string> splitCommaText(const std::string& text) {
-  const size_t n = std::min(text.size(), text.find('\0'));
-  auto at = [&](size_t i) -> unsigned char {
-    return i < n ? static_cast<unsigned char>(text[i]) : 0;
-  };
-  auto blank = [](unsigned char c) { return c >= 1 && c <= ' '; };
-
-  std::vector<std::string> entries;
-  size_t p = 0;
-  while (blank(at(p))) ++p;
-  while (at(p) != 0) {
-    std::string entry;
-    if (at(p) == '"') {
-      ++p;
-      while (at(p) != 0) {
-        const unsigned char c = at(p++);
-        if (c != '"') {
-          entry += static_cast<char>(c);
-        } else if (at(p) == '"') {
-          entry += '"';
-          ++p;
-        } else {
-          break;
-        }
-      }
-    } else {
-      const size_t start = p;
-      while (at(p) > ' ' && at(p) != ',') ++p;
-      entry = text.substr(start, p - start);
-    }
-    entries.push_back(std::move(entry));
-    while (blank(at(p))) ++p;
-    if (at(p) == ',') {
-      do {
-        ++p;
-      } while (blank(at(p)));
-    }
-  }
-  return entries;
-}
-
 // ---------------------------------------------------------------------------
 
-CaptureThread::CaptureThread(CaptureComponent* wiretap) : m_wiretap(wiretap) {
-  if (m_wiretap && m_wiretap->m_handle)
-    PacketSetReadTimeout(m_wiretap->m_handle->Adapter.get(), ReadTimeoutMs);
-}
+CaptureThread::CaptureThread(CaptureComponent* wiretap) : m_wiretap(wiretap) {}
 
 CaptureThread::~CaptureThread() {
   if (m_thread.joinable()) {
@@ -75,38 +31,27 @@ void CaptureThread::resume() {
 }
 
 void CaptureThread::terminate() {
-  {
-    std::lock_guard<std::mutex> lock(m_pauseLock);
-    m_terminated = true;
-  }
-  m_pauseWake.notify_all();
+  m_terminated = true;
+  if (m_wiretap && m_wiretap->m_session) m_wiretap->m_session->requestStop();
 }
 
 void CaptureThread::waitFor() {
   if (m_thread.joinable()) m_thread.join();
 }
 
-void CaptureThread::pause() {
-  std::unique_lock<std::mutex> lock(m_pauseLock);
-  m_pauseWake.wait_for(lock, FailedReadPause, [this] { return terminated(); });
-}
-
 void CaptureThread::execute() {
-  if (!m_wiretap) return;
-  CaptureHandle* handle = m_wiretap->m_handle.get();
-  for (;;) {
-    if (captureAtEnd(handle)) {
-      m_reachedEnd = true;
-      break;
-    }
-    if (terminated()) break;
-    if (captureRead(handle, 0, &CaptureComponent::deliverFrame, m_wiretap) >= 0) {
-      m_readError.clear();
-    } else {
-      m_readError = captureDriverError();
-      // A capture file ends at a read error; nothing to wait for then.
-      if (!captureAtEnd(handle)) pause();
-    }
+  if (!m_wiretap || !m_wiretap->m_session) return;
+  CaptureSession& session = *m_wiretap->m_session;
+  while (session.end() == CaptureEnd::Running && !terminated()) {
+    // A failed receive is tried again after a pause; one that ended the
+    // capture (a damaged file, the adapter gone) ends the loop.
+    if (session.receive(&CaptureComponent::deliverFrame, m_wiretap) < 0 &&
+        session.end() == CaptureEnd::Running)
+      session.pauseFor(FailedReadPauseMs);
+  }
+  if (session.end() != CaptureEnd::Stopped && !terminated()) {
+    m_ending = session.end();
+    m_endText = session.endText();
   }
 }
 
@@ -138,7 +83,7 @@ void CaptureThread::run() {
 
 // ---------------------------------------------------------------------------
 
-CaptureComponent::CaptureComponent() {
+CaptureComponent::CaptureComponent() : m_helperPath(defaultHelperPath()) {
   std::string ignored;
   refreshAdapterList(ignored);
 }
@@ -149,13 +94,13 @@ CaptureComponent::~CaptureComponent() {
   // A thread that ended by itself (a finished file, or an error from the
   // handler) still has to be joined, and its adapter closed.
   if (m_thread) stopThread();
-  captureClose(m_handle);
+  m_session.reset();
 }
 
 bool CaptureComponent::refreshAdapterList(std::string& /*message*/) {
-  std::string names;
-  captureAdapterNames(',', names);
-  m_adapterList = splitCommaText(names);
+  m_adapterList.clear();
+  for (AdapterInfo& adapter : listCaptureAdapters())
+    m_adapterList.push_back(std::move(adapter.name));
   return !m_adapterList.empty();
 }
 
@@ -169,36 +114,39 @@ void CaptureComponent::selectFile(const std::string& path, bool recordedPace) {
 }
 
 bool CaptureComponent::activate(std::string& message) {
-  reapFinishedFile();
-  if (m_active || m_handle) {
+  reapFinished();
+  if (m_active || m_session) {
     message = "Snooping already activated";
     return false;
   }
 
-  std::unique_ptr<CaptureHandle> handle;
+  std::optional<CaptureSession> session;
+  std::string adapter;
+  std::string reason;
   if (m_filePath.empty()) {
     if (m_adapterIndex < 0 || m_adapterIndex >= static_cast<int32_t>(m_adapterList.size()))
       throw EListError(m_adapterIndex);
-    handle = captureOpen(m_adapterList[m_adapterIndex], true, message);
+    adapter = m_adapterList[m_adapterIndex];
+    session = CaptureSession::openThroughHelper(m_helperPath, adapter, message, reason);
   } else {
-    handle = captureOpenFile(m_filePath, m_filePace, message);
-  }
-  if (!handle) {
     // A file's message carries libpcap's reason already.
-    m_driverError = m_filePath.empty() ? captureDriverError() : std::string();
-    return false;
+    session = CaptureSession::openFile(
+        m_filePath, m_filePace ? ReplayPace::Recorded : ReplayPace::FullSpeed, message);
   }
-  m_driverError.clear();
-  m_handle = std::move(handle);
+  m_driverError = reason;
+  if (!session) return false;
+  m_session = std::move(session);
+  m_sessionAdapter = adapter;
 
   if (!m_onFrame) {
-    captureClose(m_handle);
+    m_session.reset();
     message = "No Packet Read Callback function assigned";
     return false;
   }
 
   m_fileDone = false;
   m_fileError.clear();
+  m_liveEnding = CaptureEnd::Running;
   m_thread = std::make_unique<CaptureThread>(this);
   m_thread->onTerminate = [this] { threadTerminated(); };
   // Active before the thread runs: a short file can end, and its end
@@ -209,7 +157,7 @@ bool CaptureComponent::activate(std::string& message) {
   } catch (...) {
     m_active = false;
     m_thread.reset();
-    captureClose(m_handle);
+    m_session.reset();
     throw;
   }
   return true;
@@ -225,7 +173,7 @@ bool CaptureComponent::deactivate(std::string& message) {
     return false;
   }
   stopThread();
-  captureClose(m_handle);
+  m_session.reset();
   return true;
 }
 
@@ -246,26 +194,28 @@ void CaptureComponent::serveSynchronize() {
   if (onTerminated) onTerminated();
 }
 
-void CaptureComponent::deliverFrame(void* user, const CaptureHeader& header, const uint8_t* data) {
+void CaptureComponent::deliverFrame(void* user, const CapturedFrame& frame) {
   CaptureComponent& self = *static_cast<CaptureComponent*>(user);
-  // The handler's length is 16-bit; a longer frame cannot be told to it
-  // truthfully, and it is never one of the small replies looked for.
-  const uint32_t length = std::min(header.CapturedLength, header.OriginalLength);
-  if (length > 0xFFFF) return;
-  struct Clear {
-    const CaptureHeader*& current;
-    ~Clear() { current = nullptr; }
-  } clear{self.m_currentHeader};
-  self.m_currentHeader = &header;
-  self.m_onFrame(data, static_cast<uint16_t>(length));
+  // The frame handler's length is 16-bit; a longer frame cannot be told to
+  // it truthfully, and it is never one of the small replies looked for.
+  if (frame.bytes.size() > 0xFFFF) return;
+  self.m_onFrame(frame);
 }
 
 void CaptureComponent::threadTerminated() {
-  // The owner may poll Active or fileDone from another thread; the error
-  // text is in place before either tells it the capture is over.
-  const bool reachedEnd = m_thread && m_thread->reachedEnd();
-  m_fileError = reachedEnd ? m_thread->readError() : std::string();
-  m_fileDone = reachedEnd;
+  // The owner may poll Active, fileDone or adapterGone from another thread;
+  // the texts are in place before any of them tells it the capture is over.
+  const CaptureEnd ending = m_thread ? m_thread->ending() : CaptureEnd::Running;
+  const bool fromFile = m_sessionAdapter.empty();
+  if (!fromFile && (ending == CaptureEnd::AdapterGone || ending == CaptureEnd::Error)) {
+    m_liveAdapter = m_sessionAdapter;
+    m_liveReason = m_thread->endText();
+    m_liveEnding = ending;
+  }
+  if (fromFile && (ending == CaptureEnd::EndOfFile || ending == CaptureEnd::Error)) {
+    m_fileError = ending == CaptureEnd::Error ? m_thread->endText() : std::string();
+    m_fileDone = true;
+  }
   m_active = false;
 }
 
@@ -298,9 +248,9 @@ void CaptureComponent::stopThread() {
   m_thread.reset();
 }
 
-void CaptureComponent::reapFinishedFile() {
-  if (m_thread && !m_active && m_thread->reachedEnd()) {
+void CaptureComponent::reapFinished() {
+  if (m_thread && !m_active && m_thread->ending() != CaptureEnd::Running) {
     stopThread();
-    captureClose(m_handle);
+    m_session.reset();
   }
 }

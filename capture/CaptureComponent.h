@@ -9,16 +9,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "capture/Pcap.h"
+#include "capture/CaptureSession.h"
 
 // Frame handler, called on the capture thread: the frame from its Ethernet
-// header on, and its length. The bytes are valid until the handler returns.
-using FrameHandler = std::function<void(const uint8_t* frame, uint16_t length)>;
+// header on, with its time stamp. The bytes are valid until the handler
+// returns; frames longer than 65535 bytes never reach it.
+using FrameHandler = std::function<void(const CapturedFrame& frame)>;
 
 // An index outside a list, as "List index out of bounds (5)".
 class EListError : public std::runtime_error {
@@ -26,16 +28,12 @@ class EListError : public std::runtime_error {
   explicit EListError(int32_t index);
 };
 
-// Entries of a comma text: commas separate them, a blank or control
-// character also ends one (blanks before an entry are skipped), and a
-// double-quoted piece is one entry, "" in it standing for one quote.
-std::vector<std::string> splitCommaText(const std::string& text);
-
 class CaptureComponent;
 
 // The capture thread: created suspended, started by resume, stopped by
-// terminate. When its body ends (stopped, at the end of a capture file, or
-// by an error escaping the handler) its end notification onTerminate is
+// terminate, which wakes a waiting receive at once. When its body ends
+// (stopped, at the end of a capture file, the adapter gone, or by an error
+// escaping the handler) its end notification onTerminate is
 // handed to the owner thread (see CaptureComponent::wakeOwner) and the thread waits
 // until it has run. It never frees itself.
 class CaptureThread {
@@ -52,13 +50,12 @@ class CaptureThread {
   void waitFor();
   // True once the body and the end notification are over.
   bool finished() const { return m_finished; }
-  // True when the body ended because the capture file had no frame left.
-  bool reachedEnd() const { return m_reachedEnd; }
+  // How the capture ended by itself (Running when stopped or stalled) and
+  // the reason. Read them once the body is over.
+  CaptureEnd ending() const { return m_ending; }
+  const std::string& endText() const { return m_endText; }
   // What escaped the frame handler, if anything.
   std::exception_ptr fatalException() const { return m_fatalException; }
-  // libpcap's reason when the last receive failed; empty after one that
-  // worked. Read it once the body is over.
-  const std::string& readError() const { return m_readError; }
 
   std::function<void()> onTerminate;
 
@@ -66,17 +63,14 @@ class CaptureThread {
   friend class CaptureComponent;
   void execute();
   void run();
-  void pause();
 
   CaptureComponent* m_wiretap;
   std::thread m_thread;
   std::atomic<bool> m_terminated{false};
   std::atomic<bool> m_finished{false};
-  std::atomic<bool> m_reachedEnd{false};
+  CaptureEnd m_ending = CaptureEnd::Running;
+  std::string m_endText;
   std::exception_ptr m_fatalException;
-  std::string m_readError;
-  std::mutex m_pauseLock;
-  std::condition_variable m_pauseWake;
 };
 
 class CaptureComponent {
@@ -86,7 +80,7 @@ class CaptureComponent {
   CaptureComponent(const CaptureComponent&) = delete;
   CaptureComponent& operator=(const CaptureComponent&) = delete;
 
-  // Fills the adapter list from the driver; true when it holds an entry.
+  // Fills the adapter list from libpcap; true when it holds an entry.
   bool refreshAdapterList(std::string& message);
   // Selects an adapter of the list; an index outside it is ignored.
   void selectAdapter(int32_t index);
@@ -94,8 +88,9 @@ class CaptureComponent {
   // adapter, at the recorded pace or at full speed; an empty path returns
   // to the adapter.
   void selectFile(const std::string& path, bool recordedPace);
-  // Opens the selected adapter (or file) and starts the capture thread.
-  // Throws EListError when no adapter is at the selected index.
+  // Opens the selected adapter (through the capture helper) or file and
+  // starts the capture thread. Throws EListError when no adapter is at the
+  // selected index.
   bool activate(std::string& message);
   // Stops the capture thread and closes the adapter. On the owner thread it
   // keeps serving the end notification while it waits.
@@ -106,6 +101,9 @@ class CaptureComponent {
   bool Active() const { return m_active; }
   // Assign while no capture runs.
   void setOnFrame(FrameHandler handler) { m_onFrame = std::move(handler); }
+  // The capture helper that live capture runs; defaultHelperPath() unless set.
+  void setHelperPath(std::string path) { m_helperPath = std::move(path); }
+  const std::string& helperPath() const { return m_helperPath; }
 
   // True once a capture file delivered its last frame and its thread ended,
   // also when a read error ended it early. A later activate starts afresh.
@@ -113,9 +111,13 @@ class CaptureComponent {
   // Once fileDone: libpcap's reason when a read error (a damaged or cut-off
   // file) ended the capture file before its end; empty for a clean end.
   const std::string& fileError() const { return m_fileError; }
-  // On the capture thread during OnFrame: the header of the frame being
-  // delivered (its time stamp); nullptr otherwise.
-  const CaptureHeader* currentHeader() const { return m_currentHeader; }
+  // How a live capture ended by itself: AdapterGone when its adapter went
+  // away, Error after a failed read; Running while it runs, after a stop and
+  // after a later activate. The adapter's name and the reason are kept.
+  CaptureEnd liveEnding() const { return m_liveEnding; }
+  bool adapterGone() const { return m_liveEnding == CaptureEnd::AdapterGone; }
+  const std::string& liveAdapter() const { return m_liveAdapter; }
+  const std::string& liveReason() const { return m_liveReason; }
   // libpcap's reason when the last activate failed to open an adapter;
   // empty otherwise (a capture file's message holds the reason itself).
   const std::string& lastDriverError() const { return m_driverError; }
@@ -135,17 +137,19 @@ class CaptureComponent {
  private:
   friend class CaptureThread;
 
-  static void deliverFrame(void* user, const CaptureHeader& header, const uint8_t* data);
+  static void deliverFrame(void* user, const CapturedFrame& frame);
   void threadTerminated();
   // Capture thread: have the end notification run on the owner thread.
   void handOverEnd(CaptureThread& thread);
   // Owner thread: waits for the thread to end while serving hand-overs,
   // then frees it.
   void stopThread();
-  // After a capture file ended: frees the thread and closes the file.
-  void reapFinishedFile();
+  // After a capture ended by itself: frees the thread and closes the session.
+  void reapFinished();
 
-  std::unique_ptr<CaptureHandle> m_handle;
+  std::optional<CaptureSession> m_session;
+  std::string m_sessionAdapter;  // the adapter of a live session; empty for a file
+  std::string m_helperPath;
   std::vector<std::string> m_adapterList;
   int32_t m_adapterIndex = 0;
   std::unique_ptr<CaptureThread> m_thread;
@@ -156,7 +160,9 @@ class CaptureComponent {
   bool m_filePace = false;
   std::atomic<bool> m_fileDone{false};
   std::string m_fileError;  // written before m_fileDone is set
-  const CaptureHeader* m_currentHeader = nullptr;
+  std::atomic<CaptureEnd> m_liveEnding{CaptureEnd::Running};
+  std::string m_liveAdapter;  // written before m_liveEnding is set
+  std::string m_liveReason;
   std::string m_driverError;
 
   std::mutex m_syncLock;

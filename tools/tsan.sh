@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ThreadSanitizer check of the capture component: its start, stop and
-# destroy tests (the Wiretap* cases of test_capture) in a build made with
+# destroy tests (the Wiretap* cases of test_capture, and the session's stop
+# and move) in a build made with
 # -fsanitize=thread, stopping at the first report.
 #
 #   tools/tsan.sh [BUILD_DIR]      (default: build-tsan beside this folder)
@@ -19,4 +20,4 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target test_capture -j "$(nproc)"
 
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"
-exec "$build/tests/test_capture" --gtest_filter='Wiretap*' "${@:2}"
+exec "$build/tests/test_capture" --gtest_filter='Wiretap*:CaptureRead.StopWakesAReceiveAtOnce:CaptureRead.MovedSessionKeepsReading' "${@:2}"

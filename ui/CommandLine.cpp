@@ -7,6 +7,7 @@
 #include <ostream>
 #include <variant>
 
+#include "capture/CaptureHelper.h"
 #include "install/GameInstall.h"
 
 namespace {
@@ -180,10 +181,7 @@ void reportCaptureFailure(const std::string& message, const std::string& driverR
   err << "vantorel: " << message;
   if (!driverReason.empty()) err << ": " << driverReason;
   err << '\n';
-  if (driverReason.find("ermission") != std::string::npos ||
-      driverReason.find("not permitted") != std::string::npos)
-    err << "vantorel: capturing needs the right CAP_NET_RAW; give it once with\n"
-           "  sudo setcap cap_net_raw=eip <path to vantorel>\n";
+  if (lacksCaptureRight(driverReason)) err << "vantorel: " << captureRightsAdvice(defaultHelperPath());
 }
 
 int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& name) {

@@ -87,14 +87,13 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     return anyFrame ? dateTimeFromUnix(lastSeconds, lastMicroseconds) : DateTime(0);
   };
 
-  sniffer.setOnFrame([&](const uint8_t* frame, uint16_t length) {
+  sniffer.setOnFrame([&](const CapturedFrame& frame) {
     if (fromFile) {
-      const CaptureHeader* header = sniffer.currentHeader();
-      lastSeconds = header->Seconds;
-      lastMicroseconds = header->Microseconds;
+      lastSeconds = frame.seconds;
+      lastMicroseconds = frame.microseconds;
       anyFrame = true;
     }
-    table.handleFrame(frame, length);
+    table.handleFrame(frame.bytes.data(), static_cast<uint16_t>(frame.bytes.size()));
   });
   sniffer.onTerminated = [&] { ended.signal(); };
   if (fromFile) {
@@ -142,6 +141,12 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   sniffer.deactivate(message);
   const DateTime judgedAt = fromFile ? lastFrameTime() : currentDateTime();
   const std::string fileError = sniffer.fileError();
+  const std::string liveEnd =
+      sniffer.liveEnding() == CaptureEnd::Running
+          ? std::string()
+          : "adapter \"" + sniffer.liveAdapter() +
+                (sniffer.adapterGone() ? "\" is gone: " : "\" could not be read: ") +
+                sniffer.liveReason();
   // Split replies whose other parts never came are printed as they are.
   table.flushReplies();
   setClock(nullptr);
@@ -149,6 +154,11 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   {
     const auto guard = table.lock();
     out << serversToJson(table.servers(), addonFlagsOf(install), judgedAt);
+  }
+  // A capture that lost its adapter prints what it had; the run fails.
+  if (!liveEnd.empty()) {
+    err << "vantorel: " << liveEnd << '\n';
+    return 1;
   }
   // What was read before the damage is printed; the run still fails.
   if (!fileError.empty()) {

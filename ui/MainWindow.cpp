@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
 
+#include "capture/CaptureHelper.h"
 #include "text/TextTable.h"
 #include "text/Windows1252.h"
 #include "ui/AddonsDialog.h"
@@ -251,14 +253,30 @@ void MainWindow::startCapture() {
   guarded([this] { locateGame(); });
 
   m_capture = std::make_unique<CaptureComponent>();
-  m_capture->setOnFrame(
-      [this](const uint8_t* frame, uint16_t length) { m_serverTable.handleFrame(frame, length); });
+  m_capture->setOnFrame([this](const CapturedFrame& frame) {
+    m_serverTable.handleFrame(frame.bytes.data(), static_cast<uint16_t>(frame.bytes.size()));
+  });
   m_capture->wakeOwner = [this] { emit captureWantsOwner(); };
+  // An adapter that went away is named in the title, and capture resumes
+  // once an interface of that name is back (looked for once a second).
+  m_resumeTimer = new QTimer(this);
+  m_resumeTimer->setInterval(1000);
+  connect(m_resumeTimer, &QTimer::timeout, this, [this] { resumeLostAdapter(); });
   // A replayed file that has run out says so; the list stays as it was.
   m_capture->onTerminated = [this] {
     // Split replies still waiting for parts are shown as they are.
     m_serverTable.flushReplies();
-    if (!m_capture || !m_capture->fileDone()) return;
+    if (!m_capture) return;
+    if (m_capture->liveEnding() != CaptureEnd::Running) {
+      m_titleBeforeLoss = windowTitle();
+      const std::string line = "Adapter \"" + m_capture->liveAdapter() + "\" is gone: " +
+                               m_capture->liveReason();
+      std::cerr << "vantorel: " << line << "; capture resumes when it is back\n";
+      setWindowTitle(fromWindows1252(line));
+      m_resumeTimer->start();
+      return;
+    }
+    if (!m_capture->fileDone()) return;
     if (m_capture->fileError().empty()) {
       setWindowTitle(windowTitle() + " - replay finished");
     } else {
@@ -298,10 +316,29 @@ void MainWindow::captureOnChosenAdapter() {
   std::string message;
   if (m_capture->Active() && !m_capture->deactivate(message)) throw std::runtime_error(message);
   m_capture->selectAdapter(m_adapterCombo->currentIndex());
+  m_resumeTimer->stop();
   if (!m_capture->activate(message)) {
-    reportCaptureFailure(message, m_capture->lastDriverError(), std::cerr);
-    throw std::runtime_error(message);
+    const std::string reason = m_capture->lastDriverError();
+    reportCaptureFailure(message, reason, std::cerr);
+    // The box says why, and what to do when the right is missing.
+    std::string text = message;
+    if (!reason.empty()) text += "\r" + reason;
+    if (lacksCaptureRight(reason)) {
+      std::string advice = captureRightsAdvice(m_capture->helperPath());
+      std::replace(advice.begin(), advice.end(), '\n', '\r');
+      text += "\r\r" + advice;
+    }
+    throw std::runtime_error(text);
   }
+}
+
+void MainWindow::resumeLostAdapter() {
+  if (!m_capture || m_capture->Active() || !adapterPresent(m_capture->liveAdapter())) return;
+  std::string message;
+  if (!m_capture->activate(message)) return;  // tried again on the next tick
+  m_resumeTimer->stop();
+  std::cerr << "vantorel: capturing on " << m_capture->liveAdapter() << " again\n";
+  setWindowTitle(m_titleBeforeLoss);
 }
 
 void MainWindow::toggleFreeze() {

@@ -109,6 +109,8 @@ class MainWindow : public QWidget {
   void startCapture();
   // Captures on the adapter chosen in the combo box.
   void captureOnChosenAdapter();
+  // Capture resumes on an adapter that went away, once it is back.
+  void resumeLostAdapter();
   // The adapter list opens as wide as the window and closes to its size.
   void widenAdapterList();
   void narrowAdapterList();
@@ -130,6 +132,9 @@ class MainWindow : public QWidget {
   int m_language = 1;
   DisplayOptions m_displayOptions;
   std::unique_ptr<CaptureComponent> m_capture;
+  // Looks once a second for an adapter that went away; runs only then.
+  QTimer* m_resumeTimer = nullptr;
+  QString m_titleBeforeLoss;
 
   QFrame* m_topPanel;
   QLabel* m_panelBackdrop;

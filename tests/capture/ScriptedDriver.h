@@ -1,24 +1,24 @@
 #pragma once
-// The driver as the capture tests script it: adapters that are capture files
-// standing in for interfaces, calls that fail on cue, and a record of the
-// calls made. Everything is undone when the object goes, even after a
-// failed assertion.
+// The capture layer as the capture tests script it: adapters that are
+// capture files standing in for interfaces, steps that fail on cue, and a
+// record of the steps taken. Everything is undone when the object goes,
+// even after a failed assertion.
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "capture/PacketDriver.h"
+#include "capture/CaptureSession.h"
 
 class ScriptedDriver {
  public:
   ScriptedDriver() {
-    PacketSetFaultScript([this](PacketFault call) { return Asked(call); });
+    setCaptureFaultScript([this](CaptureStep step) { return asked(step); });
   }
   ~ScriptedDriver() {
-    PacketSetFaultScript({});
-    PacketSetStandInAdapters({});
-    PacketSetDeviceLister({});
+    setCaptureFaultScript({});
+    setStandInAdapters({});
+    setAdapterLister({});
   }
   ScriptedDriver(const ScriptedDriver&) = delete;
   ScriptedDriver& operator=(const ScriptedDriver&) = delete;
@@ -27,65 +27,65 @@ class ScriptedDriver {
   // silent. Adapters list in the order added.
   void standIn(const std::string& name, const std::string& file) {
     std::map<std::string, std::string> standIns;
-    std::vector<PacketDevice> devices;
+    std::vector<AdapterInfo> adapters;
     {
       std::lock_guard<std::mutex> lock(m_lock);
       m_standIns[name] = file;
-      m_devices.push_back({name, "stand-in for " + file});
+      m_adapters.push_back({name, "stand-in for " + file});
       standIns = m_standIns;
-      devices = m_devices;
+      adapters = m_adapters;
     }
-    PacketSetStandInAdapters(standIns);
-    PacketSetDeviceLister([devices](std::vector<PacketDevice>& out) {
-      out = devices;
+    setStandInAdapters(standIns);
+    setAdapterLister([adapters](std::vector<AdapterInfo>& out) {
+      out = adapters;
       return true;
     });
   }
 
-  // The call fails `times` times, after `after` more calls of it succeed.
-  void fail(PacketFault call, int after = 0, int times = 1) {
+  // The step fails `times` times, after `after` more passes of it succeed.
+  void fail(CaptureStep step, int after = 0, int times = 1) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_rules[call] = {after, times};
+    m_rules[step] = {after, times};
   }
 
-  // The calls asked about so far, in order.
-  std::vector<PacketFault> Calls() {
+  // The steps asked about so far, in order.
+  std::vector<CaptureStep> steps() {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_calls;
+    return m_steps;
   }
-  int callsOf(PacketFault call) {
+  int countOf(CaptureStep step) {
     std::lock_guard<std::mutex> lock(m_lock);
     int n = 0;
-    for (PacketFault c : m_calls) n += c == call;
+    for (CaptureStep s : m_steps) n += s == step;
     return n;
   }
-  void clearCalls() {
+  void clearSteps() {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_calls.clear();
+    m_steps.clear();
   }
 
  private:
   struct Rule {
-    int After = 0;
-    int Times = 0;
+    int after = 0;
+    int times = 0;
   };
 
-  bool Asked(PacketFault call) {
+  bool asked(CaptureStep step) {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_calls.push_back(call);
-    const auto it = m_rules.find(call);
-    if (it == m_rules.end() || it->second.Times == 0) return false;
-    if (it->second.After > 0) {
-      --it->second.After;
+    m_steps.push_back(step);
+    const auto it = m_rules.find(step);
+    if (it == m_rules.end() || it->second.times == 0) return false;
+    if (it->second.after > 0) {
+      --it->second.after;
       return false;
     }
-    --it->second.Times;
+    --it->second.times;
     return true;
   }
 
   std::mutex m_lock;
   std::map<std::string, std::string> m_standIns;
-  std::vector<PacketDevice> m_devices;
-  std::map<PacketFault, Rule> m_rules;
-  std::vector<PacketFault> m_calls;
+  std::vector<AdapterInfo> m_adapters;
+  std::map<CaptureStep, Rule> m_rules;
+  std::vector<CaptureStep> m_steps;
 };

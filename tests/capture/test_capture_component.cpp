@@ -1,11 +1,7 @@
 // The capture component: its states, its thread and the hand-over of the
-// thread's end to the owner, over capture files, the scripted driver's
-// adapters and a live loopback.
-#include <arpa/inet.h>
+// thread's end to the owner, over capture files and the scripted driver's
+// adapters.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,14 +34,15 @@ struct Received {
   }
 };
 
-FrameHandler recorder(Received& into, const CaptureComponent& wiretap) {
-  return [&into, &wiretap](const uint8_t* frame, uint16_t length) {
-    const CaptureHeader* header = wiretap.currentHeader();
+FrameHandler recorder(Received& into) {
+  return [&into](const CapturedFrame& frame) {
     std::lock_guard<std::mutex> lock(into.Lock);
-    into.Frames.emplace_back(frame, frame + length);
-    into.Stamps.emplace_back(header ? header->Seconds : 0, header ? header->Microseconds : 0);
+    into.Frames.emplace_back(frame.bytes.begin(), frame.bytes.end());
+    into.Stamps.emplace_back(static_cast<uint32_t>(frame.seconds), frame.microseconds);
   };
 }
+
+const std::string HelperPath = VANTOREL_BINARY_DIR "/app/vantorel-capture";
 
 // A file whose second frame comes an hour after the first at the recorded
 // pace: its capture keeps running until stopped.
@@ -71,9 +68,9 @@ TEST(Wiretap, ActivateAndDeactivateFollowTheStates) {
   EXPECT_EQ(message, "No Packet Read Callback function assigned");
   EXPECT_FALSE(wiretap.Active());
   EXPECT_EQ(openDescriptorCount(), descriptors);
-  EXPECT_EQ(PacketOpenAdapterCount(), 0);
+  EXPECT_EQ(openSessionCount(), 0);
 
-  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got));
   for (int round = 0; round < 2; ++round) {
     message.clear();
     ASSERT_TRUE(wiretap.activate(message)) << message;
@@ -88,19 +85,20 @@ TEST(Wiretap, ActivateAndDeactivateFollowTheStates) {
     EXPECT_FALSE(wiretap.Active());
     EXPECT_FALSE(wiretap.fileDone());
     EXPECT_EQ(openDescriptorCount(), descriptors);
-    EXPECT_EQ(PacketOpenAdapterCount(), 0);
+    EXPECT_EQ(openSessionCount(), 0);
   }
   EXPECT_FALSE(wiretap.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 }
 
 TEST(Wiretap, SelectAdapterKeepsIndexInsideTheList) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& out) {
+  setAdapterLister([](std::vector<AdapterInfo>& out) {
     out = {{"no-such-nic0", ""}, {"no-such-nic1", ""}, {"no-such-nic2", ""}};
     return true;
   });
   CaptureComponent wiretap;
-  PacketSetDeviceLister({});
+  setAdapterLister({});
+  wiretap.setHelperPath(HelperPath);
   ASSERT_EQ(wiretap.adapterList().size(), 3u);
   EXPECT_EQ(wiretap.adapterIndex(), 0);
   for (const auto& [select, expected] : std::vector<std::pair<int32_t, int32_t>>{
@@ -109,7 +107,7 @@ TEST(Wiretap, SelectAdapterKeepsIndexInsideTheList) {
     EXPECT_EQ(wiretap.adapterIndex(), expected) << select;
   }
 
-  wiretap.setOnFrame([](const uint8_t*, uint16_t) {});
+  wiretap.setOnFrame([](const CapturedFrame&) {});
   wiretap.selectAdapter(2);
   std::string message;
   EXPECT_FALSE(wiretap.activate(message));
@@ -151,7 +149,7 @@ TEST(Wiretap, FileReplaysToItsEndAtBothPaces) {
     std::thread::id terminatedOn;
     {
       CaptureComponent wiretap;
-      wiretap.setOnFrame(recorder(got, wiretap));
+      wiretap.setOnFrame(recorder(got));
       wiretap.onTerminated = [&] {
         terminatedOn = std::this_thread::get_id();
         ++terminated;
@@ -163,7 +161,6 @@ TEST(Wiretap, FileReplaysToItsEndAtBothPaces) {
         ASSERT_TRUE(waitUntil([&] { return terminated == round; }));
         EXPECT_TRUE(wiretap.fileDone());
         EXPECT_FALSE(wiretap.Active());
-        EXPECT_EQ(wiretap.currentHeader(), nullptr);
       }
       // Without an owner to wake, the end ran on the capture thread.
       EXPECT_NE(terminatedOn, std::this_thread::get_id());
@@ -186,7 +183,7 @@ TEST(Wiretap, FramesTooLongForTheHandlerAreLeftOut) {
   writeCaptureFile(file.str(), frames);
   Received got;
   CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got));
   wiretap.selectFile(file.str(), false);
   std::string message;
   ASSERT_TRUE(wiretap.activate(message)) << message;
@@ -204,7 +201,7 @@ TEST(Wiretap, EndNotificationIsServedOnTheOwnerThread) {
   std::thread::id terminatedOn;
   bool activeWhenWoken = false;
   CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got));
   wiretap.wakeOwner = [&] { ++wakes; };
   wiretap.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
   wiretap.selectFile(file.str(), false);
@@ -238,7 +235,7 @@ TEST(Wiretap, DeactivateServesTheEndWhileItWaits) {
   std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
   CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got));
   wiretap.wakeOwner = [&] { ++wakes; };  // the owner never gets round to it
   wiretap.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
   wiretap.selectFile(file.str(), true);
@@ -263,7 +260,7 @@ TEST(Wiretap, DestroyingWhileCapturingStopsAndCloses) {
     Received got;
     std::atomic<int> terminated{0};
     auto wiretap = std::make_unique<CaptureComponent>();
-    wiretap->setOnFrame(recorder(got, *wiretap));
+    wiretap->setOnFrame(recorder(got));
     if (withOwner) wiretap->wakeOwner = [] {};
     wiretap->onTerminated = [&] { ++terminated; };
     wiretap->selectFile(file.str(), true);
@@ -286,13 +283,13 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   writeCaptureFile(secondFile.str(), second);
   driver.standIn("fake0", firstFile.str());
   driver.standIn("fake1", secondFile.str());
-  driver.fail(PacketFault::ReceivePacket);  // the first receive; the thread tries again
+  driver.fail(CaptureStep::Receive);  // the first receive; the thread tries again
 
   Received got;
   std::atomic<int> terminated{0};
   auto wiretap = std::make_unique<CaptureComponent>();
   EXPECT_EQ(wiretap->adapterList(), (std::vector<std::string>{"fake0", "fake1"}));
-  wiretap->setOnFrame(recorder(got, *wiretap));
+  wiretap->setOnFrame(recorder(got));
   wiretap->onTerminated = [&] { ++terminated; };
   std::string message;
   ASSERT_TRUE(wiretap->activate(message)) << message;
@@ -306,8 +303,8 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   EXPECT_FALSE(wiretap->Active());
   EXPECT_FALSE(wiretap->fileDone());
   EXPECT_EQ(terminated, 1);
-  EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  EXPECT_GE(driver.callsOf(PacketFault::ReceivePacket), 2);
+  EXPECT_EQ(openSessionCount(), 0);
+  EXPECT_GE(driver.countOf(CaptureStep::Receive), 2);
 
   // Another adapter, then destroyed while it captures.
   wiretap->selectAdapter(1);
@@ -315,8 +312,7 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   ASSERT_TRUE(waitUntil([&] { return got.count() == first.size() + second.size(); }));
   wiretap.reset();
   EXPECT_EQ(terminated, 2);
-  EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  EXPECT_EQ(PacketAllocatedPacketCount(), 0);
+  EXPECT_EQ(openSessionCount(), 0);
 
   std::vector<std::vector<uint8_t>> expected;
   for (const auto& f : first) expected.push_back(f.Bytes);
@@ -331,15 +327,15 @@ TEST(Wiretap, FailedOpenLeavesItIdle) {
   driver.standIn("fake0", file.str());
   Received got;
   CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got));
 
-  driver.fail(PacketFault::SetBuff);
+  driver.fail(CaptureStep::SetBuffer);
   std::string message;
   EXPECT_FALSE(wiretap.activate(message));
   EXPECT_EQ(message, "Not enough memory to allocate Driver buffer");
   EXPECT_EQ(wiretap.lastDriverError(), "scripted failure");
   EXPECT_FALSE(wiretap.Active());
-  EXPECT_EQ(PacketOpenAdapterCount(), 0);
+  EXPECT_EQ(openSessionCount(), 0);
   EXPECT_FALSE(wiretap.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 
@@ -360,7 +356,7 @@ TEST(Wiretap, DamagedFileEndsWithItsReason) {
   Received got;
   std::atomic<int> wakes{0};
   CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got, wiretap));
+  wiretap.setOnFrame(recorder(got));
   wiretap.wakeOwner = [&] { ++wakes; };
   std::string message;
   int expectedWakes = 0;
@@ -395,7 +391,7 @@ TEST(Wiretap, ThrowingHandlerStallsTheCapture) {
   std::atomic<int> terminated{0};
   {
     CaptureComponent wiretap;
-    wiretap.setOnFrame([&](const uint8_t*, uint16_t) {
+    wiretap.setOnFrame([&](const CapturedFrame&) {
       if (++calls == 2) throw std::runtime_error("handler failed");
     });
     wiretap.onTerminated = [&] { ++terminated; };
@@ -416,218 +412,32 @@ TEST(Wiretap, ThrowingHandlerStallsTheCapture) {
   EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
-// ---------------------------------------------------------------------------
-// Live capture on the loopback interface.
-
-class UdpSocket {
- public:
-  UdpSocket() : m_fd(socket(AF_INET, SOCK_DGRAM, 0)) {}
-  ~UdpSocket() {
-    if (m_fd >= 0) close(m_fd);
+TEST(AdapterList, ComponentTakesTheList) {
+  {
+    setAdapterLister([](std::vector<AdapterInfo>& out) {
+      out = {{"alpha", ""}, {"my card", ""}, {"lo", ""}};
+      return true;
+    });
+    CaptureComponent wiretap;
+    EXPECT_EQ(wiretap.adapterList(), (std::vector<std::string>{"alpha", "my card", "lo"}));
+    std::string message;
+    EXPECT_TRUE(wiretap.refreshAdapterList(message));
   }
-  UdpSocket(const UdpSocket&) = delete;
-  UdpSocket& operator=(const UdpSocket&) = delete;
-  int Fd() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
-sockaddr_in loopback(uint8_t last, uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(0x7F000000u | last);
-  a.sin_port = htons(port);
-  return a;
-}
-
-// An IPv4 datagram from source port 8911 as captured: where it came from,
-// where it went, and its payload; Valid only when every length in the
-// headers agrees with the frame.
-struct Datagram {
-  bool Valid = false;
-  uint32_t Source = 0;
-  uint16_t DestinationPort = 0;
-  std::string Payload;
-};
-
-Datagram from8911(const std::vector<uint8_t>& f) {
-  Datagram d;
-  auto at16 = [&](size_t i) { return static_cast<uint16_t>(f[i] << 8 | f[i + 1]); };
-  if (f.size() < 14 + 20 + 8 || at16(12) != 0x0800 || (f[14] >> 4) != 4) return d;
-  const size_t ihl = size_t(f[14] & 0x0F) * 4;
-  if (ihl < 20 || f[14 + 9] != 17 || f.size() < 14 + ihl + 8) return d;
-  const size_t udp = 14 + ihl;
-  if (at16(udp) != 8911) return d;
-  d.Source = uint32_t(f[26]) << 24 | uint32_t(f[27]) << 16 | uint32_t(f[28]) << 8 | f[29];
-  d.DestinationPort = at16(udp + 2);
-  d.Payload.assign(f.begin() + long(udp + 8), f.end());
-  d.Valid = at16(16) == f.size() - 14 && at16(udp + 4) == f.size() - udp;
-  return d;
-}
-
-// Capture on lo, with a receiving socket on 127.0.0.1 and senders that the
-// tests bind to port 8911. What the handler records outlives the component,
-// whose thread writes into it.
-class WiretapLive : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!hasCaptureRights()) GTEST_SKIP() << "no CAP_NET_RAW: cannot capture on lo";
-    const auto& list = m_wiretap.adapterList();
-    const auto lo = std::find(list.begin(), list.end(), "lo");
-    ASSERT_NE(lo, list.end()) << "no loopback adapter in the list";
-    m_wiretap.selectAdapter(static_cast<int32_t>(lo - list.begin()));
-    m_wiretap.setOnFrame(recorder(m_got, m_wiretap));
-
-    ASSERT_GE(m_receiver.Fd(), 0);
-    m_receiverAddress = loopback(1, 0);
-    ASSERT_EQ(bindTo(m_receiver, m_receiverAddress), 0);
-    socklen_t length = sizeof m_receiverAddress;
-    ASSERT_EQ(getsockname(m_receiver.Fd(), reinterpret_cast<sockaddr*>(&m_receiverAddress), &length),
-              0);
-  }
-
-  // Binds the senders to port 8911 on 127.0.0.1 and 127.0.0.2; the reason
-  // why not, if another program holds the port. Tests running side by side
-  // share it.
-  std::string bindSenders() {
-    const int yes = 1;
-    for (size_t i = 0; i < 2; ++i) {
-      if (m_senders[i].Fd() >= 0)
-        setsockopt(m_senders[i].Fd(), SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
-      if (m_senders[i].Fd() < 0 || bindTo(m_senders[i], loopback(uint8_t(1 + i), 8911)) != 0)
-        return "port 8911 on 127.0.0." + std::to_string(1 + i) +
-               " is not ours to send from: " + std::strerror(errno);
+  {
+    setAdapterLister([](std::vector<AdapterInfo>& out) { return out.clear(), true; });
+    CaptureComponent wiretap;
+    std::string message;
+    EXPECT_FALSE(wiretap.refreshAdapterList(message));
+    wiretap.setOnFrame([](const CapturedFrame&) {});
+    try {
+      wiretap.activate(message);
+      ADD_FAILURE() << "no list index error";
+    } catch (const EListError& e) {
+      EXPECT_STREQ(e.what(), "List index out of bounds (0)");
     }
-    return {};
+    EXPECT_FALSE(wiretap.Active());
   }
-
-  static int bindTo(const UdpSocket& s, const sockaddr_in& a) {
-    return ::bind(s.Fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
-  }
-
-  bool send(size_t sender, const std::string& payload) {
-    return sendto(m_senders[sender].Fd(), payload.data(), payload.size(), 0,
-                  reinterpret_cast<const sockaddr*>(&m_receiverAddress),
-                  sizeof m_receiverAddress) == ssize_t(payload.size());
-  }
-
-  // Our datagrams among the frames seen so far (lo also carries others).
-  std::vector<Datagram> ourDatagrams() {
-    std::vector<Datagram> ours;
-    std::lock_guard<std::mutex> lock(m_got.Lock);
-    for (const auto& f : m_got.Frames) {
-      Datagram d = from8911(f);
-      if (d.DestinationPort == ntohs(m_receiverAddress.sin_port) &&
-          d.Payload.find(m_marker) != std::string::npos)
-        ours.push_back(std::move(d));
-    }
-    return ours;
-  }
-
-  const std::string m_marker = "\\vantorel-test\\" + std::to_string(getpid());
-  Received m_got;  // before the component: it is written until the component is gone
-  CaptureComponent m_wiretap;
-  UdpSocket m_receiver;
-  UdpSocket m_senders[2];
-  sockaddr_in m_receiverAddress{};
-};
-
-TEST_F(WiretapLive, SeesEveryDatagramFromPort8911) {
-  if (const std::string why = bindSenders(); !why.empty()) GTEST_SKIP() << why;
-  std::string message;
-  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
-  std::ifstream flags("/sys/class/net/lo/flags");
-  unsigned flagBits = 0;
-  flags >> std::hex >> flagBits;
-  EXPECT_TRUE(flagBits & 0x100) << "lo is not in promiscuous mode";
-
-  std::vector<std::pair<uint32_t, std::string>> sent;
-  for (size_t i = 0; i < 6; ++i) {
-    const size_t sender = i % 2;
-    sent.emplace_back(0x7F000001u + sender,
-                      "\\gamename\\giants" + m_marker + "\\n\\" + std::to_string(i));
-    ASSERT_TRUE(send(sender, sent.back().second)) << std::strerror(errno);
-  }
-  EXPECT_TRUE(waitUntil([&] { return ourDatagrams().size() >= sent.size(); }));
-  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
-  const std::vector<Datagram> ours = ourDatagrams();
-  ASSERT_EQ(ours.size(), sent.size());
-  for (size_t i = 0; i < sent.size(); ++i) {
-    EXPECT_TRUE(ours[i].Valid) << i;
-    EXPECT_EQ(ours[i].Source, sent[i].first) << i;
-    EXPECT_EQ(ours[i].Payload, sent[i].second) << i;
-  }
-}
-
-// The payload of datagram n: its number, then a filler whose length and
-// bytes follow from n, so that any damage shows.
-std::string flowPayload(const std::string& marker, uint32_t n) {
-  std::string filler((n * 37) % 400, static_cast<char>('a' + n % 26));
-  return "\\gamename\\giants" + marker + "\\n\\" + std::to_string(n) + "\\f\\" + filler;
-}
-
-TEST_F(WiretapLive, StopsWhileTrafficFlows) {
-  if (const std::string why = bindSenders(); !why.empty()) GTEST_SKIP() << why;
-  std::string message;
-  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
-
-  std::atomic<uint32_t> sentCount{0};
-  struct Sender {
-    std::atomic<bool> Stop{false};
-    std::thread Thread;
-    ~Sender() {
-      Stop = true;
-      if (Thread.joinable()) Thread.join();
-    }
-  } sender;
-  sender.Thread = std::thread([&] {
-    for (uint32_t n = 0; !sender.Stop; ++n) {
-      send(0, flowPayload(m_marker, n));
-      ++sentCount;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  });
-  ASSERT_TRUE(waitUntil([&] { return ourDatagrams().size() >= 200; }));
-
-  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
-  EXPECT_FALSE(m_wiretap.Active());
-  EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  const size_t framesAtStop = m_got.count();
-  const uint32_t sentAtStop = sentCount;
-  ASSERT_TRUE(waitUntil([&] { return sentCount >= sentAtStop + 100; }));
-  sender.Stop = true;
-  sender.Thread.join();
-  EXPECT_EQ(m_got.count(), framesAtStop) << "a frame reached the handler after the stop";
-
-  // Every datagram handed over is whole and in sending order, with none
-  // twice; the last ones may be lost with the adapter's buffer.
-  const std::vector<Datagram> ours = ourDatagrams();
-  ASSERT_GE(ours.size(), 200u);
-  long last = -1;
-  for (size_t i = 0; i < ours.size(); ++i) {
-    const Datagram& d = ours[i];
-    ASSERT_TRUE(d.Valid) << i;
-    const size_t at = d.Payload.find("\\n\\");
-    ASSERT_NE(at, std::string::npos) << i;
-    const long n = std::stol(d.Payload.substr(at + 3));
-    EXPECT_GT(n, last) << i;
-    last = n;
-    EXPECT_EQ(d.Payload, flowPayload(m_marker, static_cast<uint32_t>(n))) << i;
-  }
-}
-
-TEST_F(WiretapLive, StopsOnASilentAdapter) {
-  std::string message;
-  for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
-    // Long enough for the capture thread to wait in a receive that only its
-    // read timeout can end; how long the stop then takes is benchmarked.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
-    EXPECT_FALSE(m_wiretap.Active());
-    EXPECT_EQ(PacketOpenAdapterCount(), 0);
-  }
+  setAdapterLister({});
 }
 
 }  // namespace

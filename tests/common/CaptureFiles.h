@@ -5,6 +5,7 @@
 #include <pcap/pcap.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct TestFrame {
   int64_t Seconds = 0;
   int64_t Microseconds = 0;
   std::vector<uint8_t> Bytes;
+  uint32_t WireLength = 0;  // length on the wire when a snapshot length cut the frame
 };
 
 // A frame of the given length whose bytes tell its index: 4 index bytes
@@ -70,7 +72,7 @@ inline void writeCaptureFile(const std::string& path, const std::vector<TestFram
     h.ts.tv_sec = static_cast<time_t>(f.Seconds);
     h.ts.tv_usec = static_cast<suseconds_t>(f.Microseconds);
     h.caplen = static_cast<bpf_u_int32>(f.Bytes.size());
-    h.len = h.caplen;
+    h.len = std::max<bpf_u_int32>(h.caplen, f.WireLength);
     pcap_dump(reinterpret_cast<u_char*>(dumper), &h, f.Bytes.data());
   }
   pcap_dump_close(dumper);

@@ -14,7 +14,7 @@
 #include "FrameBuilder.h"
 #include "RecordingPlatform.h"
 #include "UiTestSupport.h"
-#include "capture/PacketDriver.h"
+#include "capture/CaptureSession.h"
 #include "servers/ServerTable.h"
 #include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
@@ -26,7 +26,7 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { testApp(); }
-  void TearDown() override { PacketSetDeviceLister(nullptr); }
+  void TearDown() override { setAdapterLister(nullptr); }
 
   std::unique_ptr<MainWindow> makeWindow(StartOptions options = {}) {
     options.GameDirOverride = Game.dir();
@@ -47,7 +47,7 @@ struct WidgetCase {
 TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   // A lister with one adapter that cannot be opened keeps the test off the
   // real network.
-  PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
+  setAdapterLister([](std::vector<AdapterInfo>& devices) {
     devices = {{"nosuchadapter0", ""}};
     return true;
   });
@@ -108,12 +108,13 @@ TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   EXPECT_FALSE(blinkTimer->isActive());  // the patch is present
   // The adapter that failed to open was reported once; the window runs on.
   ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text, "Cannot Open Adapter \"nosuchadapter0\"");
+  EXPECT_EQ(Platform.Boxes[0].Text.rfind("Cannot Open Adapter \"nosuchadapter0\"\r", 0), 0u)
+      << Platform.Boxes[0].Text;
   EXPECT_EQ(adapterCombo->itemText(0), "nosuchadapter0");
 }
 
 TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
   EXPECT_EQ(window->language(), 1);
   EXPECT_EQ(window->displayOptions(), DisplayOptions());
@@ -129,7 +130,7 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
 // The window shows the icon that the desktop menu shows: each installed size,
 // pixel for pixel.
 TEST_F(MainWindowTest, WindowIconIsTheMenuIcon) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
+  setAdapterLister([](std::vector<AdapterInfo>& devices) {
     devices = {{"nosuchadapter0", ""}};
     return true;
   });
@@ -150,7 +151,7 @@ TEST_F(MainWindowTest, WindowIconIsTheMenuIcon) {
 }
 
 TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& devices) {
+  setAdapterLister([](std::vector<AdapterInfo>& devices) {
     devices.clear();
     return true;
   });
@@ -172,7 +173,7 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
 }
 
 TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
   window->serverTable().takeRedrawRequest();
   const char* names[] = {"englishButton", "frenchButton", "germanButton", "italianButton",
@@ -191,7 +192,7 @@ TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
 }
 
 TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
   window->redrawIfDirty();
   const QImage before = window->listView()->picture();
@@ -206,7 +207,7 @@ TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {
 }
 
 TEST_F(MainWindowTest, ARequestMadeWhileTheListIsDrawnSurvivesForTheNextTick) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
   ServerTable& table = window->serverTable();
   table.requestRedraw();
@@ -232,7 +233,7 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   const auto reply = makeFrame("\\gamename\\giants\\hostname\\Kept", {10, 0, 0, 9});
   writeCaptureFile(path.str(), {{1000, 0, reply}, {1000, 1000, reply}});
   std::filesystem::resize_file(path.path(), std::filesystem::file_size(path.path()) - 5);
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   StartOptions options;
   options.CaptureFile = path.str();
   auto window = makeWindow(options);
@@ -255,7 +256,7 @@ TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
   RecordingPlatform platform;
   StartOptions options;
   options.GameDirOverride = "/nonexistent-vantorel-game/";
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   try {
     MainWindow window(platform, options);
     FAIL() << "the window started without a game";
@@ -272,7 +273,7 @@ TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
 }
 
 TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   // A replay at its recorded pace keeps capture running for a minute.
   const TempPath path("rescan");
   const auto reply = makeFrame("\\gamename\\giants", {10, 0, 0, 8});
@@ -288,7 +289,7 @@ TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
 }
 
 TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   Game.write("Giants.exe", 1630209);
   auto window = makeWindow();
   EXPECT_FALSE(window->gameInstall().HasPatch14);
@@ -303,7 +304,7 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
       makeFrame("\\gamename\\giants\\hostname\\Replayed\\numplayers\\1", {10, 0, 0, 7});
   // One second apart at the recorded pace.
   writeCaptureFile(path.str(), {{1000, 0, reply}, {1001, 0, reply}});
-  PacketSetDeviceLister([](std::vector<PacketDevice>& d) { return d.clear(), true; });
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   StartOptions options;
   options.CaptureFile = path.str();
   auto window = makeWindow(options);

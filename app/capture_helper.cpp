@@ -1,0 +1,118 @@
+// vantorel-capture: captures on one adapter with a fixed kernel filter (the
+// replies of game servers only) and writes the frames to standard output as
+// a pcap stream. It is the only program that holds the capture right; it
+// takes nothing from its caller but the adapter's name.
+//
+//   vantorel-capture -i NAME
+//
+// It stops on SIGTERM, SIGINT, SIGHUP and SIGPIPE and when its standard
+// output closes. A failed open prints what failed and libpcap's reason on
+// standard error and exits with status 1; an adapter that goes away ends it
+// with status 3.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "capture/CaptureHelper.h"
+#include "capture/CaptureSession.h"
+
+namespace {
+
+CaptureSession* Running = nullptr;
+
+void onSignal(int) {
+  // requestStop only stores a flag and writes to an eventfd.
+  if (Running) Running->requestStop();
+}
+
+void report(const std::string& what, const std::string& why) {
+  std::fprintf(stderr, "vantorel-capture: %s\n", what.c_str());
+  if (!why.empty()) std::fprintf(stderr, "vantorel-capture: %s\n", why.c_str());
+}
+
+struct Writer {
+  bool failed = false;
+  void operator()(const CapturedFrame& frame) {
+    if (failed) return;
+    const uint32_t header[4] = {static_cast<uint32_t>(frame.seconds), frame.microseconds,
+                                static_cast<uint32_t>(frame.bytes.size()), frame.wireLength};
+    if (std::fwrite(header, sizeof header, 1, stdout) != 1 ||
+        std::fwrite(frame.bytes.data(), 1, frame.bytes.size(), stdout) != frame.bytes.size())
+      failed = true;
+  }
+};
+
+bool writeStreamHeader(int linkType, int snapLength) {
+  // The classic pcap header in this machine's byte order, microseconds.
+  const uint32_t magic = 0xA1B2C3D4;
+  const uint16_t version[2] = {2, 4};
+  const int32_t zone = 0;
+  const uint32_t rest[3] = {0, static_cast<uint32_t>(snapLength), static_cast<uint32_t>(linkType)};
+  return std::fwrite(&magic, 4, 1, stdout) == 1 && std::fwrite(version, 4, 1, stdout) == 1 &&
+         std::fwrite(&zone, 4, 1, stdout) == 1 && std::fwrite(rest, 12, 1, stdout) == 1 &&
+         std::fflush(stdout) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string name;
+  if (argc == 3 && std::strcmp(argv[1], "-i") == 0) {
+    name = argv[2];
+  } else if (argc == 2 && std::strncmp(argv[1], "-i", 2) == 0 && argv[1][2] != '\0') {
+    name = argv[1] + 2;
+  } else {
+    std::fprintf(stderr, "usage: vantorel-capture -i ADAPTER\n");
+    return HelperExitUsage;
+  }
+
+  LiveOptions options;
+  options.promiscuous = true;
+  options.filter = helperFilterExpression();
+  options.rawFrames = true;
+  std::string message;
+  std::string reason;
+  std::optional<CaptureSession> session =
+      CaptureSession::openAdapter(name, options, message, reason);
+  if (!session) {
+    report(message, reason);
+    return HelperExitFailed;
+  }
+
+  Running = &*session;
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  static char buffer[1 << 20];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  if (!writeStreamHeader(session->linkType(), session->snapLength())) return HelperExitStopped;
+  session->watchDescriptor(STDOUT_FILENO);
+
+  Writer writer;
+  while (session->end() == CaptureEnd::Running) {
+    const int n = session->receive(writer);
+    if (n > 0 && std::fflush(stdout) != 0) writer.failed = true;
+    if (writer.failed) break;  // the reader went away
+    if (n < 0 && session->end() == CaptureEnd::Running) session->pauseFor(100);
+  }
+  Running = nullptr;
+  switch (session->end()) {
+    case CaptureEnd::AdapterGone:
+      report("Adapter \"" + name + "\" is gone", session->endText());
+      return HelperExitAdapterGone;
+    case CaptureEnd::Error:
+      report("Reading adapter \"" + name + "\" failed", session->endText());
+      return HelperExitFailed;
+    default:
+      std::fflush(stdout);
+      return HelperExitStopped;
+  }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The capture helper vantorel-capture: the one program that holds the right
+// to capture. It opens an adapter with a kernel filter of its own, which
+// lets through only the UDP replies of game servers, and writes what passes
+// as a pcap stream to its standard output.
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Source ports of the replies the program reads. The helper's filter is made
+// from this list alone; a caller cannot widen it.
+inline constexpr std::array<uint16_t, 1> ReplySourcePorts = {8911};
+
+// The helper's kernel filter, in pcap syntax: IPv4 UDP from a reply port.
+std::string helperFilterExpression();
+
+// Exit statuses of the helper.
+inline constexpr int HelperExitStopped = 0;
+inline constexpr int HelperExitFailed = 1;  // the adapter did not open, or a read failed
+inline constexpr int HelperExitUsage = 2;
+inline constexpr int HelperExitAdapterGone = 3;
+
+// Where the program finds the helper: beside its own binary (a build
+// folder), else in ../lib/vantorel/ from it (an installed package).
+std::string defaultHelperPath();
+
+// What to do when the helper could not open an adapter for want of the
+// right: the setcap command for the helper's real path, or the package.
+// Lines end with "\n".
+std::string captureRightsAdvice(const std::string& helperPath);
+
+// True when libpcap's reason says the right was missing.
+bool lacksCaptureRight(const std::string& reason);

@@ -1,0 +1,898 @@
+#include "capture/CaptureSession.h"
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <pcap/pcap.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames taken from a capture file per receive, so that a stop is noticed
+// between batches.
+constexpr int FileBatchFrames = 1024;
+// How long opening waits for the helper to open its adapter.
+constexpr int HelperAnswerTimeoutMs = 10000;
+// While libpcap waits to learn whether a downed interface still exists, it
+// is asked again this often.
+constexpr int InterfaceCheckMs = 1000;
+// Ethernet header put in front of a cooked or raw frame's packet.
+constexpr size_t EthernetHeaderSize = 14;
+
+std::mutex HookLock;
+std::atomic<bool> HasFaultScript{false};
+CaptureFaultScript FaultScript;
+std::map<std::string, std::string> StandIns;
+AdapterLister Lister;
+std::atomic<int> SessionsOpen{0};
+
+bool scripted(CaptureStep step) {
+  if (!HasFaultScript) return false;
+  std::lock_guard<std::mutex> lock(HookLock);
+  return FaultScript && FaultScript(step);
+}
+
+std::string standInFor(const std::string& name) {
+  std::lock_guard<std::mutex> lock(HookLock);
+  const auto it = StandIns.find(name);
+  return it == StandIns.end() ? std::string() : it->second;
+}
+
+struct PcapCloser {
+  void operator()(pcap_t* p) const { pcap_close(p); }
+};
+using PcapPtr = std::unique_ptr<pcap_t, PcapCloser>;
+
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return m_fd; }
+  int release() { return std::exchange(m_fd, -1); }
+  void reset(int fd = -1) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+std::string linkTypeName(int linkType) {
+  const char* name = pcap_datalink_val_to_name(linkType);
+  return name ? std::string(name) : std::to_string(linkType);
+}
+
+std::string activateErrorText(const std::string& name, int status, const char* detail) {
+  std::string text;
+  if (status == PCAP_ERROR && detail && *detail) {
+    text = detail;
+  } else {
+    text = pcap_statustostr(status);
+    if (detail && *detail && text != detail) text += std::string(" (") + detail + ")";
+  }
+  return name + ": " + text;
+}
+
+}  // namespace
+
+// A stream read through our own FILE, so that a read waits on the stop
+// descriptor as well as on the data.
+struct StreamCookie {
+  int fd = -1;
+  bool ownsFd = true;
+  int stopFd = -1;
+  bool stopped = false;
+};
+
+struct CaptureSession::State {
+  enum class Kind { Live, File, Helper, StandIn };
+
+  State() { ++SessionsOpen; }
+  ~State() {
+    pcap.reset();  // closes the stream (and its descriptor) first
+    streamBuffer.reset();
+    reapHelper(true);
+    --SessionsOpen;
+  }
+
+  Kind kind = Kind::File;
+  PcapPtr pcap;
+  Descriptor stopFd;
+  int watchFd = -1;
+  std::atomic<bool> stopRequested{false};
+  int link = DLT_EN10MB;
+  int snap = CaptureSnapLength;
+
+  // Live capture.
+  std::string name;
+  unsigned ifindex = 0;
+  int pcapFd = -1;
+  LiveOptions options;
+
+  // Capture files and streams.
+  StreamCookie cookie;
+  std::unique_ptr<char[]> streamBuffer;
+  ReplayPace pace = ReplayPace::FullSpeed;
+  bool paceStarted = false;
+  Clock::time_point paceStart;
+  int64_t paceFirstUs = 0;
+  bool standInSilent = false;
+
+  // The helper process and its standard error.
+  pid_t helperPid = -1;
+  Descriptor helperErr;
+  std::string helperErrText;
+
+  std::vector<uint8_t> frameBuffer;  // cooked and raw frames made Ethernet-shaped
+  CaptureEnd ended = CaptureEnd::Running;
+  std::string endText;
+  std::string lastError;
+
+  // During a receive.
+  FrameCallback callback = nullptr;
+  void* user = nullptr;
+  int delivered = 0;
+  std::exception_ptr escaped;
+
+  bool stopSeen();
+  bool waitStop(int ms);
+  void finish(CaptureEnd how, std::string text = {}) {
+    if (ended == CaptureEnd::Running) {
+      ended = how;
+      endText = std::move(text);
+    }
+  }
+  bool adapterGone() const {
+    const unsigned now = if_nametoindex(name.c_str());
+    return now == 0 || now != ifindex;
+  }
+  void readHelperErrors();
+  int reapHelper(bool terminate);
+  void finishHelper(const std::string& readError);
+  bool waitUntilDue(const pcap_pkthdr& h);
+  bool shape(const pcap_pkthdr& h, const uint8_t* bytes, std::span<const uint8_t>& out);
+  int receiveLive();
+  int receiveStream();
+};
+
+namespace {
+
+ssize_t cookieRead(void* c, char* buffer, size_t size) {
+  StreamCookie& s = *static_cast<StreamCookie*>(c);
+  for (;;) {
+    if (s.stopped) return 0;
+    pollfd fds[2] = {{s.fd, POLLIN, 0}, {s.stopFd, POLLIN, 0}};
+    const int ready = ::poll(fds, s.stopFd >= 0 ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (fds[1].revents & POLLIN) {
+      s.stopped = true;
+      return 0;
+    }
+    const ssize_t n = ::read(s.fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+int cookieClose(void* c) {
+  StreamCookie& s = *static_cast<StreamCookie*>(c);
+  if (s.ownsFd && s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  return 0;
+}
+
+// Opens the stream on fd with libpcap; the FILE goes to the pcap_t.
+PcapPtr openStream(CaptureSession::State& s, int fd, bool ownsFd, std::string& error) {
+  s.cookie.fd = fd;
+  s.cookie.ownsFd = ownsFd;
+  s.cookie.stopFd = s.stopFd.get();
+  cookie_io_functions_t io{cookieRead, nullptr, nullptr, cookieClose};
+  FILE* file = fopencookie(&s.cookie, "r", io);
+  if (!file) {
+    error = std::strerror(errno);
+    if (ownsFd) ::close(fd);
+    return nullptr;
+  }
+  s.streamBuffer = std::make_unique<char[]>(CaptureStreamBufferSize);
+  std::setvbuf(file, s.streamBuffer.get(), _IOFBF, CaptureStreamBufferSize);
+  char err[PCAP_ERRBUF_SIZE] = "";
+  PcapPtr p(pcap_fopen_offline_with_tstamp_precision(file, PCAP_TSTAMP_PRECISION_MICRO, err));
+  if (!p) {
+    std::fclose(file);
+    error = err;
+  }
+  return p;
+}
+
+void onPacket(u_char* user, const pcap_pkthdr* h, const u_char* bytes) {
+  CaptureSession::State& s = *reinterpret_cast<CaptureSession::State*>(user);
+  if (s.escaped) return;
+  if (s.pace == ReplayPace::Recorded && !s.waitUntilDue(*h)) {
+    pcap_breakloop(s.pcap.get());
+    return;
+  }
+  CapturedFrame frame;
+  frame.seconds = h->ts.tv_sec;
+  frame.microseconds = static_cast<uint32_t>(h->ts.tv_usec);
+  frame.wireLength = h->len;
+  if (s.options.rawFrames) {
+    frame.bytes = std::span<const uint8_t>(bytes, h->caplen);
+  } else {
+    // A frame cut by a snapshot length would decode into wrong values.
+    if (h->caplen < h->len) return;
+    if (!s.shape(*h, bytes, frame.bytes)) return;
+  }
+  ++s.delivered;
+  // An error from the handler must not unwind through libpcap's C frames.
+  try {
+    s.callback(s.user, frame);
+  } catch (...) {
+    s.escaped = std::current_exception();
+    pcap_breakloop(s.pcap.get());
+  }
+}
+
+}  // namespace
+
+bool CaptureSession::State::stopSeen() {
+  if (stopRequested.load(std::memory_order_relaxed)) {
+    finish(CaptureEnd::Stopped);
+    return true;
+  }
+  return false;
+}
+
+bool CaptureSession::State::waitStop(int ms) {
+  pollfd fd{stopFd.get(), POLLIN, 0};
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (stopRequested) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (ms >= 0 && left <= 0) return false;
+    const int ready = ::poll(&fd, 1, ms < 0 ? -1 : static_cast<int>(left));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return stopRequested;
+  }
+}
+
+bool CaptureSession::State::waitUntilDue(const pcap_pkthdr& h) {
+  const int64_t us = int64_t(h.ts.tv_sec) * 1000000 + h.ts.tv_usec;
+  if (!paceStarted) {
+    paceStarted = true;
+    paceStart = Clock::now();
+    paceFirstUs = us;
+    return !stopRequested;
+  }
+  const Clock::time_point due = paceStart + std::chrono::microseconds(us - paceFirstUs);
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= due) return !stopRequested;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+    if (waitStop(static_cast<int>(std::min<long long>(ms, 1 << 30)))) return false;
+  }
+}
+
+bool CaptureSession::State::shape(const pcap_pkthdr& h, const uint8_t* bytes,
+                                  std::span<const uint8_t>& out) {
+  const size_t length = h.caplen;
+  uint16_t type = 0;
+  const uint8_t* source = nullptr;  // a 6-byte hardware address, if the frame has one
+  size_t header = 0;
+  switch (link) {
+    case DLT_EN10MB:
+      out = std::span<const uint8_t>(bytes, length);
+      return true;
+    case DLT_LINUX_SLL:
+      // packet type, hardware type, address length, 8 address bytes, protocol
+      if (length < 16) return false;
+      type = be16(bytes + 14);
+      if (be16(bytes + 4) == 6) source = bytes + 6;
+      header = 16;
+      break;
+    case DLT_LINUX_SLL2:
+      // protocol, reserved, interface index, hardware type, packet type,
+      // address length, 8 address bytes
+      if (length < 20) return false;
+      type = be16(bytes);
+      if (bytes[11] == 6) source = bytes + 12;
+      header = 20;
+      break;
+    case DLT_RAW:
+    case DLT_IPV4:
+      if (length < 1) return false;
+      if ((bytes[0] >> 4) == 4) {
+        type = 0x0800;
+      } else if ((bytes[0] >> 4) == 6 && link == DLT_RAW) {
+        type = 0x86DD;
+      } else {
+        return false;
+      }
+      break;
+    default:
+      return false;
+  }
+  const size_t payload = length - header;
+  if (EthernetHeaderSize + payload > frameBuffer.size()) return false;
+  uint8_t* f = frameBuffer.data();
+  std::memset(f, 0, 6);
+  if (source) {
+    std::memcpy(f + 6, source, 6);
+  } else {
+    std::memset(f + 6, 0, 6);
+  }
+  f[12] = static_cast<uint8_t>(type >> 8);
+  f[13] = static_cast<uint8_t>(type);
+  std::memcpy(f + EthernetHeaderSize, bytes + header, payload);
+  out = std::span<const uint8_t>(f, EthernetHeaderSize + payload);
+  return true;
+}
+
+void CaptureSession::State::readHelperErrors() {
+  if (helperErr.get() < 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(helperErr.get(), buffer, sizeof buffer);
+    if (n > 0) {
+      if (helperErrText.size() < 65536) helperErrText.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+}
+
+// Ends the helper (asking it with SIGTERM when terminate is set) and
+// returns its wait status; -1 when there is none.
+int CaptureSession::State::reapHelper(bool terminate) {
+  if (helperPid <= 0) return -1;
+  if (terminate) ::kill(helperPid, SIGTERM);
+  int status = 0;
+  while (::waitpid(helperPid, &status, 0) < 0 && errno == EINTR) {
+  }
+  helperPid = -1;
+  readHelperErrors();
+  helperErr.reset();
+  return status;
+}
+
+namespace {
+
+const std::string HelperPrefix = "vantorel-capture: ";
+
+// The helper's standard error: one line naming what failed, and one with
+// the reason, each after the helper's name.
+std::vector<std::string> helperLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.rfind(HelperPrefix, 0) == 0) line.erase(0, HelperPrefix.size());
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Exit status of the helper when the adapter went away.
+constexpr int HelperAdapterGoneStatus = 3;
+
+}  // namespace
+
+void CaptureSession::State::finishHelper(const std::string& readError) {
+  // The helper has closed its output: it is ending, or has ended.
+  const int status = reapHelper(false);
+  const std::vector<std::string> lines = helperLines(helperErrText);
+  std::string text = lines.empty() ? readError : lines.back();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == HelperAdapterGoneStatus) {
+    finish(CaptureEnd::AdapterGone, text);
+    return;
+  }
+  if (text.empty()) {
+    text = WIFSIGNALED(status)
+               ? "the capture helper ended by signal " + std::to_string(WTERMSIG(status))
+               : "the capture helper ended";
+  }
+  finish(CaptureEnd::Error, text);
+}
+
+int CaptureSession::State::receiveLive() {
+  if (stopSeen()) return 0;
+  if (scripted(CaptureStep::Receive)) {
+    lastError = "scripted failure";
+    return -1;
+  }
+  delivered = 0;
+  const int n = pcap_dispatch(pcap.get(), -1, onPacket, reinterpret_cast<u_char*>(this));
+  if (escaped) std::rethrow_exception(std::exchange(escaped, nullptr));
+  if (n > 0 || delivered > 0) return delivered;
+  if (n == PCAP_ERROR_BREAK) {
+    stopSeen();
+    return 0;
+  }
+  if (n < 0) {
+    lastError = pcap_geterr(pcap.get());
+    if (n == PCAP_ERROR_IFACE_NOT_UP || adapterGone()) finish(CaptureEnd::AdapterGone, lastError);
+    return -1;
+  }
+
+  // Nothing ready: wait for the kernel, a stop or the watched descriptor.
+  pollfd fds[3] = {{pcapFd, POLLIN, 0}, {stopFd.get(), POLLIN, 0}, {watchFd, 0, 0}};
+  const int timeout = pcap_get_required_select_timeout(pcap.get()) ? InterfaceCheckMs : -1;
+  const int ready = ::poll(fds, watchFd >= 0 ? 3 : 2, timeout);
+  if (ready < 0) {
+    if (errno == EINTR) return 0;
+    lastError = std::string("poll: ") + std::strerror(errno);
+    return -1;
+  }
+  if ((fds[1].revents & POLLIN) || stopSeen()) {
+    finish(CaptureEnd::Stopped);
+    return 0;
+  }
+  if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    finish(CaptureEnd::Stopped);
+    return 0;
+  }
+  if (ready == 0 || (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))) {
+    // A downed or deleted interface shows as an error on the socket; it is
+    // taken here so that it cannot keep poll returning at once.
+    int soError = 0;
+    socklen_t size = sizeof soError;
+    ::getsockopt(pcapFd, SOL_SOCKET, SO_ERROR, &soError, &size);
+    if (adapterGone()) finish(CaptureEnd::AdapterGone, "The interface disappeared");
+  }
+  return 0;
+}
+
+int CaptureSession::State::receiveStream() {
+  if (stopSeen()) return 0;
+  if (standInSilent) {
+    waitStop(-1);
+    finish(CaptureEnd::Stopped);
+    return 0;
+  }
+  if (kind == Kind::StandIn && scripted(CaptureStep::Receive)) {
+    lastError = "scripted failure";
+    return -1;
+  }
+  delivered = 0;
+  const int n =
+      pcap_dispatch(pcap.get(), FileBatchFrames, onPacket, reinterpret_cast<u_char*>(this));
+  if (escaped) std::rethrow_exception(std::exchange(escaped, nullptr));
+  if (n > 0) return delivered;
+  if (n == PCAP_ERROR_BREAK) {
+    finish(CaptureEnd::Stopped);
+    return delivered;
+  }
+  if (n == 0) {
+    if (cookie.stopped) {
+      finish(CaptureEnd::Stopped);
+    } else if (kind == Kind::StandIn) {
+      standInSilent = true;
+    } else if (kind == Kind::Helper) {
+      finishHelper({});
+    } else {
+      finish(CaptureEnd::EndOfFile);
+    }
+    return delivered;
+  }
+  lastError = pcap_geterr(pcap.get());
+  if (cookie.stopped) {
+    finish(CaptureEnd::Stopped);
+  } else if (kind == Kind::Helper) {
+    finishHelper(lastError);
+  } else {
+    finish(CaptureEnd::Error, lastError);
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+
+CaptureSession::CaptureSession(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+CaptureSession::CaptureSession(CaptureSession&& other) noexcept = default;
+CaptureSession& CaptureSession::operator=(CaptureSession&& other) noexcept = default;
+CaptureSession::~CaptureSession() = default;
+
+namespace {
+
+// The first steps of every open: the session itself and its stop descriptor.
+std::unique_ptr<CaptureSession::State> newState(std::string& message, std::string& reason) {
+  std::unique_ptr<CaptureSession::State> s;
+  const bool refused = scripted(CaptureStep::AllocateSession);
+  if (!refused) s.reset(new (std::nothrow) CaptureSession::State());
+  if (!s) {
+    message = "Cannot allocate pcap object";
+    reason = refused ? "scripted failure" : "out of memory";
+    return nullptr;
+  }
+  if (!scripted(CaptureStep::StopDescriptor))
+    s->stopFd.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (s->stopFd.get() < 0) {
+    message = "Cannot allocate Global Packet Object";
+    reason = errno ? std::strerror(errno) : "scripted failure";
+    return nullptr;
+  }
+  return s;
+}
+
+bool allocateFrameBuffer(CaptureSession::State& s) {
+  try {
+    s.frameBuffer.assign(
+        EthernetHeaderSize + static_cast<size_t>(std::max(s.snap, CaptureSnapLength)), 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::optional<CaptureSession> openStandIn(std::unique_ptr<CaptureSession::State> s,
+                                          const std::string& name, const std::string& file,
+                                          const LiveOptions& options, std::string& message,
+                                          std::string& reason) {
+  const std::string openFailure = "Cannot Open Adapter \"" + name + "\"";
+  auto fail = [&](const std::string& text) {
+    message = text;
+    reason = "scripted failure";
+    return std::nullopt;
+  };
+  if (scripted(CaptureStep::Create)) return fail(openFailure);
+  if (scripted(CaptureStep::SetPromiscuous))
+    return fail(options.promiscuous ? "Cannot set Device Filter to Promiscuous mode"
+                                    : "Cannot set Device Filter to Directed mode");
+  if (scripted(CaptureStep::SetBuffer)) return fail("Not enough memory to allocate Driver buffer");
+  if (scripted(CaptureStep::Activate)) return fail(openFailure);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    message = openFailure;
+    reason = file + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string error;
+  s->pcap = openStream(*s, fd, true, error);
+  if (!s->pcap) {
+    message = openFailure;
+    reason = error;
+    return std::nullopt;
+  }
+  s->kind = CaptureSession::State::Kind::StandIn;
+  s->name = name;
+  s->options = options;
+  s->link = pcap_datalink(s->pcap.get());
+  s->snap = pcap_snapshot(s->pcap.get());
+  if (scripted(CaptureStep::LinkType)) return fail("Cannot determine network type and speed");
+  if (scripted(CaptureStep::FrameBuffer) || !allocateFrameBuffer(*s))
+    return fail("Cannot allocate Link Header space");
+  return CaptureSession(std::move(s));
+}
+
+}  // namespace
+
+std::optional<CaptureSession> CaptureSession::openAdapter(const std::string& name,
+                                                          const LiveOptions& options,
+                                                          std::string& message,
+                                                          std::string& reason) {
+  errno = 0;
+  std::unique_ptr<State> s = newState(message, reason);
+  if (!s) return std::nullopt;
+  if (const std::string file = standInFor(name); !file.empty())
+    return openStandIn(std::move(s), name, file, options, message, reason);
+
+  const std::string openFailure = "Cannot Open Adapter \"" + name + "\"";
+  const std::string promiscuousFailure = options.promiscuous
+                                             ? "Cannot set Device Filter to Promiscuous mode"
+                                             : "Cannot set Device Filter to Directed mode";
+  auto fail = [&](const std::string& text, const std::string& why) {
+    message = text;
+    reason = why;
+    return std::nullopt;
+  };
+  char err[PCAP_ERRBUF_SIZE] = "";
+  if (scripted(CaptureStep::Create)) return fail(openFailure, "scripted failure");
+  s->pcap.reset(pcap_create(name.c_str(), err));
+  if (!s->pcap) return fail(openFailure, name + ": " + err);
+  pcap_t* p = s->pcap.get();
+  if (scripted(CaptureStep::SetPromiscuous)) return fail(promiscuousFailure, "scripted failure");
+  if (pcap_set_promisc(p, options.promiscuous ? 1 : 0) != 0)
+    return fail(promiscuousFailure, pcap_geterr(p));
+  pcap_set_snaplen(p, CaptureSnapLength);
+  pcap_set_timeout(p, CaptureKernelBlockTimeoutMs);
+  if (scripted(CaptureStep::SetBuffer))
+    return fail("Not enough memory to allocate Driver buffer", "scripted failure");
+  if (pcap_set_buffer_size(p, CaptureKernelBufferSize) != 0)
+    return fail("Not enough memory to allocate Driver buffer", pcap_geterr(p));
+  if (scripted(CaptureStep::Activate)) return fail(openFailure, "scripted failure");
+  const int status = pcap_activate(p);
+  if (status < 0)
+    return fail(status == PCAP_ERROR_PROMISC_PERM_DENIED ? promiscuousFailure : openFailure,
+                activateErrorText(name, status, pcap_geterr(p)));
+  s->link = pcap_datalink(p);
+  s->snap = pcap_snapshot(p);
+  if (scripted(CaptureStep::LinkType))
+    return fail("Cannot determine network type and speed", "scripted failure");
+  if (!options.rawFrames && !isSupportedLinkType(s->link))
+    return fail("Cannot determine network type and speed",
+                "link type " + linkTypeName(s->link) + " is not Ethernet");
+  if (scripted(CaptureStep::FrameBuffer) || !allocateFrameBuffer(*s))
+    return fail("Cannot allocate Link Header space", "out of memory");
+  if (!options.filter.empty()) {
+    bpf_program program{};
+    if (pcap_compile(p, &program, options.filter.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0)
+      return fail("Cannot set the capture filter", pcap_geterr(p));
+    const int set = pcap_setfilter(p, &program);
+    pcap_freecode(&program);
+    if (set != 0) return fail("Cannot set the capture filter", pcap_geterr(p));
+  }
+  if (pcap_setnonblock(p, 1, err) != 0) return fail(openFailure, name + ": " + err);
+  s->pcapFd = pcap_get_selectable_fd(p);
+  if (s->pcapFd < 0) return fail(openFailure, name + ": no descriptor to wait on");
+  s->kind = State::Kind::Live;
+  s->name = name;
+  s->ifindex = if_nametoindex(name.c_str());
+  s->options = options;
+  return CaptureSession(std::move(s));
+}
+
+std::optional<CaptureSession> CaptureSession::openFile(const std::string& path, ReplayPace pace,
+                                                       std::string& message) {
+  std::string reason;
+  std::unique_ptr<State> s = newState(message, reason);
+  if (!s) {
+    message += ": " + reason;
+    return std::nullopt;
+  }
+  const std::string openFailure = "Cannot Open Capture File \"" + path + "\"";
+  int fd = 0;
+  if (path != "-") {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      message = openFailure + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  std::string error;
+  s->pcap = openStream(*s, fd, path != "-", error);
+  if (!s->pcap) {
+    message = openFailure + ": " + error;
+    return std::nullopt;
+  }
+  s->kind = State::Kind::File;
+  s->pace = pace;
+  s->link = pcap_datalink(s->pcap.get());
+  s->snap = pcap_snapshot(s->pcap.get());
+  if (!isSupportedLinkType(s->link)) {
+    message = "Cannot determine network type and speed: link type " + linkTypeName(s->link) +
+              " is not Ethernet, Linux cooked or raw IPv4";
+    return std::nullopt;
+  }
+  if (!allocateFrameBuffer(*s)) {
+    message = "Cannot allocate Link Header space";
+    return std::nullopt;
+  }
+  return CaptureSession(std::move(s));
+}
+
+std::optional<CaptureSession> CaptureSession::openThroughHelper(const std::string& helperPath,
+                                                                const std::string& name,
+                                                                std::string& message,
+                                                                std::string& reason) {
+  errno = 0;
+  std::unique_ptr<State> s = newState(message, reason);
+  if (!s) return std::nullopt;
+  if (const std::string file = standInFor(name); !file.empty())
+    return openStandIn(std::move(s), name, file, LiveOptions{}, message, reason);
+
+  const std::string openFailure = "Cannot Open Adapter \"" + name + "\"";
+  auto fail = [&](const std::string& why) {
+    message = openFailure;
+    reason = why;
+    return std::nullopt;
+  };
+  int out[2];
+  int err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  Descriptor outRead(out[0]), outWrite(out[1]);
+  if (::pipe2(err, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  Descriptor errRead(err[0]), errWrite(err[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outWrite.get(), 1);
+  posix_spawn_file_actions_adddup2(&actions, errWrite.get(), 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string nameArgument = name;
+  std::string pathArgument = helperPath;
+  char option[] = "-i";
+  char* argv[] = {pathArgument.data(), option, nameArgument.data(), nullptr};
+  // The helper holds a capability: it gets no environment to be misled by.
+  char* envp[] = {nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, helperPath.c_str(), &actions, &attributes, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0)
+    return fail("cannot start the capture helper " + helperPath + ": " + std::strerror(spawned));
+  s->helperPid = pid;
+  outWrite.reset();
+  errWrite.reset();
+  ::fcntl(errRead.get(), F_SETFL, O_NONBLOCK);
+  s->helperErr.reset(errRead.release());
+  s->kind = State::Kind::Helper;
+  s->name = name;
+
+  // The helper writes the stream's header once its adapter is open, or
+  // ends with the reason why not.
+  pollfd ready{outRead.get(), POLLIN, 0};
+  int polled;
+  while ((polled = ::poll(&ready, 1, HelperAnswerTimeoutMs)) < 0 && errno == EINTR) {
+  }
+  if (polled <= 0) {
+    s->reapHelper(true);
+    return fail("the capture helper " + helperPath + " gave no answer");
+  }
+  std::string error;
+  s->pcap = openStream(*s, outRead.release(), true, error);
+  if (!s->pcap) {
+    const int status = s->reapHelper(false);
+    const std::vector<std::string> lines = helperLines(s->helperErrText);
+    if (lines.size() >= 2) {
+      message = lines[0];
+      reason = lines[1];
+    } else if (lines.size() == 1) {
+      reason = lines[0];
+      message = openFailure;
+    } else {
+      message = openFailure;
+      reason = WIFEXITED(status) ? "the capture helper " + helperPath + " ended with status " +
+                                       std::to_string(WEXITSTATUS(status))
+                                 : error;
+    }
+    return std::nullopt;
+  }
+  s->link = pcap_datalink(s->pcap.get());
+  s->snap = pcap_snapshot(s->pcap.get());
+  if (!isSupportedLinkType(s->link)) {
+    message = "Cannot determine network type and speed";
+    reason = "link type " + linkTypeName(s->link) + " is not Ethernet";
+    return std::nullopt;
+  }
+  if (!allocateFrameBuffer(*s)) {
+    message = "Cannot allocate Link Header space";
+    reason = "out of memory";
+    return std::nullopt;
+  }
+  return CaptureSession(std::move(s));
+}
+
+int CaptureSession::receive(FrameCallback callback, void* user) {
+  State& s = *m_state;
+  if (s.ended != CaptureEnd::Running) return 0;
+  s.callback = callback;
+  s.user = user;
+  return s.kind == State::Kind::Live ? s.receiveLive() : s.receiveStream();
+}
+
+bool CaptureSession::pauseFor(int ms) { return m_state->waitStop(ms); }
+
+void CaptureSession::requestStop() {
+  State& s = *m_state;
+  s.stopRequested = true;
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(s.stopFd.get(), &one, sizeof one);
+}
+
+void CaptureSession::watchDescriptor(int fd) { m_state->watchFd = fd; }
+
+CaptureEnd CaptureSession::end() const { return m_state->ended; }
+const std::string& CaptureSession::endText() const { return m_state->endText; }
+const std::string& CaptureSession::lastError() const { return m_state->lastError; }
+int CaptureSession::linkType() const { return m_state->link; }
+int CaptureSession::snapLength() const { return m_state->snap; }
+
+bool isSupportedLinkType(int linkType) {
+  switch (linkType) {
+    case DLT_EN10MB:
+    case DLT_LINUX_SLL:
+    case DLT_LINUX_SLL2:
+    case DLT_RAW:
+    case DLT_IPV4:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// libpcap gives Ethernet framing (DLT_EN10MB) for the kernel link types
+// ARPHRD_ETHER and ARPHRD_LOOPBACK. Pseudo devices (any, nflog, dbus-*,
+// usbmon, ...) are no network interfaces and have no entry at all.
+bool hasEthernetFraming(const char* name) {
+  if (std::strchr(name, '/')) return false;
+  std::ifstream in(std::string("/sys/class/net/") + name + "/type");
+  int type = 0;
+  return (in >> type) && (type == 1 || type == 772);
+}
+
+}  // namespace
+
+std::vector<AdapterInfo> listCaptureAdapters(std::string* error) {
+  std::vector<AdapterInfo> adapters;
+  {
+    std::lock_guard<std::mutex> lock(HookLock);
+    if (Lister) {
+      if (!Lister(adapters)) adapters.clear();
+      return adapters;
+    }
+  }
+  pcap_if_t* all = nullptr;
+  char err[PCAP_ERRBUF_SIZE] = "";
+  if (pcap_findalldevs(&all, err) < 0) {
+    if (error) *error = err;
+    return adapters;
+  }
+  for (pcap_if_t* d = all; d; d = d->next) {
+    if (hasEthernetFraming(d->name))
+      adapters.push_back({d->name, d->description ? d->description : ""});
+  }
+  pcap_freealldevs(all);
+  return adapters;
+}
+
+bool adapterPresent(const std::string& name) { return if_nametoindex(name.c_str()) != 0; }
+
+void setAdapterLister(AdapterLister lister) {
+  std::lock_guard<std::mutex> lock(HookLock);
+  Lister = std::move(lister);
+}
+
+void setCaptureFaultScript(CaptureFaultScript script) {
+  std::lock_guard<std::mutex> lock(HookLock);
+  HasFaultScript = static_cast<bool>(script);
+  FaultScript = std::move(script);
+}
+
+void setStandInAdapters(std::map<std::string, std::string> files) {
+  std::lock_guard<std::mutex> lock(HookLock);
+  StandIns = std::move(files);
+}
+
+int openSessionCount() { return SessionsOpen; }

@@ -1,0 +1,163 @@
+#pragma once
+// One capture on libpcap: a live adapter, a capture file (or standard
+// input), or the pcap stream of the capture helper. The session owns the
+// pcap_t with its last error, waits on the capture's descriptor together
+// with a stop descriptor, hands every frame to the caller as bytes with a
+// time stamp, in arrival order, and says how the capture ended.
+//
+// Frames reach the caller Ethernet-shaped: Linux cooked (v1, v2) and raw
+// IPv4 frames are given a 14-byte Ethernet header in front of their IPv4
+// packet. A frame cut short by a snapshot length is dropped.
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct pcap;
+
+// Driver buffer of a live capture: large enough that bursts of replies wait
+// in the kernel while the handler works.
+constexpr int CaptureKernelBufferSize = 4 * 1024 * 1024;
+// Longest time a frame waits in the kernel before a wake-up.
+constexpr int CaptureKernelBlockTimeoutMs = 10;
+// Whole frames.
+constexpr int CaptureSnapLength = 262144;
+// Stream buffer for capture files and the helper's stream.
+constexpr size_t CaptureStreamBufferSize = 256 * 1024;
+
+struct CapturedFrame {
+  std::span<const uint8_t> bytes;  // from the Ethernet header on
+  int64_t seconds = 0;
+  uint32_t microseconds = 0;
+  uint32_t wireLength = 0;  // raw frames only: the length on the wire
+};
+using FrameCallback = void (*)(void* user, const CapturedFrame& frame);
+
+enum class CaptureEnd {
+  Running,
+  Stopped,      // requestStop, or the watched descriptor closed
+  EndOfFile,    // a capture file has no frame left
+  AdapterGone,  // the interface went away
+  Error,        // a read error; endText says which
+};
+
+enum class ReplayPace { FullSpeed, Recorded };
+
+// Options of a live capture.
+struct LiveOptions {
+  bool promiscuous = true;
+  std::string filter;      // a kernel filter (pcap syntax); empty takes everything
+  bool rawFrames = false;  // hand frames over as captured, not Ethernet-shaped
+};
+
+class CaptureSession {
+ public:
+  // Live capture straight on an adapter (needs CAP_NET_RAW). On failure
+  // message names the step that failed and reason holds libpcap's words.
+  static std::optional<CaptureSession> openAdapter(const std::string& name,
+                                                   const LiveOptions& options, std::string& message,
+                                                   std::string& reason);
+  // A pcap or pcapng file, "-" for standard input. On failure message reads
+  // "Cannot Open Capture File \"path\"" or the step, then ": " and the reason.
+  static std::optional<CaptureSession> openFile(const std::string& path, ReplayPace pace,
+                                                std::string& message);
+  // Live capture through the capture helper at helperPath, read as its pcap
+  // stream. Waits until the helper has opened the adapter (or failed to).
+  static std::optional<CaptureSession> openThroughHelper(const std::string& helperPath,
+                                                         const std::string& name,
+                                                         std::string& message, std::string& reason);
+
+  CaptureSession(CaptureSession&& other) noexcept;
+  CaptureSession& operator=(CaptureSession&& other) noexcept;
+  CaptureSession(const CaptureSession&) = delete;
+  CaptureSession& operator=(const CaptureSession&) = delete;
+  ~CaptureSession();
+
+  // Hands over the frames that are ready, waiting until some are, the
+  // capture ends or a stop is asked for. Returns the number handed over, or
+  // -1 when the read failed (lastError says why; the capture may go on,
+  // unless end() tells otherwise).
+  int receive(FrameCallback callback, void* user);
+  template <class F>
+  int receive(F& handler) {
+    return receive([](void* u, const CapturedFrame& f) { (*static_cast<F*>(u))(f); }, &handler);
+  }
+  // Waits on the stop descriptor alone for at most ms milliseconds; true
+  // when a stop was asked for.
+  bool pauseFor(int ms);
+
+  // Any thread: makes a waiting receive return at once and the capture end
+  // as Stopped.
+  void requestStop();
+  // The capture also stops when this descriptor reports a hang-up or an
+  // error (the helper watches its standard output so).
+  void watchDescriptor(int fd);
+
+  CaptureEnd end() const;
+  // What ended it: libpcap's or the helper's reason; empty for a clean end.
+  const std::string& endText() const;
+  const std::string& lastError() const;
+  // libpcap's link type (DLT_*) of the capture.
+  int linkType() const;
+  int snapLength() const;
+
+  // The inside of a session; only the session's own code makes one.
+  struct State;
+  explicit CaptureSession(std::unique_ptr<State> state);
+
+ private:
+  std::unique_ptr<State> m_state;
+};
+
+// Link types whose frames the session hands over Ethernet-shaped.
+bool isSupportedLinkType(int linkType);
+
+// Interfaces with Ethernet framing (Ethernet, loopback), in libpcap's order.
+struct AdapterInfo {
+  std::string name;
+  std::string description;
+};
+// Empty when libpcap gives no list (error then holds its reason).
+std::vector<AdapterInfo> listCaptureAdapters(std::string* error = nullptr);
+
+// True while an interface of this name exists.
+bool adapterPresent(const std::string& name);
+
+// Test hooks. Nothing in the program sets them.
+//
+// Replaces the source of listCaptureAdapters; an empty function restores libpcap.
+using AdapterLister = std::function<bool(std::vector<AdapterInfo>& adapters)>;
+void setAdapterLister(AdapterLister lister);
+
+// Steps of opening and reading a live capture that a fault script can make
+// fail, in the order opening takes them.
+enum class CaptureStep {
+  AllocateSession,
+  StopDescriptor,
+  Create,
+  SetPromiscuous,
+  SetBuffer,
+  Activate,
+  LinkType,
+  FrameBuffer,
+  Receive,
+};
+// Asked before each step; true makes it fail with "scripted failure" as its
+// reason. It may be asked on the capture thread.
+using CaptureFaultScript = std::function<bool(CaptureStep step)>;
+void setCaptureFaultScript(CaptureFaultScript script);
+
+// Adapter names that openAdapter and openThroughHelper open as the capture
+// file given, in this process: its frames come at full speed, then the
+// adapter is silent until stopped. An empty map ends the stand-ins.
+void setStandInAdapters(std::map<std::string, std::string> files);
+
+// Sessions open right now.
+int openSessionCount();

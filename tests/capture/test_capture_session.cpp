@@ -1,0 +1,391 @@
+// Opening, reading and stopping a capture session: through the scripted
+// stand-in adapters, over capture files of every link type read, and
+// through the capture helper where no capture right is needed.
+#include <gtest/gtest.h>
+#include <pcap/pcap.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CaptureFiles.h"
+#include "FrameBuilder.h"
+#include "ScriptedDriver.h"
+#include "capture/CaptureHelper.h"
+#include "capture/CaptureSession.h"
+
+namespace {
+
+struct Seen {
+  std::vector<uint8_t> bytes;
+  int64_t seconds;
+  uint32_t microseconds;
+};
+
+struct Collector {
+  std::vector<Seen> frames;
+  void operator()(const CapturedFrame& f) {
+    frames.push_back({{f.bytes.begin(), f.bytes.end()}, f.seconds, f.microseconds});
+  }
+};
+
+CaptureSession openFile(const std::string& path, ReplayPace pace = ReplayPace::FullSpeed) {
+  std::string message;
+  auto session = CaptureSession::openFile(path, pace, message);
+  if (!session) throw std::runtime_error(message);
+  return std::move(*session);
+}
+
+// Reads until the session ends; the frames seen.
+std::vector<Seen> readAll(CaptureSession& session) {
+  Collector c;
+  for (int turns = 0; session.end() == CaptureEnd::Running && turns < 100000; ++turns)
+    session.receive(c);
+  return c.frames;
+}
+
+const std::string HelperPath = VANTOREL_BINARY_DIR "/app/vantorel-capture";
+
+TEST(CaptureOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
+  ScriptedDriver driver;
+  TempPath file("open-steps");
+  writeCaptureFile(file.str(), framesOfLengths({60}));
+  driver.standIn("fake0", file.str());
+  using S = CaptureStep;
+  const std::vector<S> steps = {S::AllocateSession, S::StopDescriptor, S::Create,
+                                S::SetPromiscuous,  S::SetBuffer,      S::Activate,
+                                S::LinkType,        S::FrameBuffer};
+  struct Case {
+    S step;
+    bool promiscuous;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {S::AllocateSession, true, "Cannot allocate pcap object"},
+      {S::StopDescriptor, true, "Cannot allocate Global Packet Object"},
+      {S::Create, true, "Cannot Open Adapter \"fake0\""},
+      {S::SetPromiscuous, true, "Cannot set Device Filter to Promiscuous mode"},
+      {S::SetPromiscuous, false, "Cannot set Device Filter to Directed mode"},
+      {S::SetBuffer, true, "Not enough memory to allocate Driver buffer"},
+      {S::Activate, true, "Cannot Open Adapter \"fake0\""},
+      {S::LinkType, true, "Cannot determine network type and speed"},
+      {S::FrameBuffer, true, "Cannot allocate Link Header space"},
+  };
+  const size_t descriptors = openDescriptorCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    driver.clearSteps();
+    driver.fail(c.step);
+    LiveOptions options;
+    options.promiscuous = c.promiscuous;
+    std::string message;
+    std::string reason;
+    EXPECT_FALSE(CaptureSession::openAdapter("fake0", options, message, reason));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(reason, "scripted failure");
+    // The steps run in order and stop at the one that failed.
+    const auto failed = std::find(steps.begin(), steps.end(), c.step);
+    EXPECT_EQ(driver.steps(), std::vector<S>(steps.begin(), failed + 1));
+    EXPECT_EQ(openSessionCount(), 0);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+
+    // Nothing left behind stands in the way of opening the adapter again.
+    driver.clearSteps();
+    message = "untouched";
+    auto session = CaptureSession::openAdapter("fake0", options, message, reason);
+    ASSERT_TRUE(session) << message;
+    EXPECT_EQ(message, "untouched");
+    EXPECT_EQ(driver.steps(), steps);
+    EXPECT_EQ(openSessionCount(), 1);
+    session.reset();
+    EXPECT_EQ(openSessionCount(), 0);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+  }
+}
+
+TEST(CaptureOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
+  TempPath wifi("wifi");
+  writeCaptureFile(wifi.str(), framesOfLengths({40}), DLT_IEEE802_11);
+  TempPath text("text");
+  std::ofstream(text.path()) << "not a capture file\n";
+  TempPath missing("missing");
+
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {missing.str(),
+       "Cannot Open Capture File \"" + missing.str() + "\": No such file or directory"},
+      {text.str(), "Cannot Open Capture File \"" + text.str() + "\": unknown file format"},
+      {wifi.str(),
+       "Cannot determine network type and speed: link type IEEE802_11 is not Ethernet, Linux "
+       "cooked or raw IPv4"},
+  };
+  const size_t descriptors = openDescriptorCount();
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_FALSE(CaptureSession::openFile(c.path, ReplayPace::FullSpeed, message));
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(openDescriptorCount(), descriptors) << c.path;
+    EXPECT_EQ(openSessionCount(), 0) << c.path;
+  }
+
+  std::string message;
+  std::string reason;
+  EXPECT_FALSE(CaptureSession::openAdapter("no-such-nic9", {}, message, reason));
+  EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic9\"");
+  // libpcap's reason names the device; which reason depends on capture rights.
+  EXPECT_EQ(reason.rfind("no-such-nic9: ", 0), 0u) << reason;
+  EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+TEST(CaptureOpen, HelperFailuresComeBackWithTheirReason) {
+  const size_t descriptors = openDescriptorCount();
+  std::string message;
+  std::string reason;
+  // The helper runs, finds no such adapter (or no right), and says so.
+  EXPECT_FALSE(CaptureSession::openThroughHelper(HelperPath, "no-such-nic8", message, reason));
+  EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic8\"");
+  EXPECT_EQ(reason.rfind("no-such-nic8: ", 0), 0u) << reason;
+  // No helper at all.
+  EXPECT_FALSE(
+      CaptureSession::openThroughHelper("/nonexistent/vantorel-capture", "lo", message, reason));
+  EXPECT_EQ(message, "Cannot Open Adapter \"lo\"");
+  EXPECT_NE(reason.find("/nonexistent/vantorel-capture"), std::string::npos) << reason;
+  EXPECT_TRUE(lacksCaptureRight(reason)) << reason;
+  EXPECT_NE(
+      captureRightsAdvice("/nonexistent/vantorel-capture").find("install the vantorel package"),
+      std::string::npos);
+  EXPECT_NE(captureRightsAdvice(HelperPath)
+                .find("sudo setcap cap_net_raw=eip " +
+                      std::filesystem::canonical(HelperPath).string() + "\n"),
+            std::string::npos);
+  EXPECT_EQ(openSessionCount(), 0);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
+}
+
+TEST(CaptureHelperCommandLine, TakesAnAdapterAndNothingElse) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"lo"}, {"-i"}, {"-i", "lo", "udp"}, {"-i", "lo", "-f", "tcp"}, {"--filter=tcp"}}) {
+    std::string command = HelperPath;
+    for (const std::string& a : args) command += " '" + a + "'";
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), HelperExitUsage) << command;
+  }
+  EXPECT_EQ(helperFilterExpression(), "ip and udp and (src port 8911)");
+}
+
+TEST(CaptureRead, FailedReceiveLeavesTheSessionUsable) {
+  const std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
+  ScriptedDriver driver;
+  TempPath file("failed-receive");
+  writeCaptureFile(file.str(), frames);
+  driver.standIn("fake0", file.str());
+  std::string message, reason;
+  auto session = CaptureSession::openAdapter("fake0", {}, message, reason);
+  ASSERT_TRUE(session) << message;
+
+  Collector c;
+  driver.fail(CaptureStep::Receive);
+  EXPECT_EQ(session->receive(c), -1);
+  EXPECT_EQ(session->lastError(), "scripted failure");
+  EXPECT_EQ(session->end(), CaptureEnd::Running);
+  EXPECT_TRUE(c.frames.empty());
+  // The next receive loses nothing.
+  EXPECT_EQ(session->receive(c), 3);
+  ASSERT_EQ(c.frames.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(c.frames[i].bytes, frames[i].Bytes) << i;
+}
+
+TEST(CaptureRead, StopWakesAReceiveAtOnce) {
+  // A silent stand-in adapter and a paced file whose next frame is an hour
+  // away: a receive on either waits until the stop.
+  ScriptedDriver driver;
+  TempPath file("silent");
+  std::vector<TestFrame> frames = framesOfLengths({60, 61});
+  frames[1].Seconds += 3600;
+  writeCaptureFile(file.str(), frames);
+  driver.standIn("fake0", file.str());
+  for (const bool adapter : {true, false}) {
+    SCOPED_TRACE(adapter ? "silent adapter" : "paced file");
+    std::string message, reason;
+    std::optional<CaptureSession> session =
+        adapter ? CaptureSession::openAdapter("fake0", {}, message, reason)
+                : CaptureSession::openFile(file.str(), ReplayPace::Recorded, message);
+    ASSERT_TRUE(session) << message;
+    Collector c;
+    const size_t expected = adapter ? 2 : 1;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      session->requestStop();
+    });
+    while (session->end() == CaptureEnd::Running) session->receive(c);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_EQ(session->end(), CaptureEnd::Stopped);
+    EXPECT_LT(waited, std::chrono::seconds(5));  // a guard against a hang, not a measurement
+    EXPECT_EQ(c.frames.size(), expected);
+  }
+}
+
+TEST(CaptureRead, EveryFrameOfAFileArrivesInOrderWithItsStamp) {
+  std::vector<size_t> lengths;
+  for (size_t i = 0; i < 3000; ++i) lengths.push_back(14 + (i * 37) % 1500);
+  const std::vector<TestFrame> frames = framesOfLengths(lengths);
+  for (const bool pcapng : {false, true}) {
+    SCOPED_TRACE(pcapng ? "pcapng" : "pcap");
+    TempPath file("long");
+    if (pcapng) {
+      writePcapngFile(file.str(), frames);
+    } else {
+      writeCaptureFile(file.str(), frames);
+    }
+    CaptureSession session = openFile(file.str());
+    const std::vector<Seen> seen = readAll(session);
+    EXPECT_EQ(session.end(), CaptureEnd::EndOfFile);
+    EXPECT_EQ(session.endText(), "");
+    ASSERT_EQ(seen.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_EQ(seen[i].bytes, frames[i].Bytes) << i;
+      ASSERT_EQ(seen[i].seconds * 1000000 + seen[i].microseconds,
+                frames[i].Seconds * 1000000 + frames[i].Microseconds)
+          << i;
+    }
+  }
+}
+
+TEST(CaptureRead, RecordedPaceHoldsBackFramesNotDue) {
+  std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
+  frames[1].Seconds = frames[0].Seconds;
+  frames[1].Microseconds = frames[0].Microseconds + 300000;  // 0.3 s later
+  frames[2].Seconds = frames[0].Seconds + 1;
+  frames[2].Microseconds = frames[0].Microseconds;
+  TempPath file("paced");
+  writeCaptureFile(file.str(), frames);
+
+  CaptureSession paced = openFile(file.str(), ReplayPace::Recorded);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::chrono::steady_clock::duration> arrivals;
+  auto note = [&](const CapturedFrame&) {
+    arrivals.push_back(std::chrono::steady_clock::now() - start);
+  };
+  while (paced.end() == CaptureEnd::Running) paced.receive(note);
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_LT(arrivals[0], std::chrono::milliseconds(200));
+  EXPECT_GE(arrivals[1], std::chrono::milliseconds(300));
+  EXPECT_GE(arrivals[2], std::chrono::milliseconds(1000));
+}
+
+TEST(CaptureRead, DamagedFileEndsWithItsReason) {
+  TempPath file("truncated");
+  writeCaptureFile(file.str(), framesOfLengths({100, 100}));
+  std::filesystem::resize_file(file.path(), std::filesystem::file_size(file.path()) - 30);
+  CaptureSession session = openFile(file.str());
+  const std::vector<Seen> seen = readAll(session);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(session.end(), CaptureEnd::Error);
+  EXPECT_NE(session.endText().find("truncated"), std::string::npos) << session.endText();
+}
+
+// The frames of the reply as each link type holds them, and the Ethernet-
+// shaped bytes that reach the handler.
+TEST(CaptureRead, CookedAndRawFramesArriveEthernetShaped) {
+  const std::vector<uint8_t> ethernet =
+      makeFrame("\\gamename\\giants\\hostport\\19711", {10, 1, 2, 3});
+  const std::vector<uint8_t> ip(ethernet.begin() + 14, ethernet.end());
+  const std::vector<uint8_t> mac = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+
+  std::vector<uint8_t> cooked = {0, 0, 0, 1, 0, 6};  // to us, Ethernet, 6-byte address
+  cooked.insert(cooked.end(), mac.begin(), mac.end());
+  cooked.insert(cooked.end(), {0, 0, 0x08, 0x00});
+  cooked.insert(cooked.end(), ip.begin(), ip.end());
+
+  std::vector<uint8_t> cooked2 = {0x08, 0x00, 0, 0, 0, 0, 0, 2, 0, 1, 0, 6};
+  cooked2.insert(cooked2.end(), mac.begin(), mac.end());
+  cooked2.insert(cooked2.end(), {0, 0});
+  cooked2.insert(cooked2.end(), ip.begin(), ip.end());
+
+  std::vector<uint8_t> shapedWithMac(6, 0);
+  shapedWithMac.insert(shapedWithMac.end(), mac.begin(), mac.end());
+  shapedWithMac.insert(shapedWithMac.end(), {0x08, 0x00});
+  shapedWithMac.insert(shapedWithMac.end(), ip.begin(), ip.end());
+  std::vector<uint8_t> shapedBare(12, 0);
+  shapedBare.insert(shapedBare.end(), {0x08, 0x00});
+  shapedBare.insert(shapedBare.end(), ip.begin(), ip.end());
+
+  struct Case {
+    const char* name;
+    int linkType;
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> shaped;
+  };
+  const std::vector<Case> cases = {
+      {"Ethernet", DLT_EN10MB, ethernet, ethernet},
+      {"Linux cooked v1", DLT_LINUX_SLL, cooked, shapedWithMac},
+      {"Linux cooked v2", DLT_LINUX_SLL2, cooked2, shapedWithMac},
+      {"raw IP", DLT_RAW, ip, shapedBare},
+      {"raw IPv4", DLT_IPV4, ip, shapedBare},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempPath file("link");
+    // The frame whole, then cut by a snapshot length: only the whole one
+    // arrives. The cut one would read as host port 1971.
+    TestFrame cut{1700000001, 0, std::vector<uint8_t>(c.frame.begin(), c.frame.end() - 1),
+                  static_cast<uint32_t>(c.frame.size())};
+    writeCaptureFile(file.str(), {{1700000000, 5, c.frame}, cut, {1700000002, 6, c.frame}},
+                     c.linkType);
+    CaptureSession session = openFile(file.str());
+    EXPECT_EQ(session.linkType(), c.linkType);
+    const std::vector<Seen> seen = readAll(session);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].bytes, c.shaped);
+    EXPECT_EQ(seen[1].bytes, c.shaped);
+    EXPECT_EQ(seen[1].seconds, 1700000002);
+  }
+}
+
+TEST(CaptureRead, MovedSessionKeepsReading) {
+  const std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
+  TempPath file("moved");
+  writeCaptureFile(file.str(), frames);
+  CaptureSession first = openFile(file.str());
+  CaptureSession second = std::move(first);
+  std::vector<CaptureSession> held;
+  held.push_back(std::move(second));
+  EXPECT_EQ(readAll(held[0]).size(), 3u);
+  EXPECT_EQ(openSessionCount(), 1);
+  held.clear();
+  EXPECT_EQ(openSessionCount(), 0);
+}
+
+TEST(AdapterList, HoldsEthernetInterfacesInLibpcapOrder) {
+  const std::vector<AdapterInfo> list = listCaptureAdapters();
+  EXPECT_TRUE(
+      std::any_of(list.begin(), list.end(), [](const AdapterInfo& a) { return a.name == "lo"; }));
+  pcap_if_t* all = nullptr;
+  char err[PCAP_ERRBUF_SIZE];
+  ASSERT_EQ(pcap_findalldevs(&all, err), 0) << err;
+  std::vector<std::string> order;
+  for (pcap_if_t* d = all; d; d = d->next) order.push_back(d->name);
+  pcap_freealldevs(all);
+  size_t last = 0;
+  for (const AdapterInfo& adapter : list) {
+    for (const char* pseudo : {"any", "nflog", "nfqueue", "dbus-system", "dbus-session"})
+      EXPECT_NE(adapter.name, pseudo);
+    const auto at = std::find(order.begin(), order.end(), adapter.name);
+    ASSERT_NE(at, order.end()) << adapter.name << " is not a libpcap device";
+    EXPECT_GE(static_cast<size_t>(at - order.begin()), last) << adapter.name << " out of order";
+    last = static_cast<size_t>(at - order.begin());
+  }
+}
+
+}  // namespace
