@@ -222,6 +222,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   markHeard(index);
   if (watch >= 0) m_watches[watch].history.push_back(merged);
   requestRedraw();
+  if (m_onPublished) m_onPublished(*merged);
   return true;
 }
 

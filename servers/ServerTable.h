@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "servers/Records.h"
@@ -74,6 +76,13 @@ class ServerTable {
   // listed one is dropped. Returns whether it was published.
   bool publishListed(const ServerRef& record);
 
+  // Called for every record that publish() put into the table, in publish
+  // order, with the table's lock held: it sees the record as the table
+  // holds it. Set before replies arrive.
+  void setOnPublished(std::function<void(const ServerReply&)> onPublished) {
+    m_onPublished = std::move(onPublished);
+  }
+
   // Where both roads meet: one datagram of a reply from (address, port) at
   // `time`, captured or answering our own query (then with its round trip
   // in milliseconds). Split replies are put back together first; a whole
@@ -139,6 +148,7 @@ class ServerTable {
   bool m_boundReported = false;
   std::vector<Watch> m_watches;
   std::atomic<bool> m_redrawRequested{true};
+  std::function<void(const ServerReply&)> m_onPublished;
   // Its own lock comes before the table's.
   ReplyAssembler m_assembler;
 

@@ -75,8 +75,10 @@ void appendPlayer(std::string& out, const PlayerSlot& p) {
   o.text("Team", p.Team);
 }
 
-void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons, DateTime now) {
+void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons,
+                  DateTime now, const char* type = nullptr) {
   JsonObjectWriter o(out);
+  if (type) o.text("type", type);
   o.text("Address", IPToText(s.Address));
   o.integer("HostPort", s.HostPort);
   o.integer("NumPlayers", s.NumPlayers);
@@ -137,5 +139,12 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlag
     appendServer(out, *servers[i], addons, now);
   }
   out += "]}\n";
+  return out;
+}
+
+std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons, DateTime now) {
+  std::string out;
+  appendServer(out, server, addons, now, "server");
+  out += '\n';
   return out;
 }

@@ -13,3 +13,7 @@ std::string dateTimeToIso(DateTime value);
 // plus "State" judged at `now` and "Players" indexed by slot.
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
                           DateTime now);
+
+// One line of --json-lines: {"type":"server", then the keys of one server in
+// serversToJson}, ending in a newline.
+std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons, DateTime now);
