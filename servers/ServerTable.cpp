@@ -222,6 +222,8 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   markHeard(index);
   if (watch >= 0) m_watches[watch].history.push_back(merged);
   requestRedraw();
+  if (!fromList) ++m_giantsReplies;
+  m_serverCount = m_servers.size();
   if (m_onPublished) m_onPublished(*merged);
   return true;
 }
@@ -238,6 +240,7 @@ void ServerTable::publishArrived(ArrivedReply&& reply) {
 
 void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_view payload,
                                 DateTime time, int32_t roundTrip) noexcept {
+  ++m_queryPortReplies;
   // Whatever one reply does (out of memory), the road it came on goes on.
   try {
     m_assembler.add(address, port, payload, time, roundTrip);
@@ -245,7 +248,12 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
   }
 }
 
+TrafficCounts ServerTable::counts() const {
+  return {m_frames.load(), m_queryPortReplies.load(), m_giantsReplies.load(), m_serverCount.load()};
+}
+
 void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {
+  ++m_frames;
   try {
     // The clock is read only for frames that pass the frame test.
     if (const auto datagram = framePayload(frame, length))
@@ -272,6 +280,7 @@ void ServerTable::setServers(std::vector<ServerRef> servers) {
   clearEntries();
   m_servers = std::move(servers);
   m_servers.shrink_to_fit();
+  m_serverCount = m_servers.size();
   m_earlier.assign(m_servers.size(), NoEntry);
   m_later.assign(m_servers.size(), NoEntry);
   for (size_t i = 0; i < m_servers.size(); ++i) {
@@ -282,6 +291,7 @@ void ServerTable::setServers(std::vector<ServerRef> servers) {
 
 void ServerTable::clearEntries() {
   m_servers.clear();
+  m_serverCount = 0;
   m_indexOf.clear();
   m_earlier.clear();
   m_later.clear();

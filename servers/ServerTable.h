@@ -32,6 +32,17 @@ bool isDedicatedHost(const ServerReply& record);
 // Derives the game type, map and team classifications from the text table.
 void classifyServer(ServerReply& record);
 
+// What reached a table, for the counts that -v prints: each counted as it
+// arrives.
+struct TrafficCounts {
+  uint64_t frames = 0;            // frames given to the frame step
+  uint64_t queryPortReplies = 0;  // UDP datagrams from the query port, on either road
+  uint64_t giantsReplies = 0;     // whole replies published as a Giants server's
+  size_t servers = 0;             // servers in the table
+
+  bool operator==(const TrafficCounts&) const = default;
+};
+
 class ServerTable {
  public:
   // The most servers the table holds. The whole Giants world has fewer than
@@ -75,6 +86,9 @@ class ServerTable {
   // came from a reply that is not outdated at the listed record's time, the
   // listed one is dropped. Returns whether it was published.
   bool publishListed(const ServerRef& record);
+
+  // The counts so far; any thread, without holding the lock.
+  TrafficCounts counts() const;
 
   // Called for every record that publish() put into the table, in publish
   // order, with the table's lock held: it sees the record as the table
@@ -149,6 +163,8 @@ class ServerTable {
   std::vector<Watch> m_watches;
   std::atomic<bool> m_redrawRequested{true};
   std::function<void(const ServerReply&)> m_onPublished;
+  std::atomic<uint64_t> m_frames{0}, m_queryPortReplies{0}, m_giantsReplies{0};
+  std::atomic<size_t> m_serverCount{0};
   // Its own lock comes before the table's.
   ReplyAssembler m_assembler;
 

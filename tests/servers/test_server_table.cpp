@@ -83,6 +83,45 @@ TEST_F(ServerTableTest, OnlyGiantsRepliesReachTheTable) {
   EXPECT_TRUE(table.takeRedrawRequest());
 }
 
+// The counts of -v follow a reply down its road: every frame, those that are
+// UDP from the query port, those that were a Giants server's reply, and the
+// servers they made.
+TEST_F(ServerTableTest, CountsTellHowFarEachFrameGot) {
+  EXPECT_EQ(table.counts(), TrafficCounts{});
+  arrive("\\gamename\\giants\\hostname\\A", {1, 1, 1, 1});
+  arrive("\\gamename\\giants\\hostname\\A again", {1, 1, 1, 1});
+  arrive("\\gamename\\giants\\hostname\\B", {2, 2, 2, 2});
+  arrive("\\gamename\\quake3\\hostname\\C", {3, 3, 3, 3});
+  const auto otherPort = makeFrame("\\gamename\\giants", {4, 4, 4, 4}, 27960);
+  table.handleFrame(otherPort.data(), static_cast<uint16_t>(otherPort.size()));
+  const auto tcp = makeFrame("\\gamename\\giants", {5, 5, 5, 5}, 8911, 6);
+  table.handleFrame(tcp.data(), static_cast<uint16_t>(tcp.size()));
+  table.flushReplies();
+  EXPECT_EQ(table.counts(), (TrafficCounts{6, 4, 3, 2}));
+  // A record from the community list is no reply.
+  auto listed = std::make_shared<ServerReply>();
+  decodeReply("\\gamename\\giants\\hostname\\Listed", *listed);
+  listed->Address = 0x09090909;
+  listed->Listed = true;
+  ASSERT_TRUE(table.publishListed(listed));
+  EXPECT_EQ(table.counts(), (TrafficCounts{6, 4, 3, 3}));
+  table.clear();
+  EXPECT_EQ(table.counts().servers, 0u);
+}
+
+// The listener sees each record as the table holds it, merged, in order.
+TEST_F(ServerTableTest, TheListenerSeesEachPublishedRecord) {
+  std::vector<std::string> seen;
+  table.setOnPublished([&](const ServerReply& record) {
+    seen.push_back(IPToText(record.Address) + " " + record.HostName + " " + record.MapName);
+  });
+  arrive("\\gamename\\giants\\hostname\\A\\mapname\\M1", {1, 1, 1, 1});
+  arrive("\\gamename\\quake3\\hostname\\Q", {3, 3, 3, 3});
+  arrive("\\gamename\\giants\\hostname\\B\\mapname\\M2", {2, 2, 2, 2});
+  table.flushReplies();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1.1.1.1 A M1", "2.2.2.2 B M2"}));
+}
+
 TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
   arrive("\\gamename\\giants\\hostname\\First", {1, 1, 1, 1});
   arrive("\\gamename\\giants\\hostname\\Other", {2, 2, 2, 2});
