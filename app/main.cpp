@@ -82,9 +82,9 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   QApplication::setApplicationVersion(VANTOREL_VERSION);
   QtPlatform qtPlatform;
   StartOptions options;
-  options.GameDirOverride = line.GameDir;
-  options.AdapterName = line.Adapter;
-  options.CaptureFile = line.CaptureFile;
+  options.gameDirOverride = line.GameDir;
+  options.adapterName = line.Adapter;
+  options.captureFile = line.CaptureFile;
   std::unique_ptr<DemoSetup> demo;
   std::unique_ptr<DemoPlatform> demoPlatform;
   if (line.Demo) {
@@ -94,8 +94,8 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
       std::cerr << "vantorel: " << error.what() << '\n';
       return 1;
     }
-    options.GameDirOverride = demo->GameDir();
-    options.CaptureFile = demo->CaptureFile();
+    options.gameDirOverride = demo->gameDir();
+    options.captureFile = demo->captureFile();
     demoPlatform = std::make_unique<DemoPlatform>(qtPlatform);
   }
   IPlatform& platform = demoPlatform ? static_cast<IPlatform&>(*demoPlatform) : qtPlatform;

@@ -12,14 +12,14 @@
 #include "servers/ServerTable.h"
 
 struct FrameOutcome {
-  bool Published = false;
-  std::string Fault;  // empty when the outcome is sound
+  bool published = false;
+  std::string fault;  // empty when the outcome is sound
 };
 
 namespace frame_handler_entry {
 
-inline void Check(FrameOutcome& outcome, bool sound, const char* what) {
-  if (!sound && outcome.Fault.empty()) outcome.Fault = what;
+inline void check(FrameOutcome& outcome, bool sound, const char* what) {
+  if (!sound && outcome.fault.empty()) outcome.fault = what;
 }
 
 }  // namespace frame_handler_entry
@@ -28,7 +28,7 @@ inline void Check(FrameOutcome& outcome, bool sound, const char* what) {
 // and as the one that replaces it, while its source address is watched, and
 // checks what the table and the history then hold.
 inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
-  using frame_handler_entry::Check;
+  using frame_handler_entry::check;
   ServerTable table;
   const uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(size);
   uint32_t source = 0;
@@ -51,41 +51,41 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
                      !(part.Part == 1 && part.Final);
 
   FrameOutcome outcome;
-  Check(outcome, pendingBeforeFlush == (payload && waits ? 1u : 0u),
+  check(outcome, pendingBeforeFlush == (payload && waits ? 1u : 0u),
         "a part of a split reply did not wait, or a whole one did");
   {
     const auto guard = table.lock();
     const std::vector<ServerRef>& servers = table.servers();
     const std::vector<ServerRef>& watched = table.watches()[1].history;
-    outcome.Published = !servers.empty();
-    Check(outcome, servers.size() <= 1, "one address gave more than one entry");
-    Check(outcome, table.watches()[0].history.empty(), "another address's history grew");
-    Check(outcome, table.takeRedrawRequest() == outcome.Published,
+    outcome.published = !servers.empty();
+    check(outcome, servers.size() <= 1, "one address gave more than one entry");
+    check(outcome, table.watches()[0].history.empty(), "another address's history grew");
+    check(outcome, table.takeRedrawRequest() == outcome.published,
           "the redraw request does not match the publishing");
-    if (outcome.Published) {
+    if (outcome.published) {
       const ServerReply& s = *servers[0];
-      Check(outcome, watched.size() == (waits ? 1u : 2u) && watched.back() == servers[0],
+      check(outcome, watched.size() == (waits ? 1u : 2u) && watched.back() == servers[0],
             "the watch history does not hold each reply once");
-      Check(outcome, s.Address == source, "the address is not the frame's");
-      Check(outcome, s.GameName == "giants", "a record of another game was published");
-      Check(outcome, s.GameTypeCode >= 0 && s.GameTypeCode <= 8, "game type code out of range");
-      Check(outcome, s.MapKind >= 0 && s.MapKind <= 4, "map kind out of range");
-      Check(outcome, s.MapNumber >= 0 && s.MapNumber <= 6, "map number out of range");
-      Check(outcome, !s.IsGMMMap || (s.MapKind == 0 && s.MapName.starts_with("WN")),
+      check(outcome, s.Address == source, "the address is not the frame's");
+      check(outcome, s.GameName == "giants", "a record of another game was published");
+      check(outcome, s.GameTypeCode >= 0 && s.GameTypeCode <= 8, "game type code out of range");
+      check(outcome, s.MapKind >= 0 && s.MapKind <= 4, "map kind out of range");
+      check(outcome, s.MapNumber >= 0 && s.MapNumber <= 6, "map number out of range");
+      check(outcome, !s.IsGMMMap || (s.MapKind == 0 && s.MapName.starts_with("WN")),
             "IsGMMMap on a known map");
-      Check(outcome, s.Players.size() <= static_cast<size_t>(MaxPlayerIndex) + 1,
+      check(outcome, s.Players.size() <= static_cast<size_t>(MaxPlayerIndex) + 1,
             "more player slots than the bound");
-      Check(outcome, !s.Dedicated || (s.Players[0] && s.Players[0]->Name == "[Server]"),
+      check(outcome, !s.Dedicated || (s.Players[0] && s.Players[0]->Name == "[Server]"),
             "a dedicated host without its slot 0");
       for (const auto& p : s.Players)
-        Check(outcome, !p || (p->TeamNo >= -1 && p->TeamNo <= 4), "team number out of range");
+        check(outcome, !p || (p->TeamNo >= -1 && p->TeamNo <= 4), "team number out of range");
     } else {
-      Check(outcome, watched.empty(), "a dropped reply reached the history");
+      check(outcome, watched.empty(), "a dropped reply reached the history");
     }
   }
   // Decoding alone must agree with the table about what is a Giants reply.
   const ServerRef decoded = decodeFrame(data, length);
-  Check(outcome, outcome.Published == (decoded && decoded->GameName == "giants"),
+  check(outcome, outcome.published == (decoded && decoded->GameName == "giants"),
         "the table disagrees with the decoder");
   return outcome;
 }

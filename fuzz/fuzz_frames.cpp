@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FrameOutcome outcome = runFrameHandler(data, size);
-  if (!outcome.Fault.empty()) {
-    std::fprintf(stderr, "frame handler fault: %s\n", outcome.Fault.c_str());
+  if (!outcome.fault.empty()) {
+    std::fprintf(stderr, "frame handler fault: %s\n", outcome.fault.c_str());
     std::abort();
   }
   return 0;

@@ -81,43 +81,43 @@ bool detectGameInstall(GameInstall& install, const std::string& programPath,
                        const std::optional<std::string>& gameDirOverride,
                        const std::string& winePrefix) {
   const auto exists = [&](const char* file) {
-    return fileExists(install.GameDir, file, winePrefix);
+    return fileExists(install.gameDir, file, winePrefix);
   };
-  const auto isGameFolder = [&] { return holdsGame(install.GameDir, winePrefix); };
+  const auto isGameFolder = [&] { return holdsGame(install.gameDir, winePrefix); };
 
   // A folder the user named comes first, then the program's own folder.
-  install.GameDir.clear();
+  install.gameDir.clear();
   if (gameDirOverride) {
-    install.GameDir = absoluteFolder(*gameDirOverride);
-    if (!isGameFolder()) install.GameDir.clear();
+    install.gameDir = absoluteFolder(*gameDirOverride);
+    if (!isGameFolder()) install.gameDir.clear();
   }
-  if (install.GameDir.empty()) {
-    install.GameDir = programPath;
-    while (!install.GameDir.empty() && !endsWithSeparator(install.GameDir)) {
-      install.GameDir.pop_back();
+  if (install.gameDir.empty()) {
+    install.gameDir = programPath;
+    while (!install.gameDir.empty() && !endsWithSeparator(install.gameDir)) {
+      install.gameDir.pop_back();
     }
-    if (!isGameFolder()) install.GameDir.clear();
+    if (!isGameFolder()) install.gameDir.clear();
   }
 
-  if (install.GameDir.empty()) {
-    install.GameDir = readRegistryFolder(winePrefix, "\\Software\\PlanetMoon\\Giants", "DestDir");
-    appendSeparator(install.GameDir);
+  if (install.gameDir.empty()) {
+    install.gameDir = readRegistryFolder(winePrefix, "\\Software\\PlanetMoon\\Giants", "DestDir");
+    appendSeparator(install.gameDir);
   }
 
-  if (!isGameFolder()) install.GameDir.clear();
-  if (install.GameDir.empty()) return false;
+  if (!isGameFolder()) install.gameDir.clear();
+  if (install.gameDir.empty()) return false;
 
-  install.HasPatch14 =
-      fileSize(joinPath(install.GameDir, GameExeFile), winePrefix) == Patch14ExeSize;
-  install.HasPMSMapPack1 = exists(PMSMapPack1File);
-  install.HasUnofficialMapPack1 =
+  install.hasPatch14 =
+      fileSize(joinPath(install.gameDir, GameExeFile), winePrefix) == Patch14ExeSize;
+  install.hasPmsMapPack1 = exists(PMSMapPack1File);
+  install.hasUnofficialMapPack1 =
       exists(UnofficialMapPack1File1) && exists(UnofficialMapPack1File2);
 
   std::string gmm = readRegistryFolder(winePrefix, "\\SOFTWARE\\GMM", "DESTDIR");
-  install.HasGMM = !gmm.empty();
+  install.hasGmm = !gmm.empty();
   appendSeparator(gmm);
-  install.GMMDir = gmm;
+  install.gmmDir = gmm;
 
-  install.IsCensored = exists(CensorFile);
+  install.isCensored = exists(CensorFile);
   return true;
 }

@@ -9,9 +9,9 @@
 // The folders end with a separator; the flags start true until detection has
 // run.
 struct GameInstall {
-  std::string GameDir, GMMDir;
-  bool HasPatch14 = true, HasPMSMapPack1 = true, HasUnofficialMapPack1 = true, HasGMM = true,
-       IsCensored = true;
+  std::string gameDir, gmmDir;
+  bool hasPatch14 = true, hasPmsMapPack1 = true, hasUnofficialMapPack1 = true, hasGmm = true,
+       isCensored = true;
 };
 
 // Shown in an "Error" box before the program ends with exit code 1 when the
@@ -42,10 +42,10 @@ bool isGameFolder(const std::string& dir, const std::string& winePrefix = defaul
 // Finds the game folder: the one in gameDirOverride when given and it holds
 // the game, else beside the program, else through the game's registry
 // entry; then probes the add-ons, updating install in that order. False,
-// with GameDir empty and the flags untouched, when no game folder is found:
+// with gameDir empty and the flags untouched, when no game folder is found:
 // the caller shows GameNotFoundText and ends the program. Throws
 // std::system_error when Giants.exe can't be opened or its size read;
-// GameDir then holds the folder found and the flags keep their previous
+// gameDir then holds the folder found and the flags keep their previous
 // values.
 bool detectGameInstall(GameInstall& install, const std::string& programPath,
                        const std::optional<std::string>& gameDirOverride = std::nullopt,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-std::string IPToText(uint32_t address) {
+std::string addressToText(uint32_t address) {
   unsigned char b[4];
   std::memcpy(b, &address, 4);
   std::string text;

@@ -52,4 +52,4 @@ struct ServerReply {
 using ServerRef = std::shared_ptr<ServerReply>;
 
 // Dotted text of an address, its bytes in memory (frame) order.
-std::string IPToText(uint32_t address);
+std::string addressToText(uint32_t address);

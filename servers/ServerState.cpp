@@ -5,15 +5,15 @@
 ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
   ServerReasons reasons;
   // What the community list does not say cannot close a server.
-  reasons.Full = !record.Listed && record.NumPlayers == record.MaxPlayers;
-  reasons.MissingPMSMapPack1 = record.MapNumber == 6 && !addons.HasPMSMapPack1;
-  reasons.MissingUnofficialMapPack1 =
-      record.MapNumber == 0 && record.MapKind != 0 && !addons.HasUnofficialMapPack1;
-  reasons.MissingGMM = record.IsGMMMap && !addons.HasGMM;
-  reasons.AddonMissing =
-      reasons.MissingPMSMapPack1 || reasons.MissingUnofficialMapPack1 || reasons.MissingGMM;
-  reasons.OldVersion = record.GameVer != "1.400" && !(record.Listed && record.GameVer.empty());
-  reasons.Closed = !record.OpenPlaying;
+  reasons.full = !record.Listed && record.NumPlayers == record.MaxPlayers;
+  reasons.missingPmsMapPack1 = record.MapNumber == 6 && !addons.hasPmsMapPack1;
+  reasons.missingUnofficialMapPack1 =
+      record.MapNumber == 0 && record.MapKind != 0 && !addons.hasUnofficialMapPack1;
+  reasons.missingGmm = record.IsGMMMap && !addons.hasGmm;
+  reasons.addonMissing =
+      reasons.missingPmsMapPack1 || reasons.missingUnofficialMapPack1 || reasons.missingGmm;
+  reasons.oldVersion = record.GameVer != "1.400" && !(record.Listed && record.GameVer.empty());
+  reasons.closed = !record.OpenPlaying;
   return reasons;
 }
 
@@ -27,7 +27,7 @@ bool isOutdated(const ServerReply& record, DateTime now) {
 ServerState stateOf(const ServerReply& record, const AddonFlags& addons, DateTime now) {
   if (isOutdated(record, now)) return ServerState::Outdated;
   const ServerReasons r = reasonsOf(record, addons);
-  return r.Full || r.AddonMissing || r.OldVersion || r.Closed ? ServerState::Closed
+  return r.full || r.addonMissing || r.oldVersion || r.closed ? ServerState::Closed
                                                               : ServerState::Open;
 }
 

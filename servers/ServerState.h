@@ -5,19 +5,19 @@
 
 // Which add-ons the user has, as found by game installation detection.
 struct AddonFlags {
-  bool HasPMSMapPack1 = true;
-  bool HasUnofficialMapPack1 = true;
-  bool HasGMM = true;
+  bool hasPmsMapPack1 = true;
+  bool hasUnofficialMapPack1 = true;
+  bool hasGmm = true;
 };
 
 struct ServerReasons {
-  bool Full = false;                       // NumPlayers equals MaxPlayers (not for Listed)
-  bool AddonMissing = false;               // the map needs an add-on the user lacks: one of
-  bool MissingPMSMapPack1 = false;         // the official map pack's map
-  bool MissingUnofficialMapPack1 = false;  // a map of the unofficial pack
-  bool MissingGMM = false;                 // a user-made map for the mod manager
-  bool OldVersion = false;                 // GameVer is not "1.400" (and known)
-  bool Closed = false;                     // the game takes no new players
+  bool full = false;                       // NumPlayers equals MaxPlayers (not for Listed)
+  bool addonMissing = false;               // the map needs an add-on the user lacks: one of
+  bool missingPmsMapPack1 = false;         // the official map pack's map
+  bool missingUnofficialMapPack1 = false;  // a map of the unofficial pack
+  bool missingGmm = false;                 // a user-made map for the mod manager
+  bool oldVersion = false;                 // GameVer is not "1.400" (and known)
+  bool closed = false;                     // the game takes no new players
 };
 
 enum class ServerState { Open, Closed, Outdated };

@@ -202,11 +202,11 @@ void AddonsDialog::prepareShowing() {
   setOuterWidth(m_sitesPanel->x());
   // Centred as it opens, narrow; "Download ->" then widens it to the right.
   ::centreOnScreen(*this);
-  m_censorshipLink->setVisible(m_install.IsCensored);
-  showAddon(m_patchLine, m_install.HasPatch14, PatchStateTexts);
-  showAddon(m_pmsMapPackLine, m_install.HasPMSMapPack1, AddonStateTexts);
-  showAddon(m_unofficialMapPackLine, m_install.HasUnofficialMapPack1, AddonStateTexts);
-  showAddon(m_gmmLine, m_install.HasGMM, AddonStateTexts);
+  m_censorshipLink->setVisible(m_install.isCensored);
+  showAddon(m_patchLine, m_install.hasPatch14, PatchStateTexts);
+  showAddon(m_pmsMapPackLine, m_install.hasPmsMapPack1, AddonStateTexts);
+  showAddon(m_unofficialMapPackLine, m_install.hasUnofficialMapPack1, AddonStateTexts);
+  showAddon(m_gmmLine, m_install.hasGmm, AddonStateTexts);
   m_downloadButton->setEnabled(true);
 }
 
@@ -235,7 +235,7 @@ void AddonsDialog::removeCensoring() {
   if (m_platform.messageBox(CensorQuestionText, "", MessageButtons::YesNo) != MessageResult::Yes) return;
   // Found the way detection finds it, whatever the case of its name; a
   // failed deletion shows as the link staying after the rescan.
-  const std::string path = resolveFile(joinPath(m_install.GameDir, CensorFile));
+  const std::string path = resolveFile(joinPath(m_install.gameDir, CensorFile));
   if (!path.empty()) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

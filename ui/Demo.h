@@ -14,8 +14,8 @@ class DemoSetup {
   DemoSetup(const DemoSetup&) = delete;
   DemoSetup& operator=(const DemoSetup&) = delete;
 
-  const std::string& GameDir() const { return m_gameDir; }
-  const std::string& CaptureFile() const { return m_captureFile; }
+  const std::string& gameDir() const { return m_gameDir; }
+  const std::string& captureFile() const { return m_captureFile; }
 
  private:
   std::string m_root, m_gameDir, m_captureFile;

@@ -4,27 +4,27 @@
 
 AddonFlags addonFlagsOf(const GameInstall& install) {
   AddonFlags flags;
-  flags.HasPMSMapPack1 = install.HasPMSMapPack1;
-  flags.HasUnofficialMapPack1 = install.HasUnofficialMapPack1;
-  flags.HasGMM = install.HasGMM;
+  flags.hasPmsMapPack1 = install.hasPmsMapPack1;
+  flags.hasUnofficialMapPack1 = install.hasUnofficialMapPack1;
+  flags.hasGmm = install.hasGmm;
   return flags;
 }
 
 std::string joinWarnings(const ServerReply& server, const AddonFlags& addons, DateTime now) {
   const ServerReasons reasons = reasonsOf(server, addons);
   std::string warning;
-  if (reasons.Full) warning += "This game is full.\r";
-  if (reasons.OldVersion) warning += "This server is using an outdated Giants version.\r";
-  if (reasons.Closed) warning += "This server does not allow new players.\r";
-  if (reasons.MissingPMSMapPack1)
+  if (reasons.full) warning += "This game is full.\r";
+  if (reasons.oldVersion) warning += "This server is using an outdated Giants version.\r";
+  if (reasons.closed) warning += "This server does not allow new players.\r";
+  if (reasons.missingPmsMapPack1)
     warning +=
         "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and "
         "download it first.\r";
-  if (reasons.MissingUnofficialMapPack1)
+  if (reasons.missingUnofficialMapPack1)
     warning +=
         "You don't have the unofficial map pack 1 but the server is using it. Click \"Addons\" and "
         "download it first.\r";
-  if (reasons.MissingGMM)
+  if (reasons.missingGmm)
     warning +=
         "This is a GMM game but you don't have GMM installed. Click \"Addons\" and download it "
         "first.\r";
@@ -41,9 +41,9 @@ void joinServer(const ServerReply& server, const GameInstall& install, DateTime 
                           MessageButtons::YesNo) != MessageResult::Yes)
     return;
 
-  const std::string parameters = "-join " + IPToText(server.Address);
-  const bool viaGMM = server.IsGMMMap && install.HasGMM;
-  const std::string& folder = viaGMM ? install.GMMDir : install.GameDir;
+  const std::string parameters = "-join " + addressToText(server.Address);
+  const bool viaGMM = server.IsGMMMap && install.hasGmm;
+  const std::string& folder = viaGMM ? install.gmmDir : install.gameDir;
   const std::string file = folder + (viaGMM ? GMMExeFile : GameExeFile);
   std::string reason;
   // What the game does once started is its own business, but a start that

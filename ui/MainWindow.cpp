@@ -281,20 +281,20 @@ void MainWindow::startCapture() {
       setWindowTitle(windowTitle() + " - replay finished");
     } else {
       setWindowTitle(windowTitle() + " - replay stopped");
-      m_platform.messageBox("The capture file \"" + m_options.CaptureFile +
+      m_platform.messageBox("The capture file \"" + m_options.captureFile +
                                 "\" could not be read to its end:\r" + m_capture->fileError(),
                             "Error", MessageButtons::Ok);
     }
   };
-  if (!m_options.CaptureFile.empty()) m_capture->selectFile(m_options.CaptureFile, true);
+  if (!m_options.captureFile.empty()) m_capture->selectFile(m_options.captureFile, true);
 
   m_adapterCombo->clear();
   for (const std::string& name : m_capture->adapterList())
     m_adapterCombo->addItem(fromWindows1252(name));
   m_adapterCombo->setEditText("< SELECT ADAPTER >");
   int first = 0;
-  if (!m_options.AdapterName.empty())
-    first = m_adapterCombo->findText(fromWindows1252(m_options.AdapterName), Qt::MatchExactly);
+  if (!m_options.adapterName.empty())
+    first = m_adapterCombo->findText(fromWindows1252(m_options.adapterName), Qt::MatchExactly);
   m_adapterCombo->setCurrentIndex(first);
 
   startQuerying();
@@ -455,16 +455,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::locateGame() {
   const std::optional<std::string> override =
-      m_options.GameDirOverride.empty() ? std::nullopt
-                                        : std::optional<std::string>(m_options.GameDirOverride);
+      m_options.gameDirOverride.empty() ? std::nullopt
+                                        : std::optional<std::string>(m_options.gameDirOverride);
   if (!detectGameInstall(m_install, m_platform.programPath(), override)) {
-    m_install.GameDir.clear();
+    m_install.gameDir.clear();
     m_platform.messageBox(GameNotFoundText, "Error", MessageButtons::Ok);
     // Capture stops before anything else is released.
     stopCapture();
     m_platform.exit(1);
   }
-  if (m_install.HasPatch14)
+  if (m_install.hasPatch14)
     m_addonsBlinkTimer->stop();
   else
     m_addonsBlinkTimer->start();

@@ -29,15 +29,15 @@ class WatchBar;
 // How the program was asked to start; the defaults capture on the first
 // adapter.
 struct StartOptions {
-  std::string GameDirOverride;  // --game-dir
-  std::string AdapterName;      // -i; empty: the first adapter
-  std::string CaptureFile;      // -r; replayed at its recorded pace
+  std::string gameDirOverride;  // --game-dir
+  std::string adapterName;      // -i; empty: the first adapter
+  std::string captureFile;      // -r; replayed at its recorded pace
   // The servers to ask (--query, --servers or the default list) and how.
-  std::vector<QueryTarget> QueryTargets;
-  bool Lan = false;          // --lan
-  int IntervalSeconds = 30;  // --interval
+  std::vector<QueryTarget> queryTargets;
+  bool lan = false;          // --lan
+  int intervalSeconds = 30;  // --interval
   // The list file that the server list dialog edits; empty: the default one.
-  std::string ServerListPath;
+  std::string serverListPath;
 };
 
 class MainWindow : public QWidget {

@@ -9,12 +9,12 @@
 
 void MainWindow::startQuerying() {
   // A replay (and the demo) shows what was recorded, nothing asked now.
-  if (m_querying || !m_options.CaptureFile.empty()) return;
-  if (m_options.QueryTargets.empty() && !m_options.Lan) return;
+  if (m_querying || !m_options.captureFile.empty()) return;
+  if (m_options.queryTargets.empty() && !m_options.lan) return;
   QueryOptions options;
-  options.Targets = m_options.QueryTargets;
-  options.Lan = m_options.Lan;
-  options.Interval = std::chrono::seconds(m_options.IntervalSeconds);
+  options.Targets = m_options.queryTargets;
+  options.Lan = m_options.lan;
+  options.Interval = std::chrono::seconds(m_options.intervalSeconds);
   // The querier's lines go where the capture's reasons go: standard error.
   auto session = std::make_unique<QuerySession>(
       m_serverTable, std::move(options),
@@ -36,10 +36,10 @@ void MainWindow::startQuerying() {
 
 void MainWindow::editServerList() {
   const std::string path =
-      m_options.ServerListPath.empty() ? defaultServerListPath() : m_options.ServerListPath;
-  ServerListDialog dialog(path, m_options.QueryTargets,
+      m_options.serverListPath.empty() ? defaultServerListPath() : m_options.serverListPath;
+  ServerListDialog dialog(path, m_options.queryTargets,
                           [this](const std::vector<QueryTarget>& targets) {
-                            m_options.QueryTargets = targets;
+                            m_options.queryTargets = targets;
                             if (m_querying) {
                               m_querying->setTargets(targets);
                               m_querying->refresh();

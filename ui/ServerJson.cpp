@@ -79,7 +79,7 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
                   DateTime now, const char* type = nullptr) {
   JsonObjectWriter o(out);
   if (type) o.text("type", type);
-  o.text("Address", IPToText(s.Address));
+  o.text("Address", addressToText(s.Address));
   o.integer("HostPort", s.HostPort);
   o.integer("NumPlayers", s.NumPlayers);
   o.integer("MaxPlayers", s.MaxPlayers);

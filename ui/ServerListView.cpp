@@ -69,7 +69,7 @@ void ServerListView::showServerMenu(const QPoint& pos) {
 
   // A host name is the server's own text: no accelerator, no markup.
   m_serverNameAction->setText(fromWindows1252(hit->HostName).replace('&', "&&"));
-  m_serverAddressAction->setText(QString::fromLatin1(IPToText(hit->Address).c_str()));
+  m_serverAddressAction->setText(QString::fromLatin1(addressToText(hit->Address).c_str()));
   {
     const auto guard = m_table.lock();
     m_selectedWasWatched = m_table.watchIndexOf(hit->Address) != -1;

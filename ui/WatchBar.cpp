@@ -33,7 +33,7 @@ void WatchBar::addWatch(uint32_t address) {
   if (!current) throw std::runtime_error("Attempt to add an invalid watch");
 
   auto* button = new QToolButton(m_panel);
-  button->setText(QString::fromLatin1(IPToText(address).c_str()));
+  button->setText(QString::fromLatin1(addressToText(address).c_str()));
   // The host name is the server's own text, shown as text.
   button->setToolTip("<p style='white-space:pre'>" +
                      fromWindows1252(current->HostName).toHtmlEscaped() + "</p>");

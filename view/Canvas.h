@@ -1,7 +1,8 @@
 #pragma once
-// Text output on the list picture the way the original canvas does it:
-// font "Arial", black solid brush, so every text is an opaque cell on black
-// whose top-left corner is the given position. Texts are Windows-1252 bytes.
+// Text output on the list picture: font "Arial" on a black solid brush, so
+// every text is an opaque cell on black whose top-left corner is the given
+// position, and a text drawn over another replaces it. Texts are
+// Windows-1252 bytes.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -19,14 +20,13 @@ QColor winColor(uint32_t value);
 class ListCanvas {
  public:
   // Paints on `picture` until destroyed; a null picture takes no paint but
-  // still measures text. Starts as the window sets its canvas up: a 12-pixel
-  // cell, light green.
+  // still measures text. Starts with a 12-pixel cell in light green.
   explicit ListCanvas(QImage& picture);
   ~ListCanvas();
   ListCanvas(const ListCanvas&) = delete;
   ListCanvas& operator=(const ListCanvas&) = delete;
 
-  QImage& Picture() { return m_picture; }
+  QImage& picture() { return m_picture; }
 
   // Font size in points at 96 dpi.
   void setFontSize(int points);

@@ -7,12 +7,12 @@
 #include "view/Icons.h"
 
 void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::string& caption) {
-  drawIcon(canvas.Picture(), x, y, index);
+  drawIcon(canvas.picture(), x, y, index);
   const IconRect& icon = IconTable[index];
   const int lines = 1 + static_cast<int>(std::count(caption.begin(), caption.end(), '\r'));
   const int h = canvas.textHeight();
-  int lineY = y + icon.Height / 2 - (h * lines) / 2;
-  const int textX = x + icon.Width + 2;
+  int lineY = y + icon.height / 2 - (h * lines) / 2;
+  const int textX = x + icon.width + 2;
   std::string rest = caption;
   while (!rest.empty()) {
     const size_t end = rest.find('\r');

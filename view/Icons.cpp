@@ -91,8 +91,8 @@ void drawIcon(QImage& picture, int X, int Y, int Index) {
   assert(picture.depth() == 32);
   const IconRect& icon = IconTable[Index];
   // 64-bit so that positions near the int range cannot overflow the clip sums.
-  int64_t x = X, y = Y, width = icon.Width, height = icon.Height;
-  int64_t left = icon.Left, top = icon.Top;
+  int64_t x = X, y = Y, width = icon.width, height = icon.height;
+  int64_t left = icon.left, top = icon.top;
   if (x < 0) {
     left -= x;
     width += x;

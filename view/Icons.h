@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct IconRect {
-  int32_t Left, Top, Width, Height;  // sheet pixels, origin at the sheet's top left
+  int32_t left, top, width, height;  // sheet pixels, origin at the sheet's top left
 };
 
 constexpr int IconCount = 58;

@@ -71,15 +71,15 @@ int logoIcon(ServerState state, bool gmmMap) {
 void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState state,
               const QString& caption, int language, const AddonFlags& addons,
               const DisplayOptions& options) {
-  QImage& picture = canvas.Picture();
+  QImage& picture = canvas.picture();
 
   drawIcon(picture, 16, y, logoIcon(state, server.IsGMMMap));
   const ServerReasons reasons = reasonsOf(server, addons);
   const int labels = language * 4 + 6;
-  if (reasons.Full) drawIcon(picture, 16, y, labels + 0);
-  if (reasons.AddonMissing) drawIcon(picture, 16, y + 8, labels + 1);
-  if (reasons.OldVersion) drawIcon(picture, 16, y + 16, labels + 2);
-  if (reasons.Closed) drawIcon(picture, 16, y + 24, labels + 3);
+  if (reasons.full) drawIcon(picture, 16, y, labels + 0);
+  if (reasons.addonMissing) drawIcon(picture, 16, y + 8, labels + 1);
+  if (reasons.oldVersion) drawIcon(picture, 16, y + 16, labels + 2);
+  if (reasons.closed) drawIcon(picture, 16, y + 24, labels + 3);
 
   canvas.setFontSize(8);
   canvas.setColor(CaptionColor);
@@ -93,8 +93,8 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 
   // Codes come from the classification (0 to 8); anything else reads as unknown.
   const int code = server.GameTypeCode >= 0 && server.GameTypeCode <= 8 ? server.GameTypeCode : 8;
-  drawIcon(picture, 96, y + 32, 34 + GameTypeIcons[code].First);
-  drawIcon(picture, 128, y + 32, 34 + GameTypeIcons[code].Second);
+  drawIcon(picture, 96, y + 32, 34 + GameTypeIcons[code].first);
+  drawIcon(picture, 128, y + 32, 34 + GameTypeIcons[code].second);
 
   int x = 168;
   switch (server.MapKind) {
@@ -269,7 +269,7 @@ ListLayout drawServerList(QImage& picture, const ServerTable& table, const Shown
   for (size_t i = 0; i < layout.size(); ++i) {
     const ServerReply& server = *layout[i].server;
     const QString caption = watchView ? timeOfDayText(server.Received, locale)
-                                      : QString::fromLatin1(IPToText(server.Address).c_str());
+                                      : QString::fromLatin1(addressToText(server.Address).c_str());
     drawBand(canvas, server, layout[i].top, states[i], caption, language, addons, options);
   }
   return layout;

@@ -37,10 +37,10 @@ struct ShownList {
   std::optional<uint32_t> watchAddress;  // that watch's history
 };
 
-// Game type marks of a band: icons 34 + First and 34 + Second.
+// Game type marks of a band: icons 34 + first and 34 + second.
 struct GameTypeMarks {
-  int32_t First;
-  int32_t Second;
+  int32_t first;
+  int32_t second;
 };
 extern const std::array<GameTypeMarks, 9> GameTypeIcons;  // by GameTypeCode
 

@@ -69,13 +69,13 @@ TEST_F(GameInstallTest, FoundBesideTheProgramWithoutTheRegistry) {
   makeGame(driveGame());
   writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(Install.GameDir, Beside());
-  EXPECT_TRUE(Install.HasPatch14);
-  EXPECT_TRUE(Install.HasPMSMapPack1);
-  EXPECT_TRUE(Install.HasUnofficialMapPack1);
-  EXPECT_TRUE(Install.IsCensored);
-  EXPECT_FALSE(Install.HasGMM);
-  EXPECT_EQ(Install.GMMDir, "");
+  EXPECT_EQ(Install.gameDir, Beside());
+  EXPECT_TRUE(Install.hasPatch14);
+  EXPECT_TRUE(Install.hasPmsMapPack1);
+  EXPECT_TRUE(Install.hasUnofficialMapPack1);
+  EXPECT_TRUE(Install.isCensored);
+  EXPECT_FALSE(Install.hasGmm);
+  EXPECT_EQ(Install.gmmDir, "");
 }
 
 TEST_F(GameInstallTest, FoundThroughTheRegistry) {
@@ -93,11 +93,11 @@ TEST_F(GameInstallTest, FoundThroughTheRegistry) {
     writeUserReg(Prefix.Path(), gameKey(c.DestDir));
     Install = {};
     ASSERT_TRUE(detect(programElsewhere())) << c.DestDir;
-    EXPECT_EQ(Install.GameDir, c.GameDir);
-    EXPECT_TRUE(Install.HasPatch14);
-    EXPECT_FALSE(Install.HasPMSMapPack1);
-    EXPECT_FALSE(Install.HasUnofficialMapPack1);
-    EXPECT_FALSE(Install.IsCensored);
+    EXPECT_EQ(Install.gameDir, c.GameDir);
+    EXPECT_TRUE(Install.hasPatch14);
+    EXPECT_FALSE(Install.hasPmsMapPack1);
+    EXPECT_FALSE(Install.hasUnofficialMapPack1);
+    EXPECT_FALSE(Install.isCensored);
   }
 }
 
@@ -130,7 +130,7 @@ TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
                                  : std::string(c.Found) == "registry" ? "C:\\Giants\\"
                                                                       : "";
     EXPECT_EQ(found, !expected.empty()) << c.Name;
-    EXPECT_EQ(install.GameDir, expected) << c.Name;
+    EXPECT_EQ(install.gameDir, expected) << c.Name;
   }
 }
 
@@ -143,7 +143,7 @@ TEST_F(GameInstallTest, ProbesRequireFilesNotFolders) {
   writeFile(Beside() + "bin/worldlist.bin");
   std::filesystem::create_directories(Beside() + "bin/w_m_Mecc_L6.bin");
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_FALSE(Install.HasPMSMapPack1);
+  EXPECT_FALSE(Install.hasPmsMapPack1);
 }
 
 TEST_F(GameInstallTest, PatchIsTheExactSizeOfRelease14) {
@@ -154,9 +154,9 @@ TEST_F(GameInstallTest, PatchIsTheExactSizeOfRelease14) {
   for (const auto& c : cases) {
     TempDir root;
     makeGame(root / "g/", {.ExeSize = c.Size});
-    Install.HasPatch14 = !c.Patched;
+    Install.hasPatch14 = !c.Patched;
     ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-    EXPECT_EQ(Install.HasPatch14, c.Patched) << c.Size;
+    EXPECT_EQ(Install.hasPatch14, c.Patched) << c.Size;
   }
 }
 
@@ -169,8 +169,8 @@ TEST_F(GameInstallTest, MapPacks) {
     TempDir root;
     makeGame(root / "g/", {.PMS = c.PMS, .Unofficial1 = c.First, .Unofficial2 = c.Second});
     ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-    EXPECT_EQ(Install.HasPMSMapPack1, c.PMS);
-    EXPECT_EQ(Install.HasUnofficialMapPack1, c.First && c.Second) << c.First << c.Second;
+    EXPECT_EQ(Install.hasPmsMapPack1, c.PMS);
+    EXPECT_EQ(Install.hasUnofficialMapPack1, c.First && c.Second) << c.First << c.Second;
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
   makeGame(driveGame());
   const struct {
     std::string Sections;
-    const char* GMMDir;
+    const char* gmmDir;
   } cases[] = {
       {"[SOFTWARE\\\\GMM] 1\n\"DESTDIR\"=\"C:\\\\GMM\"\n", "C:\\GMM\\"},
       {"[Software\\\\gmm] 1\n\"DestDir\"=\"C:\\\\Program Files\\\\GMM\\\\\"\n",
@@ -197,9 +197,9 @@ TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
       writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants") + c.Sections);
       Install = {};
       ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-      EXPECT_EQ(Install.GameDir, beside ? root / "g/" : "C:\\Games\\Giants\\");
-      EXPECT_EQ(Install.GMMDir, c.GMMDir) << c.Sections;
-      EXPECT_EQ(Install.HasGMM, !std::string(c.GMMDir).empty()) << c.Sections;
+      EXPECT_EQ(Install.gameDir, beside ? root / "g/" : "C:\\Games\\Giants\\");
+      EXPECT_EQ(Install.gmmDir, c.gmmDir) << c.Sections;
+      EXPECT_EQ(Install.hasGmm, !std::string(c.gmmDir).empty()) << c.Sections;
     }
   }
 }
@@ -213,43 +213,43 @@ TEST_F(GameInstallTest, MixedCaseNamesOnDisk) {
   writeFile(dir + "bin/W__3way_marrow4 - vimp burgers.BIN");
   writeFile(dir + "bin/ARPFIX.GZP");
   ASSERT_TRUE(detect(dir + "vantorel"));
-  EXPECT_EQ(Install.GameDir, dir);
-  EXPECT_TRUE(Install.HasPatch14);
-  EXPECT_TRUE(Install.HasPMSMapPack1);
-  EXPECT_TRUE(Install.HasUnofficialMapPack1);
-  EXPECT_TRUE(Install.IsCensored);
+  EXPECT_EQ(Install.gameDir, dir);
+  EXPECT_TRUE(Install.hasPatch14);
+  EXPECT_TRUE(Install.hasPmsMapPack1);
+  EXPECT_TRUE(Install.hasUnofficialMapPack1);
+  EXPECT_TRUE(Install.isCensored);
 }
 
 TEST_F(GameInstallTest, NothingFoundLeavesTheFlags) {
   writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));  // names a missing folder
-  Install.GMMDir = "C:\\GMM\\";
-  Install.HasPatch14 = false;
-  Install.IsCensored = false;
+  Install.gmmDir = "C:\\GMM\\";
+  Install.hasPatch14 = false;
+  Install.isCensored = false;
   EXPECT_FALSE(detect(programElsewhere()));
-  EXPECT_EQ(Install.GameDir, "");
-  EXPECT_EQ(Install.GMMDir, "C:\\GMM\\");
-  EXPECT_FALSE(Install.HasPatch14);
-  EXPECT_TRUE(Install.HasPMSMapPack1);
-  EXPECT_FALSE(Install.IsCensored);
+  EXPECT_EQ(Install.gameDir, "");
+  EXPECT_EQ(Install.gmmDir, "C:\\GMM\\");
+  EXPECT_FALSE(Install.hasPatch14);
+  EXPECT_TRUE(Install.hasPmsMapPack1);
+  EXPECT_FALSE(Install.isCensored);
 
   GameInstall fresh;
   EXPECT_FALSE(detectGameInstall(fresh, programElsewhere(), std::nullopt, Root / "no-prefix"));
-  EXPECT_EQ(fresh.GameDir, "");
+  EXPECT_EQ(fresh.gameDir, "");
 }
 
 TEST_F(GameInstallTest, RescansStartOverFromTheProgramsFolder) {
   makeGame(driveGame(), {.Censor = true});
   writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(Install.GameDir, "C:\\Games\\Giants\\");
-  EXPECT_TRUE(Install.IsCensored);
+  EXPECT_EQ(Install.gameDir, "C:\\Games\\Giants\\");
+  EXPECT_TRUE(Install.isCensored);
 
   std::filesystem::remove(driveGame() + "bin/arpfix.gzp");
   makeGame(Beside(), {.ExeSize = 5});
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(Install.GameDir, Beside());
-  EXPECT_FALSE(Install.HasPatch14);
-  EXPECT_FALSE(Install.IsCensored);
+  EXPECT_EQ(Install.gameDir, Beside());
+  EXPECT_FALSE(Install.hasPatch14);
+  EXPECT_FALSE(Install.isCensored);
 
   std::filesystem::remove_all(Beside());
   std::filesystem::remove_all(driveGame());
@@ -260,11 +260,11 @@ TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
   makeGame(Root / "chosen/", {.Censor = true});
   makeGame(Beside());
   ASSERT_TRUE(detect(programBeside(), Root / "chosen"));
-  EXPECT_EQ(Install.GameDir, Root / "chosen/");
-  EXPECT_TRUE(Install.IsCensored);
+  EXPECT_EQ(Install.gameDir, Root / "chosen/");
+  EXPECT_TRUE(Install.isCensored);
 
   ASSERT_TRUE(detect(programBeside(), Root / "chosen/"));
-  EXPECT_EQ(Install.GameDir, Root / "chosen/");
+  EXPECT_EQ(Install.gameDir, Root / "chosen/");
 
   // A relative folder is taken from the current folder.
   const auto old = std::filesystem::current_path();
@@ -272,19 +272,19 @@ TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
   const bool found = detect(programBeside(), "chosen");
   std::filesystem::current_path(old);
   ASSERT_TRUE(found);
-  EXPECT_EQ(Install.GameDir, Root / "chosen/");
+  EXPECT_EQ(Install.gameDir, Root / "chosen/");
 
   // A folder that is no game folder falls back to the program's own
   // folder, then to the registry, as usual.
   EXPECT_FALSE(isGameFolder(Root / "elsewhere", Prefix.Path()));
   EXPECT_TRUE(isGameFolder(Root / "chosen", Prefix.Path()));
   ASSERT_TRUE(detect(programBeside(), Root / "elsewhere"));
-  EXPECT_EQ(Install.GameDir, Beside());
+  EXPECT_EQ(Install.gameDir, Beside());
   std::filesystem::remove_all(Beside());
   makeGame(driveGame());
   writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside(), Root / "elsewhere"));
-  EXPECT_EQ(Install.GameDir, "C:\\Games\\Giants\\");
+  EXPECT_EQ(Install.gameDir, "C:\\Games\\Giants\\");
 }
 
 // Makes `path` a file that exists but can't be opened for reading, even by
@@ -312,10 +312,10 @@ bool makeUnreadable(const std::string& path) {
 TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
   makeGame(Beside(), {.PMS = false, .Censor = true});
   if (!makeUnreadable(Beside() + "Giants.exe")) GTEST_SKIP() << "no file here refuses reading";
-  Install.HasPatch14 = false;
-  Install.HasPMSMapPack1 = true;
-  Install.IsCensored = false;
-  Install.GameDir = "old";
+  Install.hasPatch14 = false;
+  Install.hasPmsMapPack1 = true;
+  Install.isCensored = false;
+  Install.gameDir = "old";
   try {
     detect(programBeside());
     FAIL() << "no error raised";
@@ -323,10 +323,10 @@ TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
     EXPECT_NE(std::string(error.what()).find("Giants.exe"), std::string::npos) << error.what();
     EXPECT_EQ(error.code(), std::errc::permission_denied);
   }
-  EXPECT_EQ(Install.GameDir, Beside());
-  EXPECT_FALSE(Install.HasPatch14);
-  EXPECT_TRUE(Install.HasPMSMapPack1);
-  EXPECT_FALSE(Install.IsCensored);
+  EXPECT_EQ(Install.gameDir, Beside());
+  EXPECT_FALSE(Install.hasPatch14);
+  EXPECT_TRUE(Install.hasPmsMapPack1);
+  EXPECT_FALSE(Install.isCensored);
 }
 
 }  // namespace

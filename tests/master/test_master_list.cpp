@@ -232,26 +232,26 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   const ServerRef lair = judged(answer.Servers[0]);
   EXPECT_EQ(lair->GameTypeCode, 3);             // team deathmatch, capture the smartie
   EXPECT_EQ(lair->MapKind, 3);                  // the Mecc/Reaper/Kabuto teams
-  EXPECT_FALSE(reasonsOf(*lair, addons).Full);  // no player limit listed: not full
+  EXPECT_FALSE(reasonsOf(*lair, addons).full);  // no player limit listed: not full
   EXPECT_EQ(stateOf(*lair, addons, now), ServerState::Open);
 
   const ServerRef cafe = judged(answer.Servers[1]);  // 1.497, closed playing
-  EXPECT_TRUE(reasonsOf(*cafe, addons).OldVersion);
-  EXPECT_TRUE(reasonsOf(*cafe, addons).Closed);
+  EXPECT_TRUE(reasonsOf(*cafe, addons).oldVersion);
+  EXPECT_TRUE(reasonsOf(*cafe, addons).closed);
   EXPECT_EQ(stateOf(*cafe, addons, now), ServerState::Closed);
 
   const ServerRef bare = judged(answer.Servers[2]);  // no version, a numeric game state
   EXPECT_EQ(bare->GameVer, "");
-  EXPECT_FALSE(reasonsOf(*bare, addons).OldVersion);
-  EXPECT_FALSE(reasonsOf(*bare, addons).Closed);
+  EXPECT_FALSE(reasonsOf(*bare, addons).oldVersion);
+  EXPECT_FALSE(reasonsOf(*bare, addons).closed);
   EXPECT_EQ(stateOf(*bare, addons, now), ServerState::Open);
   EXPECT_EQ(stateOf(*bare, addons, now + 301.0 / SecondsPerDay), ServerState::Outdated);
 
   // A reply keeps its rules: no version is an old version, 0 of 0 is full.
   ServerReply reply;
   reply.OpenPlaying = true;
-  EXPECT_TRUE(reasonsOf(reply, addons).OldVersion);
-  EXPECT_TRUE(reasonsOf(reply, addons).Full);
+  EXPECT_TRUE(reasonsOf(reply, addons).oldVersion);
+  EXPECT_TRUE(reasonsOf(reply, addons).full);
 }
 
 }  // namespace

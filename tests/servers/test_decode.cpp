@@ -233,7 +233,7 @@ TEST(DecodeFrameTest, CopiesTheAddressAndStampsTheRecord) {
   const auto f = makeFrame("\\gamename\\giants\\hostname\\Arena", {10, 0, 0, 1});
   const ServerRef r = decodeFrame(f.data(), f.size());
   ASSERT_TRUE(r);
-  EXPECT_EQ(IPToText(r->Address), "10.0.0.1");
+  EXPECT_EQ(addressToText(r->Address), "10.0.0.1");
   EXPECT_EQ(r->HostName, "Arena");
   EXPECT_GE(r->Received, before);
   EXPECT_LE(r->Received, currentDateTime());

@@ -25,12 +25,12 @@ TEST(FuzzCorpusTest, EverySeedIsHandledSoundly) {
     const std::vector<uint8_t> frame{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};
     const FrameOutcome outcome = runFrameHandler(frame.data(), frame.size());
-    EXPECT_EQ(outcome.Fault, "");
+    EXPECT_EQ(outcome.fault, "");
     const std::string name = path.filename().string();
     if (name.starts_with("published-"))
-      EXPECT_TRUE(outcome.Published);
+      EXPECT_TRUE(outcome.published);
     else if (name.starts_with("dropped-"))
-      EXPECT_FALSE(outcome.Published);
+      EXPECT_FALSE(outcome.published);
     else
       ADD_FAILURE() << "a seed's name begins with published- or dropped-";
   }

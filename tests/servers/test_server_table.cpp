@@ -55,11 +55,11 @@ TEST(RecordsTest, FreshRecordsHoldTheirInitialValues) {
   EXPECT_EQ(p.TeamNo, 0);
 }
 
-TEST(RecordsTest, IPToTextUsesFrameOrder) {
+TEST(RecordsTest, AddressTextUsesFrameOrder) {
   const auto text = [](std::array<uint8_t, 4> b) {
     uint32_t a;
     std::memcpy(&a, b.data(), 4);
-    return IPToText(a);
+    return addressToText(a);
   };
   EXPECT_EQ(text({192, 168, 1, 20}), "192.168.1.20");
   EXPECT_EQ(text({10, 0, 0, 1}), "10.0.0.1");
@@ -113,7 +113,7 @@ TEST_F(ServerTableTest, CountsTellHowFarEachFrameGot) {
 TEST_F(ServerTableTest, TheListenerSeesEachPublishedRecord) {
   std::vector<std::string> seen;
   table.setOnPublished([&](const ServerReply& record) {
-    seen.push_back(IPToText(record.Address) + " " + record.HostName + " " + record.MapName);
+    seen.push_back(addressToText(record.Address) + " " + record.HostName + " " + record.MapName);
   });
   arrive("\\gamename\\giants\\hostname\\A\\mapname\\M1", {1, 1, 1, 1});
   arrive("\\gamename\\quake3\\hostname\\Q", {3, 3, 3, 3});
@@ -134,7 +134,7 @@ TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
   EXPECT_EQ(table.find(12345), nullptr);
   // The replaced record lives on unchanged for its other holders.
   EXPECT_EQ(replaced->HostName, "First");
-  EXPECT_EQ(IPToText(replaced->Address), "1.1.1.1");
+  EXPECT_EQ(addressToText(replaced->Address), "1.1.1.1");
 }
 
 TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
@@ -357,19 +357,19 @@ TEST(ServerStateTest, ClassifiesTheState) {
   EXPECT_EQ(stateOf(s, all, t + 300.001 / SecondsPerDay), ServerState::Outdated);
   for (const char* version : {"1.40", "1.400 ", "1.4", "1.500", ""}) {
     s.GameVer = version;
-    EXPECT_TRUE(reasonsOf(s, all).OldVersion) << version;
+    EXPECT_TRUE(reasonsOf(s, all).oldVersion) << version;
     EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   }
   s.GameVer = "1.400";
   s.NumPlayers = 8;
-  EXPECT_TRUE(reasonsOf(s, all).Full);
+  EXPECT_TRUE(reasonsOf(s, all).full);
   EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   // Outdated takes precedence.
   EXPECT_EQ(stateOf(s, all, t + 301.0 / SecondsPerDay), ServerState::Outdated);
   s.NumPlayers = 9;
-  EXPECT_FALSE(reasonsOf(s, all).Full);
+  EXPECT_FALSE(reasonsOf(s, all).full);
   s.OpenPlaying = false;
-  EXPECT_TRUE(reasonsOf(s, all).Closed);
+  EXPECT_TRUE(reasonsOf(s, all).closed);
 }
 
 TEST(ServerStateTest, AddonMissingRules) {
@@ -389,7 +389,7 @@ TEST(ServerStateTest, AddonMissingRules) {
     s.MapNumber = c.mapNumber;
     s.MapKind = c.mapKind;
     s.IsGMMMap = c.gmm;
-    EXPECT_EQ(reasonsOf(s, c.flags).AddonMissing, c.missing)
+    EXPECT_EQ(reasonsOf(s, c.flags).addonMissing, c.missing)
         << c.mapNumber << " " << c.mapKind << " " << c.gmm;
   }
 }

@@ -55,10 +55,10 @@ class MainWindowFixture : public ::testing::Test {
     testApp();
     setClock([] { return FixedNow; });
     StartOptions options;
-    options.GameDirOverride = Game.dir();
+    options.gameDirOverride = Game.dir();
     // A capture file that is not there: capture fails to start the same way
     // on every machine, with or without capture rights.
-    options.CaptureFile = (Game.Path / "no-such-capture.pcap").string();
+    options.captureFile = (Game.Path / "no-such-capture.pcap").string();
     Form = std::make_unique<MainWindow>(Platform, options);
     Form->listView()->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
     Platform.Boxes.clear();

@@ -80,15 +80,15 @@ class AddonsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApp();
-    Install.GameDir = Game.dir();
+    Install.gameDir = Game.dir();
     Dialog = std::make_unique<AddonsDialog>(Platform, Install);
   }
 
   void setFlags(bool patch, bool pms, bool unofficial, bool gmm) {
-    Install.HasPatch14 = patch;
-    Install.HasPMSMapPack1 = pms;
-    Install.HasUnofficialMapPack1 = unofficial;
-    Install.HasGMM = gmm;
+    Install.hasPatch14 = patch;
+    Install.hasPmsMapPack1 = pms;
+    Install.hasUnofficialMapPack1 = unofficial;
+    Install.hasGmm = gmm;
   }
   template <typename T = QLabel>
   T* part(const char* name) const {
@@ -297,7 +297,7 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   Game.write("bin/ARPFIX.GZP", 10);
   const auto file = Game.Path / "bin" / "ARPFIX.GZP";
   detect();
-  ASSERT_TRUE(Install.IsCensored);
+  ASSERT_TRUE(Install.isCensored);
   Dialog->show();
   QLabel* censorshipLink = part("censorshipLink");
   ASSERT_TRUE(censorshipLink->isVisibleTo(Dialog.get()));
@@ -324,7 +324,7 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   EXPECT_TRUE(std::filesystem::exists(Game.Path / "Giants.exe"));
 
   detect();
-  EXPECT_FALSE(Install.IsCensored);
+  EXPECT_FALSE(Install.isCensored);
   Dialog->show();
   EXPECT_FALSE(censorshipLink->isVisibleTo(Dialog.get()));
 }
@@ -336,9 +336,9 @@ class AddonsButtonTest : public ::testing::Test {
 
   void makeForm() {
     StartOptions options;
-    options.GameDirOverride = Game.dir();
+    options.gameDirOverride = Game.dir();
     // Not there: capture fails to start alike on every machine.
-    options.CaptureFile = (Game.Path / "no-such-capture.pcap").string();
+    options.captureFile = (Game.Path / "no-such-capture.pcap").string();
     Form = std::make_unique<MainWindow>(Platform, options);
     Dialog = Form->addonsDialog();
   }
@@ -359,7 +359,7 @@ class AddonsButtonTest : public ::testing::Test {
 
 TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
   makeForm();
-  ASSERT_FALSE(install().HasPMSMapPack1);
+  ASSERT_FALSE(install().hasPmsMapPack1);
   std::vector<std::string> seen;
   ShowActions actions(Dialog, {[&] {
                                  seen.push_back(toWindows1252(part("pmsMapPackLine")->text()));
@@ -375,13 +375,13 @@ TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
   EXPECT_EQ(seen,
             (std::vector<std::string>{"PMS map pack 1 (1 additional map): missing (required!)",
                                       "PMS map pack 1 (1 additional map): present"}));
-  EXPECT_TRUE(install().HasPMSMapPack1);
+  EXPECT_TRUE(install().hasPmsMapPack1);
 }
 
 TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
   Game.write("bin/arpfix.gzp", 10);
   makeForm();
-  ASSERT_TRUE(install().IsCensored);
+  ASSERT_TRUE(install().isCensored);
   std::vector<bool> linkShown;
   ShowActions actions(Dialog, {[&] {
                                  linkShown.push_back(part("censorshipLink")->isVisibleTo(Dialog));
@@ -395,7 +395,7 @@ TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
   Form->showAddons();
   EXPECT_EQ(actions.Showings, 2);
   EXPECT_EQ(linkShown, (std::vector<bool>{true, false}));
-  EXPECT_FALSE(install().IsCensored);
+  EXPECT_FALSE(install().isCensored);
   EXPECT_FALSE(std::filesystem::exists(Game.Path / "bin" / "arpfix.gzp"));
 }
 
@@ -409,7 +409,7 @@ TEST_F(AddonsButtonTest, CloseEndsTheLoopAtOnce) {
 TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   Game.write("Giants.exe", 1630209);
   makeForm();
-  ASSERT_FALSE(install().HasPatch14);
+  ASSERT_FALSE(install().hasPatch14);
   const QTimer* blinkTimer = child<QTimer>(Form.get(), "addonsBlinkTimer");
   EXPECT_TRUE(blinkTimer->isActive());
   EXPECT_EQ(blinkTimer->interval(), 600);
@@ -423,7 +423,7 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   // The patch installed and rescanned: back to black, and the timer stops.
   Game.write("Giants.exe", 1630208);
   Form->locateGame();
-  EXPECT_TRUE(install().HasPatch14);
+  EXPECT_TRUE(install().hasPatch14);
   EXPECT_FALSE(blinkTimer->isActive());
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
 }

@@ -25,9 +25,9 @@ class JoinTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    install().GameDir = "/games/Giants/";
-    install().GMMDir = "/games/GMM/";
-    install().HasPMSMapPack1 = install().HasUnofficialMapPack1 = install().HasGMM = true;
+    install().gameDir = "/games/Giants/";
+    install().gmmDir = "/games/GMM/";
+    install().hasPmsMapPack1 = install().hasUnofficialMapPack1 = install().hasGmm = true;
     // Every server is listed, whatever its state.
     viewButton("allViewButton")->setChecked(true);
   }
@@ -77,7 +77,7 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
       {"PMS map",
        [](ServerReply& s, GameInstall& g) {
          s.MapNumber = 6;
-         g.HasPMSMapPack1 = false;
+         g.hasPmsMapPack1 = false;
        },
        PMSLine},
       {"PMS map installed", [](ServerReply& s, GameInstall&) { s.MapNumber = 6; }, ""},
@@ -85,20 +85,20 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
        [](ServerReply& s, GameInstall& g) {
          s.MapNumber = 0;
          s.MapKind = 1;
-         g.HasUnofficialMapPack1 = false;
+         g.hasUnofficialMapPack1 = false;
        },
        UnofficialLine},
       {"no map pack needed",
        [](ServerReply& s, GameInstall& g) {
          s.MapNumber = 0;
          s.MapKind = 0;
-         g.HasUnofficialMapPack1 = false;
+         g.hasUnofficialMapPack1 = false;
        },
        ""},
       {"GMM map",
        [](ServerReply& s, GameInstall& g) {
          s.IsGMMMap = true;
-         g.HasGMM = false;
+         g.hasGmm = false;
        },
        GMMLine},
       {"exactly 300 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300 * Second; }, ""},
@@ -108,7 +108,7 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    install().HasPMSMapPack1 = install().HasUnofficialMapPack1 = install().HasGMM = true;
+    install().hasPmsMapPack1 = install().hasUnofficialMapPack1 = install().hasGmm = true;
     Platform.Boxes.clear();
     Platform.Starts.clear();
     ServerRef server = joinable();
@@ -138,7 +138,7 @@ TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
             "Do you really want to join that server?");
 
   Platform.Boxes.clear();
-  install().HasUnofficialMapPack1 = install().HasGMM = false;
+  install().hasUnofficialMapPack1 = install().hasGmm = false;
   ServerRef allButPMS = joinable();
   allButPMS->NumPlayers = allButPMS->MaxPlayers;
   allButPMS->GameVer = "";
@@ -179,7 +179,7 @@ TEST_F(JoinTest, StartsTheGameOrTheModManagerWithTheJoinArgument) {
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Platform.Starts.clear();
-    install().HasGMM = c.hasGMM;
+    install().hasGmm = c.hasGMM;
     ServerRef server = joinable();
     server->IsGMMMap = c.gmmMap;
     join(server);

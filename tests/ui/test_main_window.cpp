@@ -29,7 +29,7 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override { setAdapterLister(nullptr); }
 
   std::unique_ptr<MainWindow> makeWindow(StartOptions options = {}) {
-    options.GameDirOverride = Game.dir();
+    options.gameDirOverride = Game.dir();
     return std::make_unique<MainWindow>(Platform, options);
   }
 
@@ -123,8 +123,8 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
   EXPECT_TRUE(window->shownList().showOpen);
   EXPECT_FALSE(window->shownList().help);
   // Detection found the stand-in folder with its patch.
-  EXPECT_EQ(window->gameInstall().GameDir, Game.dir());
-  EXPECT_TRUE(window->gameInstall().HasPatch14);
+  EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
+  EXPECT_TRUE(window->gameInstall().hasPatch14);
 }
 
 // The window shows the icon that the desktop menu shows: each installed size,
@@ -235,7 +235,7 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   std::filesystem::resize_file(path.path(), std::filesystem::file_size(path.path()) - 5);
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   StartOptions options;
-  options.CaptureFile = path.str();
+  options.captureFile = path.str();
   auto window = makeWindow(options);
   QElapsedTimer clock;
   clock.start();
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
 TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
   RecordingPlatform platform;
   StartOptions options;
-  options.GameDirOverride = "/nonexistent-vantorel-game/";
+  options.gameDirOverride = "/nonexistent-vantorel-game/";
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   try {
     MainWindow window(platform, options);
@@ -279,7 +279,7 @@ TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
   const auto reply = makeFrame("\\gamename\\giants", {10, 0, 0, 8});
   writeCaptureFile(path.str(), {{1000, 0, reply}, {1060, 0, reply}});
   StartOptions options;
-  options.CaptureFile = path.str();
+  options.captureFile = path.str();
   auto window = makeWindow(options);
   ASSERT_TRUE(window->capture() && window->capture()->Active());
   std::filesystem::remove_all(Game.Path);
@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   Game.write("Giants.exe", 1630209);
   auto window = makeWindow();
-  EXPECT_FALSE(window->gameInstall().HasPatch14);
+  EXPECT_FALSE(window->gameInstall().hasPatch14);
   EXPECT_TRUE(child<QTimer>(window.get(), "addonsBlinkTimer")->isActive());
   EXPECT_EQ(child<QPushButton>(window.get(), "addonsButton")->palette().color(QPalette::ButtonText),
             QColor(Qt::black));
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   writeCaptureFile(path.str(), {{1000, 0, reply}, {1001, 0, reply}});
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   StartOptions options;
-  options.CaptureFile = path.str();
+  options.captureFile = path.str();
   auto window = makeWindow(options);
   EXPECT_TRUE(Platform.Boxes.empty());
   QElapsedTimer clock;
@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   const std::vector<ServerRef>& servers = window->serverTable().servers();
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(servers[0]->HostName, "Replayed");
-  EXPECT_EQ(IPToText(servers[0]->Address), "10.0.0.7");
+  EXPECT_EQ(addressToText(servers[0]->Address), "10.0.0.7");
 }
 
 }  // namespace

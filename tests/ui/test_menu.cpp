@@ -37,7 +37,7 @@ TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
     // A miss keeps the selection as it was.
     EXPECT_EQ(list().selectedServer(), c.expected ? c.expected : before);
     if (!c.expected) continue;
-    EXPECT_EQ(serverAddressAction()->text().toStdString(), IPToText(c.expected->Address));
+    EXPECT_EQ(serverAddressAction()->text().toStdString(), addressToText(c.expected->Address));
   }
   rightClick(5, 0);
   EXPECT_EQ(serverNameAction()->text(), QString::fromUtf8("Caf\u00E9 Kabuto"));

@@ -34,7 +34,7 @@ class WatchBarTest : public MainWindowFixture {
       EXPECT_EQ(Form->serverTable().watches()[k].address, addresses[k]);
       EXPECT_EQ(bar().watchIndexOf(addresses[k]), static_cast<int>(k));
       EXPECT_EQ(button->geometry(), QRect(384 + 88 * static_cast<int>(k), 8, 81, 25));
-      EXPECT_EQ(button->text().toStdString(), IPToText(addresses[k]));
+      EXPECT_EQ(button->text().toStdString(), addressToText(addresses[k]));
       EXPECT_EQ(button->parentWidget(), topPanel());
       EXPECT_TRUE(button->isCheckable());
       EXPECT_TRUE(button->isVisibleTo(topPanel()));

@@ -28,12 +28,12 @@ inline QImage blackPicture(int width, int height) {
 inline ::testing::AssertionResult iconRowsAt(const QImage& picture, int x, int y, int index,
                                              int first, int last) {
   const IconRect& r = IconTable[index];
-  if (x < 0 || y < 0 || x + r.Width > picture.width() || y + r.Height > picture.height())
+  if (x < 0 || y < 0 || x + r.width > picture.width() || y + r.height > picture.height())
     return ::testing::AssertionFailure()
            << "icon " << index << " does not fit at " << x << "," << y;
   for (int row = first; row <= last; ++row) {
-    const uchar* sheet = iconSheet().constScanLine(r.Top + row) + r.Left * 4;
-    if (std::memcmp(picture.constScanLine(y + row) + x * 4, sheet, r.Width * 4) != 0)
+    const uchar* sheet = iconSheet().constScanLine(r.top + row) + r.left * 4;
+    if (std::memcmp(picture.constScanLine(y + row) + x * 4, sheet, r.width * 4) != 0)
       return ::testing::AssertionFailure()
              << "icon " << index << " differs at " << x << "," << y << " in its row " << row;
   }
@@ -41,7 +41,7 @@ inline ::testing::AssertionResult iconRowsAt(const QImage& picture, int x, int y
 }
 
 inline ::testing::AssertionResult iconAt(const QImage& picture, int x, int y, int index) {
-  return iconRowsAt(picture, x, y, index, 0, IconTable[index].Height - 1);
+  return iconRowsAt(picture, x, y, index, 0, IconTable[index].height - 1);
 }
 
 // No colour in the rectangle.

@@ -163,12 +163,12 @@ TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
   EXPECT_TRUE(rectIsBlack(0, 160, 256, 96)) << "rows 160 to 255";
   for (int i : {33, 40, 41}) {
     const IconRect& r = IconTable[i];
-    EXPECT_TRUE(rectIsBlack(r.Left, r.Top, r.Width, r.Height)) << "icon " << i;
+    EXPECT_TRUE(rectIsBlack(r.left, r.top, r.width, r.height)) << "icon " << i;
   }
   for (int i = 0; i < IconCount; ++i) {
     if (i == 33 || i == 40 || i == 41) continue;
     const IconRect& r = IconTable[i];
-    EXPECT_FALSE(rectIsBlack(r.Left, r.Top, r.Width, r.Height)) << "icon " << i;
+    EXPECT_FALSE(rectIsBlack(r.left, r.top, r.width, r.height)) << "icon " << i;
   }
   EXPECT_FALSE(rectIsBlack(112, 128, 64, 32)) << "the unreferenced GMM lettering";
 
@@ -178,7 +178,7 @@ TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
     for (int y = top; y < top + height; ++y)
       for (int x = left; x < left + width; ++x) covered[y * 256 + x] = true;
   };
-  for (const IconRect& r : IconTable) cover(r.Left, r.Top, r.Width, r.Height);
+  for (const IconRect& r : IconTable) cover(r.left, r.top, r.width, r.height);
   cover(112, 128, 64, 32);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {
@@ -192,12 +192,12 @@ TEST(IconTable, EveryRectangleLiesOnTheSheet) {
   for (int i = 0; i < IconCount; ++i) {
     const IconRect& r = IconTable[i];
     SCOPED_TRACE(i);
-    EXPECT_GT(r.Width, 0);
-    EXPECT_GT(r.Height, 0);
-    EXPECT_GE(r.Left, 0);
-    EXPECT_GE(r.Top, 0);
-    EXPECT_LE(r.Left + r.Width, 256);
-    EXPECT_LE(r.Top + r.Height, 256);
+    EXPECT_GT(r.width, 0);
+    EXPECT_GT(r.height, 0);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.left + r.width, 256);
+    EXPECT_LE(r.top + r.height, 256);
   }
 }
 

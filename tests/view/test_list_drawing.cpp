@@ -307,7 +307,7 @@ TEST_F(ListDrawing, MarksForGameTypeRacesAndOfficialMap) {
     int free = c.faces.empty() ? 168 : 216;
     if (c.numberX >= 0) {
       EXPECT_TRUE(iconAt(picture, c.numberX, 32, 41 + c.mapNumber));
-      free = c.numberX + IconTable[41 + c.mapNumber].Width;
+      free = c.numberX + IconTable[41 + c.mapNumber].width;
     }
     EXPECT_TRUE(isBlack(picture, free, 32, 300 - free, 48));
   }
