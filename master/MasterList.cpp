@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QStringEncoder>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -14,13 +13,9 @@
 #include <limits>
 #include <string_view>
 
-namespace {
+#include "text/Windows1252.h"
 
-std::string toAnsi(const QString& text) {
-  QStringEncoder encoder("windows-1252");
-  const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(text)) : text.toLatin1();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+namespace {
 
 // Reads the fields of one entry. Each reader leaves its target alone when the
 // key is absent or null and reports false when the value has another type.
@@ -42,7 +37,7 @@ class EntryReader {
       m_sound = false;
       return;
     }
-    into = toAnsi(v.toString());
+    into = toWindows1252(v.toString());
   }
 
   void integer(const char* key, int32_t& into, double lowest = std::numeric_limits<int32_t>::min(),
@@ -71,7 +66,7 @@ class EntryReader {
   bool textOrNumber(const char* key, std::string& into) {
     const QJsonValue v = m_object.value(QLatin1StringView(key));
     if (v.isString()) {
-      into = toAnsi(v.toString());
+      into = toWindows1252(v.toString());
       return true;
     }
     if (!v.isUndefined() && !v.isNull() && !v.isDouble()) m_sound = false;
