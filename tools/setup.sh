@@ -10,7 +10,7 @@ VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
 # metadata and package add.
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool xcompmgr desktop-file-utils dpkg-dev file
-  mandoc man-db appstream lintian python3 iproute2)
+  mandoc man-db appstream lintian python3 iproute2 dbus-daemon)
 
 # Installs those of the given packages that are missing; with --lean first,
 # without the packages they merely recommend. As root it runs apt-get, else

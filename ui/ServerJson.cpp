@@ -148,3 +148,56 @@ std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons
   out += '\n';
   return out;
 }
+
+std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons,
+                          DateTime now) {
+  std::string out = "[";
+  for (size_t i = 0; i < history.size(); ++i) {
+    if (i) out += ',';
+    appendServer(out, *history[i], addons, now);
+  }
+  out += "]";
+  return out;
+}
+
+namespace {
+
+// A CSV field: quoted when it holds a comma, a quote or a line break, with
+// quotes doubled.
+void appendCsvField(std::string& out, const std::string& ansi) {
+  const QByteArray utf8 = fromWindows1252(ansi).toUtf8();
+  const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\n') ||
+                     utf8.contains('\r');
+  if (!quote) {
+    out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return;
+  }
+  out += '"';
+  for (const char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string historyToCsv(const std::vector<ServerRef>& history) {
+  std::string out = "Time,NumPlayers,MaxPlayers,MapName,Players\r\n";
+  for (const ServerRef& record : history) {
+    out += dateTimeToIso(record->Received ? record->Received : record->Created);
+    out += ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
+    appendCsvField(out, record->MapName);
+    out += ',';
+    std::string players;
+    for (const auto& slot : record->Players) {
+      if (!slot) continue;
+      if (!players.empty()) players += "; ";
+      players += slot->Name + " (" + std::to_string(slot->Frags) + "/" +
+                 std::to_string(slot->Deaths) + "/" + std::to_string(slot->Ping) + ")";
+    }
+    appendCsvField(out, players);
+    out += "\r\n";
+  }
+  return out;
+}

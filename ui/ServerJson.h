@@ -17,3 +17,13 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlag
 // One line of --json-lines: {"type":"server", then the keys of one server in
 // serversToJson}, ending in a newline.
 std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons, DateTime now);
+
+// A watched server's kept replies, oldest first, as a JSON array of the same
+// objects as in serversToJson.
+std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons,
+                          DateTime now);
+
+// The same as CSV (RFC 4180, UTF-8), one row per reply: its time, the player
+// count, the map, and the players as "name (frags/deaths/ping)" joined by
+// "; ".
+std::string historyToCsv(const std::vector<ServerRef>& history);

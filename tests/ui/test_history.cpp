@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "UiTestSupport.h"
+#include "ui/HistoryWindow.h"
+#include "ui/ServerJson.h"
+
+namespace {
+
+// Two replies of one server, a minute apart, the second with an odd map
+// name and a player whose name needs quoting in CSV.
+std::vector<ServerRef> fixture() {
+  std::vector<ServerRef> history;
+  for (int i = 0; i < 2; ++i) {
+    auto r = std::make_shared<ServerReply>();
+    const uint8_t bytes[4] = {10, 0, 0, 2};
+    std::memcpy(&r->Address, bytes, 4);
+    r->GameName = "giants";
+    r->HostName = "Arena";
+    r->MaxPlayers = 8;
+    r->Received = r->Created = 46000.5 + i * 60 / SecondsPerDay;  // 12:00:00 and 12:01:00
+    r->MapName = i ? "Kabuto's \"Lair\", II" : "Three Way Island I";
+    r->NumPlayers = i + 1;
+    for (int p = 0; p <= i; ++p) {
+      r->Players.push_back(std::make_unique<PlayerSlot>());
+      r->Players.back()->Name = p ? "Bj\xF6rn, the 2nd" : "Ann";
+      r->Players.back()->Frags = 3 + p;
+      r->Players.back()->Deaths = 1;
+      r->Players.back()->Ping = 50 + p;
+    }
+    history.push_back(r);
+  }
+  return history;
+}
+
+std::string readAll(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(HistoryExportTest, CsvHasARowPerReply) {
+  EXPECT_EQ(historyToCsv(fixture()),
+            "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
+            "2025-12-09T12:00:00.000,1,8,Three Way Island I,Ann (3/1/50)\r\n"
+            "2025-12-09T12:01:00.000,2,8,\"Kabuto's \"\"Lair\"\", II\","
+            "\"Ann (3/1/50); Bj\xC3\xB6rn, the 2nd (4/1/51)\"\r\n");
+}
+
+TEST(HistoryExportTest, WindowSavesBothFormats) {
+  testApp();
+  HistoryWindow window(fixture().front()->Address);
+  window.setHistory(fixture(), AddonFlags());
+  QTemporaryDir dir;
+  QString reason;
+  ASSERT_TRUE(window.saveCsv(dir.path() + "/h.csv", reason)) << reason.toStdString();
+  EXPECT_EQ(readAll(dir.path() + "/h.csv"), historyToCsv(fixture()));
+  ASSERT_TRUE(window.saveJson(dir.path() + "/h.json", reason)) << reason.toStdString();
+  QJsonParseError error;
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(QByteArray::fromStdString(readAll(dir.path() + "/h.json")), &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  EXPECT_EQ(doc["address"].toString(), "10.0.0.2");
+  const QJsonArray replies = doc["replies"].toArray();
+  ASSERT_EQ(replies.size(), 2);
+  EXPECT_EQ(replies[1]["NumPlayers"].toInt(), 2);
+  EXPECT_EQ(replies[1]["MapName"].toString(), "Kabuto's \"Lair\", II");
+  EXPECT_EQ(replies[1]["Received"].toString(), "2025-12-09T12:01:00.000");
+  EXPECT_EQ(replies[1]["Players"][1]["Name"].toString(), QString::fromUtf8("Bj\xC3\xB6rn, the 2nd"));
+  EXPECT_EQ(replies[1]["Players"][1]["Ping"].toInt(), 51);
+  // A folder that is not there is a reason, not a crash.
+  EXPECT_FALSE(window.saveCsv(dir.path() + "/no/such/h.csv", reason));
+  EXPECT_NE(reason.toStdString().find("no/such/h.csv"), std::string::npos);
+}
+
+TEST(HistoryPlotTest, HoverShowsThePlayersOfThatMoment) {
+  testApp();
+  HistoryPlot plot;
+  plot.resize(640, 300);
+  plot.setHistory(fixture());
+  EXPECT_EQ(plot.replyAt(QPoint(50, 100)), 0);
+  EXPECT_EQ(plot.replyAt(QPoint(630, 100)), 1);
+  const QString moment = plot.momentText(1);
+  EXPECT_TRUE(moment.contains("2 of 8 players")) << moment.toStdString();
+  EXPECT_TRUE(moment.contains("Ann  3/1/50")) << moment.toStdString();
+  EXPECT_TRUE(moment.contains(QString::fromUtf8("Bj\xC3\xB6rn, the 2nd  4/1/51")));
+  EXPECT_EQ(plot.momentText(2), "");
+}
+
+}  // namespace

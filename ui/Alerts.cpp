@@ -1,0 +1,120 @@
+#include "text/Windows1252.h"
+#include "ui/Alerts.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QSystemTrayIcon>
+#include <QVariantMap>
+#include <cctype>
+#include <cstdio>
+
+#include "servers/ServerState.h"
+#include "view/Canvas.h"
+
+namespace {
+
+std::string folded(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+bool isFull(const ServerReply& record) {
+  return record.MaxPlayers > 0 && record.NumPlayers >= record.MaxPlayers;
+}
+
+std::string serverName(const ServerReply& record) {
+  const std::string address = IPToText(record.Address);
+  return record.HostName.empty() ? address : record.HostName + " (" + address + ")";
+}
+
+}  // namespace
+
+void AlertTracker::setFriends(const std::vector<std::string>& friends) {
+  m_friends.clear();
+  for (const std::string& name : friends)
+    if (!name.empty()) m_friends.insert(folded(name));
+  std::erase_if(m_friendsSeen, [&](const auto& seen) { return !m_friends.count(seen.first); });
+}
+
+std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
+                                        const std::vector<uint32_t>& watched, DateTime now) {
+  std::vector<Alert> alerts;
+  std::map<uint32_t, const ServerReply*> byAddress;
+  for (const ServerRef& record : servers) byAddress[record->Address] = record.get();
+
+  std::map<uint32_t, WatchedState> nowWatched;
+  for (uint32_t address : watched) {
+    const auto it = byAddress.find(address);
+    if (it == byAddress.end()) continue;
+    const ServerReply& record = *it->second;
+    const WatchedState state{isFull(record), isOutdated(record, now)};
+    const auto before = m_watched.find(address);
+    if (before != m_watched.end()) {
+      if (before->second.full && !state.full && !state.outdated)
+        alerts.push_back({"A slot is free on " + serverName(record),
+                          std::to_string(record.NumPlayers) + " of " +
+                              std::to_string(record.MaxPlayers) + " players"});
+      if (before->second.outdated && !state.outdated)
+        alerts.push_back({serverName(record) + " answers again",
+                          std::to_string(record.NumPlayers) + " of " +
+                              std::to_string(record.MaxPlayers) + " players"});
+    }
+    nowWatched[address] = state;
+  }
+  m_watched = std::move(nowWatched);
+
+  std::set<std::pair<std::string, uint32_t>> seen;
+  if (!m_friends.empty()) {
+    for (const ServerRef& record : servers) {
+      if (isOutdated(*record, now)) continue;
+      for (const auto& slot : record->Players) {
+        if (!slot || slot->Name.empty()) continue;
+        std::string name = folded(slot->Name);
+        if (!m_friends.count(name)) continue;
+        auto key = std::make_pair(std::move(name), record->Address);
+        if (!m_friendsSeen.count(key))
+          alerts.push_back({slot->Name + " plays on " + serverName(*record),
+                            record->MapName.empty() ? std::string() : "Map: " + record->MapName});
+        seen.insert(std::move(key));
+      }
+    }
+  }
+  m_friendsSeen = std::move(seen);
+  return alerts;
+}
+
+DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
+
+bool DesktopNotifier::notifyOverDBus(const QString& title, const QString& body) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface() ||
+      !bus.interface()->isServiceRegistered("org.freedesktop.Notifications"))
+    return false;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "Notify");
+  // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
+  call << QString("Vantorel") << 0u << QString("vantorel") << title << body << QStringList()
+       << QVariantMap() << -1;
+  // Sent without waiting for the answer: a notification must never hold
+  // up the window.
+  return bus.send(call);
+}
+
+void DesktopNotifier::notify(const Alert& alert) {
+  const QString title = fromWindows1252(alert.title), body = fromWindows1252(alert.body);
+  if (notifyOverDBus(title, body)) return;
+  if (QSystemTrayIcon::isSystemTrayAvailable() && qobject_cast<QGuiApplication*>(qApp)) {
+    if (!m_tray) {
+      m_tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
+      m_tray->show();
+    }
+    m_tray->showMessage(title, body);
+    return;
+  }
+  std::fprintf(stderr, "vantorel: %s%s%s\n", title.toLocal8Bit().constData(),
+               body.isEmpty() ? "" : ": ", body.toLocal8Bit().constData());
+}

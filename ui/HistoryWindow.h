@@ -1,0 +1,66 @@
+#pragma once
+// A watched server's history, readable: its player count over time as a
+// plot, the players of a moment on hover, and the kept replies saved as CSV
+// or JSON.
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "servers/Records.h"
+#include "servers/ServerState.h"
+
+class QLabel;
+class QPushButton;
+
+// The plot: one step line of the player count, time running to the right.
+class HistoryPlot : public QWidget {
+  Q_OBJECT
+ public:
+  explicit HistoryPlot(QWidget* parent = nullptr);
+  void setHistory(std::vector<ServerRef> history);
+  // The reply shown at a point of the plot: the last one at or before it.
+  int replyAt(QPoint point) const;
+  // The text shown on hover for reply `index`: its time, map and players.
+  QString momentText(int index) const;
+  QSize sizeHint() const override { return {640, 300}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QRect plotArea() const;
+  double timeOf(const ServerReply& record) const;
+  int xOf(double time) const;
+  int yOf(int players) const;
+
+  std::vector<ServerRef> m_history;
+  double m_first = 0, m_last = 0;
+  int m_maxPlayers = 1;
+};
+
+class HistoryWindow : public QWidget {
+  Q_OBJECT
+ public:
+  HistoryWindow(uint32_t address, QWidget* parent = nullptr);
+
+  // The replies kept for the server so far (records never change once
+  // published, so the window keeps its own list of them).
+  void setHistory(std::vector<ServerRef> history, const AddonFlags& addons);
+  uint32_t address() const { return m_address; }
+  HistoryPlot* plot() const { return m_plot; }
+
+  // What "Save as CSV..." and "Save as JSON..." write; false with a reason
+  // when the file could not be written.
+  bool saveCsv(const QString& path, QString& reason) const;
+  bool saveJson(const QString& path, QString& reason) const;
+
+ private:
+  void saveAs(bool json);
+
+  uint32_t m_address;
+  std::vector<ServerRef> m_history;
+  AddonFlags m_addons;
+  HistoryPlot* m_plot;
+  QLabel* m_summary;
+};

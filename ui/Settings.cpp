@@ -1,0 +1,181 @@
+#include "text/Windows1252.h"
+#include "ui/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "servers/Records.h"
+#include "ui/QtPlatform.h"
+#include "view/Canvas.h"
+
+namespace {
+
+// The display options under the names the file gives them.
+constexpr std::array<std::pair<const char*, bool DisplayOptions::*>, 5> DisplayKeys = {{
+    {"display/hideHostOnDedicated", &DisplayOptions::HideHostOnDedicated},
+    {"display/showFrags", &DisplayOptions::ShowFrags},
+    {"display/showDeaths", &DisplayOptions::ShowDeaths},
+    {"display/showPing", &DisplayOptions::ShowPing},
+    {"display/showIndex", &DisplayOptions::ShowIndex},
+}};
+
+// A dotted IPv4 address as the four bytes in frame order, as records keep it.
+std::optional<uint32_t> addressOfText(const QString& text) {
+  const QStringList parts = text.trimmed().split('.');
+  if (parts.size() != 4) return std::nullopt;
+  uint32_t address = 0;
+  auto* bytes = reinterpret_cast<uint8_t*>(&address);
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    const uint value = parts[i].toUInt(&ok);
+    if (!ok || value > 255 || parts[i].isEmpty()) return std::nullopt;
+    bytes[i] = static_cast<uint8_t>(value);
+  }
+  return address;
+}
+
+std::optional<bool> boolOf(const QVariant& value) {
+  const QString text = value.toString().trimmed().toLower();
+  if (text == "true" || text == "1") return true;
+  if (text == "false" || text == "0") return false;
+  return std::nullopt;
+}
+
+std::string bytesOf(const QString& text) { return toWindows1252(text); }
+
+}  // namespace
+
+bool SavedSettings::operator==(const SavedSettings& other) const {
+  for (const auto& [key, field] : DisplayKeys)
+    if (display.*field != other.display.*field) return false;
+  return watches == other.watches && adapter == other.adapter && gameDir == other.gameDir &&
+         windowSize == other.windowSize && alerts == other.alerts && friends == other.friends &&
+         askCommunityList == other.askCommunityList;
+}
+
+QString SettingsStore::defaultPath() {
+  QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + "/.config";
+  return config + "/vantorel/vantorel.conf";
+}
+
+SavedSettings SettingsStore::load(std::string& problem) const {
+  problem.clear();
+  SavedSettings saved;
+  const QFileInfo file(m_path);
+  if (!file.exists()) return saved;
+  if (!file.isReadable()) {
+    problem = "cannot read the settings file " + bytesOf(m_path) + "; using the defaults";
+    return saved;
+  }
+  // Qt reads almost anything as settings; a file of ours is UTF-8 text.
+  QFile raw(m_path);
+  if (!raw.open(QIODevice::ReadOnly)) {
+    problem = "cannot read the settings file " + bytesOf(m_path) + "; using the defaults";
+    return saved;
+  }
+  const QByteArray content = raw.read(1 << 20);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  [[maybe_unused]] const QString decoded = utf8.decode(content);
+  QSettings settings(m_path, QSettings::IniFormat);
+  if (content.contains('\0') || utf8.hasError() || settings.status() != QSettings::NoError) {
+    problem = "the settings file " + bytesOf(m_path) + " is damaged; using the defaults";
+    return saved;
+  }
+
+  // Each value is taken only when it makes sense; what does not is reported
+  // once, and its default kept.
+  QStringList damaged;
+  const QStringList watches = settings.value("watches/addresses").toStringList();
+  for (const QString& text : watches) {
+    if (text.trimmed().isEmpty()) continue;
+    if (const auto address = addressOfText(text)) {
+      if (std::find(saved.watches.begin(), saved.watches.end(), *address) == saved.watches.end())
+        saved.watches.push_back(*address);
+    } else {
+      damaged << "watches/addresses";
+    }
+  }
+  for (const auto& [key, field] : DisplayKeys) {
+    if (!settings.contains(key)) continue;
+    if (const auto value = boolOf(settings.value(key)))
+      saved.display.*field = *value;
+    else
+      damaged << key;
+  }
+  saved.adapter = bytesOf(settings.value("capture/adapter").toString());
+  saved.gameDir = bytesOf(settings.value("game/folder").toString());
+  if (settings.contains("window/size")) {
+    const QSize size = settings.value("window/size").toSize();
+    if (size.isValid() && size.width() <= 16384 && size.height() <= 16384)
+      saved.windowSize = size;
+    else
+      damaged << "window/size";
+  }
+  if (settings.contains("alerts/enabled")) {
+    if (const auto value = boolOf(settings.value("alerts/enabled")))
+      saved.alerts = *value;
+    else
+      damaged << "alerts/enabled";
+  }
+  for (const QString& name : settings.value("alerts/friends").toStringList())
+    if (!name.trimmed().isEmpty()) saved.friends.push_back(bytesOf(name.trimmed()));
+  if (settings.contains("community/ask")) {
+    if (const auto value = boolOf(settings.value("community/ask")))
+      saved.askCommunityList = *value;
+    else
+      damaged << "community/ask";
+  }
+  damaged.removeDuplicates();
+  if (!damaged.isEmpty())
+    problem = "the settings file " + bytesOf(m_path) + " has values that make no sense (" +
+              bytesOf(damaged.join(", ")) + "); using the defaults for them";
+  return saved;
+}
+
+bool SettingsStore::save(const SavedSettings& saved, std::string& problem) const {
+  problem.clear();
+  QDir().mkpath(QFileInfo(m_path).absolutePath());
+  QSettings settings(m_path, QSettings::IniFormat);
+  settings.clear();
+  QStringList watches;
+  for (uint32_t address : saved.watches) watches << QString::fromStdString(IPToText(address));
+  settings.setValue("watches/addresses", watches);
+  for (const auto& [key, field] : DisplayKeys) settings.setValue(key, saved.display.*field);
+  if (!saved.adapter.empty()) settings.setValue("capture/adapter", fromWindows1252(saved.adapter));
+  if (!saved.gameDir.empty()) settings.setValue("game/folder", fromWindows1252(saved.gameDir));
+  if (saved.windowSize) settings.setValue("window/size", *saved.windowSize);
+  settings.setValue("alerts/enabled", saved.alerts);
+  QStringList friends;
+  for (const std::string& name : saved.friends) friends << fromWindows1252(name);
+  settings.setValue("alerts/friends", friends);
+  settings.setValue("community/ask", saved.askCommunityList);
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    problem = "cannot write the settings file " + bytesOf(m_path);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> friendsFromText(const QString& text) {
+  std::vector<std::string> friends;
+  for (const QString& line : text.split('\n')) {
+    const QString name = line.trimmed();
+    if (!name.isEmpty()) friends.push_back(bytesOf(name));
+  }
+  return friends;
+}
+
+QString friendsToText(const std::vector<std::string>& friends) {
+  QStringList lines;
+  for (const std::string& name : friends) lines << fromWindows1252(name);
+  return lines.join('\n');
+}
