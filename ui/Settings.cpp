@@ -19,11 +19,11 @@ namespace {
 
 // The display options under the names the file gives them.
 constexpr std::array<std::pair<const char*, bool DisplayOptions::*>, 5> DisplayKeys = {{
-    {"display/hideHostOnDedicated", &DisplayOptions::HideHostOnDedicated},
-    {"display/showFrags", &DisplayOptions::ShowFrags},
-    {"display/showDeaths", &DisplayOptions::ShowDeaths},
-    {"display/showPing", &DisplayOptions::ShowPing},
-    {"display/showIndex", &DisplayOptions::ShowIndex},
+    {"display/hideHostOnDedicated", &DisplayOptions::hideHostOnDedicated},
+    {"display/showFrags", &DisplayOptions::showFrags},
+    {"display/showDeaths", &DisplayOptions::showDeaths},
+    {"display/showPing", &DisplayOptions::showPing},
+    {"display/showIndex", &DisplayOptions::showIndex},
 }};
 
 // A dotted IPv4 address as the four bytes in frame order, as records keep it.
@@ -53,9 +53,7 @@ std::string bytesOf(const QString& text) { return toWindows1252(text); }
 }  // namespace
 
 bool SavedSettings::operator==(const SavedSettings& other) const {
-  for (const auto& [key, field] : DisplayKeys)
-    if (display.*field != other.display.*field) return false;
-  return watches == other.watches && adapter == other.adapter && gameDir == other.gameDir &&
+  return display == other.display && watches == other.watches && adapter == other.adapter && gameDir == other.gameDir &&
          windowSize == other.windowSize && alerts == other.alerts && friends == other.friends &&
          askCommunityList == other.askCommunityList;
 }

@@ -30,8 +30,8 @@ class SettingsTest : public ::testing::Test {
 TEST_F(SettingsTest, WhatIsSavedComesBack) {
   SavedSettings saved;
   saved.watches = {address(10, 0, 0, 2), address(192, 168, 1, 20)};
-  saved.display.ShowPing = true;
-  saved.display.HideHostOnDedicated = false;
+  saved.display.showPing = true;
+  saved.display.hideHostOnDedicated = false;
   saved.adapter = "eth1";
   saved.gameDir = "/games/Giants \xE9t\xE9/";
   saved.windowSize = QSize(1200, 700);
