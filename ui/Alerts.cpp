@@ -26,7 +26,7 @@ bool isFull(const ServerReply& record) {
 }
 
 std::string serverName(const ServerReply& record) {
-  const std::string address = IPToText(record.Address);
+  const std::string address = addressToText(record.Address);
   return record.HostName.empty() ? address : record.HostName + " (" + address + ")";
 }
 

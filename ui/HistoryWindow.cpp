@@ -163,7 +163,7 @@ void HistoryPlot::mouseMoveEvent(QMouseEvent* event) {
 HistoryWindow::HistoryWindow(uint32_t address, QWidget* parent)
     : QWidget(parent, Qt::Window), m_address(address) {
   setObjectName("historyWindow");
-  setWindowTitle(QString("History of %1").arg(QString::fromStdString(IPToText(address))));
+  setWindowTitle(QString("History of %1").arg(QString::fromStdString(addressToText(address))));
   auto* layout = new QVBoxLayout(this);
   m_summary = new QLabel(this);
   m_summary->setObjectName("historySummary");
@@ -200,14 +200,14 @@ bool HistoryWindow::saveCsv(const QString& path, QString& reason) const {
 
 bool HistoryWindow::saveJson(const QString& path, QString& reason) const {
   const DateTime now = m_history.empty() ? 0 : m_history.back()->Received;
-  std::string json = "{\"address\":\"" + IPToText(m_address) +
+  std::string json = "{\"address\":\"" + addressToText(m_address) +
                      "\",\"replies\":" + historyToJson(m_history, m_addons, now) + "}\n";
   return writeFile(path, json, reason);
 }
 
 void HistoryWindow::saveAs(bool json) {
   const QString name = QString("vantorel-%1.%2")
-                           .arg(QString::fromStdString(IPToText(m_address)), json ? "json" : "csv");
+                           .arg(QString::fromStdString(addressToText(m_address)), json ? "json" : "csv");
   const QString path = QFileDialog::getSaveFileName(
       this, json ? "Save as JSON" : "Save as CSV", name,
       json ? "JSON files (*.json)" : "CSV files (*.csv)");

@@ -144,7 +144,7 @@ bool SettingsStore::save(const SavedSettings& saved, std::string& problem) const
   QSettings settings(m_path, QSettings::IniFormat);
   settings.clear();
   QStringList watches;
-  for (uint32_t address : saved.watches) watches << QString::fromStdString(IPToText(address));
+  for (uint32_t address : saved.watches) watches << QString::fromStdString(addressToText(address));
   settings.setValue("watches/addresses", watches);
   for (const auto& [key, field] : DisplayKeys) settings.setValue(key, saved.display.*field);
   if (!saved.adapter.empty()) settings.setValue("capture/adapter", fromWindows1252(saved.adapter));
