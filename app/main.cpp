@@ -17,6 +17,7 @@
 #include "ui/Headless.h"
 #include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/Querying.h"
 #include "ui/SplashWindow.h"
 
 namespace {
@@ -85,6 +86,20 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   options.gameDirOverride = line.GameDir;
   options.adapterName = line.Adapter;
   options.captureFile = line.CaptureFile;
+  if (!line.Demo && line.CaptureFile.empty()) {
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool listed =
+        collectQueryTargets(line.Queries, line.ServersFile, options.queryTargets, warnings, error);
+    for (const std::string& warning : warnings) std::cerr << "vantorel: " << warning << '\n';
+    if (!listed) {
+      std::cerr << "vantorel: " << error << '\n';
+      return 2;
+    }
+    options.lan = line.Lan;
+    options.intervalSeconds = line.Interval.value_or(DefaultQueryInterval);
+    options.serverListPath = line.ServersFile;
+  }
   std::unique_ptr<DemoSetup> demo;
   std::unique_ptr<DemoPlatform> demoPlatform;
   if (line.Demo) {

@@ -13,9 +13,11 @@
 namespace {
 
 // What an option sets. A flag sets a bool; a text option a string; a
-// duration a whole number of seconds above 0.
+// duration a whole number of seconds above 0; a repeatable option collects
+// its values.
 using Target = std::variant<bool CommandLine::*, std::string CommandLine::*,
-                            std::optional<int> CommandLine::*>;
+                            std::optional<int> CommandLine::*,
+                            std::vector<std::string> CommandLine::*>;
 
 struct Option {
   const char* name;   // long name without the dashes, or nullptr
@@ -42,6 +44,19 @@ const Option Options[] = {
      &CommandLine::Seconds},
     {"demo", 0, nullptr, "try the program without the game: a bundled sample capture",
      &CommandLine::Demo},
+    {"query", 0, "HOST", "ask this game server ourselves, at HOST or HOST:PORT\n"
+     "(port 8911 unless given); repeatable",
+     &CommandLine::Queries},
+    {"servers", 0, "FILE",
+     "ask the servers of this list: one host[:port] a line,\n"
+     "# comments (default: ~/.config/vantorel/servers)",
+     &CommandLine::ServersFile},
+    {"lan", 0, nullptr, "ask the local networks too: a broadcast on each up\nIPv4 interface",
+     &CommandLine::Lan},
+    {"interval", 0, "S", "ask again every S seconds (default 30)", &CommandLine::Interval},
+    {"once", 0, nullptr,
+     "with --json: ask in one round and print as soon as every\nserver answered or timed out",
+     &CommandLine::Once},
     {"help", 'h', nullptr, "show this text", &CommandLine::Help},
     {"version", 0, nullptr, "show the version", &CommandLine::Version},
 };
@@ -82,6 +97,8 @@ bool apply(const Option& option, const char* value, CommandLine& line, std::stri
           line.*member = true;
         } else if constexpr (std::is_same_v<Field, std::string>) {
           line.*member = text;
+        } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
+          (line.*member).push_back(text);
         } else {
           int seconds = 0;
           if (!parseSeconds(text, seconds)) {
@@ -96,6 +113,10 @@ bool apply(const Option& option, const char* value, CommandLine& line, std::stri
       option.target);
 }
 
+bool asks(const CommandLine& line) {
+  return !line.Queries.empty() || !line.ServersFile.empty() || line.Lan || line.Once;
+}
+
 // Options that cannot go together.
 bool checkConflicts(const CommandLine& line, std::string& error) {
   if (!line.Adapter.empty() && !line.CaptureFile.empty())
@@ -108,6 +129,12 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
                          !line.GameDir.empty()))
     error =
         "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir";
+  else if (asks(line) && (!line.CaptureFile.empty() || line.Demo))
+    error = "--query, --servers, --lan and --once ask servers now; a replay (-r, --demo) does not";
+  else if (line.Once && !line.Json)
+    error = "--once only applies with --json";
+  else if (line.Once && line.Seconds)
+    error = "--once and --seconds exclude each other: one round, or so many seconds";
   return error.empty();
 }
 

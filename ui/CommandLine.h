@@ -15,7 +15,15 @@ struct CommandLine {
   bool Demo = false;           // --demo
   bool Help = false;           // -h, --help
   bool Version = false;        // --version
+  std::vector<std::string> Queries;  // --query HOST[:PORT], repeatable
+  std::string ServersFile;           // --servers FILE
+  bool Lan = false;                  // --lan
+  std::optional<int> Interval;       // --interval S
+  bool Once = false;                 // --once
 };
+
+// Seconds between two rounds of questions without --interval.
+constexpr int DefaultQueryInterval = 30;
 
 // Live capture time of a headless run without --seconds.
 constexpr int DefaultJsonSeconds = 10;

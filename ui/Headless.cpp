@@ -8,14 +8,16 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "capture/CaptureComponent.h"
 #include "servers/ServerTable.h"
-#include "ui/ServerJson.h"
 #include "ui/Join.h"
+#include "ui/Querying.h"
+#include "ui/ServerJson.h"
 
 namespace {
 
@@ -75,6 +77,25 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
 int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out, std::ostream& err,
                 int stopFd) {
   const bool fromFile = !line.CaptureFile.empty();
+  // The servers to ask, if any: a replay asks nobody.
+  std::vector<QueryTarget> targets;
+  if (!fromFile) {
+    std::vector<std::string> warnings;
+    std::string error;
+    const bool listed = collectQueryTargets(line.Queries, line.ServersFile, targets, warnings, error);
+    for (const std::string& warning : warnings) err << "vantorel: " << warning << '\n';
+    if (!listed) {
+      err << "vantorel: " << error << '\n';
+      return 2;
+    }
+  }
+  const bool asking = !targets.empty() || line.Lan;
+  if (line.Once && !asking) {
+    err << "vantorel: --once: no server to ask (--query, --servers or --lan)\n";
+    return 2;
+  }
+  // Asking alone needs no capture; -i listens beside it.
+  const bool capturing = !asking || !line.Adapter.empty();
   ServerTable table;
   GameInstall install;
   EndPipe ended;
@@ -123,22 +144,62 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
 
   std::string message;
   bool started = false;
-  try {
-    started = sniffer.activate(message);
-  } catch (const std::exception& error) {
-    message = error.what();
+  if (capturing) {
+    try {
+      started = sniffer.activate(message);
+    } catch (const std::exception& error) {
+      message = error.what();
+    }
   }
-  if (!started) {
+  if (capturing && !started) {
     reportCaptureFailure(message, sniffer.lastDriverError(), err);
-    setClock(nullptr);
-    return 1;
+    if (!asking) {
+      setClock(nullptr);
+      return 1;
+    }
+    err << "vantorel: only asking the servers, not listening\n";
   }
 
-  const int stoppedBy = waitForEnd(
-      ended.readEnd(), stopFd,
-      fromFile ? std::nullopt
-               : std::optional(std::chrono::seconds(line.Seconds.value_or(DefaultJsonSeconds))));
-  sniffer.deactivate(message);
+  // Our own questions, by the road the captured replies take.
+  EndPipe roundOver;
+  std::mutex errLock;  // notices come from the querier's thread
+  std::unique_ptr<QuerySession> session;
+  if (asking) {
+    QueryOptions options;
+    options.Targets = targets;
+    options.Lan = line.Lan;
+    options.Once = line.Once;
+    options.Interval = std::chrono::seconds(line.Interval.value_or(DefaultQueryInterval));
+    session = std::make_unique<QuerySession>(
+        table, std::move(options),
+        [&err, &errLock](const std::string& text) {
+          const std::lock_guard<std::mutex> guard(errLock);
+          err << "vantorel: " << text << '\n';
+        },
+        [&roundOver](const RoundReport&) { roundOver.signal(); });
+    std::string error;
+    if (!session->start(error)) {
+      err << "vantorel: " << error << '\n';
+      return 1;
+    }
+  }
+
+  int stoppedBy = 0;
+  if (line.Once) {
+    stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
+    if (!stoppedBy) session->finishOnce();
+  } else {
+    // Live: so many seconds, and with questions at least one whole round.
+    EndPipe never;
+    stoppedBy = waitForEnd(started ? ended.readEnd() : never.readEnd(), stopFd,
+                           fromFile ? std::nullopt
+                                    : std::optional(std::chrono::seconds(
+                                          line.Seconds.value_or(DefaultJsonSeconds))));
+    if (!stoppedBy && session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
+  }
+  // A stop in the middle of a round says how far it came.
+  if (session) session->stop();
+  if (started) sniffer.deactivate(message);
   const DateTime judgedAt = fromFile ? lastFrameTime() : currentDateTime();
   const std::string fileError = sniffer.fileError();
   const std::string liveEnd =

@@ -36,6 +36,22 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_TRUE(parse({"--version"})->Version);
 }
 
+TEST(CommandLineTest, ReadsTheQueryOptions) {
+  const auto line = parse({"--json", "--query", "127.0.0.2", "--query=giants.example.org:8912",
+                           "--servers", "list.txt", "--lan", "--interval=5", "--once"});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->Queries, (std::vector<std::string>{"127.0.0.2", "giants.example.org:8912"}));
+  EXPECT_EQ(line->ServersFile, "list.txt");
+  EXPECT_TRUE(line->Lan);
+  EXPECT_EQ(line->Interval, 5);
+  EXPECT_TRUE(line->Once);
+  // The window asks too, every so often.
+  const auto window = parse({"--query", "10.0.0.1", "-i", "eth0", "--interval", "60"});
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->Once);
+  EXPECT_TRUE(parse({"--json", "--query", "a", "--seconds", "4"}));
+}
+
 // The spellings users of tcpdump and GNU tools type mean the same as the
 // plain ones.
 TEST(CommandLineTest, TakesTheUsualSpellings) {
@@ -94,6 +110,15 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
        "-i and -r exclude each other: capture on an adapter or read a file"},
       {{"-r", "file.pcap", "--json", "--seconds", "3"},
        "--seconds applies to live capture, not to -r"},
+      {{"--once"}, "--once only applies with --json"},
+      {{"--json", "--query", "a", "--once", "--seconds", "3"},
+       "--once and --seconds exclude each other: one round, or so many seconds"},
+      {{"-r", "file.pcap", "--query", "a"},
+       "--query, --servers, --lan and --once ask servers now; a replay (-r, --demo) does not"},
+      {{"--demo", "--lan"},
+       "--query, --servers, --lan and --once ask servers now; a replay (-r, --demo) does not"},
+      {{"--interval", "0"}, "--interval needs a whole number of seconds above 0, not \"0\""},
+      {{"--query"}, "option --query needs a value"},
       {{"--demo", "--json"},
        "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir"},
       {{"--demo", "--game-dir", "/games/Giants"},
