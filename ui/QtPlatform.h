@@ -28,6 +28,9 @@ class QtPlatform : public IPlatform {
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
+  // How many starts are still in their watched first seconds.
+  size_t watchedStarts() const { return m_starts.size(); }
+
  private:
   // Starts whose first seconds are still watched; a failure found there is
   // shown in an "Error" box without blocking the window meanwhile.

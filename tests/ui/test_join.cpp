@@ -1,8 +1,16 @@
 // Joining from the server menu: the warnings, the question, and what gets
 // started.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 #include "MenuFixture.h"
+#include "install/Launch.h"
+#include "ui/QtPlatform.h"
 
 namespace {
 
@@ -201,6 +209,108 @@ TEST_F(JoinTest, AStartThatFailsIsReportedWithFileAndReason) {
   EXPECT_EQ(Platform.Boxes[1].Caption, "Error");
   EXPECT_EQ(Platform.Boxes[1].Buttons, MessageButtons::Ok);
   EXPECT_EQ(Platform.Boxes[1].Text, "The game could not be started.\rwine was not found on PATH");
+}
+
+// The desktop platform with its boxes recorded instead of shown: the game is
+// started through a stand-in Wine and watched as in the real window.
+class BoxRecordingPlatform : public QtPlatform {
+ public:
+  std::vector<RecordingPlatform::ShownBox> Boxes;
+  MessageResult messageBox(const std::string& text, const std::string& caption,
+                           MessageButtons buttons) override {
+    Boxes.push_back({text, caption, buttons});
+    return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Yes;
+  }
+  std::vector<std::string> errorTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : Boxes)
+      if (box.Caption == "Error") texts.push_back(box.Text);
+    return texts;
+  }
+};
+
+// Sets an environment variable for a scope, as it was afterwards.
+class EnvFor {
+ public:
+  EnvFor(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvFor() {
+    if (m_old)
+      setenv(m_name, m_old->c_str(), 1);
+    else
+      unsetenv(m_name);
+  }
+  EnvFor(const EnvFor&) = delete;
+  EnvFor& operator=(const EnvFor&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
+  testApp();
+  const std::string version = "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n";
+  const struct {
+    const char* name;
+    std::string script;  // the stand-in wine after its shebang
+    std::vector<std::string> errorStarts;  // how each "Error" box begins
+    std::string errorHas;                  // and a piece of the last one
+  } cases[] = {
+      {"64-bit only",
+       "if [ \"$1\" = --version ]; then\n"
+       "  echo 'it looks like wine32 is missing, you should install it.' >&2; echo wine-8.0\n"
+       "fi\nexit 0\n",
+       {std::string("The game could not be started.\r") + Wine32MissingReason},
+       "sudo apt install wine32:i386"},
+      {"failing", version + "echo 'wine: could not load kernel32.dll, status c0000135' >&2\nexit 1\n",
+       {"Wine could not start the game.\rWine ended with status 1.\r\rWine's last lines:\r"
+        "wine: could not load kernel32.dll, status c0000135"},
+       "wine.log"},
+      {"working", version + "echo 'fixme:ver:GetCurrentPackageId stub' >&2\nsleep 1\n", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGameFolder game;
+    const std::filesystem::path wine = game.Path / "stand-in-wine";
+    std::ofstream(wine) << "#!/bin/sh\n" << c.script;
+    std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+    EnvFor chosenWine("WINE", wine.string());
+    EnvFor cache("XDG_CACHE_HOME", (game.Path / "cache").string());
+
+    BoxRecordingPlatform platform;
+    StartOptions options;
+    options.gameDirOverride = game.dir();
+    options.captureFile = (game.Path / "no-such-capture.pcap").string();
+    MainWindow window(platform, options);
+    window.listView()->popupMenuAt = [](const QPoint&) {};
+    ServerRef server = makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
+    server->Created = server->Received = currentDateTime();
+    {
+      const auto guard = window.serverTable().lock();
+      window.serverTable().setServers({server});
+    }
+    window.requestRedraw();
+    window.redrawIfDirty();
+    window.listView()->showServerMenu(QPoint(5, 5));
+    platform.Boxes.clear();
+    window.listView()->joinAction()->trigger();
+    // The window goes on while Wine's first seconds are watched.
+    QElapsedTimer waited;
+    waited.start();
+    while (platform.watchedStarts() > 0 && waited.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(platform.watchedStarts(), 0u);
+    const std::vector<std::string> errors = platform.errorTexts();
+    ASSERT_EQ(errors.size(), c.errorStarts.size()) << (errors.empty() ? "" : errors[0]);
+    for (size_t i = 0; i < errors.size(); ++i)
+      EXPECT_EQ(errors[i].rfind(c.errorStarts[i], 0), 0u) << errors[i];
+    if (!errors.empty()) {
+      EXPECT_NE(errors.back().find(c.errorHas), std::string::npos) << errors.back();
+    }
+  }
 }
 
 }  // namespace
