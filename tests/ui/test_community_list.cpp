@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "servers/ServerTable.h"
+#include "ui/CommunityList.h"
+
+namespace {
+
+std::vector<ListedServer> threeServers() {
+  QFile file(QStringLiteral(VANTOREL_TEST_DATA "/master/three_servers.json"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  MasterListAnswer answer = parseMasterList(file.readAll());
+  EXPECT_EQ(answer.Servers.size(), 3u);
+  return std::move(answer.Servers);
+}
+
+TEST(CommunityListTest, ListedServersAreAskedOnTheQueryPortEachOnce) {
+  std::vector<ListedServer> servers = threeServers();
+  servers.push_back(servers[0]);  // listed twice, on another game port
+  servers.back().Port = 19712;
+  const std::vector<QueryTarget> targets = listedTargets(servers);
+  ASSERT_EQ(targets.size(), 3u);
+  for (const QueryTarget& target : targets) EXPECT_EQ(target.Port, DefaultQueryPort);
+  EXPECT_EQ(targets[0].Host, addressToText(servers[0].Address));
+  EXPECT_EQ(targets[2].Host, addressToText(servers[2].Address));
+
+  // Joined to the user's own list: theirs first, a server named by both once.
+  const std::vector<QueryTarget> own = {{"giants.example.org", 8911}, targets[1]};
+  const std::vector<QueryTarget> joined = joinTargets(own, targets);
+  EXPECT_EQ(joined, (std::vector<QueryTarget>{own[0], own[1], targets[0], targets[2]}));
+  EXPECT_EQ(joinTargets(own, {}), own);
+}
+
+// A fresh reply stays in the table over the list's data; a server that only
+// the list knows, or whose reply has gone stale, is shown from the list.
+TEST(CommunityListTest, AFreshReplyOutranksTheListAndAStaleOneGivesWay) {
+  const std::vector<ListedServer> servers = threeServers();
+  const DateTime now = 46000.5;
+  ServerTable table;
+  const auto answer = [&](const ListedServer& server, DateTime at) {
+    auto reply = std::make_shared<ServerReply>();
+    reply->Address = server.Address;
+    reply->GameName = "giants";
+    reply->HostName = "From its reply";
+    reply->Created = reply->Received = at;
+    table.publish(reply);
+  };
+  answer(servers[0], now - 10.0 / SecondsPerDay);
+  answer(servers[1], now - 1.0);  // a day old
+  EXPECT_EQ(publishListedServers(table, servers, now), 2u);
+  const auto guard = table.lock();
+  ASSERT_EQ(table.servers().size(), 3u);
+  const ServerRef first = table.find(servers[0].Address);
+  EXPECT_FALSE(first->Listed);
+  EXPECT_EQ(first->HostName, "From its reply");
+  const ServerRef second = table.find(servers[1].Address);
+  EXPECT_TRUE(second->Listed);
+  EXPECT_EQ(second->HostName, servers[1].SessionName);
+  EXPECT_TRUE(table.find(servers[2].Address)->Listed);
+}
+
+}  // namespace
