@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <net/if.h>
+#include <net/if_arp.h>
+#include <sys/ioctl.h>
 #include <pcap/pcap.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -31,8 +32,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int FileBatchFrames = 1024;
 // How long opening waits for the helper to open its adapter.
 constexpr int HelperAnswerTimeoutMs = 10000;
-// While libpcap waits to learn whether a downed interface still exists, it
-// is asked again this often.
+// While an interface is down (or on its way out), whether it is still there
+// is checked this often.
 constexpr int InterfaceCheckMs = 1000;
 // Ethernet header put in front of a cooked or raw frame's packet.
 constexpr size_t EthernetHeaderSize = 14;
@@ -131,6 +132,10 @@ struct CaptureSession::State {
   std::string name;
   unsigned ifindex = 0;
   int pcapFd = -1;
+  // The socket reported the interface down while it still had its name: it
+  // may be on its way out, or come up again, so its presence is checked
+  // every InterfaceCheckMs until frames flow again.
+  bool interfaceDown = false;
   LiveOptions options;
 
   // Capture files and streams.
@@ -433,20 +438,32 @@ int CaptureSession::State::receiveLive() {
   delivered = 0;
   const int n = pcap_dispatch(pcap.get(), -1, onPacket, reinterpret_cast<u_char*>(this));
   if (escaped) std::rethrow_exception(std::exchange(escaped, nullptr));
-  if (n > 0 || delivered > 0) return delivered;
+  if (n > 0 || delivered > 0) {
+    interfaceDown = false;
+    return delivered;
+  }
   if (n == PCAP_ERROR_BREAK) {
     stopSeen();
     return 0;
   }
   if (n < 0) {
     lastError = pcap_geterr(pcap.get());
-    if (n == PCAP_ERROR_IFACE_NOT_UP || adapterGone()) finish(CaptureEnd::AdapterGone, lastError);
+    // A failed read may be the interface going down or away.
+    if (adapterGone()) {
+      finish(CaptureEnd::AdapterGone, lastError);
+    } else {
+      interfaceDown = true;
+    }
     return -1;
   }
 
   // Nothing ready: wait for the kernel, a stop or the watched descriptor.
+  // The kernel tells of a deleted interface once, when it goes down, which
+  // may be before its name is gone; from then on it says nothing more, so
+  // its presence is checked once a second.
   pollfd fds[3] = {{pcapFd, POLLIN, 0}, {stopFd.get(), POLLIN, 0}, {watchFd, 0, 0}};
-  const int timeout = pcap_get_required_select_timeout(pcap.get()) ? InterfaceCheckMs : -1;
+  const int timeout =
+      interfaceDown || pcap_get_required_select_timeout(pcap.get()) ? InterfaceCheckMs : -1;
   const int ready = ::poll(fds, watchFd >= 0 ? 3 : 2, timeout);
   if (ready < 0) {
     if (errno == EINTR) return 0;
@@ -467,7 +484,11 @@ int CaptureSession::State::receiveLive() {
     int soError = 0;
     socklen_t size = sizeof soError;
     ::getsockopt(pcapFd, SOL_SOCKET, SO_ERROR, &soError, &size);
-    if (adapterGone()) finish(CaptureEnd::AdapterGone, "The interface disappeared");
+    if (adapterGone()) {
+      finish(CaptureEnd::AdapterGone, "The interface disappeared");
+    } else if (soError != 0) {
+      interfaceDown = true;
+    }
   }
   return 0;
 }
@@ -845,11 +866,19 @@ namespace {
 // libpcap gives Ethernet framing (DLT_EN10MB) for the kernel link types
 // ARPHRD_ETHER and ARPHRD_LOOPBACK. Pseudo devices (any, nflog, dbus-*,
 // usbmon, ...) are no network interfaces and have no entry at all.
+// The kernel is asked through a socket, which answers for this process's
+// network namespace (sysfs may show another's).
 bool hasEthernetFraming(const char* name) {
-  if (std::strchr(name, '/')) return false;
-  std::ifstream in(std::string("/sys/class/net/") + name + "/type");
-  int type = 0;
-  return (in >> type) && (type == 1 || type == 772);
+  if (std::strlen(name) >= IFNAMSIZ) return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  ifreq request{};
+  std::memcpy(request.ifr_name, name, std::strlen(name));
+  const bool known = ::ioctl(fd, SIOCGIFHWADDR, &request) == 0;
+  ::close(fd);
+  if (!known) return false;
+  const auto family = request.ifr_hwaddr.sa_family;
+  return family == ARPHRD_ETHER || family == ARPHRD_LOOPBACK;
 }
 
 }  // namespace
