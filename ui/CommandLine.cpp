@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <QUrl>
 #include <algorithm>
 #include <charconv>
 #include <ostream>
@@ -9,20 +10,23 @@
 
 #include "capture/CaptureHelper.h"
 #include "install/GameInstall.h"
+#include "master/MasterList.h"
 
 namespace {
 
 // What an option sets. A flag sets a bool; a text option a string; a
 // duration a whole number of seconds above 0; a repeatable option collects
-// its values.
+// its values; an address its value, or its default when given without one.
 using Target = std::variant<bool CommandLine::*, std::string CommandLine::*,
                             std::optional<int> CommandLine::*,
-                            std::vector<std::string> CommandLine::*>;
+                            std::vector<std::string> CommandLine::*,
+                            std::optional<std::string> CommandLine::*>;
 
 struct Option {
   const char* name;   // long name without the dashes, or nullptr
   char letter;        // short name, or 0
-  const char* value;  // the value's name in --help; nullptr for a flag
+  const char* value;  // the value's name in --help, "[NAME]" when it may be left
+                      // out; nullptr for a flag
   const char* help;   // a '\n' starts another line of help
   Target target;
 };
@@ -57,6 +61,11 @@ const Option Options[] = {
     {"once", 0, nullptr,
      "with --json: ask in one round and print as soon as every\nserver answered or timed out",
      &CommandLine::Once},
+    {"master", 0, "[URL]",
+     "read the community's server list and ask its servers\n"
+     "too, at start and every --interval (default URL\n"
+     "https://giants.azurewebsites.net/api/servers)",
+     &CommandLine::Master},
     {"help", 'h', nullptr, "show this text", &CommandLine::Help},
     {"version", 0, nullptr, "show the version", &CommandLine::Version},
 };
@@ -76,6 +85,8 @@ const Option* optionOfCode(int code) {
   return nullptr;
 }
 
+bool optionalValue(const Option& option) { return option.value && option.value[0] == '['; }
+
 bool parseSeconds(const std::string& text, int& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -86,7 +97,7 @@ bool parseSeconds(const std::string& text, int& value) {
 // is not one the option takes.
 bool apply(const Option& option, const char* value, CommandLine& line, std::string& error) {
   const std::string text = value ? value : "";
-  if (option.value && text.empty()) {
+  if (option.value && !optionalValue(option) && text.empty()) {
     error = "option " + displayName(option) + " needs a value";
     return false;
   }
@@ -99,6 +110,17 @@ bool apply(const Option& option, const char* value, CommandLine& line, std::stri
           line.*member = text;
         } else if constexpr (std::is_same_v<Field, std::vector<std::string>>) {
           (line.*member).push_back(text);
+        } else if constexpr (std::is_same_v<Field, std::optional<std::string>>) {
+          const std::string address = text.empty() ? std::string(DefaultMasterUrl) : text;
+          const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+          if (!url.isValid() || url.host().isEmpty() ||
+              (url.scheme() != QLatin1StringView("http") &&
+               url.scheme() != QLatin1StringView("https"))) {
+            error = displayName(option) + " needs an http:// or https:// address, not \"" +
+                    address + "\"";
+            return false;
+          }
+          line.*member = address;
         } else {
           int seconds = 0;
           if (!parseSeconds(text, seconds)) {
@@ -114,7 +136,8 @@ bool apply(const Option& option, const char* value, CommandLine& line, std::stri
 }
 
 bool asks(const CommandLine& line) {
-  return !line.Queries.empty() || !line.ServersFile.empty() || line.Lan || line.Once;
+  return !line.Queries.empty() || !line.ServersFile.empty() || line.Lan || line.Once ||
+         line.Master;
 }
 
 // Options that cannot go together.
@@ -130,7 +153,8 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
     error =
         "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir";
   else if (asks(line) && (!line.CaptureFile.empty() || line.Demo))
-    error = "--query, --servers, --lan and --once ask servers now; a replay (-r, --demo) does not";
+    error = "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo)"
+        " does not";
   else if (line.Once && !line.Json)
     error = "--once only applies with --json";
   else if (line.Once && line.Seconds)
@@ -151,8 +175,11 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     const int code = spec.letter ? spec.letter : CodeBase + static_cast<int>(k);
     if (spec.letter) letters += std::string(1, spec.letter) + (spec.value ? ":" : "");
     if (spec.name)
-      longOptions.push_back(
-          {spec.name, spec.value ? required_argument : no_argument, nullptr, code});
+      longOptions.push_back({spec.name,
+                             !spec.value               ? no_argument
+                             : optionalValue(spec)     ? optional_argument
+                                                       : required_argument,
+                             nullptr, code});
   }
   longOptions.push_back({});
 
@@ -187,7 +214,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         error = "unknown option " + typed + " (see --help)";
       return std::nullopt;
     }
-    if (!apply(*optionOfCode(code), optarg, line, error)) return std::nullopt;
+    const Option& option = *optionOfCode(code);
+    // A value that may be left out is taken from --name=VALUE, or from the
+    // next argument when that is no option: the program has no other
+    // arguments it could belong to.
+    const char* value = optarg;
+    if (optionalValue(option) && !value && optind < argc && argv[optind][0] != '-')
+      value = argv[optind++];
+    if (!apply(option, value, line, error)) return std::nullopt;
   }
   if (optind < argc) {
     error = "unexpected argument \"" + std::string(argv[optind]) + "\" (see --help)";

@@ -20,6 +20,7 @@ struct CommandLine {
   bool Lan = false;                  // --lan
   std::optional<int> Interval;       // --interval S
   bool Once = false;                 // --once
+  std::optional<std::string> Master; // --master [URL]: the community list's address
 };
 
 // Seconds between two rounds of questions without --interval.

@@ -4,6 +4,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +19,7 @@
 
 #include "capture/CaptureComponent.h"
 #include "servers/ServerTable.h"
+#include "ui/CommunityList.h"
 #include "ui/Join.h"
 #include "ui/Querying.h"
 #include "ui/ServerJson.h"
@@ -72,6 +77,42 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
   }
 }
 
+// Reads the community server list once, showing its servers in `table`;
+// a failure is one line on `err` and no servers. Returns the byte of a stop
+// that came first (its signal's number), else 0.
+int readCommunityList(const std::string& url, ServerTable& table, int stopFd,
+                      std::vector<ListedServer>& servers, std::ostream& err) {
+  // Qt Network needs an event loop, and that needs an application object.
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "vantorel";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  MasterListClient client(QUrl(QString::fromStdString(url)));
+  QEventLoop loop;
+  int stoppedBy = 0;
+  QObject::connect(&client, &MasterListClient::problem, &loop, [&err](const QString& line) {
+    err << "vantorel: " << line.toStdString() << '\n';
+  });
+  QObject::connect(&client, &MasterListClient::finished, &loop, &QEventLoop::quit);
+  std::unique_ptr<QSocketNotifier> stop;
+  if (stopFd >= 0) {
+    stop = std::make_unique<QSocketNotifier>(stopFd, QSocketNotifier::Read);
+    QObject::connect(stop.get(), &QSocketNotifier::activated, &loop, [&] {
+      unsigned char byte = 0;
+      if (read(stopFd, &byte, 1) == 1) stoppedBy = byte;
+      loop.quit();
+    });
+  }
+  client.fetch();
+  if (client.busy()) loop.exec();
+  servers = client.servers();
+  publishListedServers(table, servers, currentDateTime());
+  return stoppedBy;
+}
+
 }  // namespace
 
 int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out, std::ostream& err,
@@ -89,14 +130,25 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       return 2;
     }
   }
-  const bool asking = !targets.empty() || line.Lan;
-  if (line.Once && !asking) {
-    err << "vantorel: --once: no server to ask (--query, --servers or --lan)\n";
+  if (line.Once && targets.empty() && !line.Lan && !line.Master) {
+    err << "vantorel: --once: no server to ask (--query, --servers, --lan or --master)\n";
     return 2;
   }
-  // Asking alone needs no capture; -i listens beside it.
-  const bool capturing = !asking || !line.Adapter.empty();
   ServerTable table;
+  // The community's list, read once at the start: its servers are shown
+  // from its data until they answer, and asked after the user's own.
+  if (line.Master) {
+    std::vector<ListedServer> listed;
+    if (const int stoppedBy = readCommunityList(*line.Master, table, stopFd, listed, err)) {
+      const auto guard = table.lock();
+      out << serversToJson(table.servers(), AddonFlags{}, currentDateTime());
+      return 128 + stoppedBy;
+    }
+    targets = joinTargets(targets, listedTargets(listed));
+  }
+  const bool asking = !targets.empty() || line.Lan;
+  // Asking alone needs no capture; -i listens beside it.
+  const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
   GameInstall install;
   EndPipe ended;
   CaptureComponent sniffer;
@@ -186,8 +238,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
 
   int stoppedBy = 0;
   if (line.Once) {
-    stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
-    if (!stoppedBy) session->finishOnce();
+    // A list that named nobody leaves nothing to wait for.
+    if (session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
+    if (session && !stoppedBy) session->finishOnce();
   } else {
     // Live: so many seconds, and with questions at least one whole round.
     EndPipe never;

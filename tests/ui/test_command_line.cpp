@@ -52,6 +52,39 @@ TEST(CommandLineTest, ReadsTheQueryOptions) {
   EXPECT_TRUE(parse({"--json", "--query", "a", "--seconds", "4"}));
 }
 
+// --master takes an address as its own argument or after '=', and stands
+// for the community's list without one; what follows it is still read.
+TEST(CommandLineTest, MasterTakesAnAddressOrTheCommunitysDefault) {
+  const std::string community = "https://giants.azurewebsites.net/api/servers";
+  struct Case {
+    std::vector<std::string> Args;
+    std::string Master;
+  };
+  const std::vector<Case> cases = {
+      {{"--master"}, community},
+      {{"--json", "--master", "--once"}, community},
+      {{"--master", "-i", "eth0"}, community},
+      {{"--master", "http://127.0.0.1:8000/api/servers", "--json", "--once"},
+       "http://127.0.0.1:8000/api/servers"},
+      {{"--master=https://lists.example.org/giants?api-version=1.0"},
+       "https://lists.example.org/giants?api-version=1.0"},
+      {{"--mast", "http://[::1]:80/"}, "http://[::1]:80/"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto line = parse(c.Args, &error);
+    ASSERT_TRUE(line) << c.Args[0] << ": " << error;
+    EXPECT_EQ(line->Master, c.Master) << c.Args[0];
+  }
+  const auto once = parse({"--json", "--master", "http://127.0.0.1:8000/", "--once"});
+  ASSERT_TRUE(once);
+  EXPECT_TRUE(once->Once);
+  const auto window = parse({"--master", "-i", "eth0"});
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->Adapter, "eth0");
+  EXPECT_FALSE(parse({})->Master);  // off unless asked for
+}
+
 // The spellings users of tcpdump and GNU tools type mean the same as the
 // plain ones.
 TEST(CommandLineTest, TakesTheUsualSpellings) {
@@ -114,11 +147,21 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
       {{"--json", "--query", "a", "--once", "--seconds", "3"},
        "--once and --seconds exclude each other: one round, or so many seconds"},
       {{"-r", "file.pcap", "--query", "a"},
-       "--query, --servers, --lan and --once ask servers now; a replay (-r, --demo) does not"},
+       "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
+       "does not"},
       {{"--demo", "--lan"},
-       "--query, --servers, --lan and --once ask servers now; a replay (-r, --demo) does not"},
+       "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
+       "does not"},
       {{"--interval", "0"}, "--interval needs a whole number of seconds above 0, not \"0\""},
       {{"--query"}, "option --query needs a value"},
+      {{"--master", "ftp://lists.example.org/servers"},
+       "--master needs an http:// or https:// address, not \"ftp://lists.example.org/servers\""},
+      {{"--master=giants.example.org"},
+       "--master needs an http:// or https:// address, not \"giants.example.org\""},
+      {{"--master", "http://"}, "--master needs an http:// or https:// address, not \"http://\""},
+      {{"-r", "file.pcap", "--master"},
+       "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
+       "does not"},
       {{"--demo", "--json"},
        "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir"},
       {{"--demo", "--game-dir", "/games/Giants"},
@@ -135,7 +178,7 @@ TEST(CommandLineTest, HelpNamesOptionsExitCodesAndEnvironment) {
   const std::string help = usageText();
   for (const char* part :
        {"-i NAME", "-r FILE", "-D ", "--game-dir DIR", "--json", "--seconds N", "--demo",
-        "-h, --help", "--version", "Exit status", "  2 ", "130", "143", "129", "WINEPREFIX"})
+        "-h, --help", "--version", "--master [URL]", "Exit status", "  2 ", "130", "143", "129", "WINEPREFIX"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   size_t start = 0;
   for (size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The community server list end to end on loopback, in a network namespace
+# of its own: the list names two fake servers that answer and one that does
+# not; a headless run with --master and --once shows all three, two from
+# their replies and one from the list. Exit 77 (skipped) without the rights
+# to make a namespace.
+set -euo pipefail
+program=$1
+tests=$(cd "$(dirname "$0")/.." && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
+  export VANTOREL_PRIVATE_NETWORK=1
+  if [ "$(id -u)" -eq 0 ]; then
+    exec unshare -n "$0" "$@"
+  elif unshare -rn true 2>/dev/null; then
+    exec unshare -rn "$0" "$@"
+  fi
+  echo "SKIP: no network namespace of our own (needs root or user namespaces)"
+  exit 77
+fi
+ip link set lo up
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --bind 127.0.0.3 \
+  --silent 127.0.0.4 --players 3 --ready-file "$work/ready" &
+pids+=($!)
+
+cat >"$work/servers.json" <<'JSON'
+[
+  {"gameName": "Giants", "version": {"major": 1, "minor": 400, "build": 0, "revision": 0},
+   "sessionName": "Listed Two", "port": 19711, "mapName": "WNM_3WAY_L1",
+   "gameType": "GTypeDM", "numPlayers": 0, "gameState": "openplaying", "timeLimit": 0,
+   "fragLimit": 0, "teamFragLimit": 0, "firstBaseComplete": false, "playerInfo": [],
+   "hostIpAddress": "127.0.0.2"},
+  {"gameName": "Giants", "version": {"major": 1, "minor": 400, "build": 0, "revision": 0},
+   "sessionName": "Listed Three", "port": 19711, "mapName": "WNM_3WAY_L1",
+   "gameType": "GTypeDM", "numPlayers": 0, "gameState": "openplaying", "timeLimit": 0,
+   "fragLimit": 0, "teamFragLimit": 0, "firstBaseComplete": false, "playerInfo": [],
+   "hostIpAddress": "127.0.0.3"},
+  {"gameName": "Giants", "version": {"major": 1, "minor": 498, "build": 1, "revision": 0},
+   "sessionName": "Behind A Firewall", "port": 19712, "mapName": "WNM_Mecc_L2",
+   "gameType": "Team Deathmatch", "numPlayers": 2, "gameState": "openplaying",
+   "timeLimit": 20, "fragLimit": 50, "teamFragLimit": 0, "firstBaseComplete": true,
+   "playerInfo": [{"index": 0, "name": "Baz", "frags": 3, "deaths": 1, "teamName": "Blue"},
+                  {"index": 1, "name": "Timmy", "frags": 0, "deaths": 4, "teamName": "Red"}],
+   "hostIpAddress": "127.0.0.4"}
+]
+JSON
+python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
+pids+=($!)
+
+for _ in $(seq 100); do
+  [ -s "$work/port" ] && [ -e "$work/ready" ] && break
+  sleep 0.1
+done
+port=$(head -n1 "$work/port")
+[ -n "$port" ] && [ -e "$work/ready" ] || fail "the fake servers did not start"
+
+# A fresh configuration: no default server list of the user's.
+export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
+json=$("$program" --json --master "http://127.0.0.1:$port/api/servers" --once 2>"$work/err") ||
+  fail "the run failed: $(cat "$work/err")"
+
+python3 - "$json" <<'PY' || fail "wrong table: $json"
+import json, sys
+servers = {s["Address"]: s for s in json.loads(sys.argv[1])["servers"]}
+assert sorted(servers) == ["127.0.0.2", "127.0.0.3", "127.0.0.4"], sorted(servers)
+for address in ("127.0.0.2", "127.0.0.3"):
+    s = servers[address]
+    assert not s["Listed"], s
+    assert s["HostName"] == "Fake %s:8911" % address, s["HostName"]
+    assert len([p for p in s["Players"] if p]) == 3, s["Players"]
+    assert s["MaxPlayers"] == 16, s
+silent = servers["127.0.0.4"]
+assert silent["Listed"], silent
+assert silent["HostName"] == "Behind A Firewall", silent
+assert silent["GameVer"] == "1.498", silent
+assert silent["HostPort"] == 19712 and silent["TimeLimit"] == 20, silent
+assert [p["Name"] for p in silent["Players"] if p] == ["Baz", "Timmy"], silent["Players"]
+PY
+
+# A list that cannot be read, whatever the reason, gives one line on
+# standard error, and the servers named on the command line are still asked.
+echo '[{"sessionName": "cut off' >"$work/malformed.json"
+echo '{"servers": []}' >"$work/object.json"
+while read -r list line; do
+  json=$("$program" --json --master "$list" --query 127.0.0.2 --once 2>"$work/err") ||
+    fail "$list: the run failed: $(cat "$work/err")"
+  [ "$(grep -c "community server list" "$work/err")" -eq 1 ] && grep -q "$line" "$work/err" ||
+    fail "$list: not the one line \"$line\": $(cat "$work/err")"
+  grep -q '"HostName":"Fake 127.0.0.2:8911"' <<<"$json" || fail "$list: the asked server is missing: $json"
+done <<CASES
+http://127.0.0.1:9/api/servers could not be fetched
+http://127.0.0.1:$port/status/500 answered HTTP 500
+http://127.0.0.1:$port/redirect/malformed.json is not JSON
+http://127.0.0.1:$port/object.json not an array
+http://127.0.0.1:$port/huge sent more than 4 MB
+CASES
+echo "community list end to end ok"
