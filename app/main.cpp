@@ -15,9 +15,10 @@
 #include "ui/Demo.h"
 #include "ui/Display.h"
 #include "ui/Headless.h"
-#include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/QtPlatform.h"
 #include "ui/Querying.h"
+#include "ui/Settings.h"
 #include "ui/SplashWindow.h"
 
 namespace {
@@ -86,6 +87,8 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   options.gameDirOverride = line.GameDir;
   options.adapterName = line.Adapter;
   options.captureFile = line.CaptureFile;
+  // The demo is a try-out: it neither reads nor changes what is kept.
+  if (!line.Demo) options.settingsPath = SettingsStore::defaultPath();
   if (!line.Demo && line.CaptureFile.empty()) {
     std::vector<std::string> warnings;
     std::string error;

@@ -48,6 +48,7 @@ class HistoryWindow : public QWidget {
   // published, so the window keeps its own list of them).
   void setHistory(std::vector<ServerRef> history, const AddonFlags& addons);
   uint32_t address() const { return m_address; }
+  const std::vector<ServerRef>& history() const { return m_history; }
   HistoryPlot* plot() const { return m_plot; }
 
   // What "Save as CSV..." and "Save as JSON..." write; false with a reason

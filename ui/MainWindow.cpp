@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "text/Windows1252.h"
 #include "ui/AddonsDialog.h"
 #include "ui/CommandLine.h"
+#include "ui/HistoryWindow.h"
 #include "ui/Join.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
@@ -77,11 +79,133 @@ constexpr int AdapterComboHeight = 21;
 
 MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_options(std::move(options)) {
+  loadSettings();
   createWidgets();
+  applySettings();
   startCapture();
 }
 
-MainWindow::~MainWindow() { stopCapture(); }
+MainWindow::~MainWindow() {
+  saveSettings();
+  stopCapture();
+}
+
+void MainWindow::loadSettings() {
+  if (m_options.settingsPath.isEmpty()) return;
+  std::string problem;
+  m_settings = SettingsStore(m_options.settingsPath).load(problem);
+  if (!problem.empty()) std::cerr << "vantorel: " << problem << '\n';
+  m_displayOptions = m_settings.display;
+  // What the command line gave wins for this run and is kept for the next.
+  if (m_options.gameDirOverride.empty())
+    m_options.gameDirOverride = m_settings.gameDir;
+  else
+    m_settings.gameDir = m_options.gameDirOverride;
+  if (m_options.adapterName.empty()) m_options.adapterName = m_settings.adapter;
+  m_alertTracker.setFriends(m_settings.friends);
+}
+
+void MainWindow::applySettings() {
+  // The servers are watched before they are heard from again.
+  for (uint32_t address : m_settings.watches) m_watchBar->restoreWatch(address);
+  if (m_settings.windowSize) {
+    resize(m_settings.windowSize->expandedTo(minimumSize()));
+    centreOnScreen(*this);
+  }
+}
+
+SavedSettings MainWindow::currentSettings() const {
+  SavedSettings saved = m_settings;
+  saved.display = m_displayOptions;
+  saved.watches.clear();
+  {
+    const auto guard = m_serverTable.lock();
+    for (const Watch& watch : m_serverTable.watches()) saved.watches.push_back(watch.address);
+  }
+  // The adapter of a live capture; a replay leaves the kept one alone.
+  if (m_options.captureFile.empty() && m_adapterCombo->currentIndex() >= 0)
+    saved.adapter = toWindows1252(m_adapterCombo->currentText());
+  saved.windowSize = size();
+  return saved;
+}
+
+void MainWindow::saveSettings() const {
+  if (m_options.settingsPath.isEmpty()) return;
+  std::string problem;
+  if (!SettingsStore(m_options.settingsPath).save(currentSettings(), problem))
+    std::cerr << "vantorel: " << problem << '\n';
+}
+
+void MainWindow::setAlerts(bool on, const std::vector<std::string>& friends) {
+  // Switched on again, alerts start from what they see next, not from
+  // what they saw before.
+  if (on && !m_settings.alerts) m_alertTracker = AlertTracker();
+  m_settings.alerts = on;
+  m_settings.friends = friends;
+  m_alertTracker.setFriends(friends);
+}
+
+void MainWindow::lookForAlerts(DateTime now) {
+  m_lastAlertLook = now;
+  if (!m_settings.alerts) return;
+  std::vector<Alert> alerts;
+  {
+    const auto guard = m_serverTable.lock();
+    std::vector<uint32_t> watched;
+    for (const Watch& watch : m_serverTable.watches()) watched.push_back(watch.address);
+    alerts = m_alertTracker.update(m_serverTable.servers(), watched, now);
+  }
+  for (const Alert& alert : alerts) {
+    if (alertShown) {
+      alertShown(alert);
+      continue;
+    }
+    if (!m_notifier) m_notifier = new DesktopNotifier(this);
+    m_notifier->notify(alert);
+  }
+}
+
+HistoryWindow* MainWindow::historyWindow(uint32_t address) const {
+  const auto it = m_historyWindows.find(address);
+  return it == m_historyWindows.end() ? nullptr : it->second.data();
+}
+
+void MainWindow::showHistory(uint32_t address) {
+  QPointer<HistoryWindow>& window = m_historyWindows[address];
+  if (!window) {
+    window = new HistoryWindow(address, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  refreshHistoryWindows();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void MainWindow::refreshHistoryWindows() {
+  const AddonFlags addons = addonFlagsOf(m_install);
+  for (auto it = m_historyWindows.begin(); it != m_historyWindows.end();) {
+    HistoryWindow* window = it->second.data();
+    if (!window) {
+      it = m_historyWindows.erase(it);
+      continue;
+    }
+    ++it;
+    std::vector<ServerRef> history;
+    {
+      const auto guard = m_serverTable.lock();
+      const std::vector<ServerRef>* kept = m_serverTable.historyOf(window->address());
+      // A watch that ended leaves its window as it was.
+      if (!kept) continue;
+      // Records never change once kept, so a history is new when it grew
+      // or (watched again) started over.
+      const std::vector<ServerRef>& shown = window->history();
+      if (kept->size() == shown.size() && (kept->empty() || kept->back() == shown.back())) continue;
+      history = *kept;
+    }
+    window->setHistory(std::move(history), addons);
+  }
+}
 
 QToolButton* MainWindow::makeToolButton(const char* name, const QString& caption,
                                         const QRect& place) {
@@ -98,7 +222,9 @@ void MainWindow::createWidgets() {
   setObjectName("mainWindow");
   setWindowTitle("Vantorel");
   setWindowIcon(programIcon());
-  setFixedSize(ClientWidth, ClientHeight);
+  // The list can be made taller or wider than it was designed; the panel's
+  // buttons need the designed size.
+  setMinimumSize(ClientWidth, ClientHeight);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
@@ -245,8 +371,22 @@ void MainWindow::createWidgets() {
       },
       Qt::QueuedConnection);
 
+  connect(m_watchBar, &WatchBar::historyRequested, this,
+          [this](uint32_t address) { guarded([this, address] { showHistory(address); }); });
+
+  resize(ClientWidth, ClientHeight);
   centreOnScreen(*this);
   m_redrawTimer->start();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A resize does not redraw: the picture keeps the width of its last
+  // drawing until the next one.
+  m_topPanel->resize(width(), PanelHeight);
+  m_panelBackdrop->resize(width(), PanelHeight);
+  m_serverListButton->move(width() - 65, m_serverListButton->y());
+  m_listView->setGeometry(0, PanelHeight, width(), height() - PanelHeight);
 }
 
 void MainWindow::startCapture() {
@@ -295,7 +435,8 @@ void MainWindow::startCapture() {
   int first = 0;
   if (!m_options.adapterName.empty())
     first = m_adapterCombo->findText(fromWindows1252(m_options.adapterName), Qt::MatchExactly);
-  m_adapterCombo->setCurrentIndex(first);
+  // The command line's adapter is known to be there; a kept one may not be.
+  m_adapterCombo->setCurrentIndex(std::max(first, 0));
 
   startQuerying();
   if (querying()) {
@@ -385,12 +526,18 @@ void MainWindow::setDisplayOptions(const DisplayOptions& options) {
 }
 
 void MainWindow::redrawIfDirty() {
+  const DateTime now = currentDateTime();
   // A split reply whose other parts did not come within a second is shown
   // with what came.
-  m_serverTable.expireReplies(currentDateTime());
+  m_serverTable.expireReplies(now);
   // Cleared before drawing, so a reply that arrives meanwhile is drawn by
   // the next tick.
-  if (m_serverTable.takeRedrawRequest()) redraw();
+  const bool dirty = m_serverTable.takeRedrawRequest();
+  if (dirty || now - m_lastAlertLook >= 1 / SecondsPerDay || now < m_lastAlertLook)
+    lookForAlerts(now);
+  if (!dirty) return;
+  redraw();
+  refreshHistoryWindows();
 }
 
 void MainWindow::redraw() {
@@ -413,7 +560,18 @@ int MainWindow::outerWidth() const { return width() + FrameWidth; }
 
 void MainWindow::showOptions() {
   m_optionsDialog->setOptions(m_displayOptions);
-  if (m_optionsDialog->exec() == QDialog::Accepted) m_displayOptions = m_optionsDialog->options();
+  m_optionsDialog->setAlertsOn(m_settings.alerts);
+  m_optionsDialog->setFriends(m_settings.friends);
+  m_optionsDialog->setAskCommunityList(m_settings.askCommunityList);
+  if (m_optionsDialog->exec() == QDialog::Accepted) {
+    m_displayOptions = m_optionsDialog->options();
+    setAlerts(m_optionsDialog->alertsOn(), m_optionsDialog->friends());
+    const bool ask = m_optionsDialog->askCommunityList();
+    if (ask != m_settings.askCommunityList) {
+      m_settings.askCommunityList = ask;
+      emit askCommunityListChanged(ask);
+    }
+  }
   requestRedraw();
 }
 
@@ -449,6 +607,9 @@ void MainWindow::toggleWatchOfSelected() {
 void MainWindow::stopCapture() { m_capture.reset(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The history windows go with the window they belong to.
+  for (const auto& [address, window] : m_historyWindows)
+    if (window) window->close();
   stopCapture();
   QWidget::closeEvent(event);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The main window: the top panel with its buttons, the server list view,
 // the watch bar, the capture and the redraw timer.
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,10 +14,13 @@
 #include "install/GameInstall.h"
 #include "install/Platform.h"
 #include "servers/ServerTable.h"
+#include "ui/Alerts.h"
 #include "ui/Querying.h"
+#include "ui/Settings.h"
 #include "view/ListDrawing.h"
 
 class AddonsDialog;
+class HistoryWindow;
 class OptionsDialog;
 class QButtonGroup;
 class QComboBox;
@@ -38,6 +44,10 @@ struct StartOptions {
   int intervalSeconds = 30;  // --interval
   // The list file that the server list dialog edits; empty: the default one.
   std::string serverListPath;
+  // The settings file read at the start and written at the end; empty:
+  // nothing is read or kept. What the command line gave (--game-dir, -i)
+  // wins over what the file holds for this run, and is what gets kept.
+  QString settingsPath;
 };
 
 class MainWindow : public QWidget {
@@ -56,6 +66,23 @@ class MainWindow : public QWidget {
   // What the list shows of each player and of a dedicated host.
   const DisplayOptions& displayOptions() const { return m_displayOptions; }
   void setDisplayOptions(const DisplayOptions& options);
+  // The settings as they stand now: what the next start gets back.
+  SavedSettings currentSettings() const;
+  // Writes them to the settings file, if there is one; the window does it
+  // when it goes. A failure is one line on standard error.
+  void saveSettings() const;
+  // The "Ask the community server list" tick of the options dialog, kept
+  // in the settings; askCommunityListChanged tells when the user changes it.
+  bool askCommunityList() const { return m_settings.askCommunityList; }
+  // Desktop alerts, as the options dialog sets them.
+  bool alertsOn() const { return m_settings.alerts; }
+  void setAlerts(bool on, const std::vector<std::string>& friends);
+
+  // Where alerts go; unset, to the desktop's notifications. Tests set it to
+  // see the alerts without a desktop.
+  std::function<void(const Alert&)> alertShown;
+  // The history windows open now, by the watched address.
+  HistoryWindow* historyWindow(uint32_t address) const;
 
   ServerListView* listView() const { return m_listView; }
   WatchBar* watchBar() const { return m_watchBar; }
@@ -95,15 +122,29 @@ class MainWindow : public QWidget {
   // ask, and when the server list dialog first gives it something.
   void startQuerying();
   bool querying() const { return m_querying != nullptr; }
+  // "History..." on a watch button: the history window of that watch.
+  void showHistory(uint32_t address);
 
  signals:
   // The capture thread asks for its end notification to run here.
   void captureWantsOwner();
+  // The user ticked or cleared "Ask the community server list".
+  void askCommunityListChanged(bool ask);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The saved settings: read before the widgets are made, given to them
+  // after.
+  void loadSettings();
+  void applySettings();
+  // Looks at the table for alerts: when anything was published, and once a
+  // second in between so that a server falling silent is noticed.
+  void lookForAlerts(DateTime now);
+  // Gives the open history windows what their watches kept since.
+  void refreshHistoryWindows();
   void createWidgets();
   QToolButton* makeToolButton(const char* name, const QString& caption, const QRect& place);
   void startCapture();
@@ -127,6 +168,12 @@ class MainWindow : public QWidget {
 
   IPlatform& m_platform;
   StartOptions m_options;
+  // The settings in force; the display options live in m_displayOptions.
+  SavedSettings m_settings;
+  AlertTracker m_alertTracker;
+  DesktopNotifier* m_notifier = nullptr;
+  DateTime m_lastAlertLook = 0;
+  std::map<uint32_t, QPointer<HistoryWindow>> m_historyWindows;
   ServerTable m_serverTable;
   GameInstall m_install;
   int m_language = 1;

@@ -2,9 +2,12 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "ui/QtPlatform.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ QCheckBox* makeCheckBox(const char* name, const char* caption, int left, int top
 QPushButton* makeButton(const char* name, const char* caption, int left, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
-  button->setGeometry(left, 124, 75, 25);
+  button->setGeometry(left, 272, 75, 25);
   return button;
 }
 
@@ -35,7 +38,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   // (Liberation Sans) is one, the desktop's default sans often is not.
   setFont(QFont("Arial", 8));
   // A fixed dialog border: the client area keeps its size.
-  setFixedSize(313, 156);
+  setFixedSize(313, 304);
 
   const DisplayOptions defaults;
   m_hideHostBox = makeCheckBox("hideHostBox", "Hide host on dedicated servers", 16, 8, 185,
@@ -48,6 +51,25 @@ OptionsDialog::OptionsDialog(QWidget* parent)
       makeCheckBox("showPingBox", "Show player ping", 16, 72, 121, defaults.showPing, this);
   m_showIndexBox =
       makeCheckBox("showIndexBox", "Show player index", 16, 88, 121, defaults.showIndex, this);
+
+  // Below the list's options, what a player asks of the program beyond it.
+  m_alertsBox = makeCheckBox("alertsBox", "Desktop alerts: a free slot, a server back, a friend",
+                             16, 120, 281, true, this);
+  m_friendsLabel = new QLabel("Friends, one name a line:", this);
+  m_friendsLabel->setObjectName("friendsLabel");
+  m_friendsLabel->setGeometry(16, 144, 281, 14);
+  m_friendsEdit = new QPlainTextEdit(this);
+  m_friendsEdit->setObjectName("friendsEdit");
+  m_friendsEdit->setGeometry(16, 160, 281, 72);
+  m_friendsEdit->setTabChangesFocus(true);
+  // A name is one line.
+  m_friendsEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_askCommunityListBox = makeCheckBox("askCommunityListBox", "Ask the community server list", 16,
+                                       240, 281, false, this);
+  connect(m_alertsBox, &QCheckBox::toggled, this, [this](bool on) {
+    m_friendsLabel->setEnabled(on);
+    m_friendsEdit->setEnabled(on);
+  });
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
   m_okButton = makeButton("okButton", "OK", 71, this);
@@ -77,3 +99,19 @@ void OptionsDialog::setOptions(const DisplayOptions& options) {
   m_showPingBox->setChecked(options.showPing);
   m_showIndexBox->setChecked(options.showIndex);
 }
+
+bool OptionsDialog::alertsOn() const { return m_alertsBox->isChecked(); }
+
+void OptionsDialog::setAlertsOn(bool on) { m_alertsBox->setChecked(on); }
+
+std::vector<std::string> OptionsDialog::friends() const {
+  return friendsFromText(m_friendsEdit->toPlainText());
+}
+
+void OptionsDialog::setFriends(const std::vector<std::string>& friends) {
+  m_friendsEdit->setPlainText(friendsToText(friends));
+}
+
+bool OptionsDialog::askCommunityList() const { return m_askCommunityListBox->isChecked(); }
+
+void OptionsDialog::setAskCommunityList(bool ask) { m_askCommunityListBox->setChecked(ask); }

@@ -1,6 +1,8 @@
 #include "ui/WatchBar.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QMenu>
 #include <QToolButton>
 #include <algorithm>
 #include <stdexcept>
@@ -24,6 +26,12 @@ WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
   m_template->setToolButtonStyle(Qt::ToolButtonTextOnly);
   m_template->hide();
   viewGroup->addButton(m_template);
+  m_buttonMenu = new QMenu(panel);
+  m_buttonMenu->setObjectName("watchButtonMenu");
+  m_historyAction = m_buttonMenu->addAction("History...");
+  m_historyAction->setObjectName("historyAction");
+  connect(m_historyAction, &QAction::triggered, this,
+          [this] { emit historyRequested(m_menuAddress); });
 }
 
 void WatchBar::addWatch(uint32_t address) {
@@ -32,19 +40,37 @@ void WatchBar::addWatch(uint32_t address) {
   const ServerRef current = m_table.find(address);
   if (!current) throw std::runtime_error("Attempt to add an invalid watch");
 
+  addButton(address, current);
+  m_table.watches().push_back({address, {current}});
+}
+
+void WatchBar::restoreWatch(uint32_t address) {
+  const auto guard = m_table.lock();
+  if (m_table.watchIndexOf(address) != -1) return;
+  const ServerRef current = m_table.find(address);
+  addButton(address, current);
+  m_table.watches().push_back(
+      {address, current ? std::vector<ServerRef>{current} : std::vector<ServerRef>{}});
+}
+
+void WatchBar::addButton(uint32_t address, const ServerRef& current) {
   auto* button = new QToolButton(m_panel);
   button->setText(QString::fromLatin1(addressToText(address).c_str()));
   // The host name is the server's own text, shown as text.
-  button->setToolTip("<p style='white-space:pre'>" +
-                     fromWindows1252(current->HostName).toHtmlEscaped() + "</p>");
+  if (current)
+    button->setToolTip("<p style='white-space:pre'>" +
+                       fromWindows1252(current->HostName).toHtmlEscaped() + "</p>");
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setCheckable(true);
   button->setGeometry(buttonLeft(static_cast<int>(m_buttons.size())), m_template->y(),
                       m_template->width(), m_template->height());
+  button->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(button, &QToolButton::customContextMenuRequested, this,
+          [this, address, button](const QPoint& at) {
+            showButtonMenu(address, button->mapToGlobal(at));
+          });
   m_viewGroup->addButton(button);
   button->show();
-
-  m_table.watches().push_back({address, {current}});
   m_buttons.push_back({address, button});
 }
 
@@ -68,6 +94,14 @@ void WatchBar::removeWatch(uint32_t address) {
   m_buttons.erase(entry);
   for (size_t k = 0; k < m_buttons.size(); ++k)
     m_buttons[k].button->move(buttonLeft(static_cast<int>(k)), m_template->y());
+}
+
+void WatchBar::showButtonMenu(uint32_t address, const QPoint& at) {
+  m_menuAddress = address;
+  if (popupMenuAt)
+    popupMenuAt(at);
+  else
+    m_buttonMenu->popup(at);
 }
 
 int WatchBar::watchIndexOf(uint32_t address) const {

@@ -4,12 +4,16 @@
 // watch list and its buttons together, a button beside its address.
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "servers/ServerTable.h"
 
+class QAction;
 class QButtonGroup;
+class QMenu;
+class QPoint;
 class QToolButton;
 class QWidget;
 
@@ -25,6 +29,10 @@ class WatchBar : public QObject {
   // button for it goes at the end of the bar. Throws std::runtime_error when
   // the address is watched already or not in the table.
   void addWatch(uint32_t address);
+  // Starts a watch kept from an earlier run: the server need not have been
+  // heard from yet, and its history starts with its first reply. Does
+  // nothing when the address is watched already.
+  void restoreWatch(uint32_t address);
   // Ends the watch, its history and its button; the buttons after it close
   // ranks. Throws std::runtime_error when the address is not watched.
   void removeWatch(uint32_t address);
@@ -37,9 +45,18 @@ class WatchBar : public QObject {
   std::vector<QToolButton*> buttons() const;
   QToolButton* buttonTemplate() const { return m_template; }
 
+  // A watch button's right-click: a menu with "History...", opened at a
+  // screen position. Unset, popupMenuAt pops it up for real; tests set it to
+  // see that it would open without showing it.
+  void showButtonMenu(uint32_t address, const QPoint& at);
+  QAction* historyAction() const { return m_historyAction; }
+  std::function<void(const QPoint&)> popupMenuAt;
+
  signals:
   // The watch being shown is about to go, its button still down.
   void shownWatchRemoved();
+  // "History..." was chosen on the button of this watch.
+  void historyRequested(uint32_t address);
 
  private:
   struct WatchButton {
@@ -47,6 +64,9 @@ class WatchBar : public QObject {
     QToolButton* button;
   };
 
+  // Puts a button for the watch at the end of the bar; the caller holds
+  // the table's lock. `current` is the server's record, if heard from.
+  void addButton(uint32_t address, const ServerRef& current);
   // Left edge of the k-th button: after the template, 7 pixels apart.
   int buttonLeft(int k) const;
 
@@ -55,4 +75,7 @@ class WatchBar : public QObject {
   QButtonGroup* m_viewGroup;
   QToolButton* m_template;
   std::vector<WatchButton> m_buttons;
+  QMenu* m_buttonMenu;
+  QAction* m_historyAction;
+  uint32_t m_menuAddress = 0;  // the watch the menu was last opened on
 };

@@ -61,6 +61,7 @@ class MainWindowFixture : public ::testing::Test {
     options.captureFile = (Game.Path / "no-such-capture.pcap").string();
     Form = std::make_unique<MainWindow>(Platform, options);
     Form->listView()->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
+    Form->alertShown = [this](const Alert& alert) { Alerts.push_back(alert); };
     Platform.Boxes.clear();
   }
 
@@ -111,4 +112,5 @@ class MainWindowFixture : public ::testing::Test {
   RecordingPlatform Platform;
   std::unique_ptr<MainWindow> Form;
   std::vector<QPoint> PopupsAt;
+  std::vector<Alert> Alerts;
 };

@@ -1,6 +1,7 @@
 // The options dialog and the "Options" button.
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -17,8 +18,8 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
   OptionsDialog dialog(nullptr);
   EXPECT_EQ(dialog.objectName(), "optionsDialog");
   EXPECT_EQ(dialog.windowTitle(), "Options");
-  EXPECT_EQ(dialog.minimumSize(), QSize(313, 156));
-  EXPECT_EQ(dialog.maximumSize(), QSize(313, 156));
+  EXPECT_EQ(dialog.minimumSize(), QSize(313, 304));
+  EXPECT_EQ(dialog.maximumSize(), QSize(313, 304));
 
   struct ShownBox {
     const char* name;
@@ -32,6 +33,10 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
            ShownBox{"showDeathsBox", "Show player deaths", QRect(16, 56, 121, 17), true},
            ShownBox{"showPingBox", "Show player ping", QRect(16, 72, 121, 17), false},
            ShownBox{"showIndexBox", "Show player index", QRect(16, 88, 121, 17), false},
+           ShownBox{"alertsBox", "Desktop alerts: a free slot, a server back, a friend",
+                    QRect(16, 120, 281, 17), true},
+           ShownBox{"askCommunityListBox", "Ask the community server list", QRect(16, 240, 281, 17),
+                    false},
        }) {
     SCOPED_TRACE(c.name);
     const QCheckBox* box = child<QCheckBox>(&dialog, c.name);
@@ -47,11 +52,11 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
   }
   const QPushButton* ok = child<QPushButton>(&dialog, "okButton");
   EXPECT_EQ(ok->text(), "OK");
-  EXPECT_EQ(ok->geometry(), QRect(71, 124, 75, 25));
+  EXPECT_EQ(ok->geometry(), QRect(71, 272, 75, 25));
   EXPECT_TRUE(ok->isDefault());
   const QPushButton* cancel = child<QPushButton>(&dialog, "cancelButton");
   EXPECT_EQ(cancel->text(), "Cancel");
-  EXPECT_EQ(cancel->geometry(), QRect(159, 124, 75, 25));
+  EXPECT_EQ(cancel->geometry(), QRect(159, 272, 75, 25));
   // The ticks start as the default options.
   EXPECT_EQ(dialog.options(), DisplayOptions());
 }
@@ -164,6 +169,40 @@ TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
   Form->setDisplayOptions(options);
   EXPECT_EQ(runOptions([&] { button("okButton")->click(); }),
             (CheckMarks{false, false, false, true, true}));
+}
+
+TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
+  std::vector<bool> told;
+  QObject::connect(Form.get(), &MainWindow::askCommunityListChanged,
+                   [&](bool ask) { told.push_back(ask); });
+  auto friendsEdit = [&] { return child<QPlainTextEdit>(Dialog, "friendsEdit"); };
+  EXPECT_TRUE(Form->alertsOn());
+  EXPECT_FALSE(Form->askCommunityList());
+  runOptions([&] {
+    EXPECT_TRUE(friendsEdit()->isEnabled());
+    box("alertsBox")->setChecked(false);
+    friendsEdit()->setPlainText(" Ann \n\nbob\n");
+    box("askCommunityListBox")->setChecked(true);
+    button("okButton")->click();
+  });
+  EXPECT_FALSE(Form->alertsOn());
+  EXPECT_TRUE(Form->askCommunityList());
+  EXPECT_EQ(Form->currentSettings().friends, (std::vector<std::string>{"Ann", "bob"}));
+  EXPECT_EQ(told, std::vector<bool>{true});
+
+  // The next showing starts from what was kept; Cancel keeps it.
+  runOptions([&] {
+    EXPECT_FALSE(box("alertsBox")->isChecked());
+    EXPECT_FALSE(friendsEdit()->isEnabled());
+    EXPECT_EQ(friendsEdit()->toPlainText(), "Ann\nbob");
+    EXPECT_TRUE(box("askCommunityListBox")->isChecked());
+    box("askCommunityListBox")->setChecked(false);
+    box("alertsBox")->setChecked(true);
+    button("cancelButton")->click();
+  });
+  EXPECT_FALSE(Form->alertsOn());
+  EXPECT_TRUE(Form->askCommunityList());
+  EXPECT_EQ(told.size(), 1u);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <QComboBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "MenuFixture.h"
+#include "capture/CaptureSession.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -87,6 +91,110 @@ TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaults) {
 TEST(FriendsTextTest, OneNameALineBlanksAndEmptyLinesDropped) {
   EXPECT_EQ(friendsFromText("  Ann \n\n\tBob\r\n \n"), (std::vector<std::string>{"Ann", "Bob"}));
   EXPECT_EQ(friendsToText({"Ann", "Bob"}), "Ann\nBob");
+}
+
+// The window reads the settings at its start and writes them when it goes.
+class WindowSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApp();
+    // Two adapters that cannot be opened keep the test off the network.
+    setAdapterLister([](std::vector<AdapterInfo>& devices) {
+      devices = {{"nosuchadapter0", ""}, {"nosuchadapter1", ""}};
+      return true;
+    });
+  }
+  void TearDown() override { setAdapterLister(nullptr); }
+
+  QString path() const { return Dir.path() + "/vantorel/vantorel.conf"; }
+  std::unique_ptr<MainWindow> start(StartOptions options = {}) {
+    options.settingsPath = path();
+    auto window = std::make_unique<MainWindow>(Platform, options);
+    window->alertShown = [](const Alert&) {};
+    return window;
+  }
+  static std::vector<QString> buttonTexts(MainWindow& window) {
+    std::vector<QString> texts;
+    for (const QToolButton* button : window.watchBar()->buttons()) texts.push_back(button->text());
+    return texts;
+  }
+  static QString adapterInUse(MainWindow& window) {
+    return child<QComboBox>(&window, "adapterCombo")->currentText();
+  }
+
+  QTemporaryDir Dir;
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
+};
+
+TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
+  const ServerRef first = makeServer(address(10, 0, 0, 1), "First");
+  const ServerRef second = makeServer(address(10, 0, 0, 2), "Second");
+  {
+    StartOptions options;
+    options.gameDirOverride = Game.dir();
+    options.adapterName = "nosuchadapter1";
+    auto window = start(options);
+    window->serverTable().publish(first);
+    window->serverTable().publish(second);
+    // The bar's order, not the table's.
+    window->watchBar()->addWatch(second->Address);
+    window->watchBar()->addWatch(first->Address);
+    DisplayOptions display = window->displayOptions();
+    display.showPing = true;
+    display.hideHostOnDedicated = false;
+    window->setDisplayOptions(display);
+    window->setAlerts(false, {"Ann"});
+    window->resize(900, 640);
+  }
+  DisplayOptions expected;
+  expected.showPing = true;
+  expected.hideHostOnDedicated = false;
+
+  auto window = start();
+  EXPECT_EQ(buttonTexts(*window), (std::vector<QString>{"10.0.0.2", "10.0.0.1"}));
+  EXPECT_EQ(window->displayOptions(), expected);
+  EXPECT_FALSE(window->alertsOn());
+  EXPECT_EQ(window->currentSettings().friends, std::vector<std::string>{"Ann"});
+  EXPECT_EQ(window->size(), QSize(900, 640));
+  EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
+  EXPECT_EQ(adapterInUse(*window), "nosuchadapter1");
+  // Not heard from yet, the watches start their histories with the first
+  // reply.
+  {
+    const auto guard = window->serverTable().lock();
+    ASSERT_EQ(window->serverTable().watches().size(), 2u);
+    EXPECT_TRUE(window->serverTable().watches()[0].history.empty());
+  }
+  window->serverTable().publish(makeServer(address(10, 0, 0, 2), "Second again"));
+  const auto guard = window->serverTable().lock();
+  ASSERT_EQ(window->serverTable().watches()[0].history.size(), 1u);
+  EXPECT_EQ(window->serverTable().watches()[0].history[0]->HostName, "Second again");
+}
+
+TEST_F(WindowSettingsTest, TheCommandLineWinsForItsRunAndIsKept) {
+  SavedSettings kept;
+  kept.gameDir = "/nonexistent-vantorel-game/";
+  kept.adapter = "nosuchadapter0";
+  std::string problem;
+  ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;
+  {
+    StartOptions options;
+    options.gameDirOverride = Game.dir();
+    options.adapterName = "nosuchadapter1";
+    auto window = start(options);
+    EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
+    EXPECT_EQ(adapterInUse(*window), "nosuchadapter1");
+  }
+  const SavedSettings saved = SettingsStore(path()).load(problem);
+  EXPECT_EQ(saved.gameDir, Game.dir());
+  EXPECT_EQ(saved.adapter, "nosuchadapter1");
+
+  // A kept adapter that is gone gives the first one.
+  kept.gameDir = Game.dir();
+  kept.adapter = "gone0";
+  ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;
+  EXPECT_EQ(adapterInUse(*start()), "nosuchadapter0");
 }
 
 }  // namespace
