@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# The real program asking stand-in game servers itself, and listening to the
+# answers another program asked for, all inside a network namespace of this
+# test's own:
+#   --json --query ... --once      every server with all of its players, the
+#                                  same table whether the servers split their
+#                                  replies at 300, 400 or 1400 bytes; a silent
+#                                  server absent, named on standard error
+#   --json -i lo                   the captured split replies of someone
+#                                  else's questions give the same table
+#   --json --lan --once            finds the server on the far side of a veth
+#                                  pair, by broadcast
+#   --servers FILE (1,000 lines)   one round, every server, never more than
+#                                  20 questions held at once by the servers
+#   unreachable, unresolvable      a line each, the others lose nothing
+#   SIGINT in the middle of a round  the table so far, status 130
+#   the window with --query        no capture rights: no "Cannot Open Adapter"
+#                                  box, the title says it is only asking;
+#                                  the asked servers drawn (screenshot)
+# Needs root or user namespaces; exits 77 (skipped) without them.
+set -euo pipefail
+program=$(realpath "$1")
+fake=$(realpath "$2")
+shots=${3:-}
+
+if [ "${VANTOREL_ASKING_NETNS:-}" != 1 ]; then
+  export VANTOREL_ASKING_NETNS=1
+  if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
+    exec unshare --net -- "$0" "$@"
+  elif unshare --map-root-user --net true 2>/dev/null; then
+    exec unshare --map-root-user --net -- "$0" "$@"
+  fi
+  echo "skipped: no network namespace of our own (needs root or user namespaces)" >&2
+  exit 77
+fi
+ip link set lo up
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A game folder, so that the program's lines on standard error are only its own.
+mkdir -p "$work/game/bin" "$work/home"
+head -c 1630208 /dev/zero >"$work/game/Giants.exe"
+echo x >"$work/game/bin/worldlist.bin"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config WINEPREFIX=$work/home/wine
+run() { "$program" --game-dir "$work/game" "$@"; }
+
+# Starts a stand-in server with the given options and waits until it listens.
+fake_server() {
+  local ready
+  ready=$(mktemp -u "$work/ready.XXXXXX")
+  python3 "$fake" --ready-file "$ready" "$@" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -f "$ready" ] && return 0; sleep 0.1; done
+  fail "the stand-in server did not start: $*"
+}
+stop_fake_servers() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
+
+# Four servers of different shapes: A with a dozen long player names, B
+# dedicated and closed with players of its own, C sending one datagram per
+# section, D on another port. E never answers.
+start_servers() {
+  local size=$1
+  fake_server --bind 127.0.0.2 --silent 127.0.0.5 --players 12 --packet-size "$size"
+  fake_server --bind 127.0.0.3 --dedicated --closed --packet-size "$size" \
+    --player "Kabuto:Red:12:3:95" --player "Sea Reaper:Blue:0:7:120" \
+    --player "Mecc Étoile:Green:4:4:60"
+  fake_server --bind 127.0.0.4 --players 16 --packet-per-section --packet-size "$size"
+  fake_server --bind 127.0.0.6:8920 --players 2 --packet-size "$size" --mapname "Three Way Island"
+}
+
+# The table without what differs from run to run: times and round trips.
+# With `expect`, checks that the servers are exactly the given addresses, each
+# with the players its stand-in has.
+table() {
+  python3 - "$@" <<'EOF'
+import json, sys
+data = json.load(open(sys.argv[1]))
+servers = data["servers"]
+for s in servers:
+    for key in ("Created", "Received", "RoundTrip"):
+        s.pop(key, None)
+servers.sort(key=lambda s: (s["Address"], s["HostPort"]))
+if len(sys.argv) > 2:
+    players = {
+        "127.0.0.2": ["Player number %02d of the fake server" % i for i in range(12)],
+        "127.0.0.3": ["[Server]", "Kabuto", "Sea Reaper", "Mecc Étoile"],
+        "127.0.0.4": ["Player number %02d of the fake server" % i for i in range(16)],
+        "127.0.0.6": ["Player number %02d of the fake server" % i for i in range(2)],
+    }
+    want = sys.argv[2].split(",")
+    got = [s["Address"] for s in servers]
+    if got != want:
+        sys.exit("servers %s, expected %s" % (got, want))
+    for s in servers:
+        names = [p["Name"] for p in s["Players"] if p]
+        if names != players[s["Address"]]:
+            sys.exit("%s has players %s, expected %s" % (s["Address"], names, players[s["Address"]]))
+        if any(p["TeamNo"] < 1 or p["Frags"] < 0 for p in s["Players"] if p):
+            sys.exit("%s has a player without team or frags: %s" % (s["Address"], s["Players"]))
+print(json.dumps(servers, sort_keys=True, indent=1, ensure_ascii=False))
+EOF
+}
+
+# --- Asking, with replies split at three sizes ---------------------------------
+asked="127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.6"
+for size in 300 400 1400; do
+  start_servers "$size"
+  run --json --query 127.0.0.2 --query 127.0.0.3:8911 --query 127.0.0.4 \
+    --query 127.0.0.6:8920 --query 127.0.0.5 --once >"$work/asked-$size.json" 2>"$work/err-$size.txt" ||
+    fail "--once at $size bytes exited $?: $(cat "$work/err-$size.txt")"
+  stop_fake_servers
+  table "$work/asked-$size.json" "$asked" >"$work/table-$size.txt" || fail "asking at $size bytes"
+  [ "$(cat "$work/err-$size.txt")" = "vantorel: 127.0.0.5 did not answer (3 tries)" ] ||
+    fail "standard error at $size bytes: $(cat "$work/err-$size.txt")"
+  python3 -c '
+import json, sys
+for s in json.load(open(sys.argv[1]))["servers"]:
+    if not 0 <= s["RoundTrip"] < 2000:
+        sys.exit("%s: RoundTrip %s" % (s["Address"], s["RoundTrip"]))' "$work/asked-$size.json" ||
+    fail "round trips at $size bytes"
+done
+cmp -s "$work/table-300.txt" "$work/table-1400.txt" ||
+  fail "split at 300 bytes the table differs: $(diff "$work/table-300.txt" "$work/table-1400.txt" | head -20)"
+cmp -s "$work/table-400.txt" "$work/table-1400.txt" ||
+  fail "split at 400 bytes the table differs: $(diff "$work/table-400.txt" "$work/table-1400.txt" | head -20)"
+echo "asking: 4 servers with all their players at 300, 400 and 1400 bytes; the silent one named"
+
+# --- Listening to someone else's questions ---------------------------------------
+start_servers 300
+"$program" --game-dir "$work/game" --json -i lo --seconds 3 >"$work/heard.json" \
+  2>"$work/heard-err.txt" &
+listener=$!
+sleep 1
+python3 - <<'EOF'
+import socket, time
+asker = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for address in ("127.0.0.2", "127.0.0.3", "127.0.0.4"):
+    asker.sendto(b"\\status\\", (address, 8911))
+time.sleep(0.5)
+EOF
+wait "$listener" || fail "-i lo exited $?: $(cat "$work/heard-err.txt")"
+stop_fake_servers
+table "$work/heard.json" "127.0.0.2,127.0.0.3,127.0.0.4" >"$work/heard.txt" || fail "listening"
+python3 - "$work/table-1400.txt" >"$work/asked-8911.txt" <<'EOF'
+import json, sys
+servers = [s for s in json.load(open(sys.argv[1])) if s["Address"] != "127.0.0.6"]
+print(json.dumps(servers, sort_keys=True, indent=1, ensure_ascii=False))
+EOF
+cmp -s "$work/heard.txt" "$work/asked-8911.txt" ||
+  fail "captured replies give another table: $(diff "$work/heard.txt" "$work/asked-8911.txt" | head -20)"
+echo "listening on lo: the captured split replies give the same table"
+
+# --- A thousand servers in one list ------------------------------------------------
+for i in $(seq 0 999); do echo "127.0.$((10 + i / 250)).$((1 + i % 250))"; done >"$work/thousand"
+{ echo "# a thousand stand-ins"; sed 's/$/:8911/' "$work/thousand"; } >"$work/servers"
+fake_server --bind-file "$work/thousand" --players 4 --delay-ms 20 --log "$work/held.log"
+start=$(date +%s%N)
+run --json --servers "$work/servers" --once >"$work/thousand.json" 2>"$work/thousand-err.txt" ||
+  fail "--servers exited $?: $(cat "$work/thousand-err.txt")"
+took=$((($(date +%s%N) - start) / 1000000))
+stop_fake_servers
+[ ! -s "$work/thousand-err.txt" ] || fail "a thousand servers: $(head -5 "$work/thousand-err.txt")"
+python3 - "$work/thousand.json" "$work/held.log" <<'EOF' || fail "a thousand servers"
+import json, sys
+servers = json.load(open(sys.argv[1]))["servers"]
+full = [s for s in servers if len([p for p in s["Players"] if p]) == 4]
+if len(servers) != 1000 or len(full) != 1000:
+    sys.exit("%d servers, %d with all 4 players, of 1000" % (len(servers), len(full)))
+lines = open(sys.argv[2]).read().split()
+asked, held = len(lines) // 3, max(int(n) for n in lines[2::3])
+if asked != 1000:
+    sys.exit("the servers were asked %d times, not once each" % asked)
+if not 2 <= held <= 20:
+    sys.exit("the servers held %d questions at once (at most 20 may be in flight)" % held)
+print("a thousand servers: all with their players, asked once each, at most %d held at once" % held)
+EOF
+echo "a thousand servers: one round in $took ms (timeout 2000 ms)"
+[ "$took" -lt 4000 ] || fail "one round of a thousand took $took ms, more than twice the timeout"
+
+# --- Names that lead nowhere -------------------------------------------------------
+fake_server --bind 127.0.0.2 --players 3
+run --json --query no-such-server.invalid --query 10.20.30.40 --query 127.0.0.2 --once \
+  >"$work/nowhere.json" 2>"$work/nowhere-err.txt" || fail "exited $?: $(cat "$work/nowhere-err.txt")"
+stop_fake_servers
+grep -q '^vantorel: cannot resolve no-such-server.invalid: ' "$work/nowhere-err.txt" ||
+  fail "no line for the unresolvable name: $(cat "$work/nowhere-err.txt")"
+grep -qx 'vantorel: cannot reach 10.20.30.40: Network is unreachable' "$work/nowhere-err.txt" ||
+  fail "no line for the unreachable address: $(cat "$work/nowhere-err.txt")"
+[ "$(wc -l <"$work/nowhere-err.txt")" -eq 2 ] || fail "standard error: $(cat "$work/nowhere-err.txt")"
+grep -q '"Address":"127.0.0.2".*"Player number 02 of the fake server"' "$work/nowhere.json" ||
+  fail "the reachable server lost something: $(head -c 300 "$work/nowhere.json")"
+echo "unresolvable and unreachable: a line each, the reachable server complete"
+
+# --- A stop in the middle of a round ----------------------------------------------
+fake_server --bind 127.0.0.2 --silent 127.0.0.3 --silent 127.0.0.4 --players 3
+"$program" --game-dir "$work/game" --json --query 127.0.0.2 --query 127.0.0.3 \
+  --query 127.0.0.4 --once >"$work/stopped.json" 2>"$work/stopped-err.txt" &
+asker=$!
+sleep 1
+kill -INT "$asker"
+set +e
+wait "$asker"
+status=$?
+set -e
+stop_fake_servers
+[ "$status" -eq 130 ] || fail "SIGINT during a round: status $status, not 130"
+grep -qx 'vantorel: query round stopped: 1 of 3 servers had answered' "$work/stopped-err.txt" ||
+  fail "no line for the stopped round: $(cat "$work/stopped-err.txt")"
+table "$work/stopped.json" >/dev/null
+grep -q '"Address":"127.0.0.2".*"Player number 02 of the fake server"' "$work/stopped.json" ||
+  fail "the table so far is missing: $(head -c 300 "$work/stopped.json")"
+echo "SIGINT during a round: the table so far, status 130"
+
+# --- The local network, by broadcast ----------------------------------------------
+# A second namespace on the far side of a veth pair holds the server.
+unshare --net sleep 600 &
+far=$!
+pids+=("$far")
+sleep 0.2
+ip link add vtl0 type veth peer name vtl1
+ip link set vtl1 netns "$far"
+ip addr add 10.89.0.1/24 broadcast 10.89.0.255 dev vtl0
+ip link set vtl0 up
+nsenter --net=/proc/$far/ns/net sh -c \
+  'ip link set lo up && ip addr add 10.89.0.2/24 broadcast 10.89.0.255 dev vtl1 && ip link set vtl1 up'
+ready=$work/lan-ready
+nsenter --net=/proc/$far/ns/net python3 "$fake" --bind 0.0.0.0 --hostname "LAN party" \
+  --players 5 --packet-size 300 --ready-file "$ready" &
+pids+=($!)
+for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
+run --json --lan --once >"$work/lan.json" 2>"$work/lan-err.txt" || fail "--lan exited $?"
+python3 - "$work/lan.json" <<'EOF' || fail "--lan: $(cat "$work/lan-err.txt")"
+import json, sys
+servers = json.load(open(sys.argv[1]))["servers"]
+got = [(s["Address"], s["HostName"], len([p for p in s["Players"] if p])) for s in servers]
+if got != [("10.89.0.2", "LAN party", 5)]:
+    sys.exit("--lan found %s" % got)
+EOF
+echo "--lan: the server on the far side of the veth pair, with its 5 players"
+
+# --- The window, asking without capture rights -------------------------------------
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "window part skipped: Xvfb or xdotool missing"
+  exit 0
+fi
+start_servers 400
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+# Every capability gone, so that capture on lo is refused as for a user
+# without the right.
+setpriv --bounding-set=-all --inh-caps=-all -- "$program" --game-dir "$work/game" -i lo \
+  --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --query 127.0.0.6:8920 \
+  2>"$work/window-err.txt" &
+window=$!
+pids+=("$window")
+id=
+for _ in $(seq 100); do
+  id=$(xdotool search --name '^Vantorel' 2>/dev/null | head -1) || true
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || fail "no window; standard error: $(cat "$work/window-err.txt")"
+sleep 5  # the answers come, the list is drawn and the splash has faded
+xdotool search --name '^Error$' >/dev/null 2>&1 && fail "the window showed an error box"
+title=$(xdotool getwindowname "$id")
+[ "$title" = "Vantorel - only asking the servers, not listening" ] ||
+  fail "window title \"$title\"; standard error: $(cat "$work/window-err.txt")"
+if [ -n "$shots" ]; then
+  mkdir -p "$shots"
+  import -window "$id" "$shots/asking.png"
+  # The list area under the top panel holds the bands of the asked servers.
+  lit=$(convert "$shots/asking.png" -crop 785x460+0+41 +repage -fill white +opaque black \
+          -colorspace gray -format '%[fx:mean]' info:)
+  echo "window: ${lit} of the list area drawn ($shots/asking.png)"
+  awk -v lit="$lit" 'BEGIN { exit !(lit > 0.05) }' || fail "the list of asked servers is empty"
+  # "All" shows the full and the closed server too.
+  xdotool mousemove --window "$id" 348 20 click 1
+  sleep 1
+  import -window "$id" "$shots/asking-all.png"
+fi
+kill -TERM "$window"
+wait "$window" 2>/dev/null || true
+echo "window: no box, the title says it only asks"
