@@ -102,6 +102,7 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
     options.lan = line.Lan;
     options.intervalSeconds = line.Interval.value_or(DefaultQueryInterval);
     options.serverListPath = line.ServersFile;
+    options.masterUrl = line.Master.value_or(std::string());
   }
   std::unique_ptr<DemoSetup> demo;
   std::unique_ptr<DemoPlatform> demoPlatform;

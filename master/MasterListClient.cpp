@@ -67,7 +67,7 @@ void MasterListClient::start(std::chrono::milliseconds interval) {
 void MasterListClient::stop() { m_interval.stop(); }
 
 void MasterListClient::onReadyRead() {
-  if (!m_reply || m_tooLarge) return;
+  if (!m_reply || m_tooLarge || !m_reply->isOpen()) return;
   const QByteArray chunk = m_reply->readAll();
   if (m_body.size() + chunk.size() > MaxMasterAnswerBytes) {
     m_tooLarge = true;

@@ -22,6 +22,7 @@
 #include "ui/AddonsDialog.h"
 #include "ui/CommandLine.h"
 #include "ui/HistoryWindow.h"
+#include "ui/CommunityList.h"
 #include "ui/Join.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
@@ -82,6 +83,7 @@ MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* paren
   loadSettings();
   createWidgets();
   applySettings();
+  connect(this, &MainWindow::askCommunityListChanged, this, &MainWindow::setAskCommunityList);
   startCapture();
 }
 
@@ -438,8 +440,9 @@ void MainWindow::startCapture() {
   // The command line's adapter is known to be there; a kept one may not be.
   m_adapterCombo->setCurrentIndex(std::max(first, 0));
 
+  if (!m_options.masterUrl.empty() || m_settings.askCommunityList) setAskCommunityList(true);
   startQuerying();
-  if (querying()) {
+  if (querying() || askingCommunityList()) {
     // Asking needs no capture rights: a capture that cannot start is said
     // once in the title, not in a box.
     try {
@@ -562,12 +565,14 @@ void MainWindow::showOptions() {
   m_optionsDialog->setOptions(m_displayOptions);
   m_optionsDialog->setAlertsOn(m_settings.alerts);
   m_optionsDialog->setFriends(m_settings.friends);
-  m_optionsDialog->setAskCommunityList(m_settings.askCommunityList);
+  // The tick says whether the list is asked, by the options or by --master.
+  const bool asked = m_settings.askCommunityList || askingCommunityList();
+  m_optionsDialog->setAskCommunityList(asked);
   if (m_optionsDialog->exec() == QDialog::Accepted) {
     m_displayOptions = m_optionsDialog->options();
     setAlerts(m_optionsDialog->alertsOn(), m_optionsDialog->friends());
     const bool ask = m_optionsDialog->askCommunityList();
-    if (ask != m_settings.askCommunityList) {
+    if (ask != asked) {
       m_settings.askCommunityList = ask;
       emit askCommunityListChanged(ask);
     }

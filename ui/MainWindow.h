@@ -21,6 +21,7 @@
 
 class AddonsDialog;
 class HistoryWindow;
+class CommunityList;
 class OptionsDialog;
 class QButtonGroup;
 class QComboBox;
@@ -48,6 +49,9 @@ struct StartOptions {
   // nothing is read or kept. What the command line gave (--game-dir, -i)
   // wins over what the file holds for this run, and is what gets kept.
   QString settingsPath;
+  // --master: the community server list's address, asked from the start;
+  // empty: asked only when the options say so, at its usual address.
+  std::string masterUrl;
 };
 
 class MainWindow : public QWidget {
@@ -124,12 +128,24 @@ class MainWindow : public QWidget {
   bool querying() const { return m_querying != nullptr; }
   // "History..." on a watch button: the history window of that watch.
   void showHistory(uint32_t address);
+  // "Ask the community server list": on, the list is read now and every
+  // --interval, its servers are shown from its data and asked with the
+  // others; off, it is read no more (the servers shown stay and age like
+  // any other). A replay asks nobody.
+  void setAskCommunityList(bool ask);
+  bool askingCommunityList() const { return m_communityList != nullptr; }
+  CommunityList* communityList() const { return m_communityList.get(); }
+  // Why the community list could not be read, the last time; empty after
+  // a list was read. Also said on standard error.
+  const QString& communityListProblem() const { return m_communityListProblem; }
 
  signals:
   // The capture thread asks for its end notification to run here.
   void captureWantsOwner();
   // The user ticked or cleared "Ask the community server list".
   void askCommunityListChanged(bool ask);
+  // The community list could not be read: one line.
+  void communityListFailed(const QString& line);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -145,6 +161,9 @@ class MainWindow : public QWidget {
   void lookForAlerts(DateTime now);
   // Gives the open history windows what their watches kept since.
   void refreshHistoryWindows();
+  // The user's own servers, then those of the community list.
+  std::vector<QueryTarget> targetsToAsk() const;
+  void takeCommunityList();
   void createWidgets();
   QToolButton* makeToolButton(const char* name, const QString& caption, const QRect& place);
   void startCapture();
@@ -207,6 +226,10 @@ class MainWindow : public QWidget {
   OptionsDialog* m_optionsDialog;
   AddonsDialog* m_addonsDialog;
   QPushButton* m_serverListButton;
+  // Publishes into the table: goes before it.
+  std::unique_ptr<CommunityList> m_communityList;
+  std::vector<QueryTarget> m_listedTargets;
+  QString m_communityListProblem;
   // Last, so that it stops first, before the table goes.
   std::unique_ptr<QuerySession> m_querying;
 };

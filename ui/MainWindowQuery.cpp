@@ -4,15 +4,18 @@
 #include <QShortcut>
 #include <iostream>
 
+#include "master/MasterList.h"
+#include "ui/CommunityList.h"
 #include "ui/MainWindow.h"
 #include "ui/ServerListDialog.h"
 
 void MainWindow::startQuerying() {
   // A replay (and the demo) shows what was recorded, nothing asked now.
   if (m_querying || !m_options.captureFile.empty()) return;
-  if (m_options.queryTargets.empty() && !m_options.lan) return;
+  std::vector<QueryTarget> targets = targetsToAsk();
+  if (targets.empty() && !m_options.lan) return;
   QueryOptions options;
-  options.Targets = m_options.queryTargets;
+  options.Targets = std::move(targets);
   options.Lan = m_options.lan;
   options.Interval = std::chrono::seconds(m_options.intervalSeconds);
   // The querier's lines go where the capture's reasons go: standard error.
@@ -41,7 +44,7 @@ void MainWindow::editServerList() {
                           [this](const std::vector<QueryTarget>& targets) {
                             m_options.queryTargets = targets;
                             if (m_querying) {
-                              m_querying->setTargets(targets);
+                              m_querying->setTargets(targetsToAsk());
                               m_querying->refresh();
                             } else {
                               startQuerying();
@@ -49,4 +52,45 @@ void MainWindow::editServerList() {
                           },
                           this);
   dialog.exec();
+}
+
+std::vector<QueryTarget> MainWindow::targetsToAsk() const {
+  return joinTargets(m_options.queryTargets, m_listedTargets);
+}
+
+void MainWindow::setAskCommunityList(bool ask) {
+  if (!ask) {
+    m_communityList.reset();
+    return;
+  }
+  if (m_communityList || !m_options.captureFile.empty()) return;
+  // --master's address for this run, else the one kept, else the usual one.
+  std::string address = m_options.masterUrl;
+  if (address.empty()) address = m_settings.communityListUrl;
+  if (address.empty()) address = DefaultMasterUrl;
+  const QUrl url(QString::fromStdString(address));
+  m_communityList = std::make_unique<CommunityList>(m_serverTable, url);
+  connect(m_communityList.get(), &CommunityList::listRead, this, [this] { takeCommunityList(); });
+  // One line, never a box: the servers already shown stay.
+  connect(m_communityList.get(), &CommunityList::problem, this, [this](const QString& line) {
+    m_communityListProblem = line;
+    std::cerr << "vantorel: " << line.toStdString() << '\n';
+    emit communityListFailed(line);
+  });
+  m_communityList->start(std::chrono::seconds(m_options.intervalSeconds));
+}
+
+void MainWindow::takeCommunityList() {
+  m_communityListProblem.clear();
+  requestRedraw();
+  std::vector<QueryTarget> listed = m_communityList->targets();
+  if (listed == m_listedTargets && m_querying) return;
+  m_listedTargets = std::move(listed);
+  // A list that names new servers has them asked now, not at the next round.
+  if (m_querying) {
+    m_querying->setTargets(targetsToAsk());
+    m_querying->refresh();
+  } else {
+    startQuerying();
+  }
 }

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -55,7 +56,7 @@ std::string bytesOf(const QString& text) { return toWindows1252(text); }
 bool SavedSettings::operator==(const SavedSettings& other) const {
   return display == other.display && watches == other.watches && adapter == other.adapter && gameDir == other.gameDir &&
          windowSize == other.windowSize && alerts == other.alerts && friends == other.friends &&
-         askCommunityList == other.askCommunityList;
+         askCommunityList == other.askCommunityList && communityListUrl == other.communityListUrl;
 }
 
 QString SettingsStore::defaultPath() {
@@ -131,6 +132,15 @@ SavedSettings SettingsStore::load(std::string& problem) const {
     else
       damaged << "community/ask";
   }
+  if (settings.contains("community/address")) {
+    const QString text = settings.value("community/address").toString();
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https")))
+      saved.communityListUrl = text.toStdString();
+    else
+      damaged << "community/address";
+  }
   damaged.removeDuplicates();
   if (!damaged.isEmpty())
     problem = "the settings file " + bytesOf(m_path) + " has values that make no sense (" +
@@ -155,6 +165,8 @@ bool SettingsStore::save(const SavedSettings& saved, std::string& problem) const
   for (const std::string& name : saved.friends) friends << fromWindows1252(name);
   settings.setValue("alerts/friends", friends);
   settings.setValue("community/ask", saved.askCommunityList);
+  if (!saved.communityListUrl.empty())
+    settings.setValue("community/address", QString::fromStdString(saved.communityListUrl));
   settings.sync();
   if (settings.status() != QSettings::NoError) {
     problem = "cannot write the settings file " + bytesOf(m_path);

@@ -22,6 +22,9 @@ struct SavedSettings {
   bool alerts = true;
   std::vector<std::string> friends;  // player names, compared without regard to case
   bool askCommunityList = false;
+  // The community list's address; empty: its usual one. Kept for a list of
+  // one's own (a mirror, a LAN party's); --master URL wins for one run.
+  std::string communityListUrl;
 
   bool operator==(const SavedSettings& other) const;
 };

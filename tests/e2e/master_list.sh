@@ -34,27 +34,7 @@ python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --bind 127.0
   --silent 127.0.0.4 --players 3 --ready-file "$work/ready" &
 pids+=($!)
 
-cat >"$work/servers.json" <<'JSON'
-[
-  {"gameName": "Giants", "version": {"major": 1, "minor": 400, "build": 0, "revision": 0},
-   "sessionName": "Listed Two", "port": 19711, "mapName": "WNM_3WAY_L1",
-   "gameType": "GTypeDM", "numPlayers": 0, "gameState": "openplaying", "timeLimit": 0,
-   "fragLimit": 0, "teamFragLimit": 0, "firstBaseComplete": false, "playerInfo": [],
-   "hostIpAddress": "127.0.0.2"},
-  {"gameName": "Giants", "version": {"major": 1, "minor": 400, "build": 0, "revision": 0},
-   "sessionName": "Listed Three", "port": 19711, "mapName": "WNM_3WAY_L1",
-   "gameType": "GTypeDM", "numPlayers": 0, "gameState": "openplaying", "timeLimit": 0,
-   "fragLimit": 0, "teamFragLimit": 0, "firstBaseComplete": false, "playerInfo": [],
-   "hostIpAddress": "127.0.0.3"},
-  {"gameName": "Giants", "version": {"major": 1, "minor": 498, "build": 1, "revision": 0},
-   "sessionName": "Behind A Firewall", "port": 19712, "mapName": "WNM_Mecc_L2",
-   "gameType": "Team Deathmatch", "numPlayers": 2, "gameState": "openplaying",
-   "timeLimit": 20, "fragLimit": 50, "teamFragLimit": 0, "firstBaseComplete": true,
-   "playerInfo": [{"index": 0, "name": "Baz", "frags": 3, "deaths": 1, "teamName": "Blue"},
-                  {"index": 1, "name": "Timmy", "frags": 0, "deaths": 4, "teamName": "Red"}],
-   "hostIpAddress": "127.0.0.4"}
-]
-JSON
+cp "$tests/data/master/loopback.json" "$work/servers.json"
 python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
 pids+=($!)
 

@@ -42,6 +42,7 @@ TEST_F(SettingsTest, WhatIsSavedComesBack) {
   saved.alerts = false;
   saved.friends = {"Ann", "B\xF6rje"};
   saved.askCommunityList = true;
+  saved.communityListUrl = "http://192.0.2.7:8080/api/servers?api-version=1.0";
   std::string problem = "untouched";
   ASSERT_TRUE(SettingsStore(path()).save(saved, problem)) << problem;
   EXPECT_EQ(problem, "");
@@ -66,6 +67,7 @@ TEST_F(SettingsTest, DamagedFilesGiveOneLineAndTheDefaults) {
       {"values that make no sense",
        "[watches]\naddresses=banana, 10.0.0.300\n[display]\nshowPing=perhaps\n"
        "[window]\nsize=@Size(-5 99999999)\n"},
+      {"a community list address that is no web address", "[community]\naddress=ftp://x/y\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

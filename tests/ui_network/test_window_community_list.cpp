@@ -1,0 +1,232 @@
+// The window asking the community server list, against a stand-in list and
+// fake game servers on loopback. The whole executable runs in a network
+// namespace of its own; the tests skip, saying why, when none could be made.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "PrivateNetwork.h"
+#include "RecordingPlatform.h"
+#include "UiTestSupport.h"
+#include "capture/CaptureSession.h"
+#include "servers/ServerTable.h"
+#include "ui/CommunityList.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
+#include "ui/Settings.h"
+
+namespace {
+
+std::string NoNetworkReason = "not set up";
+
+class PrivateNetworkEnvironment : public ::testing::Environment {
+ public:
+  // Before any thread starts: the application's own come after.
+  void SetUp() override { NoNetworkReason = enterPrivateNetwork(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new PrivateNetworkEnvironment);
+
+// Runs events until `done` holds or the time is up; returns `done()`.
+bool runUntil(const std::function<bool()>& done, int ms = 15000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+class WindowCommunityListTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!NoNetworkReason.empty()) return;
+    testApp();
+    s_list = start({QStringLiteral(VANTOREL_TEST_DATA "/../common/master_list_server.py"),
+                    QStringLiteral(VANTOREL_TEST_DATA "/master")});
+    if (s_list->waitForReadyRead(10000)) s_port = s_list->readLine().trimmed().toInt();
+    // Two servers that answer and one behind a firewall.
+    s_ready = new QTemporaryDir;
+    const QString ready = s_ready->filePath(QStringLiteral("ready"));
+    s_servers = start({QStringLiteral(VANTOREL_TEST_DATA "/../fake_server/fake_giants_server.py"),
+                       QStringLiteral("--bind"), QStringLiteral("127.0.0.2"),
+                       QStringLiteral("--bind"), QStringLiteral("127.0.0.3"),
+                       QStringLiteral("--silent"), QStringLiteral("127.0.0.4"),
+                       QStringLiteral("--players"), QStringLiteral("3"),
+                       QStringLiteral("--ready-file"), ready});
+    runUntil([&] { return QFile::exists(ready); }, 10000);
+  }
+  static void TearDownTestSuite() {
+    for (QProcess** process : {&s_list, &s_servers}) {
+      if (!*process) continue;
+      (*process)->kill();
+      (*process)->waitForFinished();
+      delete *process;
+      *process = nullptr;
+    }
+    delete s_ready;
+    s_ready = nullptr;
+  }
+  static QProcess* start(const QStringList& arguments) {
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("python3"), arguments);
+    process->waitForStarted();
+    return process;
+  }
+
+  void SetUp() override {
+    if (!NoNetworkReason.empty()) GTEST_SKIP() << NoNetworkReason;
+    ASSERT_GT(s_port, 0) << "the list server did not start";
+    ASSERT_TRUE(QFile::exists(s_ready->filePath(QStringLiteral("ready"))))
+        << "the fake game servers did not start";
+    // No adapter: the window only asks.
+    setAdapterLister([](std::vector<AdapterInfo>& devices) { return devices.clear(), true; });
+  }
+  void TearDown() override { setAdapterLister(nullptr); }
+
+  std::unique_ptr<MainWindow> makeWindow(const char* path) {
+    StartOptions options;
+    options.gameDirOverride = Game.dir();
+    options.masterUrl = "http://127.0.0.1:" + std::to_string(s_port) + path;
+    return std::make_unique<MainWindow>(Platform, options);
+  }
+
+  struct Shown {
+    std::string hostName;
+    bool listed;
+  };
+  static std::map<std::string, Shown> shown(MainWindow& window) {
+    std::map<std::string, Shown> servers;
+    const auto guard = window.serverTable().lock();
+    for (const ServerRef& server : window.serverTable().servers())
+      servers[addressToText(server->Address)] = {server->HostName, server->Listed};
+    return servers;
+  }
+
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
+  static inline QProcess* s_list = nullptr;
+  static inline QProcess* s_servers = nullptr;
+  static inline QTemporaryDir* s_ready = nullptr;
+  static inline int s_port = 0;
+};
+
+// The list's servers are shown at once from its data, then asked: the two
+// that answer are shown from their replies, the silent one stays listed.
+TEST_F(WindowCommunityListTest, ListedServersAreShownThenAskedAndTheAnswersWin) {
+  auto window = makeWindow("/loopback.json");
+  EXPECT_TRUE(window->askingCommunityList());
+  ASSERT_TRUE(runUntil([&] { return shown(*window).size() == 3; }));
+  ASSERT_TRUE(runUntil([&] {
+    const auto servers = shown(*window);
+    return !servers.at("127.0.0.2").listed && !servers.at("127.0.0.3").listed;
+  })) << "no replies came";
+  const auto servers = shown(*window);
+  EXPECT_EQ(servers.at("127.0.0.2").hostName, "Fake 127.0.0.2:8911");
+  EXPECT_EQ(servers.at("127.0.0.3").hostName, "Fake 127.0.0.3:8911");
+  EXPECT_TRUE(servers.at("127.0.0.4").listed);
+  EXPECT_EQ(servers.at("127.0.0.4").hostName, "Behind A Firewall");
+  EXPECT_TRUE(window->querying());
+  EXPECT_TRUE(window->communityListProblem().isEmpty());
+  // Only asking, no adapter: said in the title, never in a box.
+  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("only asking the servers, not listening")))
+      << window->windowTitle().toStdString();
+
+  // Turned off, the list is read no more; what it showed stays.
+  window->setAskCommunityList(false);
+  EXPECT_FALSE(window->askingCommunityList());
+  EXPECT_EQ(shown(*window).size(), 3u);
+}
+
+// A list that cannot be read is one line, never a box, and the window
+// keeps the servers it knew; the next --interval tries again.
+TEST_F(WindowCommunityListTest, AFailingListIsOneLineAndKeepsTheServersKnown) {
+  auto window = makeWindow("/loopback.json");
+  ASSERT_TRUE(runUntil([&] { return shown(*window).size() == 3; }));
+  QStringList failed;
+  QObject::connect(window.get(), &MainWindow::communityListFailed,
+                   [&](const QString& line) { failed << line; });
+  MasterListClient& client = window->communityList()->client();
+  const char* const paths[] = {"/status/500", "/malformed.json", "/object.json", "/huge",
+                               "/silent"};
+  for (const char* path : paths) {
+    failed.clear();
+    client.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(s_port).arg(path)));
+    client.setTimeout(std::chrono::milliseconds(500));
+    client.fetch();
+    ASSERT_TRUE(runUntil([&] { return !failed.isEmpty(); })) << path;
+    runUntil([] { return false; }, 100);
+    ASSERT_EQ(failed.size(), 1) << path;
+    EXPECT_EQ(window->communityListProblem(), failed.front()) << path;
+    EXPECT_TRUE(failed.front().contains(QStringLiteral("community server list")));
+    EXPECT_TRUE(Platform.Boxes.empty()) << path;
+    EXPECT_EQ(shown(*window).size(), 3u) << path;
+    EXPECT_TRUE(window->askingCommunityList()) << path;
+  }
+  // A list read again clears the line.
+  client.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/loopback.json").arg(s_port)));
+  client.fetch();
+  ASSERT_TRUE(runUntil([&] { return window->communityListProblem().isEmpty(); }));
+}
+
+// The option in the options dialog starts and stops the reading; it is off
+// until ticked, and kept for the next start.
+TEST_F(WindowCommunityListTest, TheOptionsTickStartsAndStopsTheList) {
+  QTemporaryDir config;
+  const QString settingsPath = config.filePath(QStringLiteral("vantorel.conf"));
+  SavedSettings kept;
+  kept.communityListUrl = "http://127.0.0.1:" + std::to_string(s_port) + "/loopback.json";
+  std::string problem;
+  ASSERT_TRUE(SettingsStore(settingsPath).save(kept, problem)) << problem;
+  StartOptions options;
+  options.gameDirOverride = Game.dir();
+  options.settingsPath = settingsPath;
+  auto window = std::make_unique<MainWindow>(Platform, options);
+  EXPECT_FALSE(window->askingCommunityList());
+  Platform.Boxes.clear();  // nothing to ask and no adapter: the index error
+
+  // Ticks or clears the box and presses OK; returns how the box opened.
+  const auto tick = [&](bool ask) {
+    bool shown = false;
+    QTimer::singleShot(0, window->optionsDialog(), [&] {
+      auto* box = child<QCheckBox>(window->optionsDialog(), "askCommunityListBox");
+      shown = box->isChecked();
+      box->setChecked(ask);
+      child<QPushButton>(window->optionsDialog(), "okButton")->click();
+    });
+    window->showOptions();
+    return shown;
+  };
+  EXPECT_FALSE(tick(true));
+  EXPECT_TRUE(window->askingCommunityList());
+  ASSERT_TRUE(runUntil([&] { return shown(*window).size() == 3; }));
+  EXPECT_TRUE(tick(false));
+  EXPECT_FALSE(window->askingCommunityList());
+  EXPECT_FALSE(tick(true));  // kept on: a later start asks at once
+  window.reset();
+  window = std::make_unique<MainWindow>(Platform, options);
+  EXPECT_TRUE(window->askingCommunityList());
+  for (const auto& box : Platform.Boxes) ADD_FAILURE() << box.Caption << ": " << box.Text;
+}
+
+// A replay shows what was recorded: the list is not read.
+TEST_F(WindowCommunityListTest, AReplayDoesNotReadTheList) {
+  StartOptions options;
+  options.gameDirOverride = Game.dir();
+  options.captureFile = VANTOREL_TEST_DATA "/../../samples/evening.pcap";
+  auto window = std::make_unique<MainWindow>(Platform, options);
+  window->setAskCommunityList(true);
+  EXPECT_FALSE(window->askingCommunityList());
+}
+
+}  // namespace
