@@ -139,9 +139,6 @@ void MainWindow::saveSettings() const {
 }
 
 void MainWindow::setAlerts(bool on, const std::vector<std::string>& friends) {
-  // Switched on again, alerts start from what they see next, not from
-  // what they saw before.
-  if (on && !m_settings.alerts) m_alertTracker = AlertTracker();
   m_settings.alerts = on;
   m_settings.friends = friends;
   m_alertTracker.setFriends(friends);
@@ -149,7 +146,8 @@ void MainWindow::setAlerts(bool on, const std::vector<std::string>& friends) {
 
 void MainWindow::lookForAlerts(DateTime now) {
   m_lastAlertLook = now;
-  if (!m_settings.alerts) return;
+  // Switched off, the tracker still follows the servers, so that switched
+  // on again it tells only what changes from then on.
   std::vector<Alert> alerts;
   {
     const auto guard = m_serverTable.lock();
@@ -157,6 +155,7 @@ void MainWindow::lookForAlerts(DateTime now) {
     for (const Watch& watch : m_serverTable.watches()) watched.push_back(watch.address);
     alerts = m_alertTracker.update(m_serverTable.servers(), watched, now);
   }
+  if (!m_settings.alerts) return;
   for (const Alert& alert : alerts) {
     if (alertShown) {
       alertShown(alert);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MenuFixture.h"
 #include "UiTestSupport.h"
 #include "ui/Alerts.h"
 
@@ -33,8 +34,6 @@ ServerRef server(uint8_t last, int players, int maxPlayers, double secondsAgo = 
   return r;
 }
 
-uint32_t addressOf(const ServerRef& r) { return r->Address; }
-
 std::vector<std::string> titles(const std::vector<Alert>& alerts) {
   std::vector<std::string> t;
   for (const Alert& a : alerts) t.push_back(a.title);
@@ -44,7 +43,7 @@ std::vector<std::string> titles(const std::vector<Alert>& alerts) {
 TEST(AlertTrackerTest, AlertsOncePerChangeOfAWatchedServer) {
   AlertTracker tracker;
   const auto full = server(1, 8, 8), silent = server(2, 2, 8, 400);
-  const std::vector<uint32_t> watched = {addressOf(full), addressOf(silent)};
+  const std::vector<uint32_t> watched = {full->Address, silent->Address};
   EXPECT_EQ(titles(tracker.update({full, silent}, watched, Now)), std::vector<std::string>{});
   // Nothing changed: nothing said, however often it looks.
   EXPECT_TRUE(tracker.update({full, silent}, watched, Now).empty());
@@ -98,30 +97,123 @@ class NotificationStandIn : public QObject {
   }
 };
 
-TEST(DesktopNotifierTest, SendsAlertsToTheNotificationService) {
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-    GTEST_SKIP() << "no session bus; the suite runs this test under dbus-run-session";
-  testApp();
-  // The service has a connection of its own, as a real one would.
-  QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "standin");
-  ASSERT_TRUE(service.isConnected());
-  NotificationStandIn standIn;
-  ASSERT_TRUE(service.registerObject("/org/freedesktop/Notifications", &standIn,
-                                     QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
+// The stand-in on a session bus of the suite's own (dbus-run-session, which
+// the suite says with VANTOREL_OWN_SESSION_BUS): a desktop's own bus has a
+// notification service already, and a test must not show on it.
+class OnTheBus {
+ public:
+  static bool ours() { return std::getenv("VANTOREL_OWN_SESSION_BUS") != nullptr; }
 
+  OnTheBus() : m_service(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "standin")) {
+    registered = m_service.isConnected() &&
+                 m_service.registerObject("/org/freedesktop/Notifications", &standIn,
+                                          QDBusConnection::ExportAllSlots) &&
+                 m_service.registerService("org.freedesktop.Notifications");
+  }
+  ~OnTheBus() {
+    m_service.unregisterService("org.freedesktop.Notifications");
+    m_service.unregisterObject("/org/freedesktop/Notifications");
+    QDBusConnection::disconnectFromBus("standin");
+  }
+  OnTheBus(const OnTheBus&) = delete;
+  OnTheBus& operator=(const OnTheBus&) = delete;
+
+  // Serves the bus until the stand-in has `count` calls or five seconds
+  // went by; returns the summaries it has.
+  QStringList summariesOnceThere(qsizetype count) {
+    QElapsedTimer waited;
+    waited.start();
+    while (standIn.summaries.size() < count && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return standIn.summaries;
+  }
+
+  NotificationStandIn standIn;
+  bool registered = false;
+
+ private:
+  QDBusConnection m_service;
+};
+
+TEST(DesktopNotifierTest, SendsAlertsToTheNotificationService) {
+  if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
+  testApp();
+  OnTheBus bus;
+  ASSERT_TRUE(bus.registered);
   DesktopNotifier notifier;
   notifier.notify({"A slot is free on Host 1 (10.0.0.1)", "7 of 8 players"});
   notifier.notify({"B\xF6rje plays on Host 2 (10.0.0.2)", ""});
-  QElapsedTimer waited;
-  waited.start();
-  while (standIn.summaries.size() < 2 && waited.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  EXPECT_EQ(standIn.summaries, (QStringList{"A slot is free on Host 1 (10.0.0.1)",
-                                            QString::fromUtf8("B\xC3\xB6rje plays on Host 2 (10.0.0.2)")}));
-  EXPECT_EQ(standIn.bodies, (QStringList{"7 of 8 players", ""}));
-  service.unregisterService("org.freedesktop.Notifications");
-  QDBusConnection::disconnectFromBus("standin");
+  EXPECT_EQ(bus.summariesOnceThere(2),
+            (QStringList{"A slot is free on Host 1 (10.0.0.1)",
+                         QString::fromUtf8("B\xC3\xB6rje plays on Host 2 (10.0.0.2)")}));
+  EXPECT_EQ(bus.standIn.bodies, (QStringList{"7 of 8 players", ""}));
+}
+
+// The window's alerts, as its redraw ticks find them, on the desktop.
+class WindowAlertsTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
+    MainWindowFixture::SetUp();
+    Form->alertShown = nullptr;  // to the desktop
+    Bus = std::make_unique<OnTheBus>();
+    ASSERT_TRUE(Bus->registered);
+  }
+  void TearDown() override {
+    Bus.reset();
+    if (Form) MainWindowFixture::TearDown();
+  }
+
+  // A reply of 10.0.0.`last`, heard `secondsAgo` before the fixed clock.
+  ServerRef reply(uint8_t last, int players, std::vector<std::string> names = {},
+                  double secondsAgo = 0) {
+    ServerRef record = makeServer(addressOf({10, 0, 0, last}), "Host " + std::to_string(last), 0);
+    record->NumPlayers = players;
+    record->MaxPlayers = 8;
+    record->Created = record->Received = FixedNow - secondsAgo / SecondsPerDay;
+    for (const std::string& name : names) {
+      record->Players.push_back(std::make_unique<PlayerSlot>());
+      record->Players.back()->Name = name;
+    }
+    return record;
+  }
+  // Publishes the replies and lets a redraw tick look at them.
+  void tick(const std::vector<ServerRef>& replies) {
+    for (const ServerRef& r : replies) publish(r);
+    redraw();
+  }
+
+  std::unique_ptr<OnTheBus> Bus;
+};
+
+TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
+  Form->setAlerts(true, {"ann"});
+  tick({reply(1, 8), reply(2, 3, {}, 400)});  // full, and silent for long
+  bar().addWatch(addressOf({10, 0, 0, 1}));
+  bar().addWatch(addressOf({10, 0, 0, 2}));
+  tick({});
+
+  tick({reply(1, 7)});
+  EXPECT_EQ(Bus->summariesOnceThere(1), QStringList{"A slot is free on Host 1 (10.0.0.1)"});
+  EXPECT_EQ(Bus->standIn.bodies, QStringList{"7 of 8 players"});
+  tick({reply(2, 3)});
+  tick({reply(3, 2, {"Cid", "ANN"})});  // not watched, but a friend
+  // Nothing changed: no more, however often replies come.
+  for (int i = 0; i < 3; ++i) tick({reply(1, 7), reply(2, 3), reply(3, 2, {"Cid", "ANN"})});
+
+  // Switched off: a slot freed again and a friend on another server say
+  // nothing.
+  Form->setAlerts(false, {"ann"});
+  tick({reply(1, 8)});
+  tick({reply(1, 6), reply(4, 1, {"Ann"})});
+  // On again, what changed while off is not told late; the next change is.
+  Form->setAlerts(true, {"ann"});
+  tick({reply(1, 8), reply(4, 1, {"Ann"})});
+  tick({reply(1, 5)});
+  EXPECT_EQ(Bus->summariesOnceThere(4),
+            (QStringList{"A slot is free on Host 1 (10.0.0.1)", "Host 2 (10.0.0.2) answers again",
+                         "ANN plays on Host 3 (10.0.0.3)", "A slot is free on Host 1 (10.0.0.1)"}));
+  EXPECT_EQ(Bus->standIn.bodies.last(), "5 of 8 players");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The watch bar: its buttons, the histories and its errors.
+#include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <stdexcept>
 
 #include "MenuFixture.h"
+#include "ui/HistoryWindow.h"
 
 namespace {
 
@@ -197,6 +200,44 @@ TEST_F(WatchBarTest, TheTemplateStaysHiddenInTheViewGroup) {
   EXPECT_EQ(templateButton->geometry(), QRect(384, 8, 81, 25));
   EXPECT_FALSE(templateButton->isVisibleTo(topPanel()));
   EXPECT_EQ(templateButton->group(), viewGroup());
+}
+
+TEST_F(WatchBarTest, HistoryFromAButtonsMenuOpensOneWindowThatFollowsTheWatch) {
+  publish(makeServer(A, "Arena", 1));
+  publish(makeServer(B, "Other", 2));
+  bar().addWatch(A);
+  bar().addWatch(B);
+  std::vector<QPoint> menus;
+  bar().popupMenuAt = [&](const QPoint& at) { menus.push_back(at); };
+  // The right-click on B's button, at (3, 4) on it.
+  QToolButton* button = bar().buttons()[1];
+  emit button->customContextMenuRequested(QPoint(3, 4));
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0], button->mapToGlobal(QPoint(3, 4)));
+  EXPECT_EQ(bar().historyAction()->text(), "History...");
+  EXPECT_EQ(Form->historyWindow(B), nullptr);
+  bar().historyAction()->trigger();
+
+  HistoryWindow* window = Form->historyWindow(B);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "History of 10.0.0.2");
+  EXPECT_EQ(window->history(), history(1));
+  // Replies kept later reach it at the next redraw tick.
+  publish(makeServer(B, "Other", 3));
+  publish(makeServer(A, "Arena", 2));
+  redraw();
+  ASSERT_EQ(window->history().size(), 2u);
+  EXPECT_EQ(window->history(), history(1));
+  // Asked again, the same window comes to the front.
+  emit button->customContextMenuRequested(QPoint(1, 1));
+  bar().historyAction()->trigger();
+  EXPECT_EQ(Form->historyWindow(B), window);
+  EXPECT_EQ(Form->historyWindow(A), nullptr);
+  // Closed, it is gone.
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Form->historyWindow(B), nullptr);
 }
 
 }  // namespace
