@@ -1,0 +1,96 @@
+// The whole road from capture file to JSON, held against saved output: the
+// bundled evening and a generated capture of 100,000 frames must print the
+// same bytes as they did when the JSON was saved. Faster decoding,
+// classification or table keeping must not change one of them.
+//
+// After a change that is meant to alter the output, write the files anew
+// with VANTOREL_WRITE_REPLAY_JSON=1 and read the difference before saving.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "CaptureFiles.h"
+#include "GeneratedCapture.h"
+#include "RecordingPlatform.h"
+#include "UiTestSupport.h"
+#include "ui/Headless.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string replayToJson(const std::string& capture) {
+  RecordingPlatform platform;
+  CommandLine line;
+  line.CaptureFile = capture;
+  line.Json = true;
+  line.GameDir = "/nonexistent-game-folder";
+  std::ostringstream out, err;
+  EXPECT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
+  return out.str();
+}
+
+struct ReplayCase {
+  const char* name;
+  const char* saved;  // under the test data folder
+  std::string (*capture)(const TempPath& scratch);
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplayOutputTest : public ::testing::TestWithParam<ReplayCase> {
+ protected:
+  void SetUp() override {
+    // The JSON prints local times: the saved files are in UTC.
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+  }
+};
+
+TEST_P(ReplayOutputTest, PrintsTheSavedJsonByteForByte) {
+  const TempPath scratch("replay");
+  const std::string json = replayToJson(GetParam().capture(scratch));
+  const std::string savedPath = std::string(VANTOREL_TEST_DATA) + "/replay/" + GetParam().saved;
+  if (std::getenv("VANTOREL_WRITE_REPLAY_JSON")) {
+    std::ofstream(savedPath, std::ios::binary) << json;
+    GTEST_SKIP() << "wrote " << savedPath;
+  }
+  const std::string saved = readFile(savedPath);
+  ASSERT_FALSE(saved.empty()) << savedPath;
+  if (json == saved) return;
+  size_t at = 0;
+  while (at < json.size() && at < saved.size() && json[at] == saved[at]) ++at;
+  const size_t from = at < 120 ? 0 : at - 120;
+  FAIL() << "the output leaves the saved JSON at byte " << at << " of " << saved.size()
+         << "\nsaved:   ..." << saved.substr(from, 240) << "\nprinted: ..."
+         << json.substr(from, 240);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, ReplayOutputTest,
+    ::testing::Values(
+        ReplayCase{"BundledEvening", "evening.json",
+                   [](const TempPath&) {
+                     return std::string(VANTOREL_TEST_DATA) + "/../../samples/evening.pcap";
+                   }},
+        ReplayCase{"Generated100kFrames", "generated-100k.json",
+                   [](const TempPath& scratch) {
+                     generated_capture::writeGeneratedCapture(scratch.str(), 100000, 160,
+                                                              20261222);
+                     return scratch.str();
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
