@@ -1,5 +1,6 @@
 #include "servers/Decode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "servers/ReplyMerge.h"
@@ -25,7 +26,7 @@ int hexDigit(char c) {
 // where a number is wanted: most of a reply is names.
 void setIfNumeric(int32_t& field, std::string_view value) {
   int32_t number;
-  if (textToInt(value, number)) field = number;
+  if (textToIntQuick(value, number)) field = number;
 }
 
 // The fields a player key names.
@@ -50,18 +51,27 @@ PlayerField playerFieldOf(std::string_view prefix) {
   return PlayerField::None;
 }
 
-// True when the key, which holds an underscore at `underscore`, named a
-// player slot.
-bool decodePlayerKey(std::string_view key, size_t underscore, std::string_view value,
-                     ServerReply& record) {
+// True when the key, whose first underscore is at `underscore`, named a
+// player slot: its index is a number within the bound, whatever the prefix.
+bool decodePlayerKey(std::string_view key, size_t underscore, PlayerField field,
+                     std::string_view value, ServerReply& record) {
   int32_t index;
-  if (!textToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
+  if (!textToIntQuick(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
     return false;
-  if (static_cast<size_t>(index) >= record.Players.size()) record.Players.resize(index + 1);
-  auto& slot = record.Players[index];
-  if (!slot) slot = std::make_unique<PlayerSlot>();
-  PlayerSlot& player = *slot;
-  switch (playerFieldOf(key.substr(0, underscore))) {
+  auto& players = record.Players;
+  if (static_cast<size_t>(index) >= players.size()) {
+    // The slots grow once to the count the reply announced, not a slot at
+    // a time.
+    if (players.capacity() == 0)
+      players.reserve(static_cast<size_t>(std::clamp<int64_t>(
+          int64_t{record.NumPlayers} + 1, index + 1, std::max<int64_t>(index + 1, 64))));
+    if (static_cast<size_t>(index) == players.size())
+      players.emplace_back();
+    else
+      players.resize(static_cast<size_t>(index) + 1);
+  }
+  PlayerSlot& player = players[static_cast<size_t>(index)].emplace();
+  switch (field) {
     case PlayerField::Name:
       player.Name = value;
       break;
@@ -83,16 +93,48 @@ bool decodePlayerKey(std::string_view key, size_t underscore, std::string_view v
   return true;
 }
 
+// The field of a key that starts with one of the player prefixes and its
+// underscore, with the underscore's place; None for any other key.
+PlayerField playerPrefixOf(std::string_view key, size_t& underscore) {
+  auto starts = [&](std::string_view prefix) {
+    if (!key.starts_with(prefix)) return false;
+    underscore = prefix.size() - 1;
+    return true;
+  };
+  switch (key[0]) {
+    case 'p':
+      if (starts("player_")) return PlayerField::Name;
+      if (starts("ping_")) return PlayerField::Ping;
+      break;
+    case 't':
+      if (starts("team_")) return PlayerField::Team;
+      break;
+    case 'f':
+      if (starts("frags_")) return PlayerField::Frags;
+      break;
+    case 'd':
+      if (starts("deaths_")) return PlayerField::Deaths;
+      break;
+    default:
+      break;
+  }
+  return PlayerField::None;
+}
+
 // The fixed keys, told apart by their length first.
 enum class ReplyKey {
-  Other, GameName, GameVer, HostName, MapName, GameType, HostPort, NumPlayers, MaxPlayers,
+  Other, Final, QueryId, GameName, GameVer, HostName, MapName, GameType, HostPort, NumPlayers, MaxPlayers,
   GameMode, TimeLimit, FragLimit, TeamFragLimit, FirstBaseComplete, Location, TeamPlay
 };
 
 ReplyKey replyKeyOf(std::string_view key) {
   switch (key.size()) {
+    case 5:
+      if (key == "final") return ReplyKey::Final;
+      break;
     case 7:
       if (key == "gamever") return ReplyKey::GameVer;
+      if (key == "queryid") return ReplyKey::QueryId;
       if (key == "mapname") return ReplyKey::MapName;
       break;
     case 8:
@@ -124,7 +166,32 @@ ReplyKey replyKeyOf(std::string_view key) {
   return ReplyKey::Other;
 }
 
+// Plain decimal digits only, without sign or blanks, below 2^32.
+bool parseCount(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  value = number;
+  return true;
+}
+
 }  // namespace
+
+void readQueryId(std::string_view value, ReplyPartInfo& info) {
+  const size_t dot = value.find('.');
+  uint32_t id = 0, part = 1;
+  const bool wellFormed =
+      parseCount(value.substr(0, dot), id) &&
+      (dot == std::string_view::npos || (parseCount(value.substr(dot + 1), part) && part >= 1));
+  info.HasQueryId = wellFormed;
+  if (wellFormed) {
+    info.QueryId = id;
+    info.Part = part;
+  }
+}
 
 bool textToInt(std::string_view text, int32_t& value) {
   // Most values are a few plain decimal digits: those take the short way.
@@ -203,37 +270,28 @@ std::string_view nextToken(std::string_view& rest) {
   return token;
 }
 
-unsigned decodeReply(std::string_view text, ServerReply& record) {
-  // One walk over the text: each backslash is found once, and a token runs
-  // to the next one. The first token that does not start with a backslash,
-  // or an empty key, ends the reply.
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  auto token = [&](std::string_view& out) {
-    if (p == end || *p != '\\') return false;
-    ++p;
-    // Tokens are a few bytes long: a plain loop beats memchr's set-up.
-    const char* stop = p;
-    while (stop != end && *stop != '\\') ++stop;
-    out = std::string_view(p, static_cast<size_t>(stop - p));
-    p = stop;
-    return true;
-  };
+unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* part) {
   ReplySections sections = 0;
-  for (;;) {
-    std::string_view key, value;
-    if (!token(key) || key.empty()) return sections;
-    token(value);
-
-    // No fixed key holds an underscore, so the per-player keys, most of a
-    // reply, can be told apart before the fixed names are compared.
+  forEachPair(text, [&](std::string_view key, std::string_view value) {
+    // The per-player keys, most of a reply, are told apart by their first
+    // bytes. No fixed key holds an underscore; any other key with one names
+    // a player slot as well, with a field that none of the prefixes gives.
     size_t underscore = 0;
-    while (underscore < key.size() && key[underscore] != '_') ++underscore;
-    if (underscore < key.size()) {
-      if (decodePlayerKey(key, underscore, value, record)) sections |= PlayersSection;
-      continue;
+    const PlayerField field = playerPrefixOf(key, underscore);
+    if (field != PlayerField::None) {
+      if (decodePlayerKey(key, underscore, field, value, record)) sections |= PlayersSection;
+      return;
     }
-    switch (replyKeyOf(key)) {
+    const ReplyKey fixed = replyKeyOf(key);
+    if (fixed == ReplyKey::Other) {
+      underscore = key.find('_');
+      if (underscore != std::string_view::npos &&
+          decodePlayerKey(key, underscore, playerFieldOf(key.substr(0, underscore)), value,
+                          record))
+        sections |= PlayersSection;
+      return;
+    }
+    switch (fixed) {
       case ReplyKey::GameName:
         record.GameName = value;
         sections |= BasicSection;
@@ -292,10 +350,17 @@ unsigned decodeReply(std::string_view text, ServerReply& record) {
       case ReplyKey::TeamPlay:
         sections |= RulesSection;
         break;
+      case ReplyKey::Final:
+        if (part) part->Final = true;
+        break;
+      case ReplyKey::QueryId:
+        if (part) readQueryId(value, *part);
+        break;
       case ReplyKey::Other:
         break;
     }
-  }
+  });
+  return sections;
 }
 
 std::optional<FramePayload> framePayload(const uint8_t* frame, size_t length) {
@@ -316,9 +381,10 @@ std::optional<FramePayload> framePayload(const uint8_t* frame, size_t length) {
 ServerRef decodeFrame(const uint8_t* frame, size_t length) {
   const std::optional<FramePayload> datagram = framePayload(frame, length);
   if (!datagram) return nullptr;
-  auto record = std::make_shared<ServerReply>();
+  const DateTime now = currentDateTime();
+  auto record = std::make_shared<ServerReply>(now);
   record->Address = datagram->Address;
-  record->Received = currentDateTime();
+  record->Received = now;
   decodeReply(datagram->Payload, *record);
   return record;
 }

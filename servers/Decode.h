@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "servers/Records.h"
 
 // Fixed frame offsets (Ethernet II, 20-byte IPv4 header, UDP).
@@ -27,12 +31,108 @@ constexpr int32_t MaxPlayerIndex = 1023;
 // false when the text is not entirely such a number.
 bool textToInt(std::string_view text, int32_t& value);
 
+// textToInt for the common case, a few plain decimal digits, inline; any
+// other text takes the whole conversion.
+inline bool textToIntQuick(std::string_view text, int32_t& value) {
+  if (text.empty() || text.size() > 4) return textToInt(text, value);
+  int32_t number = 0;
+  for (const char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return textToInt(text, value);
+    number = number * 10 + static_cast<int32_t>(digit);
+  }
+  value = number;
+  return true;
+}
+
 // Takes the next backslash-introduced token off the front of `rest`.
 std::string_view nextToken(std::string_view& rest);
 
+// The backslashes of a text from left to right, sixteen bytes at a time
+// where the processor allows: each block is looked at once, however many
+// tokens it holds. Never reads past the end.
+class BackslashCursor {
+ public:
+  BackslashCursor(const char* begin, const char* end)
+      : m_begin(begin), m_size(static_cast<size_t>(end - begin)) {
+    load();
+  }
+  // The next backslash, or the end of the text.
+  const char* next() {
+    while (m_mask == 0) {
+      m_block += 16;
+      if (m_block >= m_size) return m_begin + m_size;
+      load();
+    }
+    const char* const at = m_begin + m_block + static_cast<size_t>(__builtin_ctz(m_mask));
+    m_mask &= m_mask - 1;
+    return at;
+  }
+
+ private:
+  void load() {
+    const char* const p = m_begin + m_block;
+    const size_t left = m_size - m_block;
+#if defined(__SSE2__)
+    if (left >= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      m_mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
+      return;
+    }
+#endif
+    m_mask = 0;
+    for (size_t i = 0; i < left && i < 16; ++i)
+      if (p[i] == '\\') m_mask |= 1u << i;
+  }
+
+  const char* m_begin;
+  size_t m_size;
+  size_t m_block = 0;
+  unsigned m_mask = 0;
+};
+
+// Calls pair(key, value) for each pair of a reply text, in order: each token
+// starts with a backslash and runs to the next one. A text that does not
+// start with a backslash, or an empty key, ends the pairs; a key at the very
+// end has an empty value. The text is walked once.
+template <typename Pair>
+void forEachPair(std::string_view text, Pair&& pair) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (p == end || *p != '\\') return;
+  BackslashCursor backslash(p + 1, end);
+  const char* keyBegin = p + 1;
+  for (;;) {
+    const char* const keyEnd = backslash.next();
+    if (keyEnd == keyBegin) return;
+    const char* const valueBegin = keyEnd == end ? end : keyEnd + 1;
+    const char* const valueEnd = keyEnd == end ? end : backslash.next();
+    pair(std::string_view(keyBegin, static_cast<size_t>(keyEnd - keyBegin)),
+         std::string_view(valueBegin, static_cast<size_t>(valueEnd - valueBegin)));
+    if (valueEnd == end) return;
+    keyBegin = valueEnd + 1;
+  }
+}
+
+// What a datagram says of its place in a reply split over several: every
+// part carries \queryid\N.M (query N, part M from 1), the last one \final\.
+struct ReplyPartInfo {
+  bool HasQueryId = false;  // a well-formed \queryid\N or \queryid\N.M
+  uint32_t QueryId = 0;     // N
+  uint32_t Part = 1;        // M
+  bool Final = false;       // the datagram carries the key final
+
+  bool operator==(const ReplyPartInfo&) const = default;
+};
+
+// Reads the value of a queryid key into `info`.
+void readQueryId(std::string_view value, ReplyPartInfo& info);
+
 // Decodes the pairs of a reply text into `record` and its players, and
-// says which sections (ReplySection bits) the text carried.
-unsigned decodeReply(std::string_view text, ServerReply& record);
+// says which sections (ReplySection bits) the text carried. With `part`, the
+// same walk also reads what replyPartInfo would.
+unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* part = nullptr);
 
 // What the frame step keeps of a captured frame: where the datagram came
 // from and its payload (pointing into the frame).

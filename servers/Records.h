@@ -1,8 +1,11 @@
 #pragma once
 // One game server as described by one captured reply, and its player slots.
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "servers/Clock.h"
@@ -16,7 +19,46 @@ struct PlayerSlot {
   std::string Team;
 };
 
+// One player slot of a record: a player kept inline, or empty. It reads like
+// the pointer that it replaces (if (slot), slot->Name, slot.get()), without
+// a heap object per slot.
+class OptionalPlayer {
+ public:
+  OptionalPlayer() = default;
+  OptionalPlayer(std::nullptr_t) {}
+  OptionalPlayer(const PlayerSlot& player) : m_player(player) {}
+  OptionalPlayer(PlayerSlot&& player) : m_player(std::move(player)) {}
+  // A player made on the heap: its value is taken, the object left behind.
+  OptionalPlayer(std::unique_ptr<PlayerSlot> player) {
+    if (player) m_player = std::move(*player);
+  }
+  OptionalPlayer& operator=(std::nullptr_t) {
+    m_player.reset();
+    return *this;
+  }
+
+  explicit operator bool() const { return m_player.has_value(); }
+  PlayerSlot* get() { return m_player ? &*m_player : nullptr; }
+  const PlayerSlot* get() const { return m_player ? &*m_player : nullptr; }
+  PlayerSlot* operator->() { return &*m_player; }
+  const PlayerSlot* operator->() const { return &*m_player; }
+  PlayerSlot& operator*() { return *m_player; }
+  const PlayerSlot& operator*() const { return *m_player; }
+  // The slot's player, made empty first when there was none.
+  PlayerSlot& emplace() { return m_player ? *m_player : m_player.emplace(); }
+  void reset() { m_player.reset(); }
+  friend bool operator==(const OptionalPlayer& slot, std::nullptr_t) { return !slot.m_player; }
+
+ private:
+  std::optional<PlayerSlot> m_player;
+};
+
 struct ServerReply {
+  ServerReply() = default;
+  // Stamped with a time the caller has read already, so that the clock is
+  // read once per record.
+  explicit ServerReply(DateTime created) : Created(created) {}
+
   uint32_t Address = 0;  // the four source-address bytes in frame order
   int32_t HostPort = 0;
   int32_t NumPlayers = 0;
@@ -34,7 +76,7 @@ struct ServerReply {
   std::string HostName;
   int32_t GameTypeCode = 8;
   std::string GameType;
-  std::vector<std::unique_ptr<PlayerSlot>> Players;  // a slot may be empty
+  std::vector<OptionalPlayer> Players;  // a slot may be empty
   bool Dedicated = false;
   DateTime Created = currentDateTime();
   DateTime Received = 0;

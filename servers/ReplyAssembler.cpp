@@ -6,46 +6,17 @@
 
 #include "servers/Decode.h"
 
-namespace {
-
-// Plain decimal digits only, without sign or blanks, below 2^32.
-bool parseCount(std::string_view text, uint32_t& value) {
-  if (text.empty() || text.size() > 9) return false;
-  uint32_t number = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + static_cast<uint32_t>(c - '0');
-  }
-  value = number;
-  return true;
-}
-
-}  // namespace
-
 ReplyPartInfo replyPartInfo(std::string_view payload) {
   ReplyPartInfo info;
   // The pairs as the decoder reads them: what it would not reach is not
   // part of the reply either.
-  std::string_view rest = payload;
-  for (;;) {
-    const std::string_view key = nextToken(rest);
-    if (key.empty()) break;
-    const std::string_view value = nextToken(rest);
-    if (key == "final") {
+  forEachPair(payload, [&info](std::string_view key, std::string_view value) {
+    if (key.size() == 5 && key == "final") {
       info.Final = true;
-    } else if (key == "queryid") {
-      const size_t dot = value.find('.');
-      uint32_t id = 0, part = 1;
-      const bool wellFormed =
-          parseCount(value.substr(0, dot), id) &&
-          (dot == std::string_view::npos || (parseCount(value.substr(dot + 1), part) && part >= 1));
-      info.HasQueryId = wellFormed;
-      if (wellFormed) {
-        info.QueryId = id;
-        info.Part = part;
-      }
+    } else if (key.size() == 7 && key == "queryid") {
+      readQueryId(value, info);
     }
-  }
+  });
   return info;
 }
 
@@ -73,19 +44,29 @@ bool ReplyAssembler::isRepeat(uint32_t address, uint16_t port, std::string_view 
 void ReplyAssembler::add(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
                          int32_t roundTrip) {
   std::lock_guard<std::mutex> lock(m_lock);
-  expireLocked(time);
-  if (m_dropRepeats && isRepeat(address, port, payload, time)) return;
+  if (takeLocked(address, port, payload, time, roundTrip, replyPartInfo(payload)) == Taken::Whole)
+    m_sink(ArrivedReply{address, port, payload, time, roundTrip});
+}
 
-  const ReplyPartInfo info = replyPartInfo(payload);
-  if (!info.HasQueryId || info.Part > MaxParts || (info.Part == 1 && info.Final)) {
-    m_sink(ArrivedReply{address, port, std::string(payload), time, roundTrip});
-    return;
-  }
+ReplyAssembler::Taken ReplyAssembler::take(uint32_t address, uint16_t port,
+                                           std::string_view payload, DateTime time,
+                                           int32_t roundTrip, const ReplyPartInfo& info) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return takeLocked(address, port, payload, time, roundTrip, info);
+}
+
+ReplyAssembler::Taken ReplyAssembler::takeLocked(uint32_t address, uint16_t port,
+                                                 std::string_view payload, DateTime time,
+                                                 int32_t roundTrip, const ReplyPartInfo& info) {
+  expireLocked(time);
+  if (m_dropRepeats && isRepeat(address, port, payload, time)) return Taken::Dropped;
+  if (!info.HasQueryId || info.Part > MaxParts || (info.Part == 1 && info.Final))
+    return Taken::Whole;
 
   const Key key{address, port, info.QueryId};
   auto it = m_pending.find(key);
   if (it == m_pending.end()) {
-    if (wasHandedOn(key, time)) return;
+    if (wasHandedOn(key, time)) return Taken::Dropped;
     if (m_pending.size() >= MaxPending) {
       const auto oldest = std::min_element(
           m_pending.begin(), m_pending.end(),
@@ -109,6 +90,7 @@ void ReplyAssembler::add(uint32_t address, uint16_t port, std::string_view paylo
     const auto end = reply.Parts.upper_bound(reply.FinalPart);
     if (std::distance(reply.Parts.begin(), end) == static_cast<long>(reply.FinalPart)) handOn(it);
   }
+  return Taken::Waiting;
 }
 
 bool ReplyAssembler::wasHandedOn(const Key& key, DateTime time) {
@@ -126,7 +108,7 @@ void ReplyAssembler::handOn(std::map<Key, Pending>::iterator it) {
   m_pending.erase(it);
   if (m_done.size() >= MaxPending) m_done.pop_front();
   m_done.emplace_back(reply.Last, key);
-  ArrivedReply out{address, port, {}, reply.Last, reply.RoundTrip};
+  std::string joined;
   for (auto part = reply.Parts.begin(); part != reply.Parts.end(); ++part) {
     // Parts past the final one belong to nothing we know of.
     if (reply.FinalPart != 0 && part->first > reply.FinalPart) break;
@@ -134,9 +116,9 @@ void ReplyAssembler::handOn(std::map<Key, Pending>::iterator it) {
     // A trailing backslash in front of the next part would read as an
     // empty key and end the decoding there.
     if (std::next(part) != reply.Parts.end() && text.ends_with('\\')) text.remove_suffix(1);
-    out.Text += text;
+    joined += text;
   }
-  m_sink(std::move(out));
+  m_sink(ArrivedReply{address, port, joined, reply.Last, reply.RoundTrip});
 }
 
 void ReplyAssembler::expireLocked(DateTime now) {

@@ -17,23 +17,19 @@
 #include <tuple>
 
 #include "servers/Clock.h"
+#include "servers/Decode.h"
 
-// One reply as it reached us, whole or as much of it as arrived.
+// One reply as it reached us, whole or as much of it as arrived. Its text
+// lives while the sink runs: a reply in one datagram is not copied.
 struct ArrivedReply {
-  uint32_t Address = 0;  // source address bytes in frame order
-  uint16_t Port = 0;     // source (query) port
-  std::string Text;      // the parts' texts joined in part order
+  uint32_t Address = 0;   // source address bytes in frame order
+  uint16_t Port = 0;      // source (query) port
+  std::string_view Text;  // the parts' texts joined in part order
   DateTime Time = 0;     // arrival of the part that completed it (or the last one)
   int32_t RoundTrip = -1;  // milliseconds, when the reply answered our own query
 };
 
-// What a datagram says of its place in a reply.
-struct ReplyPartInfo {
-  bool HasQueryId = false;  // a well-formed \queryid\N or \queryid\N.M
-  uint32_t QueryId = 0;     // N
-  uint32_t Part = 1;        // M
-  bool Final = false;       // the datagram carries the key final
-};
+// The part information of a datagram (see ReplyPartInfo in Decode.h).
 ReplyPartInfo replyPartInfo(std::string_view payload);
 
 class ReplyAssembler {
@@ -61,6 +57,15 @@ class ReplyAssembler {
   // complete, and what has waited too long by `time`.
   void add(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
            int32_t roundTrip = -1);
+  // What became of a datagram given to take().
+  enum class Taken { Whole, Waiting, Dropped };
+  // add() for a datagram whose part information the caller has read: what
+  // is due is handed on, a part is kept, and a whole reply is left to the
+  // caller (Whole), which publishes the record it decoded on the same walk
+  // instead of having the text decoded again. Dropped: a repeat, or a late
+  // part of a reply already handed on.
+  Taken take(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
+             int32_t roundTrip, const ReplyPartInfo& info);
   // Hands on every reply that has waited WaitSeconds by `now`.
   void expire(DateTime now);
   // Hands on everything that waits (end of a capture file, capture stopped).
@@ -89,6 +94,8 @@ class ReplyAssembler {
     std::string Payload;
   };
 
+  Taken takeLocked(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
+                   int32_t roundTrip, const ReplyPartInfo& info);
   bool isRepeat(uint32_t address, uint16_t port, std::string_view payload, DateTime time);
   void handOn(std::map<Key, Pending>::iterator it);
   bool wasHandedOn(const Key& key, DateTime time);

@@ -4,12 +4,8 @@
 
 namespace {
 
-void copyPlayers(const ServerReply& from, ServerReply& to) {
-  to.Players.clear();
-  to.Players.reserve(from.Players.size());
-  for (const auto& slot : from.Players)
-    to.Players.push_back(slot ? std::make_unique<PlayerSlot>(*slot) : nullptr);
-}
+// The slots hold their players by value: a copy shares nothing.
+void copyPlayers(const ServerReply& from, ServerReply& to) { to.Players = from.Players; }
 
 }  // namespace
 
@@ -21,7 +17,7 @@ ServerRef mergeReply(const ServerReply* current, const ServerRef& reply, ReplySe
     return reply;
   }
 
-  auto merged = std::make_shared<ServerReply>();
+  auto merged = std::make_shared<ServerReply>(reply->Created);
   const ServerReply& from = *current;
   ServerReply& to = *merged;
   const ServerReply& fresh = *reply;

@@ -229,9 +229,8 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
 }
 
 void ServerTable::publishArrived(ArrivedReply&& reply) {
-  auto record = std::make_shared<ServerReply>();
+  auto record = std::make_shared<ServerReply>(reply.Time);
   record->Address = reply.Address;
-  record->Created = reply.Time;
   record->Received = reply.Time;
   record->RoundTrip = reply.RoundTrip;
   const ReplySections sections = decodeReply(reply.Text, *record);
@@ -243,7 +242,18 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
   ++m_queryPortReplies;
   // Whatever one reply does (out of memory), the road it came on goes on.
   try {
-    m_assembler.add(address, port, payload, time, roundTrip);
+    // Decoded on the walk that reads its part information: a reply that
+    // came whole, nearly every one, is published from this record, and its
+    // text is neither copied nor walked again.
+    auto record = std::make_shared<ServerReply>(time);
+    record->Address = address;
+    record->Received = time;
+    record->RoundTrip = roundTrip;
+    ReplyPartInfo part;
+    const ReplySections sections = decodeReply(payload, *record, &part);
+    if (m_assembler.take(address, port, payload, time, roundTrip, part) ==
+        ReplyAssembler::Taken::Whole)
+      publish(record, sections);
   } catch (...) {
   }
 }

@@ -167,5 +167,42 @@ inline unsigned referenceDecodeReply(std::string_view text, ServerReply& record)
   }
 }
 
+// Plain decimal digits only, without sign or blanks, below 2^32.
+inline bool referenceParseCount(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  uint32_t number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + static_cast<uint32_t>(c - '0');
+  }
+  value = number;
+  return true;
+}
+
+// The part information as it was first read, a token at a time.
+inline ReplyPartInfo referencePartInfo(std::string_view payload) {
+  ReplyPartInfo info;
+  std::string_view rest = payload;
+  for (;;) {
+    const std::string_view key = referenceNextToken(rest);
+    if (key.empty()) break;
+    const std::string_view value = referenceNextToken(rest);
+    if (key == "final") {
+      info.Final = true;
+    } else if (key == "queryid") {
+      const size_t dot = value.find('.');
+      uint32_t id = 0, part = 1;
+      const bool wellFormed = referenceParseCount(value.substr(0, dot), id) &&
+                              (dot == std::string_view::npos ||
+                               (referenceParseCount(value.substr(dot + 1), part) && part >= 1));
+      info.HasQueryId = wellFormed;
+      if (wellFormed) {
+        info.QueryId = id;
+        info.Part = part;
+      }
+    }
+  }
+  return info;
+}
 
 }  // namespace reference

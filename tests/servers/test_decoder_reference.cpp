@@ -9,6 +9,7 @@
 
 #include "ReferenceDecoder.h"
 #include "servers/Decode.h"
+#include "servers/ReplyAssembler.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string generatedReply(std::mt19937& random) {
       "gamename", "gamever",    "hostname",  "hostport",      "mapname",
       "gametype", "numplayers", "maxplayers", "gamemode",     "timelimit",
       "fraglimit", "teamfraglimit", "firstbasecomplete", "location", "teamplay",
-      "final",    "queryid",    "player_",   "team_",         "frags_",
+      "final",    "queryid",    "queryid",   "player_",   "team_",         "frags_",
       "deaths_",  "ping_",      "Player_",   "frag_",         "x_",
       "hostnamex", "game_name", "_3",        "player_-1",     "ping_1023",
       "ping_1024", "frags_0x1f", "team_ 2",   "deaths_$a",     "MAPNAME"};
@@ -53,7 +54,8 @@ std::string generatedReply(std::mt19937& random) {
       "2147483647", "2147483648", "-2147483648", "-2147483649", "123456789", "1234567890",
       "00012", "1 2", "12a", std::string("9\0tail", 6), std::string("\0", 1), "-", "+",
       "openplaying", "closedplaying", "giants", "1.400", "Kabuto", "Mecc v. Mecc I (V. Small)",
-      "0x123456789", "0x00000000ff", "\xE9t\xE9", "  ", "-0"};
+      "0x123456789", "0x00000000ff", "\xE9t\xE9", "  ", "-0", "7.1", "7.2", "12.0", "3.",
+      ".2", "4.64", "4.65", "1.2.3"};
   std::uniform_int_distribution<size_t> pickKey(0, keys.size() - 1), pickValue(0, values.size() - 1);
   std::uniform_int_distribution<int> count(0, 60), slot(0, 20), coin(0, 9);
   std::string text = coin(random) ? "\\gamename\\giants" : "";
@@ -76,9 +78,14 @@ TEST(DecoderReferenceTest, GivesWhatTheTokenAtATimeDecoderGives) {
   for (int i = 0; i < 100000; ++i) {
     const std::string text = generatedReply(random);
     ServerReply fast, reference;
-    const unsigned sections = decodeReply(text, fast);
+    ReplyPartInfo part;
+    const unsigned sections = decodeReply(text, fast, &part);
     const unsigned expected = reference::referenceDecodeReply(text, reference);
     ASSERT_EQ(sections, expected) << text;
+    // The part information read on the decoding walk and by itself.
+    const ReplyPartInfo expectedPart = reference::referencePartInfo(text);
+    ASSERT_EQ(part, expectedPart) << text;
+    ASSERT_EQ(replyPartInfo(text), expectedPart) << text;
     expectSameRecord(fast, reference, text);
     if (HasFailure()) return;
   }

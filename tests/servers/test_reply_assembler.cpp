@@ -29,9 +29,20 @@ const std::vector<std::string> ThreeParts = splitReply(
         "\\deaths_0\\1\\ping_0\\30\\team_0\\Blue\\player_1\\Bob",
         "\\frags_1\\2\\deaths_1\\3\\ping_1\\44\\team_1\\Red"});
 
+// A reply handed on, its text kept beyond the sink's call.
+struct KeptReply {
+  uint32_t Address;
+  uint16_t Port;
+  std::string Text;
+  DateTime Time;
+  int32_t RoundTrip;
+};
+
 struct Collected {
-  std::vector<ArrivedReply> replies;
-  ReplyAssembler assembler{[this](ArrivedReply&& r) { replies.push_back(std::move(r)); }};
+  std::vector<KeptReply> replies;
+  ReplyAssembler assembler{[this](ArrivedReply&& r) {
+    replies.push_back({r.Address, r.Port, std::string(r.Text), r.Time, r.RoundTrip});
+  }};
 };
 
 std::string joined(const std::vector<std::string>& parts, std::vector<int> order) {
