@@ -1,11 +1,52 @@
 // libFuzzer target: arbitrary frames through the frame handler, under
-// AddressSanitizer and UndefinedBehaviorSanitizer. Built and run by
-// tools/fuzz.sh.
+// AddressSanitizer and UndefinedBehaviorSanitizer, and the frame's payload
+// through the one-pass decoder and the token-at-a-time one, which must
+// agree. Built and run by tools/fuzz.sh.
 #include <cstdio>
 #include <cstdlib>
 
 #include "fuzz/FrameHandlerEntry.h"
 #include "servers/Clock.h"
+#include "servers/ReplyAssembler.h"
+#include "tests/servers/ReferenceDecoder.h"
+
+namespace {
+
+bool samePlayers(const ServerReply& a, const ServerReply& b) {
+  if (a.Players.size() != b.Players.size()) return false;
+  for (size_t i = 0; i < a.Players.size(); ++i) {
+    if (!a.Players[i] != !b.Players[i]) return false;
+    if (!a.Players[i]) continue;
+    const PlayerSlot &p = *a.Players[i], &q = *b.Players[i];
+    if (p.Name != q.Name || p.Team != q.Team || p.Frags != q.Frags || p.Deaths != q.Deaths ||
+        p.Ping != q.Ping)
+      return false;
+  }
+  return true;
+}
+
+// Empty when both decoders read the text alike.
+const char* decodersDisagree(std::string_view text) {
+  ServerReply fast, reference;
+  ReplyPartInfo part;
+  if (decodeReply(text, fast, &part) != reference::referenceDecodeReply(text, reference))
+    return "the decoders disagree about the sections";
+  if (fast.HostPort != reference.HostPort || fast.NumPlayers != reference.NumPlayers ||
+      fast.MaxPlayers != reference.MaxPlayers || fast.OpenPlaying != reference.OpenPlaying ||
+      fast.TimeLimit != reference.TimeLimit || fast.FragLimit != reference.FragLimit ||
+      fast.TeamFragLimit != reference.TeamFragLimit ||
+      fast.FirstBaseComplete != reference.FirstBaseComplete || fast.GameVer != reference.GameVer ||
+      fast.GameName != reference.GameName || fast.MapName != reference.MapName ||
+      fast.HostName != reference.HostName || fast.GameType != reference.GameType)
+    return "the decoders disagree about a field";
+  if (!samePlayers(fast, reference)) return "the decoders disagree about the players";
+  const ReplyPartInfo expected = reference::referencePartInfo(text);
+  if (!(part == expected) || !(replyPartInfo(text) == expected))
+    return "the part information differs from the token-at-a-time reading";
+  return nullptr;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A fixed clock: the local-time conversion does not depend on the input
@@ -19,6 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!outcome.fault.empty()) {
     std::fprintf(stderr, "frame handler fault: %s\n", outcome.fault.c_str());
     std::abort();
+  }
+  // The payload as the frame test cuts it, and the whole input as a text.
+  const auto payload = framePayload(data, size > 0xFFFF ? 0xFFFF : size);
+  for (const std::string_view text :
+       {payload ? payload->Payload : std::string_view(),
+        std::string_view(reinterpret_cast<const char*>(data), size)}) {
+    if (const char* fault = decodersDisagree(text)) {
+      std::fprintf(stderr, "decoder fault: %s\n", fault);
+      std::abort();
+    }
   }
   return 0;
 }
