@@ -1,0 +1,179 @@
+// A headless replay (vantorel -r FILE --json) of a capture of a million
+// frames, one in ten a Giants reply with 8 players from one of 200 servers,
+// beside a bare pcap_loop over the same file, in one run.
+#include <benchmark/benchmark.h>
+#include <pcap/pcap.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/common/FrameBuilder.h"
+#include "tests/ui/RecordingPlatform.h"
+#include "ui/Headless.h"
+
+namespace {
+
+constexpr int64_t ReplayFrames = 1000000;
+constexpr int ReplayServers = 200;
+
+std::string eightPlayerReply(int server, int64_t frame) {
+  std::string text = "\\gamename\\giants\\gamever\\1.400\\hostname\\Server number " +
+                     std::to_string(server) +
+                     "\\hostport\\19711\\mapname\\Mecc v. Mecc II (Small)"
+                     "\\gametype\\Team Deathmatch\\numplayers\\8\\maxplayers\\12"
+                     "\\gamemode\\openplaying\\timelimit\\30\\fraglimit\\50\\teamfraglimit\\0"
+                     "\\firstbasecomplete\\1";
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    text += "\\player_" + n + "\\Player " + n + "\\team_" + n + (i % 2 ? "\\Green" : "\\Blue") +
+            "\\frags_" + n + "\\" + std::to_string((frame + i) % 40) + "\\deaths_" + n + "\\" +
+            std::to_string(i) + "\\ping_" + n + "\\" + std::to_string(40 + 9 * i);
+  }
+  return text + "\\final\\\\queryid\\" + std::to_string(frame % 1000) + ".1";
+}
+
+class ReplayFile {
+ public:
+  ReplayFile() {
+    m_path = (std::filesystem::temp_directory_path() /
+              ("vantorel-replay-" + std::to_string(::getpid()) + ".pcap"))
+                 .string();
+    pcap_t* dead = pcap_open_dead(DLT_EN10MB, 65535);
+    pcap_dumper_t* dumper = dead ? pcap_dump_open(dead, m_path.c_str()) : nullptr;
+    if (!dumper) {
+      if (dead) pcap_close(dead);
+      throw std::runtime_error("cannot write " + m_path);
+    }
+    // The frames that are not replies: UDP and TCP of 60 to 600 bytes from
+    // other ports.
+    std::vector<std::vector<uint8_t>> others;
+    for (int i = 0; i < 16; ++i)
+      others.push_back(makeFrame(std::string(18 + i * 36, 'x'), {10, 1, 0, 1},
+                                 static_cast<uint16_t>(5000 + i), i % 4 ? 17 : 6));
+    std::vector<uint8_t> reply;
+    for (int64_t i = 0; i < ReplayFrames; ++i) {
+      const std::vector<uint8_t>* frame = &others[static_cast<size_t>(i % 16)];
+      if (i % 10 == 0) {
+        const int server = static_cast<int>(i / 10 % ReplayServers);
+        reply = makeFrame(eightPlayerReply(server, i),
+                          {203, 0, static_cast<uint8_t>(113 + server / 250),
+                           static_cast<uint8_t>(1 + server % 250)});
+        frame = &reply;
+      }
+      pcap_pkthdr h{};
+      h.ts.tv_sec = static_cast<time_t>(1766430000 + i / 10000);
+      h.ts.tv_usec = static_cast<suseconds_t>((i % 10000) * 100);
+      h.caplen = h.len = static_cast<bpf_u_int32>(frame->size());
+      pcap_dump(reinterpret_cast<u_char*>(dumper), &h, frame->data());
+    }
+    pcap_dump_close(dumper);
+    pcap_close(dead);
+  }
+  ~ReplayFile() {
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+  }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+const ReplayFile& file() {
+  static const ReplayFile f;
+  return f;
+}
+
+void ignorePcap(u_char* count, const pcap_pkthdr*, const u_char*) {
+  ++*reinterpret_cast<int64_t*>(count);
+}
+
+int64_t bareRead(const std::string& path) {
+  char err[PCAP_ERRBUF_SIZE] = "";
+  pcap_t* p = pcap_open_offline(path.c_str(), err);
+  if (!p) throw std::runtime_error(err);
+  int64_t frames = 0;
+  pcap_loop(p, -1, ignorePcap, reinterpret_cast<u_char*>(&frames));
+  pcap_close(p);
+  return frames;
+}
+
+// The program's headless run on the file; the JSON's length, to know it
+// printed the table.
+size_t headlessReplay(const std::string& path) {
+  RecordingPlatform platform;
+  CommandLine line;
+  line.CaptureFile = path;
+  line.Json = true;
+  line.GameDir = "/nonexistent-game-folder";
+  std::ostringstream out, err;
+  if (runHeadless(line, platform, out, err) != 0) throw std::runtime_error(err.str());
+  return out.str().size();
+}
+
+// CPU time of the whole process: the replay reads on its capture thread
+// while the calling one waits.
+std::chrono::nanoseconds processTime() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+void BM_BarePcapLoop(benchmark::State& state) {
+  const std::string& path = file().path();
+  for (auto _ : state) benchmark::DoNotOptimize(bareRead(path));
+  state.SetItemsProcessed(state.iterations() * ReplayFrames);
+}
+BENCHMARK(BM_BarePcapLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HeadlessReplay(benchmark::State& state) {
+  const std::string& path = file().path();
+  for (auto _ : state) benchmark::DoNotOptimize(headlessReplay(path));
+  state.SetItemsProcessed(state.iterations() * ReplayFrames);
+}
+BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in turn on every iteration, the order alternating, so that they
+// meet the same cache and load; ratio is the replay's time over the bare
+// read's, in wall time and in process CPU time.
+void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
+  const std::string& path = file().path();
+  using Wall = std::chrono::steady_clock;
+  std::chrono::nanoseconds bareCpu{}, replayCpu{};
+  Wall::duration bareWall{}, replayWall{};
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool bare = (turn + state.iterations()) % 2 == 0;
+      const auto cpu = processTime();
+      const auto wall = Wall::now();
+      if (bare) {
+        if (bareRead(path) != ReplayFrames) state.SkipWithError("frames were lost");
+        bareCpu += processTime() - cpu;
+        bareWall += Wall::now() - wall;
+      } else {
+        benchmark::DoNotOptimize(headlessReplay(path));
+        replayCpu += processTime() - cpu;
+        replayWall += Wall::now() - wall;
+      }
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  auto ms = [n](auto d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+  state.counters["bare_ms"] = ms(bareWall);
+  state.counters["replay_ms"] = ms(replayWall);
+  state.counters["ratio_wall"] = ms(replayWall) / ms(bareWall);
+  state.counters["ratio_cpu"] = ms(replayCpu) / ms(bareCpu);
+  state.counters["ns_per_reply_over_bare"] =
+      (ms(replayWall) - ms(bareWall)) * 1e6 / (ReplayFrames / 10.0);
+}
+BENCHMARK(BM_HeadlessReplayOverBarePcapLoop)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+}  // namespace
+
+BENCHMARK_MAIN();
