@@ -260,11 +260,11 @@ ServerRef listedRecord(const ListedServer& server, DateTime now) {
   for (const ListedPlayer& listed : server.Players) {
     if (static_cast<size_t>(listed.Index) >= record->Players.size())
       record->Players.resize(static_cast<size_t>(listed.Index) + 1);
-    auto slot = std::make_unique<PlayerSlot>();
-    slot->Name = listed.Name;
-    slot->Frags = listed.Frags;
-    slot->Deaths = listed.Deaths;
-    slot->Team = listed.TeamName;
+    PlayerSlot slot;
+    slot.Name = listed.Name;
+    slot.Frags = listed.Frags;
+    slot.Deaths = listed.Deaths;
+    slot.Team = listed.TeamName;
     record->Players[static_cast<size_t>(listed.Index)] = std::move(slot);
   }
   record->Created = now;
