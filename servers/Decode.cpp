@@ -53,24 +53,28 @@ PlayerField playerFieldOf(std::string_view prefix) {
 
 // True when the key, whose first underscore is at `underscore`, named a
 // player slot: its index is a number within the bound, whatever the prefix.
+// The slot that the last player key named: a server sends a player's keys
+// one after another, and they find their slot without a second look.
+struct LastSlot {
+  std::string_view index;  // the index text as it stood in the key
+  PlayerSlot* slot = nullptr;
+};
+
+PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& last);
+
 bool decodePlayerKey(std::string_view key, size_t underscore, PlayerField field,
-                     std::string_view value, ServerReply& record) {
-  int32_t index;
-  if (!textToIntQuick(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
-    return false;
-  auto& players = record.Players;
-  if (static_cast<size_t>(index) >= players.size()) {
-    // The slots grow once to the count the reply announced, not a slot at
-    // a time.
-    if (players.capacity() == 0)
-      players.reserve(static_cast<size_t>(std::clamp<int64_t>(
-          int64_t{record.NumPlayers} + 1, index + 1, std::max<int64_t>(index + 1, 64))));
-    if (static_cast<size_t>(index) == players.size())
-      players.emplace_back();
-    else
-      players.resize(static_cast<size_t>(index) + 1);
-  }
-  PlayerSlot& player = players[static_cast<size_t>(index)].emplace();
+                     std::string_view value, ServerReply& record, LastSlot& last) {
+  const std::string_view indexText = key.substr(underscore + 1);
+  // Index texts are a digit or two: compared here, not through memcmp.
+  auto sameIndex = [&] {
+    if (!last.slot || indexText.size() != last.index.size()) return false;
+    for (size_t i = 0; i < indexText.size(); ++i)
+      if (indexText[i] != last.index[i]) return false;
+    return true;
+  };
+  PlayerSlot* const slot = sameIndex() ? last.slot : slotOf(indexText, record, last);
+  if (!slot) return false;
+  PlayerSlot& player = *slot;
   switch (field) {
     case PlayerField::Name:
       player.Name = value;
@@ -91,6 +95,28 @@ bool decodePlayerKey(std::string_view key, size_t underscore, PlayerField field,
       break;
   }
   return true;
+}
+
+// The slot an index text names, made when it is new; nothing when the text
+// is no index within the bound.
+PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& last) {
+  int32_t index;
+  if (!textToIntQuick(indexText, index) || index < 0 || index > MaxPlayerIndex) return nullptr;
+  auto& players = record.Players;
+  if (static_cast<size_t>(index) >= players.size()) {
+    // The slots grow once to the count the reply announced, not a slot at
+    // a time.
+    if (players.capacity() == 0)
+      players.reserve(static_cast<size_t>(std::clamp<int64_t>(
+          int64_t{record.NumPlayers} + 1, index + 1, std::max<int64_t>(index + 1, 64))));
+    if (static_cast<size_t>(index) == players.size())
+      players.emplace_back();
+    else
+      players.resize(static_cast<size_t>(index) + 1);
+  }
+  // Growing the slots moves them: the last slot is this one from now on.
+  last = {indexText, &players[static_cast<size_t>(index)].emplace()};
+  return last.slot;
 }
 
 // The field of a key that starts with one of the player prefixes and its
@@ -272,6 +298,7 @@ std::string_view nextToken(std::string_view& rest) {
 
 unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* part) {
   ReplySections sections = 0;
+  LastSlot last;
   forEachPair(text, [&](std::string_view key, std::string_view value) {
     // The per-player keys, most of a reply, are told apart by their first
     // bytes. No fixed key holds an underscore; any other key with one names
@@ -279,7 +306,8 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
     size_t underscore = 0;
     const PlayerField field = playerPrefixOf(key, underscore);
     if (field != PlayerField::None) {
-      if (decodePlayerKey(key, underscore, field, value, record)) sections |= PlayersSection;
+      if (decodePlayerKey(key, underscore, field, value, record, last))
+        sections |= PlayersSection;
       return;
     }
     const ReplyKey fixed = replyKeyOf(key);
@@ -287,7 +315,7 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
       underscore = key.find('_');
       if (underscore != std::string_view::npos &&
           decodePlayerKey(key, underscore, playerFieldOf(key.substr(0, underscore)), value,
-                          record))
+                          record, last))
         sections |= PlayersSection;
       return;
     }
