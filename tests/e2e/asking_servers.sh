@@ -7,7 +7,8 @@
 #                                  replies at 300, 400 or 1400 bytes; a silent
 #                                  server absent, named on standard error
 #   --json -i lo                   the captured split replies of someone
-#                                  else's questions give the same table
+#                                  else's questions give the same table, and
+#                                  so does asking while listening
 #   --json --lan --once            finds the server on the far side of a veth
 #                                  pair, by broadcast
 #   --servers FILE (1,000 lines)   one round, every server, never more than
@@ -151,8 +152,12 @@ for address in ("127.0.0.2", "127.0.0.3", "127.0.0.4"):
 time.sleep(0.5)
 EOF
 wait "$listener" || fail "-i lo exited $?: $(cat "$work/heard-err.txt")"
+# Both roads at once: every reply arrives on the socket and in the capture.
+run --json -i lo --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --once \
+  >"$work/both.json" 2>"$work/both-err.txt" || fail "-i lo --query exited $?: $(cat "$work/both-err.txt")"
 stop_fake_servers
 table "$work/heard.json" "127.0.0.2,127.0.0.3,127.0.0.4" >"$work/heard.txt" || fail "listening"
+table "$work/both.json" "127.0.0.2,127.0.0.3,127.0.0.4" >"$work/both.txt" || fail "both roads"
 python3 - "$work/table-1400.txt" >"$work/asked-8911.txt" <<'EOF'
 import json, sys
 servers = [s for s in json.load(open(sys.argv[1])) if s["Address"] != "127.0.0.6"]
@@ -160,7 +165,9 @@ print(json.dumps(servers, sort_keys=True, indent=1, ensure_ascii=False))
 EOF
 cmp -s "$work/heard.txt" "$work/asked-8911.txt" ||
   fail "captured replies give another table: $(diff "$work/heard.txt" "$work/asked-8911.txt" | head -20)"
-echo "listening on lo: the captured split replies give the same table"
+cmp -s "$work/both.txt" "$work/asked-8911.txt" ||
+  fail "asking while listening gives another table: $(diff "$work/both.txt" "$work/asked-8911.txt" | head -20)"
+echo "listening on lo: the captured split replies give the same table, alone and beside asking"
 
 # --- A thousand servers in one list ------------------------------------------------
 for i in $(seq 0 999); do echo "127.0.$((10 + i / 250)).$((1 + i % 250))"; done >"$work/thousand"
