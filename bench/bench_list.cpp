@@ -1,7 +1,11 @@
-// One full redraw of the server list picture for tables of different sizes.
+// One redraw of the server list as the window does it: a snapshot of what is
+// shown, taken under the table's lock, and the part in view (763 x 460, the
+// designed viewport) drawn from it. The whole picture, which the window no
+// longer draws, is measured too for comparison.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,23 +45,164 @@ void fillTable(ServerTable& table, int servers) {
   }
 }
 
-void BM_DrawServerList(benchmark::State& state) {
-  ServerTable table;
-  fillTable(table, static_cast<int>(state.range(0)));
+constexpr int ViewWidth = 763;
+constexpr int ViewHeight = 460;
+
+ShownList allStates() {
   ShownList view;
   view.showClosed = view.showOutdated = true;
+  return view;
+}
+
+// Snapshot and the part in view, scrolled to the middle of the list.
+void redraw(benchmark::State& state, const ServerTable& table, const ShownList& view) {
   const DisplayOptions options;
   QImage picture;
   const DateTime now = currentDateTime();
+  int height = 0;
+  long long worstLock = 0;
   for (auto _ : state) {
-    drawServerList(picture, table, view, LangEnglish, AddonFlags(), options, 793, now);
+    const ListSnapshot snapshot =
+        snapshotList(table, view, LangEnglish, AddonFlags(), options, now);
+    height = snapshot.height;
+    drawListPart(picture, snapshot, std::max(0, height / 2 - ViewHeight / 2),
+                 QSize(ViewWidth, ViewHeight));
+    benchmark::DoNotOptimize(picture.constBits());
+    worstLock = std::max(worstLock, snapshot.lockHeldNs);
+  }
+  state.counters["worst_lock_us"] = worstLock / 1000.0;
+  state.counters["list_height"] = height;
+  state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());
+  state.counters["picture_per_view_pixels"] =
+      double(picture.width()) * picture.height() / (double(ViewWidth) * ViewHeight);
+}
+
+void BM_ViewportRedraw(benchmark::State& state) {
+  ServerTable table;
+  fillTable(table, static_cast<int>(state.range(0)));
+  redraw(state, table, allStates());
+  state.counters["servers"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_ViewportRedraw)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A watch view of a long history: the records repeat (the drawing cost does
+// not depend on their being distinct), so the history is all the memory.
+void fillHistory(ServerTable& table, int kept) {
+  fillTable(table, 100);
+  const auto guard = table.lock();
+  Watch watch{table.servers()[0]->Address, {}};
+  watch.history.reserve(static_cast<size_t>(kept));
+  for (int i = 0; i < kept; ++i) watch.history.push_back(table.servers()[i % 100]);
+  table.watches().push_back(std::move(watch));
+}
+
+// Switching to the watch view: the whole history is classified and laid out.
+void BM_WatchViewShown(benchmark::State& state) {
+  ServerTable table;
+  fillHistory(table, static_cast<int>(state.range(0)));
+  ShownList view;
+  {
+    const auto guard = table.lock();
+    view.watchAddress = table.watches()[0].address;
+  }
+  redraw(state, table, view);
+  state.counters["kept_replies"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_WatchViewShown)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The watch view on screen, redrawn for each new reply of its server, as the
+// window does: the snapshot is refreshed with what was added, then the part
+// in view drawn.
+void BM_WatchViewRedraw(benchmark::State& state) {
+  ServerTable table;
+  fillHistory(table, static_cast<int>(state.range(0)));
+  ShownList view;
+  ServerRef reply;
+  {
+    const auto guard = table.lock();
+    view.watchAddress = table.watches()[0].address;
+    reply = table.servers()[1];
+  }
+  const DateTime now = currentDateTime();
+  ListSnapshot snapshot = snapshotList(table, view, LangEnglish, AddonFlags(), {}, now);
+  QImage picture;
+  long long worstLock = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      const auto guard = table.lock();
+      table.watches()[0].history.push_back(reply);
+    }
+    state.ResumeTiming();
+    refreshSnapshot(snapshot, table, view, LangEnglish, AddonFlags(), {}, now);
+    worstLock = std::max(worstLock, snapshot.lockHeldNs);
+    drawListPart(picture, snapshot, std::max(0, snapshot.height / 2 - ViewHeight / 2),
+                 QSize(ViewWidth, ViewHeight));
     benchmark::DoNotOptimize(picture.constBits());
   }
-  state.counters["servers"] = static_cast<double>(state.range(0));
-  state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());
-  state.counters["picture_height"] = picture.height();
+  state.counters["kept_replies"] = static_cast<double>(state.range(0));
+  state.counters["worst_lock_us"] = worstLock / 1000.0;
 }
-BENCHMARK(BM_DrawServerList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchViewRedraw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Spoofed replies with 1,024 player slots each: bands 14,368 pixels high.
+void BM_SpoofedRepliesRedraw(benchmark::State& state) {
+  ServerTable table;
+  fillTable(table, 50);
+  for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
+    auto server = std::make_shared<ServerReply>();
+    server->Address = 0x0B000000u | static_cast<uint32_t>(i);
+    server->GameName = "giants";
+    server->GameVer = "1.400";
+    server->HostName = "Spoof " + std::to_string(i);
+    for (int p = 0; p < 1024; ++p) {
+      auto player = std::make_unique<PlayerSlot>();
+      player->Name = "Spoofed player " + std::to_string(p);
+      server->Players.push_back(std::move(player));
+    }
+    table.publish(server);
+  }
+  redraw(state, table, allStates());
+}
+BENCHMARK(BM_SpoofedRepliesRedraw)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// A whole snapshot, and how long it held the table's lock (the copy of the
+// references) at worst.
+void BM_SnapshotUnderLock(benchmark::State& state) {
+  ServerTable table;
+  ShownList view = allStates();
+  if (state.range(0) == 0) {
+    fillTable(table, 1000);
+  } else {
+    fillHistory(table, static_cast<int>(state.range(0)));
+    const auto guard = table.lock();
+    view.watchAddress = table.watches()[0].address;
+  }
+  const DateTime now = currentDateTime();
+  long long worst = 0;
+  for (auto _ : state) {
+    const ListSnapshot snapshot = snapshotList(table, view, LangEnglish, AddonFlags(), {}, now);
+    worst = std::max(worst, snapshot.lockHeldNs);
+    benchmark::DoNotOptimize(snapshot.height);
+  }
+  state.counters["worst_lock_us"] = worst / 1000.0;
+  state.SetLabel(state.range(0) == 0 ? "1,000 servers" : "watch history");
+}
+BENCHMARK(BM_SnapshotUnderLock)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The whole picture, as the window drew it before: memory grows with the list.
+void BM_WholePicture(benchmark::State& state) {
+  ServerTable table;
+  fillTable(table, static_cast<int>(state.range(0)));
+  QImage picture;
+  const DateTime now = currentDateTime();
+  for (auto _ : state) {
+    drawServerList(picture, table, allStates(), LangEnglish, AddonFlags(), {}, 793, now);
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());
+}
+BENCHMARK(BM_WholePicture)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,8 @@ struct AddonFlags {
   bool hasPmsMapPack1 = true;
   bool hasUnofficialMapPack1 = true;
   bool hasGmm = true;
+
+  bool operator==(const AddonFlags&) const = default;
 };
 
 struct ServerReasons {

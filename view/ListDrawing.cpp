@@ -1,10 +1,13 @@
 #include "view/ListDrawing.h"
 
+#include <QPainter>
 #include <QTime>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -68,9 +71,12 @@ int logoIcon(ServerState state, bool gmmMap) {
   return gmmMap ? 5 : 3;
 }
 
+// Draws one band with its top at picture row y. Player rows wholly outside
+// picture rows [visibleTop, visibleBottom) are skipped: a band may hold a
+// thousand of them.
 void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState state,
               const QString& caption, int language, const AddonFlags& addons,
-              const DisplayOptions& options) {
+              const DisplayOptions& options, int visibleTop, int visibleBottom) {
   QImage& picture = canvas.picture();
 
   drawIcon(picture, 16, y, logoIcon(state, server.IsGMMMap));
@@ -146,9 +152,10 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     if (!player) continue;
     const int b = teamBucket(player->TeamNo);
     const int rowTop = y + 32 + RowHeight * rows[b];
+    ++rows[b];
+    if (rowTop + RowHeight <= visibleTop || rowTop >= visibleBottom) continue;
     drawIcon(picture, columnX[b], rowTop + 4, markers + b);
     canvas.textOut(columnX[b] + 10, rowTop, playerPrefix(i, *player, options) + player->Name);
-    ++rows[b];
   }
 }
 
@@ -223,54 +230,204 @@ QString timeOfDayText(DateTime value, const QLocale& locale) {
                          timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
+bool ListSnapshot::showsTheSameAs(const ListSnapshot& other) const {
+  if (!(view == other.view) || language != other.language || !(options == other.options) ||
+      !(addons == other.addons) || height != other.height || states != other.states ||
+      layout.size() != other.layout.size())
+    return false;
+  for (size_t i = 0; i < layout.size(); ++i)
+    if (layout[i].server != other.layout[i].server || layout[i].top != other.layout[i].top)
+      return false;
+  return true;
+}
+
+namespace {
+
+constexpr double OutdatedAfter = 300.0 / SecondsPerDay;
+
+bool sameInputs(const ListSnapshot& snapshot, const ShownList& view, int language,
+                const AddonFlags& addons, const DisplayOptions& options) {
+  return snapshot.view == view && snapshot.language == language && snapshot.options == options &&
+         snapshot.addons == addons;
+}
+
+// The references to the records of the shown list from index `from` on.
+// Returns false when the list no longer begins with what the snapshot holds
+// (with `from` 0, never). The server list is copied under one hold of the
+// lock (it is bounded, and replies replace its entries); a watch history
+// may be long but only ever grows at its end while this thread keeps its
+// watch, so it is copied a slice per hold and the capture thread waits for
+// one slice at most.
+bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, size_t from,
+                 std::vector<ServerRef>& records) {
+  constexpr size_t Slice = 4096;
+  const ShownList& view = snapshot.view;
+  records.clear();
+  snapshot.lockHeldNs = 0;
+  size_t next = from;
+  for (bool first = true;; first = false) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto guard = table.lock();
+    static const std::vector<ServerRef> NoServers;
+    const std::vector<ServerRef>* history =
+        view.watchAddress ? table.historyOf(*view.watchAddress) : nullptr;
+    const std::vector<ServerRef>& list = !view.watchAddress ? table.servers()
+                                         : history          ? *history
+                                                            : NoServers;
+    if (first && from > 0 && (list.size() < from || list[from - 1].get() != snapshot.sourceLast))
+      return false;
+    const size_t end = view.watchAddress ? std::min(list.size(), next + Slice) : list.size();
+    records.insert(records.end(), list.begin() + static_cast<std::ptrdiff_t>(next),
+                   list.begin() + static_cast<std::ptrdiff_t>(end));
+    next = end;
+    const bool done = next == list.size();
+    if (done) {
+      snapshot.sourceSize = list.size();
+      snapshot.sourceLast = list.empty() ? nullptr : list.back().get();
+    }
+    snapshot.lockHeldNs = std::max<long long>(snapshot.lockHeldNs,
+                                              std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+    if (done) return true;
+  }
+}
+
+// Classifies `records` and appends the bands of the shown ones.
+void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime now) {
+  const ShownList& view = snapshot.view;
+  const bool watchView = view.watchAddress.has_value();
+  snapshot.layout.reserve(snapshot.layout.size() + records.size());
+  snapshot.states.reserve(snapshot.states.size() + records.size());
+  int64_t total = snapshot.height;
+  for (ServerRef& server : records) {
+    const ServerState state = stateOf(*server, snapshot.addons, now);
+    const bool shown = watchView || (state == ServerState::Open && view.showOpen) ||
+                       (state == ServerState::Closed && view.showClosed) ||
+                       (state == ServerState::Outdated && view.showOutdated);
+    // A record turns Outdated by time alone; so does whether it is shown.
+    if (state != ServerState::Outdated) {
+      snapshot.nextStateChange =
+          std::min(snapshot.nextStateChange, server->Created + OutdatedAfter);
+      if (shown && watchView) snapshot.young.push_back(snapshot.layout.size());
+    }
+    if (!shown) continue;
+    const int height = bandHeight(*server, snapshot.options);
+    if (total + height > std::numeric_limits<int>::max()) break;
+    snapshot.layout.push_back({static_cast<int>(total), height, std::move(server)});
+    snapshot.states.push_back(state);
+    total += height;
+  }
+  snapshot.height = static_cast<int>(total);
+}
+
+}  // namespace
+
+ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int language,
+                          const AddonFlags& addons, const DisplayOptions& options, DateTime now) {
+  ListSnapshot snapshot;
+  snapshot.view = view;
+  snapshot.language = language;
+  snapshot.addons = addons;
+  snapshot.options = options;
+  snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
+  if (view.help) {
+    snapshot.height = HelpHeight;
+    return snapshot;
+  }
+  std::vector<ServerRef> records;
+  takeRecords(snapshot, table, 0, records);
+  layOut(snapshot, records, now);
+  return snapshot;
+}
+
+bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
+                     int language, const AddonFlags& addons, const DisplayOptions& options,
+                     DateTime now) {
+  const bool growing = view.watchAddress && !view.help && snapshot.sourceSize > 0 &&
+                       sameInputs(snapshot, view, language, addons, options);
+  if (growing) {
+    std::vector<ServerRef> added;
+    if (takeRecords(snapshot, table, snapshot.sourceSize, added)) {
+      bool changed = !added.empty();
+      // Time only makes young records old; old ones stay Outdated.
+      if (now > snapshot.nextStateChange) {
+        snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
+        std::vector<size_t> young;
+        for (size_t band : snapshot.young) {
+          const ServerState state = stateOf(*snapshot.layout[band].server, addons, now);
+          changed |= state != snapshot.states[band];
+          snapshot.states[band] = state;
+          if (state == ServerState::Outdated) continue;
+          young.push_back(band);
+          snapshot.nextStateChange = std::min(
+              snapshot.nextStateChange, snapshot.layout[band].server->Created + OutdatedAfter);
+        }
+        snapshot.young = std::move(young);
+      }
+      layOut(snapshot, added, now);
+      return changed;
+    }
+  }
+  ListSnapshot fresh = snapshotList(table, view, language, addons, options, now);
+  const bool changed = !fresh.showsTheSameAs(snapshot);
+  snapshot = std::move(fresh);
+  return changed;
+}
+
+void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize size,
+                  qreal devicePixelRatio) {
+  const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
+  if (picture.size() != pixels || picture.format() != QImage::Format_RGB32)
+    picture = QImage(pixels, QImage::Format_RGB32);
+  if (picture.isNull()) return;
+  picture.setDotsPerMeterX(PictureDotsPerMeter);
+  picture.setDotsPerMeterY(PictureDotsPerMeter);
+  picture.fill(Qt::black);
+
+  if (snapshot.view.help) {
+    QImage page;
+    showHelp(page);
+    const QRect part = QRect(QPoint(0, top), size).intersected(page.rect());
+    if (part.isEmpty()) return;
+    QPainter painter(&picture);
+    painter.drawImage(QPoint(0, part.top() - top), page, part);
+    return;
+  }
+
+  // Text may reach a little past its cell (accents, descenders), so bands
+  // just outside the part are drawn too, in the same order as on the whole
+  // picture, which lets a later band cover an earlier one alike.
+  constexpr int Overhang = 32;
+  const int bottom = top + size.height();
+  const ListLayout& layout = snapshot.layout;
+  auto band =
+      std::upper_bound(layout.begin(), layout.end(), top - Overhang,
+                       [](int value, const ListBand& b) { return value < b.top + b.height; });
+  if (band == layout.end() || band->top >= bottom + Overhang) return;
+
+  ListCanvas canvas(picture);
+  const QLocale locale = QLocale::system();
+  const bool watchView = snapshot.view.watchAddress.has_value();
+  for (; band != layout.end() && band->top < bottom + Overhang; ++band) {
+    const ServerReply& server = *band->server;
+    const QString caption = watchView ? timeOfDayText(server.Received, locale)
+                                      : QString::fromLatin1(addressToText(server.Address).c_str());
+    const ServerState state = snapshot.states[static_cast<size_t>(band - layout.begin())];
+    drawBand(canvas, server, band->top - top, state, caption, snapshot.language, snapshot.addons,
+             snapshot.options, -Overhang, size.height() + Overhang);
+  }
+}
+
 ListLayout drawServerList(QImage& picture, const ServerTable& table, const ShownList& view,
                           int language, const AddonFlags& addons, const DisplayOptions& options,
                           int windowOuterWidth, DateTime now) {
+  const ListSnapshot snapshot = snapshotList(table, view, language, addons, options, now);
   if (view.help) {
     showHelp(picture);
     return {};
   }
-
-  const auto guard = table.lock();
-  static const std::vector<ServerRef> NoServers;
-  const bool watchView = view.watchAddress.has_value();
-  const std::vector<ServerRef>* history = watchView ? table.historyOf(*view.watchAddress) : nullptr;
-  const std::vector<ServerRef>& list = !watchView ? table.servers()
-                                       : history  ? *history
-                                                  : NoServers;
-
-  ListLayout layout;
-  std::vector<ServerState> states;
-  int total = 0;
-  for (const ServerRef& server : list) {
-    const ServerState state = stateOf(*server, addons, now);
-    const bool shown = watchView || (state == ServerState::Open && view.showOpen) ||
-                       (state == ServerState::Closed && view.showClosed) ||
-                       (state == ServerState::Outdated && view.showOutdated);
-    if (!shown) continue;
-    const int height = bandHeight(*server, options);
-    layout.push_back({total, height, server});
-    states.push_back(state);
-    total += height;
-  }
-
   const int width = std::max(0, windowOuterWidth - 30);
-  if (picture.width() != width || picture.height() != total ||
-      picture.format() != QImage::Format_RGB32)
-    picture = QImage(width, total, QImage::Format_RGB32);
-  if (!picture.isNull()) {
-    picture.setDotsPerMeterX(PictureDotsPerMeter);
-    picture.setDotsPerMeterY(PictureDotsPerMeter);
-    picture.fill(Qt::black);
-  }
-
-  ListCanvas canvas(picture);
-  const QLocale locale = QLocale::system();
-  for (size_t i = 0; i < layout.size(); ++i) {
-    const ServerReply& server = *layout[i].server;
-    const QString caption = watchView ? timeOfDayText(server.Received, locale)
-                                      : QString::fromLatin1(addressToText(server.Address).c_str());
-    drawBand(canvas, server, layout[i].top, states[i], caption, language, addons, options);
-  }
-  return layout;
+  drawListPart(picture, snapshot, 0, QSize(width, snapshot.height));
+  return snapshot.layout;
 }

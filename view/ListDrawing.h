@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "servers/Clock.h"
 #include "servers/Records.h"
@@ -35,6 +36,8 @@ struct ShownList {
   bool showClosed = false;
   bool showOutdated = false;
   std::optional<uint32_t> watchAddress;  // that watch's history
+
+  bool operator==(const ShownList&) const = default;
 };
 
 // Game type marks of a band: icons 34 + first and 34 + second.
@@ -69,11 +72,60 @@ std::string playerCountText(const ServerReply& server);
 // a time zone.
 QString timeOfDayText(DateTime value, const QLocale& locale);
 
-// Redraws `picture` from scratch under the table's lock: the help page, or
-// the table's servers (or a watch history) filtered by state. Returns where
-// each shown record's band lies. The picture becomes (windowOuterWidth - 30)
-// x the bands' total height, Format_RGB32; with nothing to show it is a null
-// image.
+// What one redraw shows. Only the references to the records are copied
+// under the table's lock; published records never change, so classifying,
+// laying out and drawing them runs without the lock.
+struct ListSnapshot {
+  ShownList view;
+  int language = 0;
+  AddonFlags addons;
+  DisplayOptions options;
+  // Every shown record's band (the hit test's layout) and state, top down.
+  ListLayout layout;
+  std::vector<ServerState> states;
+  int height = 0;  // of all bands together, in list pixels
+  // The first moment after the snapshot at which a shown record turns
+  // Outdated and so changes its look without a reply; infinite if none does.
+  DateTime nextStateChange = 0;
+  // The list it was taken from, as found: a watch history grows only at its
+  // end, so its size and last record tell whether anything was added.
+  size_t sourceSize = 0;
+  const ServerReply* sourceLast = nullptr;
+  // Bands of a watch view whose record may still turn Outdated.
+  std::vector<size_t> young;
+  // The longest the last refresh held the table's lock at a time, in ns.
+  long long lockHeldNs = 0;
+
+  // The same picture would be drawn: same inputs, same bands, same states.
+  bool showsTheSameAs(const ListSnapshot& other) const;
+};
+
+// Takes a snapshot: one pass over the whole list that classifies every
+// record and lays out the bands of the shown ones. Bands stop before the
+// total height would pass what an int can address.
+ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int language,
+                          const AddonFlags& addons, const DisplayOptions& options, DateTime now);
+
+// Brings `snapshot` up to date; true when what it shows changed. A watch
+// history shown with the same inputs is extended by the replies added since
+// and only its young records are classified again, so a long history costs
+// no more than a short one; anything else is taken anew and compared.
+bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
+                     int language, const AddonFlags& addons, const DisplayOptions& options,
+                     DateTime now);
+
+// The part of the list picture with its top-left corner at `top` (list
+// pixels), `size` device-independent pixels large, drawn into `picture`
+// (Format_RGB32, size x devicePixelRatio device pixels; the help page in
+// place of the list when the snapshot shows it). Only the bands that meet
+// the part are drawn; every pixel equals the whole picture's at that place.
+void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize size,
+                  qreal devicePixelRatio = 1.0);
+
+// The whole list in one picture, (windowOuterWidth - 30) x the bands' total
+// height; with nothing to show a null image. It costs memory in proportion
+// to the list, so the window never uses it: it is the reference the part
+// drawing is checked against, and what tests look at.
 ListLayout drawServerList(QImage& picture, const ServerTable& table, const ShownList& view,
                           int language, const AddonFlags& addons, const DisplayOptions& options,
                           int windowOuterWidth, DateTime now);

@@ -1,0 +1,381 @@
+// Drawing only the part of the list in view: the same pixels as the whole
+// picture, bands at the places the layout rules give, and snapshots that
+// tell whether anything shown has changed.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ViewTestSupport.h"
+#include "servers/ServerTable.h"
+#include "text/TextTable.h"
+#include "view/ListDrawing.h"
+
+namespace {
+
+constexpr DateTime Moment = 45000.5;
+constexpr int OuterWidth = 793;  // the designed window: a 763-pixel picture
+constexpr int PictureWidth = 763;
+
+DateTime secondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
+
+ServerRef newServer(uint32_t address) {
+  auto server = std::make_shared<ServerReply>();
+  server->Address = address;
+  server->GameName = "giants";
+  server->GameVer = "1.400";
+  server->OpenPlaying = true;
+  server->MaxPlayers = 10;
+  server->HostName = "Host " + std::to_string(address);
+  server->HostPort = 19711;
+  server->MapKind = 1;
+  server->MapNumber = 2;
+  server->GameTypeCode = 2;
+  server->Created = secondsAgo(10);
+  server->Received = server->Created;
+  return server;
+}
+
+PlayerSlot& addPlayer(ServerReply& server, size_t slot, const std::string& name, int teamNo) {
+  if (server.Players.size() <= slot) server.Players.resize(slot + 1);
+  server.Players[slot] = std::make_unique<PlayerSlot>();
+  server.Players[slot]->Name = name;
+  server.Players[slot]->TeamNo = teamNo;
+  return *server.Players[slot];
+}
+
+ShownList allStates() {
+  ShownList view;
+  view.showOpen = view.showClosed = view.showOutdated = true;
+  return view;
+}
+
+class ListViewport : public ::testing::Test {
+ protected:
+  void SetUp() override { ensureGuiApp(); }
+  void setTable(const std::vector<ServerRef>& servers) {
+    const auto guard = table.lock();
+    table.setServers(servers);
+  }
+  ListSnapshot snapshot(const ShownList& view, DateTime now = Moment,
+                        const DisplayOptions& options = {}) {
+    return snapshotList(table, view, LangEnglish, {}, options, now);
+  }
+  ServerTable table;
+};
+
+// A list of every kind of band: plain ones, one with forty players in a
+// team, a host name with accents reaching above its cell, and a spoofed
+// reply with 1,024 player slots.
+std::vector<ServerRef> variedList() {
+  std::vector<ServerRef> list;
+  for (uint32_t i = 1; i <= 60; ++i) {
+    auto server = newServer(i);
+    server->MapKind = static_cast<int>(i % 4);
+    server->MapNumber = static_cast<int>(i % 7);
+    server->GameTypeCode = static_cast<int>(i % 9);
+    server->HostPort = i % 3 ? 19711 : 1000 + i;
+    server->TimeLimit = i % 2 ? 20 : 0;
+    if (i % 5 == 0) server->NumPlayers = server->MaxPlayers;
+    if (i % 7 == 0) server->Created = secondsAgo(400);
+    const int players = static_cast<int>(i % 9);
+    for (int p = 0; p < players; ++p)
+      addPlayer(*server, p, "Pl\xE4yer_" + std::to_string(p), p % 5).Frags = p;
+    if (i == 5) server->HostName = "\xC5ngstr\xF6m \xC9\xCE\xD4 gy\xFFpq";
+    if (i == 12)
+      for (int p = 0; p < 40; ++p) addPlayer(*server, p, "Blue " + std::to_string(p), 1);
+    if (i == 30)
+      for (int p = 0; p < 1024; ++p) addPlayer(*server, p, "Spoof" + std::to_string(p), p % 5);
+    list.push_back(server);
+  }
+  return list;
+}
+
+TEST_F(ListViewport, EveryPixelInViewIsTheWholePicturesPixelThere) {
+  setTable(variedList());
+  QImage whole;
+  const ListLayout layout =
+      drawServerList(whole, table, allStates(), LangEnglish, {}, {}, OuterWidth, Moment);
+  ASSERT_EQ(whole.width(), PictureWidth);
+  const ListSnapshot shot = snapshot(allStates());
+  ASSERT_EQ(shot.height, whole.height());
+  ASSERT_EQ(shot.layout.size(), layout.size());
+
+  const ListBand& huge = layout[29];
+  ASSERT_EQ(huge.height, 32 + 14 * 205) << "1,024 players in five teams";
+  const int total = whole.height();
+  struct Part {
+    int top, height;
+  };
+  std::vector<Part> parts = {{0, 460},
+                             {1, 460},
+                             {79, 460},
+                             {80, 460},
+                             {333, 460},
+                             {huge.top - 7, 460},
+                             {huge.top + huge.height - 13, 460},
+                             {total - 460, 460},
+                             {total - 100, 460},
+                             {4321, 7},
+                             {layout[4].top - 3, 30}};
+  // Every phase of a player row against the part's edges, at both edges.
+  for (int phase = 0; phase < 14; ++phase) parts.push_back({huge.top + 1500 + phase, 40});
+  for (const Part& part : parts) {
+    SCOPED_TRACE("part at " + std::to_string(part.top) + ", " + std::to_string(part.height) +
+                 " high");
+    QImage view;
+    drawListPart(view, shot, part.top, QSize(PictureWidth, part.height));
+    ASSERT_EQ(view.size(), QSize(PictureWidth, part.height));
+    ASSERT_EQ(view.format(), QImage::Format_RGB32);
+    int wrongRows = 0;
+    for (int r = 0; r < part.height; ++r) {
+      const int y = part.top + r;
+      const bool same =
+          y < total ? std::equal(view.constScanLine(r), view.constScanLine(r) + PictureWidth * 4,
+                                 whole.constScanLine(y))
+                    : isBlack(view, 0, r, PictureWidth, 1);
+      if (!same && ++wrongRows <= 3) ADD_FAILURE() << "list row " << y << " differs";
+    }
+    EXPECT_EQ(wrongRows, 0);
+  }
+}
+
+TEST_F(ListViewport, PartsFarOutsideTheListAreBlackAndTheHelpPageIsCutAlike) {
+  setTable(variedList());
+  const ListSnapshot shot = snapshot(allStates());
+  QImage view;
+  drawListPart(view, shot, shot.height + 1000, QSize(PictureWidth, 460));
+  EXPECT_TRUE(isBlack(view, 0, 0, PictureWidth, 460));
+
+  ShownList help;
+  help.help = true;
+  QImage page;
+  showHelp(page);
+  drawListPart(view, snapshot(help), 150, QSize(785, 460));
+  ASSERT_EQ(view.size(), QSize(785, 460));
+  EXPECT_TRUE(view == page.copy(0, 150, 785, 460));
+}
+
+// The colour classes of the list's texts. Glyph edges are the colour scaled
+// toward black, so a pixel counts when it is a darker shade of it.
+bool shadeOf(QRgb pixel, QColor colour) {
+  const int top = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+  const int ref = std::max({colour.red(), colour.green(), colour.blue()});
+  if (top < 90) return false;
+  const auto near = [&](int got, int want) { return std::abs(got * ref - want * top) <= 6 * ref; };
+  return near(qRed(pixel), colour.red()) && near(qGreen(pixel), colour.green()) &&
+         near(qBlue(pixel), colour.blue());
+}
+
+// Columns from the leftmost to the rightmost pixel of the colour in the rows.
+std::pair<int, int> extentOf(const QImage& picture, QColor colour, int x0, int x1, int y0, int y1) {
+  int left = x1, right = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (shadeOf(picture.pixel(x, y), colour)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+// Positions and colours measured from the layout rules as written: logo at
+// (16, 0); the address centred on x 48 in the row at 32, the player count at
+// 46, the port at (16, 60); game-type marks at 96 and 128, faces of a three-way
+// map at 168, 184 and 200 in row 32; the title at (84, 0) in light yellow;
+// team columns from x 300, 140 apart, player rows 14 apart from row 32, each
+// marker 4 rows down and the name 10 pixels right of the column.
+TEST_F(ListViewport, BandElementsLieWhereTheLayoutRulesPutThem) {
+  auto first = newServer(1);
+  auto server = newServer(0x1401A8C0);  // 192.168.1.20
+  server->HostName = "Kabuto's Lair";
+  server->MapName = "WN_Cliffs";
+  server->MapKind = 3;
+  server->MapNumber = 0;
+  server->GameTypeCode = 1;
+  server->HostPort = 1234;
+  server->NumPlayers = 3;
+  server->TimeLimit = 20;
+  server->Dedicated = true;
+  addPlayer(*server, 0, "[Server]", 0);
+  addPlayer(*server, 1, "Alice", 1).Frags = 5;
+  addPlayer(*server, 2, "Bob", 2);
+  addPlayer(*server, 4, "Carol", 1);
+  setTable({first, server});
+
+  // The band starts 80 rows down; the view starts 50 rows into the list, so
+  // the band lies at row 30 of the picture in view.
+  const ListSnapshot shot = snapshot(allStates());
+  ASSERT_EQ(shot.layout.size(), 2u);
+  ASSERT_EQ(shot.layout[1].top, 80);
+  ASSERT_EQ(shot.layout[1].height, 80);
+  QImage view;
+  drawListPart(view, shot, 50, QSize(PictureWidth, 460));
+  const int y = 30;
+
+  const QColor lightGreen(128, 255, 128), lightYellow(255, 255, 128), yellow(255, 255, 0),
+      silver(192, 192, 192);
+  EXPECT_TRUE(iconAt(view, 16, y, 0)) << "green logo of an open server";
+  EXPECT_TRUE(iconAt(view, 96, y + 32, 35)) << "base build";
+  EXPECT_TRUE(iconAt(view, 128, y + 32, 34)) << "capture the smartie";
+  EXPECT_TRUE(iconAt(view, 168, y + 32, 30));
+  EXPECT_TRUE(iconAt(view, 184, y + 32, 31));
+  EXPECT_TRUE(iconAt(view, 200, y + 32, 32));
+  EXPECT_TRUE(isBlack(view, 216, y + 32, 300 - 216, 48)) << "a user map has no number mark";
+  EXPECT_TRUE(iconAt(view, 300, y + 32 + 4, 54)) << "Alice, team 1, three-way marker";
+  EXPECT_TRUE(iconAt(view, 300, y + 32 + 14 + 4, 54)) << "Carol, the second row of team 1";
+  EXPECT_TRUE(iconAt(view, 440, y + 32 + 4, 55)) << "Bob, team 2, the next column";
+  EXPECT_TRUE(isBlack(view, 580, y, PictureWidth - 580, 80)) << "no third column";
+
+  const auto caption = extentOf(view, lightGreen, 0, 96, y + 32, y + 46);
+  ASSERT_GE(caption.second, 0) << "the address under the logo";
+  EXPECT_NEAR((caption.first + caption.second) / 2.0, 48, 2.5);
+  const auto count = extentOf(view, yellow, 0, 96, y + 46, y + 60);
+  ASSERT_GE(count.second, 0) << "the player count";
+  EXPECT_NEAR((count.first + count.second) / 2.0, 48, 2.5);
+  const auto port = extentOf(view, lightGreen, 0, 96, y + 60, y + 74);
+  ASSERT_GE(port.second, 0) << "the port";
+  EXPECT_GE(port.first, 16);
+  EXPECT_LE(port.first, 18);
+  const auto title = extentOf(view, lightYellow, 0, 300, y, y + 24);
+  ASSERT_GE(title.second, 0);
+  EXPECT_GE(title.first, 84);
+  EXPECT_LE(title.first, 86);
+  EXPECT_LE(title.second - title.first, 300) << "one title, not two";
+  // The settings follow the title 4 pixels right of its advance, 4 rows down,
+  // in the small font: Arial 8 points is 11 pixels, 16 points 21.
+  QFont big(QStringLiteral("Arial"));
+  big.setPixelSize(21);
+  const int tw = QFontMetrics(big).horizontalAdvance(QStringLiteral("Kabuto's Lair (_Cliffs)"));
+  const auto settings = extentOf(view, lightYellow, 88 + tw, PictureWidth, y + 4, y + 18);
+  EXPECT_GE(settings.first, 88 + tw);
+  EXPECT_LE(settings.first, 88 + tw + 2);
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    const auto name = extentOf(view, silver, 300, 440, y + 32 + 14 * row, y + 46 + 14 * row);
+    ASSERT_GE(name.second, 0);
+    EXPECT_GE(name.first, 310);
+    EXPECT_LE(name.first, 312);
+  }
+  const auto bob = extentOf(view, silver, 440, 580, y + 32, y + 46);
+  EXPECT_GE(bob.first, 450);
+  EXPECT_LE(bob.first, 452);
+}
+
+TEST_F(ListViewport, AReplyFromAServerNotShownChangesNothingShown) {
+  auto open = newServer(1);
+  auto full = newServer(2);
+  full->NumPlayers = full->MaxPlayers;
+  setTable({open, full});
+  ShownList openView;  // Open only
+  const ListSnapshot before = snapshot(openView);
+  ASSERT_EQ(before.layout.size(), 1u);
+
+  // The full server answers again, still full: nothing in view changes.
+  auto fullAgain = newServer(2);
+  fullAgain->NumPlayers = fullAgain->MaxPlayers;
+  table.publish(fullAgain);
+  EXPECT_TRUE(snapshot(openView).showsTheSameAs(before));
+  // It opens up: now it is shown.
+  table.publish(newServer(2));
+  EXPECT_FALSE(snapshot(openView).showsTheSameAs(before));
+
+  // A watch history on screen changes only with its own server's replies.
+  {
+    const auto guard = table.lock();
+    table.watches() = {Watch{1, {open}}};
+  }
+  ShownList watch;
+  watch.watchAddress = 1;
+  const ListSnapshot history = snapshot(watch);
+  ASSERT_EQ(history.layout.size(), 1u);
+  table.publish(newServer(2));
+  EXPECT_TRUE(snapshot(watch).showsTheSameAs(history));
+  table.publish(newServer(1));
+  const ListSnapshot grown = snapshot(watch);
+  EXPECT_FALSE(grown.showsTheSameAs(history));
+  EXPECT_EQ(grown.layout.size(), 2u);
+  // Other inputs of the drawing count too.
+  DisplayOptions ping;
+  ping.showPing = true;
+  EXPECT_FALSE(snapshot(watch, Moment, ping).showsTheSameAs(grown));
+  EXPECT_TRUE(snapshot(watch).showsTheSameAs(grown));
+}
+
+TEST_F(ListViewport, TheSnapshotKnowsWhenARecordWillTurnOutdated) {
+  auto young = newServer(1);  // 10 s old
+  auto older = newServer(2);
+  older->Created = secondsAgo(200);
+  auto old = newServer(3);
+  old->Created = secondsAgo(400);
+  setTable({young, older, old});
+  const ListSnapshot now = snapshot(allStates());
+  // The 200-second-old record turns first, 100 seconds from now; exactly
+  // 300 seconds is not yet Outdated.
+  EXPECT_NEAR((now.nextStateChange - Moment) * SecondsPerDay, 100, 1e-3);
+  EXPECT_TRUE(snapshot(allStates(), older->Created + 300 / SecondsPerDay).showsTheSameAs(now));
+  const ListSnapshot later = snapshot(allStates(), Moment + 101 / SecondsPerDay);
+  EXPECT_FALSE(later.showsTheSameAs(now));
+  EXPECT_EQ(later.states[1], ServerState::Outdated);
+  EXPECT_NEAR((later.nextStateChange - Moment) * SecondsPerDay, 290, 1e-3);
+  // With nothing left to turn, nothing is due.
+  const ListSnapshot all = snapshot(allStates(), Moment + 1000 / SecondsPerDay);
+  EXPECT_FALSE(all.nextStateChange < Moment + 1e6);
+}
+
+TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
+  const uint32_t watched = 7;
+  {
+    const auto guard = table.lock();
+    table.watches() = {Watch{watched, {}}};
+  }
+  ShownList view;
+  view.watchAddress = watched;
+  ListSnapshot kept = snapshot(view);
+  DateTime now = Moment;
+  const auto reply = [&](int players, bool full) {
+    auto record = newServer(watched);
+    record->Created = record->Received = now;
+    for (int p = 0; p < players; ++p) addPlayer(*record, p, "P", 1);
+    if (full) record->NumPlayers = record->MaxPlayers;
+    table.publish(record);
+  };
+  struct Step {
+    const char* what;
+    int replies;
+    double secondsLater;
+    bool changed;
+  } steps[] = {
+      {"first replies", 3, 0, true},
+      {"nothing new", 0, 1, false},
+      {"one more", 1, 100, true},
+      {"time alone, none old yet", 0, 100, false},
+      {"the first turn Outdated", 0, 150, true},
+      {"more, then all old", 5, 400, true},
+      {"nothing left to turn", 0, 1000, false},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int i = 0; i < step.replies; ++i, ++n) reply(n % 6, n % 4 == 0);
+    now += step.secondsLater / SecondsPerDay;
+    EXPECT_EQ(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, now), step.changed);
+    const ListSnapshot fresh = snapshot(view, now);
+    EXPECT_TRUE(kept.showsTheSameAs(fresh));
+    EXPECT_EQ(kept.nextStateChange, fresh.nextStateChange);
+  }
+  // The history starts again (the watch was removed and added): taken anew.
+  {
+    const auto guard = table.lock();
+    table.watches() = {Watch{watched, {}}};
+  }
+  reply(1, false);
+  EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, now));
+  EXPECT_EQ(kept.layout.size(), 1u);
+}
+
+}  // namespace
