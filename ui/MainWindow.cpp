@@ -354,6 +354,7 @@ void MainWindow::createWidgets() {
     connect(m_languageButtons[i], &QToolButton::clicked, this, [this, i] { setLanguage(i + 1); });
   connect(m_adapterCombo, &QComboBox::activated, this,
           [this] { guarded([this] { captureOnChosenAdapter(); }); });
+  connect(m_watchBar, &WatchBar::buttonsChanged, this, &MainWindow::layOutWidgets);
   connect(m_watchBar, &WatchBar::shownWatchRemoved, this, [this] {
     m_openViewButton->setChecked(true);
     requestRedraw();
@@ -376,18 +377,27 @@ void MainWindow::createWidgets() {
           [this](uint32_t address) { guarded([this, address] { showHistory(address); }); });
 
   resize(ClientWidth, ClientHeight);
+  layOutWidgets();
   centreOnScreen(*this);
   m_redrawTimer->start();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // A resize does not redraw: the picture keeps the width of its last
-  // drawing until the next one.
-  m_topPanel->resize(width(), PanelHeight);
-  m_panelBackdrop->resize(width(), PanelHeight);
-  m_serverListButton->move(width() - 65, m_serverListButton->y());
-  m_listView->setGeometry(0, PanelHeight, width(), height() - PanelHeight);
+  // The list view draws its part in view at the new size from what its
+  // last redraw took; the table is not read again.
+  layOutWidgets();
+}
+
+void MainWindow::layOutWidgets() {
+  const int w = width();
+  m_serverListButton->move(w - 65, 8);
+  // Watch buttons wrap before the "Servers" button; the panel grows by
+  // their rows and the list takes what is left.
+  const int panelHeight = m_watchBar->arrange(m_serverListButton->x() - 7);
+  m_topPanel->setGeometry(0, 0, w, panelHeight);
+  m_panelBackdrop->setGeometry(0, 0, w, panelHeight);
+  m_listView->setGeometry(0, panelHeight, w, std::max(0, height() - panelHeight));
 }
 
 void MainWindow::startCapture() {
@@ -537,14 +547,15 @@ void MainWindow::redrawIfDirty() {
   const bool dirty = m_serverTable.takeRedrawRequest();
   if (dirty || now - m_lastAlertLook >= 1 / SecondsPerDay || now < m_lastAlertLook)
     lookForAlerts(now);
-  if (!dirty) return;
-  redraw();
-  refreshHistoryWindows();
+  // A record shown that has just turned Outdated changes its look with no
+  // reply: that redraws too, once.
+  if (dirty || now > m_listView->nextChangeByTime()) redraw(now);
+  if (dirty) refreshHistoryWindows();
 }
 
-void MainWindow::redraw() {
-  m_listView->redraw(shownList(), m_language, addonFlagsOf(m_install), m_displayOptions,
-                     outerWidth(), currentDateTime());
+void MainWindow::redraw(DateTime now) {
+  // The view draws only when what it shows has changed.
+  m_listView->redraw(shownList(), m_language, addonFlagsOf(m_install), m_displayOptions, now);
 }
 
 ShownList MainWindow::shownList() const {

@@ -177,7 +177,10 @@ class MainWindow : public QWidget {
   // The captions and hints in the current language.
   void retranslate();
   QString uiText(const char* key) const;
-  void redraw();
+  void redraw(DateTime now);
+  // Places the panel, its right-hand button, the watch buttons and the list
+  // for the window's size.
+  void layOutWidgets();
   // Stops capture before anything else goes; safe to call twice.
   void stopCapture();
   // Runs a handler and shows what it raises in an "Error" box, so that one

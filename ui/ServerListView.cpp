@@ -1,37 +1,31 @@
 #include "ui/ServerListView.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "text/Windows1252.h"
 
-void ServerListPicture::paintEvent(QPaintEvent* event) {
-  if (m_picture.isNull()) return;
-  QPainter painter(this);
-  painter.drawImage(event->rect().topLeft(), m_picture, event->rect());
-}
-
 ServerListView::ServerListView(ServerTable& table, QWidget* parent)
-    : QScrollArea(parent), m_table(table) {
+    : QAbstractScrollArea(parent), m_table(table) {
   setObjectName("serverListView");
+  viewport()->setObjectName("serverListPicture");
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
+  black.setColor(QPalette::Base, Qt::black);
   setPalette(black);
   viewport()->setPalette(black);
   viewport()->setAutoFillBackground(true);
-
-  m_pictureWidget = new ServerListPicture(m_picture);
-  m_pictureWidget->setObjectName("serverListPicture");
-  m_pictureWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-  m_pictureWidget->setFixedSize(0, 0);
-  setWidget(m_pictureWidget);
-  setWidgetResizable(false);
-  connect(m_pictureWidget, &QWidget::customContextMenuRequested, this,
-          &ServerListView::showServerMenu);
+  verticalScrollBar()->setSingleStep(20);
 
   m_serverMenu = new QMenu(this);
   m_serverMenu->setObjectName("serverMenu");
@@ -49,22 +43,115 @@ ServerListView::ServerListView(ServerTable& table, QWidget* parent)
   m_watchAction->setCheckable(true);
 }
 
-void ServerListView::redraw(const ShownList& shown, int language, const AddonFlags& addons,
-                            const DisplayOptions& options, int windowOuterWidth, DateTime now) {
-  m_pictureWidget->hide();
-  m_layout =
-      drawServerList(m_picture, m_table, shown, language, addons, options, windowOuterWidth, now);
-  m_pictureWidget->setFixedSize(m_picture.size());
-  m_pictureWidget->show();
-  m_pictureWidget->update();
+int ServerListView::scrollTop() const { return verticalScrollBar()->value(); }
+
+QSize ServerListView::partSize() const {
+  // Worked out rather than read from the viewport, which a hidden window
+  // does not lay out: the area inside the frame, less the scroll bar when
+  // the list is taller than that.
+  QSize size = maximumViewportSize();
+  if (m_snapshot.height > size.height()) size.rwidth() -= verticalScrollBar()->sizeHint().width();
+  return size.expandedTo(QSize(0, 0));
+}
+
+qreal ServerListView::pixelRatio() const { return viewport()->devicePixelRatioF(); }
+
+bool ServerListView::redraw(const ShownList& shown, int language, const AddonFlags& addons,
+                            const DisplayOptions& options, DateTime now) {
+  bool changed = true;
+  if (!m_haveSnapshot) {
+    m_snapshot = snapshotList(m_table, shown, language, addons, options, now);
+    m_haveSnapshot = true;
+  } else {
+    changed = refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
+  }
+  // Nothing shown changed: the picture in view stays as it is.
+  if (!changed && !m_picture.isNull()) return false;
+  fitScrollBar();
+  drawWhole();
+  viewport()->update();
+  return true;
+}
+
+void ServerListView::fitScrollBar() {
+  // A shorter list may move the scroll position; the whole part is drawn
+  // after this anyway.
+  m_fitting = true;
+  QScrollBar* bar = verticalScrollBar();
+  const int height = partSize().height();
+  bar->setPageStep(std::max(1, height));
+  bar->setRange(0, std::max(0, m_snapshot.height - height));
+  m_fitting = false;
+}
+
+void ServerListView::drawWhole() {
+  m_pictureTop = scrollTop();
+  drawListPart(m_picture, m_snapshot, m_pictureTop, partSize(), pixelRatio());
+  ++m_wholeDrawings;
+}
+
+void ServerListView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  // The part in view takes the new size at once, drawn from what the last
+  // redraw took from the table; the table is not read again.
+  if (!m_haveSnapshot) return;
+  fitScrollBar();
+  drawWhole();
+  viewport()->update();
+}
+
+void ServerListView::scrollContentsBy(int, int) {
+  if (m_fitting || !m_haveSnapshot) return;
+  const int top = scrollTop();
+  const int shift = top - m_pictureTop;  // > 0: the list moved up, a strip shows below
+  if (shift == 0) return;
+  const QSize size = partSize();
+  const qreal ratio = pixelRatio();
+  const bool wholeRatio = ratio == std::round(ratio);
+  if (m_picture.isNull() || !wholeRatio || std::abs(shift) >= size.height() ||
+      m_picture.size() != size * ratio) {
+    drawWhole();
+    viewport()->update();
+    return;
+  }
+  // What stays in view moves within the picture; only the strip that comes
+  // into view is drawn.
+  const int r = static_cast<int>(ratio);
+  const int rows = std::abs(shift) * r;
+  const qsizetype line = m_picture.bytesPerLine();
+  const int kept = m_picture.height() - rows;
+  uchar* bits = m_picture.bits();
+  if (shift > 0)
+    std::memmove(bits, bits + rows * line, static_cast<size_t>(kept * line));
+  else
+    std::memmove(bits + rows * line, bits, static_cast<size_t>(kept * line));
+  const int stripTop = shift > 0 ? top + size.height() - shift : top;
+  drawListPart(m_strip, m_snapshot, stripTop, QSize(size.width(), std::abs(shift)), ratio);
+  const int at = shift > 0 ? kept : 0;
+  for (int y = 0; y < m_strip.height(); ++y)
+    std::memcpy(m_picture.scanLine(at + y), m_strip.constScanLine(y), static_cast<size_t>(line));
+  m_pictureTop = top;
+  ++m_stripDrawings;
+  viewport()->scroll(0, -shift);
+}
+
+void ServerListView::paintEvent(QPaintEvent* event) {
+  if (m_picture.isNull()) return;
+  QPainter painter(viewport());
+  painter.setClipRegion(event->region());
+  painter.drawImage(QPointF(0, 0), m_picture);
+}
+
+void ServerListView::contextMenuEvent(QContextMenuEvent* event) {
+  showServerMenu(event->pos() + QPoint(0, scrollTop()));
 }
 
 void ServerListView::showServerMenu(const QPoint& pos) {
   m_joinAction->setEnabled(true);
   m_watchAction->setEnabled(true);
-  // The band under the mouse in the picture as it was last drawn; the help
+  // The band under the mouse in the list as it was last drawn; the help
   // page has none.
-  const ServerRef hit = serverAt(m_layout, pos.y());
+  const ServerRef hit = m_snapshot.view.help ? ServerRef() : serverAt(m_snapshot.layout, pos.y());
   if (!hit) return;
 
   // A host name is the server's own text: no accelerator, no markup.

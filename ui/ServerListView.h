@@ -1,8 +1,9 @@
 #pragma once
-// The server list view: a scroll area over the list picture, and the
-// server menu that a right-click on a band opens.
+// The server list view: a vertically scrolling viewport onto the list, and
+// the server menu that a right-click on a band opens. Only the part of the
+// list in view is ever drawn, into a picture the viewport's size.
+#include <QAbstractScrollArea>
 #include <QImage>
-#include <QScrollArea>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -14,34 +15,37 @@
 class QAction;
 class QMenu;
 
-// The list picture's widget: it paints the view's picture where it is
-// exposed, with no copy of its own.
-class ServerListPicture : public QWidget {
- public:
-  explicit ServerListPicture(const QImage& picture, QWidget* parent = nullptr)
-      : QWidget(parent), m_picture(picture) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  const QImage& m_picture;
-};
-
-class ServerListView : public QScrollArea {
+class ServerListView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   ServerListView(ServerTable& table, QWidget* parent = nullptr);
 
-  // Draws the list again from the table and keeps where its bands lie.
-  void redraw(const ShownList& shown, int language, const AddonFlags& addons,
-              const DisplayOptions& options, int windowOuterWidth, DateTime now);
-  const QImage& picture() const { return m_picture; }
-  const ListLayout& layout() const { return m_layout; }
+  // Takes what is shown from the table again and draws the part in view
+  // when it changed. Returns whether it drew.
+  bool redraw(const ShownList& shown, int language, const AddonFlags& addons,
+              const DisplayOptions& options, DateTime now);
+  // The moment after which a record shown turns Outdated and so changes its
+  // look with no reply; infinite when none will.
+  DateTime nextChangeByTime() const { return m_snapshot.nextStateChange; }
 
-  // Opens the server menu for the band under `pos` (picture coordinates), if
-  // there is one, and makes its server the selection.
+  // The part of the list in view, as drawn: the viewport's size times its
+  // device pixel ratio, Format_RGB32; a null image before the first redraw.
+  const QImage& picture() const { return m_picture; }
+  // Where the list's row 0 lies above the viewport's top: the scroll position.
+  int scrollTop() const;
+  // The height of the whole list (or of the help page), in list pixels.
+  int listHeight() const { return m_snapshot.height; }
+  // Where each shown record's band lies in the list, from the last redraw.
+  const ListLayout& layout() const { return m_snapshot.layout; }
+  // How many times the part in view was drawn whole, and strips drawn
+  // after a scroll; tests and benchmarks read them.
+  int wholeDrawings() const { return m_wholeDrawings; }
+  int stripDrawings() const { return m_stripDrawings; }
+
+  // Opens the server menu for the band under `pos` (list coordinates: the
+  // viewport's point plus the scroll position), if there is one, and makes
+  // its server the selection.
   void showServerMenu(const QPoint& pos);
   // The server the menu was last opened on; kept until the next hit.
   const ServerRef& selectedServer() const { return m_selectedServer; }
@@ -58,11 +62,30 @@ class ServerListView : public QScrollArea {
   // Tests set it to see where the menu would open without showing it.
   std::function<void(const QPoint&)> popupMenuAt;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
  private:
+  // The viewport's size in device-independent pixels, and its ratio.
+  QSize partSize() const;
+  qreal pixelRatio() const;
+  // Fits the scroll bar to the list and the viewport.
+  void fitScrollBar();
+  // Draws the whole part in view from the snapshot, with no table access.
+  void drawWhole();
+
   ServerTable& m_table;
+  ListSnapshot m_snapshot;
+  bool m_haveSnapshot = false;
   QImage m_picture;
-  ListLayout m_layout;
-  ServerListPicture* m_pictureWidget;
+  QImage m_strip;
+  int m_pictureTop = 0;  // the list row at the picture's top
+  bool m_fitting = false;
+  int m_wholeDrawings = 0;
+  int m_stripDrawings = 0;
   QMenu* m_serverMenu;
   QAction* m_serverNameAction;
   QAction* m_serverAddressAction;

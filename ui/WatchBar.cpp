@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int ButtonGap = 7;
+constexpr int RowHeight = 33;  // a 25-pixel button and 8 pixels below it
+constexpr int PanelHeight = 41;
 
 }  // namespace
 
@@ -35,22 +37,31 @@ WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
 }
 
 void WatchBar::addWatch(uint32_t address) {
-  const auto guard = m_table.lock();
-  if (m_table.watchIndexOf(address) != -1) throw std::runtime_error("Attempt to add a watch twice");
-  const ServerRef current = m_table.find(address);
-  if (!current) throw std::runtime_error("Attempt to add an invalid watch");
+  {
+    const auto guard = m_table.lock();
+    if (m_table.watchIndexOf(address) != -1)
+      throw std::runtime_error("Attempt to add a watch twice");
+    const ServerRef current = m_table.find(address);
+    if (!current) throw std::runtime_error("Attempt to add an invalid watch");
 
-  addButton(address, current);
-  m_table.watches().push_back({address, {current}});
+    addButton(address, current);
+    m_table.watches().push_back({address, {current}});
+  }
+  arrange(m_right);
+  emit buttonsChanged();
 }
 
 void WatchBar::restoreWatch(uint32_t address) {
-  const auto guard = m_table.lock();
-  if (m_table.watchIndexOf(address) != -1) return;
-  const ServerRef current = m_table.find(address);
-  addButton(address, current);
-  m_table.watches().push_back(
-      {address, current ? std::vector<ServerRef>{current} : std::vector<ServerRef>{}});
+  {
+    const auto guard = m_table.lock();
+    if (m_table.watchIndexOf(address) != -1) return;
+    const ServerRef current = m_table.find(address);
+    addButton(address, current);
+    m_table.watches().push_back(
+        {address, current ? std::vector<ServerRef>{current} : std::vector<ServerRef>{}});
+  }
+  arrange(m_right);
+  emit buttonsChanged();
 }
 
 void WatchBar::addButton(uint32_t address, const ServerRef& current) {
@@ -62,8 +73,7 @@ void WatchBar::addButton(uint32_t address, const ServerRef& current) {
                        fromWindows1252(current->HostName).toHtmlEscaped() + "</p>");
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setCheckable(true);
-  button->setGeometry(buttonLeft(static_cast<int>(m_buttons.size())), m_template->y(),
-                      m_template->width(), m_template->height());
+  button->resize(m_template->size());
   button->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(button, &QToolButton::customContextMenuRequested, this,
           [this, address, button](const QPoint& at) {
@@ -92,8 +102,8 @@ void WatchBar::removeWatch(uint32_t address) {
   m_viewGroup->removeButton(button);
   delete button;
   m_buttons.erase(entry);
-  for (size_t k = 0; k < m_buttons.size(); ++k)
-    m_buttons[k].button->move(buttonLeft(static_cast<int>(k)), m_template->y());
+  arrange(m_right);
+  emit buttonsChanged();
 }
 
 void WatchBar::showButtonMenu(uint32_t address, const QPoint& at) {
@@ -122,6 +132,20 @@ std::vector<QToolButton*> WatchBar::buttons() const {
   return result;
 }
 
-int WatchBar::buttonLeft(int k) const {
-  return m_template->x() + k * (m_template->width() + ButtonGap);
+int WatchBar::arrange(int right) {
+  m_right = right;
+  const int left = m_template->x();
+  const int step = m_template->width() + ButtonGap;
+  int x = left, row = 0;
+  for (const WatchButton& b : m_buttons) {
+    // The first button of a row stays even where the row is too narrow.
+    if (x != left && x + m_template->width() > right) {
+      x = left;
+      ++row;
+    }
+    b.button->move(x, m_template->y() + row * RowHeight);
+    x += step;
+  }
+  m_panelHeight = PanelHeight + row * RowHeight;
+  return m_panelHeight;
 }

@@ -45,6 +45,14 @@ class WatchBar : public QObject {
   std::vector<QToolButton*> buttons() const;
   QToolButton* buttonTemplate() const { return m_template; }
 
+  // Lays the buttons out from the template's place rightwards, 7 pixels
+  // apart; a button that would pass `right` starts a new row under the
+  // first, 33 pixels lower. Returns the height the panel needs to hold
+  // them all: the designed 41 for one row.
+  int arrange(int right);
+  // The panel height the buttons need at the last `arrange`.
+  int panelHeight() const { return m_panelHeight; }
+
   // A watch button's right-click: a menu with "History...", opened at a
   // screen position. Unset, popupMenuAt pops it up for real; tests set it to
   // see that it would open without showing it.
@@ -55,6 +63,8 @@ class WatchBar : public QObject {
  signals:
   // The watch being shown is about to go, its button still down.
   void shownWatchRemoved();
+  // A button came or went: the rows may have changed.
+  void buttonsChanged();
   // "History..." was chosen on the button of this watch.
   void historyRequested(uint32_t address);
 
@@ -67,14 +77,14 @@ class WatchBar : public QObject {
   // Puts a button for the watch at the end of the bar; the caller holds
   // the table's lock. `current` is the server's record, if heard from.
   void addButton(uint32_t address, const ServerRef& current);
-  // Left edge of the k-th button: after the template, 7 pixels apart.
-  int buttonLeft(int k) const;
 
   ServerTable& m_table;
   QWidget* m_panel;
   QButtonGroup* m_viewGroup;
   QToolButton* m_template;
   std::vector<WatchButton> m_buttons;
+  int m_right = 713;  // the designed window: up to the "Servers" button
+  int m_panelHeight = 41;
   QMenu* m_buttonMenu;
   QAction* m_historyAction;
   uint32_t m_menuAddress = 0;  // the watch the menu was last opened on

@@ -1,7 +1,9 @@
 #include "view/Icons.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 const IconRect IconTable[IconCount] = {
@@ -86,13 +88,52 @@ const QImage& iconSheet() {
   return sheet;
 }
 
+namespace {
+
+// The sheet at a device pixel ratio: nearest-neighbour at whole ratios, so
+// every sheet pixel becomes a crisp square; smooth at fractional ones, where
+// a square would be 1 or 2 device pixels wide by turns. The last ratio asked
+// for is kept (the GUI thread draws every picture).
+const QImage& scaledSheet(qreal ratio) {
+  static qreal keptRatio = 0;
+  static QImage kept;
+  if (ratio != keptRatio) {
+    const int side = static_cast<int>(std::lround(IconSheetSize * ratio));
+    const bool whole = std::abs(ratio - std::round(ratio)) < 1e-9;
+    kept = iconSheet()
+               .scaled(side, side, Qt::IgnoreAspectRatio,
+                       whole ? Qt::FastTransformation : Qt::SmoothTransformation)
+               .convertToFormat(QImage::Format_RGB32);
+    keptRatio = ratio;
+  }
+  return kept;
+}
+
+int64_t toDevice(int64_t logical, qreal ratio) { return std::llround(double(logical) * ratio); }
+
+}  // namespace
+
 void drawIcon(QImage& picture, int X, int Y, int Index) {
   if (Index < 0 || Index >= IconCount) return;
   assert(picture.depth() == 32);
   const IconRect& icon = IconTable[Index];
+  const qreal ratio = picture.devicePixelRatio();
   // 64-bit so that positions near the int range cannot overflow the clip sums.
   int64_t x = X, y = Y, width = icon.width, height = icon.height;
   int64_t left = icon.left, top = icon.top;
+  if (ratio != 1.0) {
+    // Edges are rounded to device pixels on both sides alike, so icons that
+    // meet in logical pixels meet on the device too.
+    width = toDevice(x + width, ratio) - toDevice(x, ratio);
+    height = toDevice(y + height, ratio) - toDevice(y, ratio);
+    x = toDevice(x, ratio);
+    y = toDevice(y, ratio);
+    left = toDevice(left, ratio);
+    top = toDevice(top, ratio);
+  }
+  const QImage& sheet = ratio != 1.0 ? scaledSheet(ratio) : iconSheet();
+  width = std::min(width, sheet.width() - left);
+  height = std::min(height, sheet.height() - top);
   if (x < 0) {
     left -= x;
     width += x;
@@ -110,7 +151,6 @@ void drawIcon(QImage& picture, int X, int Y, int Index) {
   if (y + height > picture.height()) height = picture.height() - y;
   if (height <= 0) return;
 
-  const QImage& sheet = iconSheet();
   uchar* bits = picture.bits();
   const qsizetype line = picture.bytesPerLine();
   for (int64_t r = 0; r < height; ++r) {

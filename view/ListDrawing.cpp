@@ -383,6 +383,9 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
   if (picture.isNull()) return;
   picture.setDotsPerMeterX(PictureDotsPerMeter);
   picture.setDotsPerMeterY(PictureDotsPerMeter);
+  // Painters on the picture then work in device-independent pixels and put
+  // text down at the device's resolution; drawIcon scales to the ratio.
+  picture.setDevicePixelRatio(devicePixelRatio);
   picture.fill(Qt::black);
 
   if (snapshot.view.help) {

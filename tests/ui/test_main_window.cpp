@@ -20,6 +20,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
+#include "view/HelpPage.h"
 
 namespace {
 
@@ -163,13 +164,23 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
   // Still usable: the first tick draws the empty list, Help draws the page.
   window->redrawIfDirty();
   EXPECT_FALSE(window->serverTable().redrawRequested());
+  EXPECT_EQ(window->listView()->listHeight(), 0);
   const QImage& picture = window->listView()->picture();
-  EXPECT_TRUE(picture.isNull() || picture.height() == 0);
+  EXPECT_EQ(picture.size(), QSize(785, 460));
+  EXPECT_EQ(picture.pixel(400, 200), qRgb(0, 0, 0));
   child<QToolButton>(window.get(), "helpButton")->click();
   EXPECT_TRUE(window->serverTable().redrawRequested());
   window->redrawIfDirty();
-  EXPECT_EQ(window->listView()->picture().size(), QSize(800, 610));
-  EXPECT_EQ(child<QWidget>(window.get(), "serverListPicture")->size(), QSize(800, 610));
+  // The page is taller than the list's 460 rows: the part in view is drawn,
+  // beside the scroll bar.
+  const QImage& part = window->listView()->picture();
+  EXPECT_EQ(part.height(), 460);
+  EXPECT_GT(part.width(), 763);
+  EXPECT_LT(part.width(), 785);
+  EXPECT_EQ(window->listView()->listHeight(), 610);
+  QImage page;
+  showHelp(page);
+  EXPECT_TRUE(part == page.copy(0, 0, part.width(), 460));
 }
 
 TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
