@@ -2,6 +2,7 @@
 // a typical Giants reply published into a table of 100 servers, and the same
 // reply while its address is watched.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
 #include <cstring>
@@ -108,7 +109,8 @@ BENCHMARK(BM_GiantsReplyWatched);
 
 // A flood of forged source addresses: the cost per reply stays flat as the
 // count grows, because a reply finds its entry by address and the table
-// stops at its bound.
+// stops at its bound; so does the heap the table holds (table_bytes, from
+// malloc's own count, taken while the last table still stands).
 void BM_DistinctAddresses(benchmark::State& state) {
   const auto count = static_cast<uint32_t>(state.range(0));
   std::vector<std::vector<uint8_t>> frames;
@@ -118,16 +120,25 @@ void BM_DistinctAddresses(benchmark::State& state) {
                                {10, static_cast<uint8_t>(i >> 16), static_cast<uint8_t>(i >> 8),
                                 static_cast<uint8_t>(i)}));
   size_t servers = 0;
+  double tableBytes = 0;
   for (auto _ : state) {
+    const size_t before = mallinfo2().uordblks;
     ServerTable table;
     for (const auto& f : frames) table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
+    tableBytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
     const auto guard = table.lock();
     servers = table.servers().size();
   }
   state.SetItemsProcessed(state.iterations() * count);
   state.counters["servers"] = static_cast<double>(servers);
+  state.counters["table_bytes"] = tableBytes;
 }
-BENCHMARK(BM_DistinctAddresses)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctAddresses)
+    ->Arg(1000)
+    ->Arg(4096)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

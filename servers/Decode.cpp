@@ -24,7 +24,7 @@ int hexDigit(char c) {
 
 // A non-numeric value leaves the field as it was. Values are converted only
 // where a number is wanted: most of a reply is names.
-void setIfNumeric(int32_t& field, std::string_view value) {
+[[gnu::always_inline]] inline void setIfNumeric(int32_t& field, std::string_view value) {
   int32_t number;
   if (textToIntQuick(value, number)) field = number;
 }
@@ -62,7 +62,7 @@ struct LastSlot {
 
 PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& last);
 
-bool decodePlayerKey(std::string_view key, size_t underscore, PlayerField field,
+[[gnu::always_inline]] inline bool decodePlayerKey(std::string_view key, size_t underscore, PlayerField field,
                      std::string_view value, ServerReply& record, LastSlot& last) {
   const std::string_view indexText = key.substr(underscore + 1);
   // Index texts are a digit or two: compared here, not through memcmp.
@@ -121,7 +121,7 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
 
 // The field of a key that starts with one of the player prefixes and its
 // underscore, with the underscore's place; None for any other key.
-PlayerField playerPrefixOf(std::string_view key, size_t& underscore) {
+[[gnu::always_inline]] inline PlayerField playerPrefixOf(std::string_view key, size_t& underscore) {
   auto starts = [&](std::string_view prefix) {
     if (!key.starts_with(prefix)) return false;
     underscore = prefix.size() - 1;

@@ -1,6 +1,7 @@
 #include "text/TextTable.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 // Accented letters are written as Windows-1252 escapes; a string break
 // follows an escape wherever the next letter could be read as a hex digit.
@@ -125,21 +126,49 @@ int scanTextRow(std::string_view prefix, std::string_view text) {
 class GroupIndex {
  public:
   explicit GroupIndex(std::string_view prefix) : m_prefix(prefix) {
+    size_t cells = 0;
+    for (const TextRow& row : TextTable)
+      if (row[0].starts_with(prefix)) cells += row.size();
+    // Open addressing at most half full: a lookup probes a slot or two.
+    size_t capacity = 16;
+    while (capacity < 2 * cells) capacity *= 2;
+    m_slots.resize(capacity);
+    m_mask = capacity - 1;
     for (int row = 0; row < TextRows; ++row) {
       const TextRow& cells = TextTable[row];
       if (!cells[0].starts_with(prefix)) continue;
-      for (std::string_view cell : cells) m_rows.try_emplace(cell, row);
+      for (std::string_view cell : cells) {
+        // A cell already entered keeps its first row.
+        size_t i = hashOf(cell) & m_mask;
+        while (m_slots[i].row >= 0 && m_slots[i].text != cell) i = (i + 1) & m_mask;
+        if (m_slots[i].row < 0) m_slots[i] = {cell, row};
+      }
     }
   }
   std::string_view prefix() const { return m_prefix; }
   int find(std::string_view text) const {
-    const auto it = m_rows.find(text);
-    return it == m_rows.end() ? -1 : it->second;
+    for (size_t i = hashOf(text) & m_mask;; i = (i + 1) & m_mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.row < 0) return -1;
+      if (slot.text.size() == text.size() && slot.text == text) return slot.row;
+    }
   }
 
  private:
+  struct Slot {
+    std::string_view text;
+    int row = -1;
+  };
+  // FNV-1a: the texts are short, and this is cheaper than the library's hash.
+  static size_t hashOf(std::string_view text) {
+    uint32_t h = 2166136261u;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
+
   std::string_view m_prefix;
-  std::unordered_map<std::string_view, int> m_rows;
+  std::vector<Slot> m_slots;
+  size_t m_mask = 0;
 };
 
 // The prefixes that the classification and the drawing use.
