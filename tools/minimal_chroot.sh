@@ -15,6 +15,9 @@ mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 command -v debootstrap >/dev/null || { echo "needs debootstrap: apt-get install debootstrap" >&2; exit 1; }
 
 target=${1:-$(mktemp -d /var/tmp/vantorel-minbase.XXXXXX)}
+# mktemp makes the folder 0700; it becomes the chroot's /, which every user
+# must be able to enter.
+chmod 755 "$target"
 cleanup() {
   for m in dev/pts dev proc; do mountpoint -q "$target/$m" && umount "$target/$m"; done
   rm -rf --one-file-system "$target"
