@@ -8,10 +8,12 @@
 // It stops on SIGTERM, SIGINT, SIGHUP and SIGPIPE and when its standard
 // output closes. A failed open prints what failed and libpcap's reason on
 // standard error and exits with status 1; an adapter that goes away ends it
-// with status 3.
+// with status 3. Whenever the kernel's count of dropped frames grows it
+// says so on standard error: "vantorel-capture: kernel drops N".
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,14 +98,27 @@ int main(int argc, char** argv) {
   if (!writeStreamHeader(session->linkType(), session->snapLength())) return HelperExitStopped;
   session->watchDescriptor(STDOUT_FILENO);
 
+  // The kernel's drop count goes to standard error whenever it grows (the
+  // program shows it with -v): "vantorel-capture: kernel drops N".
+  uint64_t dropsTold = 0;
+  const auto tellDrops = [&] {
+    const uint64_t drops = session->kernelDrops();
+    if (drops == dropsTold) return;
+    dropsTold = drops;
+    std::fprintf(stderr, "vantorel-capture: kernel drops %llu\n",
+                 static_cast<unsigned long long>(drops));
+  };
   Writer writer;
   while (session->end() == CaptureEnd::Running) {
     const int n = session->receive(writer);
     if (n > 0 && std::fflush(stdout) != 0) writer.failed = true;
     if (writer.failed) break;  // the reader went away
+    tellDrops();
     if (n < 0 && session->end() == CaptureEnd::Running) session->pauseFor(100);
   }
   Running = nullptr;
+  session->refreshStats();
+  tellDrops();
   switch (session->end()) {
     case CaptureEnd::AdapterGone:
       report("Adapter \"" + name + "\" is gone", session->endText());

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (line->listAdapters) return listAdapters();
-  if (line->Json) {
+  if (isHeadless(*line)) {
     QtPlatform platform;
     return runHeadless(*line, platform, std::cout, std::cerr, catchQuitSignals());
   }

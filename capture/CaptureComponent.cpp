@@ -94,7 +94,7 @@ CaptureComponent::~CaptureComponent() {
   // A thread that ended by itself (a finished file, or an error from the
   // handler) still has to be joined, and its adapter closed.
   if (m_thread) stopThread();
-  m_session.reset();
+  closeSession();
 }
 
 bool CaptureComponent::refreshAdapterList(std::string& /*message*/) {
@@ -137,6 +137,7 @@ bool CaptureComponent::activate(std::string& message) {
   if (!session) return false;
   m_session = std::move(session);
   m_sessionAdapter = adapter;
+  m_kernelDrops = 0;
 
   if (!m_onFrame) {
     m_session.reset();
@@ -173,7 +174,7 @@ bool CaptureComponent::deactivate(std::string& message) {
     return false;
   }
   stopThread();
-  m_session.reset();
+  closeSession();
   return true;
 }
 
@@ -251,6 +252,14 @@ void CaptureComponent::stopThread() {
 void CaptureComponent::reapFinished() {
   if (m_thread && !m_active && m_thread->ending() != CaptureEnd::Running) {
     stopThread();
-    m_session.reset();
+    closeSession();
   }
+}
+
+void CaptureComponent::closeSession() {
+  if (!m_session) return;
+  // The helper's last words carry its final drop count.
+  m_session->endHelper();
+  m_kernelDrops = m_session->kernelDrops();
+  m_session.reset();
 }

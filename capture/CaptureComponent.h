@@ -118,6 +118,11 @@ class CaptureComponent {
   bool adapterGone() const { return m_liveEnding == CaptureEnd::AdapterGone; }
   const std::string& liveAdapter() const { return m_liveAdapter; }
   const std::string& liveReason() const { return m_liveReason; }
+  // Frames the kernel dropped in the running capture, or in the last one
+  // once it is over (see CaptureSession::kernelDrops). Any thread.
+  uint64_t kernelDrops() const {
+    return m_session ? m_session->kernelDrops() : m_kernelDrops.load();
+  }
   // libpcap's reason when the last activate failed to open an adapter;
   // empty otherwise (a capture file's message holds the reason itself).
   const std::string& lastDriverError() const { return m_driverError; }
@@ -146,6 +151,8 @@ class CaptureComponent {
   void stopThread();
   // After a capture ended by itself: frees the thread and closes the session.
   void reapFinished();
+  // Closes the session, keeping its drop count.
+  void closeSession();
 
   std::optional<CaptureSession> m_session;
   std::string m_sessionAdapter;  // the adapter of a live session; empty for a file
@@ -164,6 +171,7 @@ class CaptureComponent {
   std::string m_liveAdapter;  // written before m_liveEnding is set
   std::string m_liveReason;
   std::string m_driverError;
+  std::atomic<uint64_t> m_kernelDrops{0};  // of the last session, kept when it closes
 
   std::mutex m_syncLock;
   std::condition_variable m_syncWake;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,9 @@ struct StreamCookie {
   bool ownsFd = true;
   int stopFd = -1;
   bool stopped = false;
+  // The capture helper's session: its standard error is read while the
+  // stream waits, for the kernel drop counts the helper reports there.
+  CaptureSession::State* helper = nullptr;
 };
 
 struct CaptureSession::State {
@@ -150,7 +154,14 @@ struct CaptureSession::State {
   // The helper process and its standard error.
   pid_t helperPid = -1;
   Descriptor helperErr;
+  bool helperErrClosed = false;
   std::string helperErrText;
+  std::string helperErrLine;  // a line not ended yet
+
+  // Frames the kernel dropped (pcap_stats), read at most once a second on
+  // the capture thread; through the helper, as the helper reports them.
+  std::atomic<uint64_t> kernelDrops{0};
+  Clock::time_point statsAt{};
 
   std::vector<uint8_t> frameBuffer;  // cooked and raw frames made Ethernet-shaped
   CaptureEnd ended = CaptureEnd::Running;
@@ -176,6 +187,8 @@ struct CaptureSession::State {
     return now == 0 || now != ifindex;
   }
   void readHelperErrors();
+  void takeHelperLine(const std::string& line);
+  void sampleStats(bool now);
   int reapHelper(bool terminate);
   void finishHelper(const std::string& readError);
   bool waitUntilDue(const pcap_pkthdr& h);
@@ -190,11 +203,17 @@ ssize_t cookieRead(void* c, char* buffer, size_t size) {
   StreamCookie& s = *static_cast<StreamCookie*>(c);
   for (;;) {
     if (s.stopped) return 0;
-    pollfd fds[2] = {{s.fd, POLLIN, 0}, {s.stopFd, POLLIN, 0}};
-    const int ready = ::poll(fds, s.stopFd >= 0 ? 2 : 1, -1);
+    const int errFd =
+        s.helper && !s.helper->helperErrClosed ? s.helper->helperErr.get() : -1;
+    pollfd fds[3] = {{s.fd, POLLIN, 0}, {s.stopFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    const int ready = ::poll(fds, 3, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return -1;
+    }
+    if (fds[2].revents) {
+      s.helper->readHelperErrors();
+      if (!(fds[0].revents | fds[1].revents)) continue;
     }
     if (fds[1].revents & POLLIN) {
       s.stopped = true;
@@ -359,18 +378,55 @@ bool CaptureSession::State::shape(const pcap_pkthdr& h, const uint8_t* bytes,
   return true;
 }
 
+// What the helper says on standard error, line by line: its drop counts
+// are taken out, the rest is kept for the messages.
+const char HelperDropsPrefix[] = "vantorel-capture: kernel drops ";
+
+void CaptureSession::State::takeHelperLine(const std::string& line) {
+  if (line.rfind(HelperDropsPrefix, 0) == 0) {
+    const char* digits = line.c_str() + sizeof HelperDropsPrefix - 1;
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits, line.c_str() + line.size(), value);
+    if (ec == std::errc() && end == line.c_str() + line.size()) {
+      kernelDrops = value;
+      return;
+    }
+  }
+  if (helperErrText.size() < 65536) helperErrText += line + '\n';
+}
+
 void CaptureSession::State::readHelperErrors() {
-  if (helperErr.get() < 0) return;
+  if (helperErr.get() < 0 || helperErrClosed) return;
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(helperErr.get(), buffer, sizeof buffer);
     if (n > 0) {
-      if (helperErrText.size() < 65536) helperErrText.append(buffer, static_cast<size_t>(n));
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\n') {
+          if (helperErrLine.size() < 4096) helperErrLine += buffer[i];
+          continue;
+        }
+        takeHelperLine(helperErrLine);
+        helperErrLine.clear();
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      helperErrClosed = true;
+      if (!helperErrLine.empty()) takeHelperLine(std::exchange(helperErrLine, {}));
+    }
     break;
   }
+}
+
+void CaptureSession::State::sampleStats(bool now) {
+  if (kind != Kind::Live || !pcap) return;
+  const Clock::time_point at = Clock::now();
+  if (!now && at - statsAt < std::chrono::seconds(1)) return;
+  statsAt = at;
+  pcap_stat stats{};
+  if (pcap_stats(pcap.get(), &stats) == 0) kernelDrops = stats.ps_drop;
 }
 
 // Ends the helper (asking it with SIGTERM when terminate is set) and
@@ -438,6 +494,7 @@ int CaptureSession::State::receiveLive() {
   delivered = 0;
   const int n = pcap_dispatch(pcap.get(), -1, onPacket, reinterpret_cast<u_char*>(this));
   if (escaped) std::rethrow_exception(std::exchange(escaped, nullptr));
+  sampleStats(false);
   if (n > 0 || delivered > 0) {
     interfaceDown = false;
     return delivered;
@@ -791,6 +848,7 @@ std::optional<CaptureSession> CaptureSession::openThroughHelper(const std::strin
   }
   std::string error;
   s->pcap = openStream(*s, outRead.release(), true, error);
+  s->cookie.helper = s.get();
   if (!s->pcap) {
     const int status = s->reapHelper(false);
     const std::vector<std::string> lines = helperLines(s->helperErrText);
@@ -841,6 +899,10 @@ void CaptureSession::requestStop() {
 }
 
 void CaptureSession::watchDescriptor(int fd) { m_state->watchFd = fd; }
+
+uint64_t CaptureSession::kernelDrops() const { return m_state->kernelDrops; }
+void CaptureSession::refreshStats() { m_state->sampleStats(true); }
+void CaptureSession::endHelper() { m_state->reapHelper(true); }
 
 CaptureEnd CaptureSession::end() const { return m_state->ended; }
 const std::string& CaptureSession::endText() const { return m_state->endText; }

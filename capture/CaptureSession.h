@@ -100,6 +100,16 @@ class CaptureSession {
   // error (the helper watches its standard output so).
   void watchDescriptor(int fd);
 
+  // Frames the kernel dropped for want of room: libpcap's count for a live
+  // adapter, read at most once a second while frames come, or what the
+  // capture helper last reported; 0 for a file. Any thread.
+  uint64_t kernelDrops() const;
+  // Reads the live count now. On the thread that receives.
+  void refreshStats();
+  // Through the helper: asks it to stop and waits for it, taking what it
+  // said last (its final drop count). Once nothing receives any more.
+  void endHelper();
+
   CaptureEnd end() const;
   // What ended it: libpcap's or the helper's reason; empty for a clean end.
   const std::string& endText() const;

@@ -44,8 +44,19 @@ const Option Options[] = {
      "no window: print the server table as JSON and exit\n"
      "(after the file with -r, else after --seconds of capture)",
      &CommandLine::Json},
-    {"seconds", 0, "N", "with --json: capture live for N seconds (default 10)",
+    {"json-lines", 0, nullptr,
+     "no window: print each server record as it comes in, one JSON\n"
+     "object a line; until the end of the file with -r, else until\n"
+     "--seconds have passed or a signal ends it",
+     &CommandLine::JsonLines},
+    {"seconds", 0, "N",
+     "with --json or --json-lines: capture live for N seconds\n"
+     "(--json: 10 by default)",
      &CommandLine::Seconds},
+    {nullptr, 'v', nullptr,
+     "count frames, kernel drops, replies and servers on standard\n"
+     "error: at the end without a window, else every 10 seconds",
+     &CommandLine::Verbose},
     {"demo", 0, nullptr, "try the program without the game: a bundled sample capture",
      &CommandLine::Demo},
     {"query", 0, "HOST", "ask this game server ourselves, at HOST or HOST:PORT\n"
@@ -144,14 +155,17 @@ bool asks(const CommandLine& line) {
 bool checkConflicts(const CommandLine& line, std::string& error) {
   if (!line.Adapter.empty() && !line.CaptureFile.empty())
     error = "-i and -r exclude each other: capture on an adapter or read a file";
-  else if (line.Seconds && !line.Json)
-    error = "--seconds only applies with --json";
+  else if (line.Json && line.JsonLines)
+    error = "--json and --json-lines exclude each other: one table at the end, or a line a record";
+  else if (line.Seconds && !isHeadless(line))
+    error = "--seconds only applies with --json or --json-lines";
   else if (line.Seconds && !line.CaptureFile.empty())
     error = "--seconds applies to live capture, not to -r";
-  else if (line.Demo && (!line.Adapter.empty() || !line.CaptureFile.empty() || line.Json ||
+  else if (line.Demo && (!line.Adapter.empty() || !line.CaptureFile.empty() || isHeadless(line) ||
                          !line.GameDir.empty()))
     error =
-        "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir";
+        "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
+        "or --game-dir";
   else if (asks(line) && (!line.CaptureFile.empty() || line.Demo))
     error = "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo)"
         " does not";

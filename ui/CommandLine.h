@@ -11,6 +11,8 @@ struct CommandLine {
   bool listAdapters = false;   // -D
   std::string GameDir;         // --game-dir DIR
   bool Json = false;           // --json
+  bool JsonLines = false;      // --json-lines
+  bool Verbose = false;        // -v
   std::optional<int> Seconds;  // --seconds N
   bool Demo = false;           // --demo
   bool Help = false;           // -h, --help
@@ -26,7 +28,10 @@ struct CommandLine {
 // Seconds between two rounds of questions without --interval.
 constexpr int DefaultQueryInterval = 30;
 
-// Live capture time of a headless run without --seconds.
+// True for a run without window: --json or --json-lines.
+inline bool isHeadless(const CommandLine& line) { return line.Json || line.JsonLines; }
+
+// Live capture time of a --json run without --seconds.
 constexpr int DefaultJsonSeconds = 10;
 
 // Parses the arguments after the program name. On a mistake returns nothing

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -18,8 +19,10 @@
 #include <system_error>
 
 #include "capture/CaptureComponent.h"
+#include "servers/ServerState.h"
 #include "servers/ServerTable.h"
 #include "ui/CommunityList.h"
+#include "ui/Counts.h"
 #include "ui/Join.h"
 #include "ui/Querying.h"
 #include "ui/ServerJson.h"
@@ -194,6 +197,17 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     err << "vantorel: " << error.what() << '\n';
   }
 
+  // --json-lines: each record as the table publishes it, State judged at its
+  // own arrival, flushed at once so that a pipe sees it. The State last
+  // written is kept per server, so that the end can tell what changed since.
+  const AddonFlags addons = addonFlagsOf(install);
+  std::map<uint32_t, ServerState> stateWritten;
+  if (line.JsonLines)
+    table.setOnPublished([&](const ServerReply& record) {
+      stateWritten[record.Address] = stateOf(record, addons, record.Received);
+      out << serverToJsonLine(record, addons, record.Received) << std::flush;
+    });
+
   std::string message;
   bool started = false;
   if (capturing) {
@@ -267,8 +281,22 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
 
   {
     const auto guard = table.lock();
-    out << serversToJson(table.servers(), addonFlagsOf(install), judgedAt);
+    if (line.JsonLines) {
+      // A server whose state changed without a new reply (it fell silent and
+      // is outdated now) gets one more line, so that each server's last line
+      // tells what --json would.
+      for (const ServerRef& server : table.servers()) {
+        const auto written = stateWritten.find(server->Address);
+        if (written == stateWritten.end() ||
+            written->second != stateOf(*server, addons, judgedAt))
+          out << serverToJsonLine(*server, addons, judgedAt);
+      }
+      out << std::flush;
+    } else {
+      out << serversToJson(table.servers(), addons, judgedAt);
+    }
   }
+  if (line.Verbose) err << "vantorel: " << countsText(table.counts(), sniffer.kernelDrops()) << '\n';
   // A capture that lost its adapter prints what it had; the run fails.
   if (!liveEnd.empty()) {
     err << "vantorel: " << liveEnd << '\n';

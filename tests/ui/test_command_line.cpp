@@ -31,6 +31,13 @@ TEST(CommandLineTest, ReadsEveryOption) {
   ASSERT_TRUE(file);
   EXPECT_EQ(file->CaptureFile, "evening.pcapng");
   EXPECT_TRUE(parse({"-D"})->listAdapters);
+  const auto stream = parse({"--json-lines", "-v", "--seconds", "3"});
+  ASSERT_TRUE(stream);
+  EXPECT_TRUE(stream->JsonLines);
+  EXPECT_FALSE(stream->Json);
+  EXPECT_TRUE(stream->Verbose);
+  EXPECT_TRUE(isHeadless(*stream));
+  EXPECT_FALSE(isHeadless(*parse({"-v"})));
   EXPECT_TRUE(parse({"--demo"})->Demo);
   EXPECT_TRUE(parse({"--help"})->Help);
   EXPECT_TRUE(parse({"--version"})->Version);
@@ -133,7 +140,9 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
       {{"--game-dir"}, "option --game-dir needs a value"},
       {{"--json", "--seconds="}, "option --seconds needs a value"},
       {{"--json=yes"}, "option --json takes no value"},
-      {{"--seconds", "5"}, "--seconds only applies with --json"},
+      {{"--seconds", "5"}, "--seconds only applies with --json or --json-lines"},
+      {{"--json", "--json-lines"},
+       "--json and --json-lines exclude each other: one table at the end, or a line a record"},
       {{"--json", "--seconds", "0"},
        "--seconds needs a whole number of seconds above 0, not \"0\""},
       {{"--json", "--seconds", "ten"},
@@ -163,9 +172,11 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
        "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
        "does not"},
       {{"--demo", "--json"},
-       "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir"},
+       "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
+       "or --game-dir"},
       {{"--demo", "--game-dir", "/games/Giants"},
-       "--demo brings its own capture and game folder; it takes no -i, -r, --json or --game-dir"},
+       "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
+       "or --game-dir"},
   };
   for (const Case& c : cases) {
     std::string error;
