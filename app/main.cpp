@@ -67,13 +67,15 @@ void quitWindowOnSignals(QApplication& app) {
   });
 }
 
+// -D: numbered as -i N takes them, in the order the adapter list has.
 int listAdapters() {
-  CaptureComponent sniffer;
-  if (sniffer.adapterList().empty()) {
+  const std::vector<AdapterInfo> adapters = listCaptureAdapters();
+  if (adapters.empty()) {
     std::cerr << "vantorel: no capture adapters found\n";
     return 1;
   }
-  for (const std::string& name : sniffer.adapterList()) std::cout << name << '\n';
+  for (size_t i = 0; i < adapters.size(); ++i)
+    std::cout << adapterListLine(static_cast<int>(i + 1), adapters[i]) << '\n';
   return 0;
 }
 
@@ -151,15 +153,21 @@ int main(int argc, char** argv) {
     QtPlatform platform;
     return runHeadless(*line, platform, std::cout, std::cerr, catchQuitSignals());
   }
-  if (!line->Adapter.empty() &&
-      adapterIndexOf(CaptureComponent().adapterList(), line->Adapter) < 0) {
-    std::cerr << noSuchAdapterText(line->Adapter);
-    return 2;
+  // The window finds its adapter by name: -i N becomes the N-th's.
+  CommandLine windowLine = *line;
+  if (!line->Adapter.empty()) {
+    const CaptureComponent sniffer;
+    const int index = adapterIndexOf(sniffer.adapterList(), line->Adapter);
+    if (index < 0) {
+      std::cerr << noSuchAdapterText(line->Adapter);
+      return 2;
+    }
+    windowLine.Adapter = sniffer.adapterList()[static_cast<size_t>(index)];
   }
   if (!windowCanOpen()) {
     std::cerr << NoDisplayText;
     return 1;
   }
   warnIfNoGameFolder(line->GameDir, std::cerr);
-  return runWindow(argc, argv, *line);
+  return runWindow(argc, argv, windowLine);
 }

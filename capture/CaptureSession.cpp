@@ -183,6 +183,7 @@ struct CaptureSession::State {
     }
   }
   bool adapterGone() const {
+    if (name == AnyAdapter) return false;  // no interface of its own
     const unsigned now = if_nametoindex(name.c_str());
     return now == 0 || now != ifindex;
   }
@@ -927,7 +928,8 @@ namespace {
 
 // libpcap gives Ethernet framing (DLT_EN10MB) for the kernel link types
 // ARPHRD_ETHER and ARPHRD_LOOPBACK. Pseudo devices (any, nflog, dbus-*,
-// usbmon, ...) are no network interfaces and have no entry at all.
+// usbmon, ...) are no network interfaces and have no entry at all; "any"
+// is taken by its name.
 // The kernel is asked through a socket, which answers for this process's
 // network namespace (sysfs may show another's).
 bool hasEthernetFraming(const char* name) {
@@ -960,15 +962,23 @@ std::vector<AdapterInfo> listCaptureAdapters(std::string* error) {
     if (error) *error = err;
     return adapters;
   }
+  std::optional<AdapterInfo> any;
   for (pcap_if_t* d = all; d; d = d->next) {
-    if (hasEthernetFraming(d->name))
-      adapters.push_back({d->name, d->description ? d->description : ""});
+    AdapterInfo info{d->name, d->description ? d->description : "", d->flags};
+    if (info.name == AnyAdapter)
+      any = std::move(info);
+    else if (hasEthernetFraming(d->name))
+      adapters.push_back(std::move(info));
   }
   pcap_freealldevs(all);
+  // Last, so that the first adapter stays a real one.
+  if (any) adapters.push_back(std::move(*any));
   return adapters;
 }
 
-bool adapterPresent(const std::string& name) { return if_nametoindex(name.c_str()) != 0; }
+bool adapterPresent(const std::string& name) {
+  return name == AnyAdapter || if_nametoindex(name.c_str()) != 0;
+}
 
 void setAdapterLister(AdapterLister lister) {
   std::lock_guard<std::mutex> lock(HookLock);

@@ -129,15 +129,21 @@ class CaptureSession {
 // Link types whose frames the session hands over Ethernet-shaped.
 bool isSupportedLinkType(int linkType);
 
-// Interfaces with Ethernet framing (Ethernet, loopback), in libpcap's order.
+// The pseudo adapter that captures on every interface at once; its frames
+// are Linux cooked frames, which the session makes Ethernet-shaped.
+inline constexpr char AnyAdapter[] = "any";
+
+// Interfaces with Ethernet framing (Ethernet, loopback), in libpcap's order,
+// then AnyAdapter when libpcap offers it.
 struct AdapterInfo {
   std::string name;
   std::string description;
+  uint32_t flags = 0;  // libpcap's PCAP_IF_* bits: up, running, loopback, wireless, connection
 };
 // Empty when libpcap gives no list (error then holds its reason).
 std::vector<AdapterInfo> listCaptureAdapters(std::string* error = nullptr);
 
-// True while an interface of this name exists.
+// True while an interface of this name exists (AnyAdapter always).
 bool adapterPresent(const std::string& name);
 
 // Test hooks. Nothing in the program sets them.

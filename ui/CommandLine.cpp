@@ -1,6 +1,7 @@
 #include "ui/CommandLine.h"
 
 #include <getopt.h>
+#include <pcap/pcap.h>
 
 #include <QUrl>
 #include <algorithm>
@@ -34,10 +35,13 @@ struct Option {
 // Every option, in the order --help lists them. getopt_long does the
 // parsing: -ieth0, --seconds=5, unique abbreviations of long names, and --.
 const Option Options[] = {
-    {nullptr, 'i', "NAME", "capture on this adapter instead of the first", &CommandLine::Adapter},
+    {nullptr, 'i', "NAME",
+     "capture on this adapter instead of the first; a number N\n"
+     "picks the N-th of -D, \"any\" all of them",
+     &CommandLine::Adapter},
     {nullptr, 'r', "FILE", "read frames from a pcap/pcapng capture file\n(- for standard input)",
      &CommandLine::CaptureFile},
-    {nullptr, 'D', nullptr, "list the adapters, one per line, and exit",
+    {nullptr, 'D', nullptr, "list the adapters, numbered, with their state, and exit",
      &CommandLine::listAdapters},
     {"game-dir", 0, "DIR", "use this game folder; detection starts from it", &CommandLine::GameDir},
     {"json", 0, nullptr,
@@ -259,13 +263,61 @@ void reportCaptureFailure(const std::string& message, const std::string& driverR
   if (lacksCaptureRight(driverReason)) err << "vantorel: " << captureRightsAdvice(defaultHelperPath());
 }
 
+namespace {
+
+// A number as -i takes it: decimal digits only, at least 1; else 0.
+size_t adapterNumber(const std::string& text) {
+  size_t number = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, number);
+  return ec == std::errc() && ptr == end && !text.empty() && text[0] != '+' ? number : 0;
+}
+
+}  // namespace
+
 int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& name) {
   const auto it = std::find(adapters.begin(), adapters.end(), name);
-  return it == adapters.end() ? -1 : static_cast<int>(it - adapters.begin());
+  if (it != adapters.end()) return static_cast<int>(it - adapters.begin());
+  const size_t number = adapterNumber(name);
+  return number >= 1 && number <= adapters.size() ? static_cast<int>(number - 1) : -1;
 }
 
 std::string noSuchAdapterText(const std::string& name) {
+  if (adapterNumber(name) > 0) return "vantorel: no adapter number " + name + " (-D lists them)\n";
   return "vantorel: no adapter named \"" + name + "\" (-D lists them)\n";
+}
+
+std::string adapterListLine(int number, const AdapterInfo& adapter) {
+  std::string line = std::to_string(number) + '.' + adapter.name;
+  if (!adapter.description.empty()) line += " (" + adapter.description + ')';
+  const uint32_t flags = adapter.flags;
+  if (flags == 0) return line;
+  std::string states;
+  const auto add = [&states](const char* state) {
+    if (!states.empty()) states += ", ";
+    states += state;
+  };
+  if (flags & PCAP_IF_UP) add("Up");
+  if (flags & PCAP_IF_RUNNING) add("Running");
+  if (flags & PCAP_IF_LOOPBACK) add("Loopback");
+  if (flags & PCAP_IF_WIRELESS) add("Wireless");
+  if (states.empty()) states = "none";
+  // The connection state, in tcpdump's words; wireless adapters associate.
+  const bool wireless = flags & PCAP_IF_WIRELESS;
+  switch (flags & PCAP_IF_CONNECTION_STATUS) {
+    case PCAP_IF_CONNECTION_STATUS_UNKNOWN:
+      states += wireless ? ", Association status unknown" : ", Connection status unknown";
+      break;
+    case PCAP_IF_CONNECTION_STATUS_CONNECTED:
+      states += wireless ? ", Associated" : ", Connected";
+      break;
+    case PCAP_IF_CONNECTION_STATUS_DISCONNECTED:
+      states += wireless ? ", Not associated" : ", Disconnected";
+      break;
+    default:  // not applicable (loopback, any)
+      break;
+  }
+  return line + " [" + states + ']';
 }
 
 std::string usageText() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/CaptureSession.h"
+
 struct CommandLine {
   std::string Adapter;         // -i NAME
   std::string CaptureFile;     // -r FILE ("-" is standard input)
@@ -48,10 +50,14 @@ void warnIfNoGameFolder(const std::string& gameDir, std::ostream& err);
 void reportCaptureFailure(const std::string& message, const std::string& driverReason,
                           std::ostream& err);
 
-// Index of the adapter called `name` in the list, or -1; and the line that
-// says there is none.
+// Index of the adapter that -i names in the list, or -1: the adapter of that
+// name, else, as with tcpdump, a number N picks the N-th (counted from 1, as
+// -D numbers them). And the line that says there is none.
 int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& name);
 std::string noSuchAdapterText(const std::string& name);
+
+// One line of -D, as tcpdump prints it: "1.eth0 (description) [Up, Running]".
+std::string adapterListLine(int number, const AdapterInfo& adapter);
 
 // The text of --help.
 std::string usageText();

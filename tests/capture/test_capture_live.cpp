@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <pcap/pcap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -415,6 +416,75 @@ TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
     last = n;
     EXPECT_EQ(d.payload, flowPayload(static_cast<uint32_t>(n))) << i;
   }
+}
+
+// "any" captures on every interface with Linux cooked frames; through the
+// helper they reach the reader Ethernet-shaped, replies only.
+TEST(HelperLive, AnyGivesTheRepliesOfEveryInterfaceEthernetShaped) {
+  if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
+  std::string message, reason;
+  auto helped = CaptureSession::openThroughHelper(HelperPath, AnyAdapter, message, reason);
+  ASSERT_TRUE(helped) << message << ": " << reason;
+  EXPECT_TRUE(helped->linkType() == DLT_LINUX_SLL || helped->linkType() == DLT_LINUX_SLL2)
+      << helped->linkType();
+  Reader any(std::move(*helped));
+
+  Socket receiver(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(receiver, loopback(1, 27902)), 0);
+  Socket reply(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(reply, loopback(3, 8911)), 0);
+  Socket otherPort(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(otherPort, loopback(3, 8913)), 0);
+  constexpr uint32_t Replies = 50;
+  for (uint32_t n = 0; n < Replies; ++n) {
+    sendTo(reply, flowPayload(n), loopback(1, 27902));
+    sendTo(otherPort, flowPayload(n), loopback(1, 27902));
+  }
+  // Seen from the lo's side as it left and as it arrived, a datagram may
+  // come twice; each one comes, whole and in order, from 127.0.0.3:8911.
+  std::vector<bool> seen(Replies);
+  auto allSeen = [&] {
+    std::fill(seen.begin(), seen.end(), false);
+    for (const Frame& f : any.frames()) {
+      const Datagram d = parse(f.bytes);
+      if (!d.valid || d.sourcePort != 8911) continue;
+      const size_t at = d.payload.find("\\n\\") + 3;
+      const auto n = static_cast<uint32_t>(std::stoul(d.payload.substr(at)));
+      if (n < Replies && d.payload == flowPayload(n)) seen[n] = true;
+    }
+    return std::all_of(seen.begin(), seen.end(), [](bool b) { return b; });
+  };
+  EXPECT_TRUE(waitUntil(allSeen));
+  any.stop();
+  for (const Frame& f : any.frames()) {
+    const Datagram d = parse(f.bytes);
+    ASSERT_TRUE(d.valid) << "a frame that is no whole Ethernet-shaped datagram";
+    EXPECT_EQ(d.sourcePort, 8911);
+    EXPECT_EQ(d.source, 0x7F000003u);
+  }
+}
+
+TEST_F(ComponentLive, OffersAnyLastAndCapturesOnIt) {
+  ASSERT_TRUE(select(AnyAdapter));
+  EXPECT_EQ(m_wiretap.adapterList().back(), AnyAdapter);
+  std::string message;
+  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
+  Socket receiver(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(receiver, loopback(1, 27903)), 0);
+  Socket sender(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(sender, loopback(4, 8911)), 0);
+  sendTo(sender, flowPayload(7), loopback(1, 27903));
+  EXPECT_TRUE(waitUntil([&] { return m_got.count() >= 1; }));
+  // A silent while on "any" is no lost adapter.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_TRUE(m_wiretap.Active());
+  EXPECT_EQ(m_wiretap.liveEnding(), CaptureEnd::Running);
+  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
+  std::lock_guard<std::mutex> guard(m_got.lock);
+  ASSERT_FALSE(m_got.frames.empty());
+  const Datagram d = parse(m_got.frames[0]);
+  EXPECT_TRUE(d.valid);
+  EXPECT_EQ(d.payload, flowPayload(7));
 }
 
 TEST_F(ComponentLive, StopsOnASilentAdapterAtOnce) {

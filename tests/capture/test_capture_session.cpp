@@ -367,18 +367,33 @@ TEST(CaptureRead, MovedSessionKeepsReading) {
   EXPECT_EQ(openSessionCount(), 0);
 }
 
-TEST(AdapterList, HoldsEthernetInterfacesInLibpcapOrder) {
-  const std::vector<AdapterInfo> list = listCaptureAdapters();
+TEST(AdapterList, HoldsEthernetInterfacesInLibpcapOrderThenAny) {
+  std::vector<AdapterInfo> list = listCaptureAdapters();
   EXPECT_TRUE(
       std::any_of(list.begin(), list.end(), [](const AdapterInfo& a) { return a.name == "lo"; }));
   pcap_if_t* all = nullptr;
   char err[PCAP_ERRBUF_SIZE];
   ASSERT_EQ(pcap_findalldevs(&all, err), 0) << err;
   std::vector<std::string> order;
-  for (pcap_if_t* d = all; d; d = d->next) order.push_back(d->name);
+  uint32_t loFlags = 0;
+  for (pcap_if_t* d = all; d; d = d->next) {
+    order.push_back(d->name);
+    if (std::string(d->name) == "lo") loFlags = d->flags;
+  }
   pcap_freealldevs(all);
+  // "any" comes last, where libpcap has it, and only there.
+  if (std::find(order.begin(), order.end(), AnyAdapter) != order.end()) {
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back().name, AnyAdapter);
+    EXPECT_TRUE(adapterPresent(AnyAdapter));
+    list.pop_back();
+  }
   size_t last = 0;
   for (const AdapterInfo& adapter : list) {
+    if (adapter.name == "lo") {
+      EXPECT_EQ(adapter.flags, loFlags);
+      EXPECT_TRUE(adapter.flags & PCAP_IF_LOOPBACK);
+    }
     for (const char* pseudo : {"any", "nflog", "nfqueue", "dbus-system", "dbus-session"})
       EXPECT_NE(adapter.name, pseudo);
     const auto at = std::find(order.begin(), order.end(), adapter.name);

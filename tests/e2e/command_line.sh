@@ -29,7 +29,20 @@ status=$?
 set -e
 if [ "$status" -eq 0 ]; then
   [ -n "$adapters" ] || fail "-D succeeded without listing anything"
-  ! grep -qE '^(any|nflog|nfqueue)$' <<<"$adapters" || fail "-D lists pseudo devices: $adapters"
+  # Numbered from 1 as tcpdump numbers them: "1.eth0 (description) [Up, Running]".
+  n=0
+  while IFS= read -r entry; do
+    n=$((n + 1))
+    [[ "$entry" =~ ^$n\.[^\ ]+(\ \(.*\))?(\ \[[A-Za-z ,]+\])?$ ]] || fail "-D line $n: $entry"
+  done <<<"$adapters"
+  ! grep -qE '^[0-9]+\.(nflog|nfqueue|dbus)' <<<"$adapters" || fail "-D lists pseudo devices: $adapters"
+  # -i takes the numbers of -D; one past the end is a command line mistake.
+  set +e
+  err=$("$program" -i $((n + 1)) --json --seconds 1 2>&1 >/dev/null)
+  status=$?
+  set -e
+  [ "$status" -eq 2 ] && [ "$err" = "vantorel: no adapter number $((n + 1)) (-D lists them)" ] ||
+    fail "-i $((n + 1)) of $n adapters: status $status, $err"
 else
   [ "$status" -eq 1 ] || fail "-D exited with $status"
 fi

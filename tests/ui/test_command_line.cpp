@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pcap/pcap.h>
 
 #include "ui/CommandLine.h"
 
@@ -183,6 +184,47 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
     EXPECT_FALSE(parse(c.Args, &error)) << c.Args[0];
     EXPECT_EQ(error, c.Error) << c.Args[0];
   }
+}
+
+TEST(CommandLineTest, AnAdapterIsNamedOrNumberedAsMinusDListsIt) {
+  const std::vector<std::string> adapters = {"eth0", "2", "lo", "any"};
+  struct Case {
+    const char* given;
+    int index;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"eth0", 0}, {"lo", 2}, {"any", 3}, {"1", 0}, {"3", 2}, {"4", 3},
+           {"2", 1},  // a name goes before a number
+           {"5", -1}, {"0", -1}, {"-1", -1}, {"+1", -1}, {" 1", -1}, {"1x", -1}, {"", -1},
+           {"eth", -1}, {"99999999999999999999", -1}})
+    EXPECT_EQ(adapterIndexOf(adapters, c.given), c.index) << '"' << c.given << '"';
+  EXPECT_EQ(noSuchAdapterText("7"), "vantorel: no adapter number 7 (-D lists them)\n");
+  EXPECT_EQ(noSuchAdapterText("eth9"), "vantorel: no adapter named \"eth9\" (-D lists them)\n");
+}
+
+TEST(CommandLineTest, MinusDLinesReadAsTcpdumpsDo) {
+  struct Case {
+    AdapterInfo adapter;
+    const char* line;
+  };
+  const uint32_t upRunning = PCAP_IF_UP | PCAP_IF_RUNNING;
+  for (const Case& c : std::initializer_list<Case>{
+           {{"eth0", "", upRunning | PCAP_IF_CONNECTION_STATUS_CONNECTED},
+            "1.eth0 [Up, Running, Connected]"},
+           {{"any", "Pseudo-device that captures on all interfaces",
+             upRunning | PCAP_IF_CONNECTION_STATUS_NOT_APPLICABLE},
+            "1.any (Pseudo-device that captures on all interfaces) [Up, Running]"},
+           {{"lo", "", upRunning | PCAP_IF_LOOPBACK | PCAP_IF_CONNECTION_STATUS_NOT_APPLICABLE},
+            "1.lo [Up, Running, Loopback]"},
+           {{"wlan0", "", PCAP_IF_UP | PCAP_IF_WIRELESS | PCAP_IF_CONNECTION_STATUS_DISCONNECTED},
+            "1.wlan0 [Up, Wireless, Not associated]"},
+           {{"wlan1", "", PCAP_IF_WIRELESS}, "1.wlan1 [Wireless, Association status unknown]"},
+           {{"eth1", "second card", PCAP_IF_CONNECTION_STATUS_DISCONNECTED},
+            "1.eth1 (second card) [none, Disconnected]"},
+           {{"eth2", "", 0}, "1.eth2"},
+       })
+    EXPECT_EQ(adapterListLine(1, c.adapter), c.line);
+  EXPECT_EQ(adapterListLine(12, {"eth0", "", 0}), "12.eth0");
 }
 
 TEST(CommandLineTest, HelpNamesOptionsExitCodesAndEnvironment) {
