@@ -11,20 +11,26 @@ out=${2:-$(mktemp -d)}
 tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A network namespace, and a mount namespace so that the display's socket
+# folder is ours too: an X server in another network namespace cannot see
+# our display's abstract socket, and would take its place in /tmp/.X11-unix.
 if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
   export VANTOREL_PRIVATE_NETWORK=1
   if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n "$0" "$@"
-  elif unshare -rn true 2>/dev/null; then
-    exec unshare -rn "$0" "$@"
+    exec unshare -n -m "$0" "$@"
+  elif unshare -rnm true 2>/dev/null; then
+    exec unshare -rnm "$0" "$@"
   fi
-  echo "SKIP: no network namespace of our own (needs root or user namespaces)"
+  echo "SKIP: no network and mount namespace of our own (needs root or user namespaces)"
   exit 77
 fi
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
 done
 ip link set lo up
+mkdir -p /tmp/.X11-unix 2>/dev/null || true
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix ||
+  { echo "SKIP: cannot give the display a socket folder of its own"; exit 77; }
 mkdir -p "$out"
 
 work=$(mktemp -d)
@@ -36,8 +42,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and tells it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Xvfb picks a free number and tells it; no lock file: the display is ours.
+Xvfb -displayfd 3 -nolock -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+  2>"$work/xvfb.log" &
 pids+=($!)
 python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --bind 127.0.0.3 \
   --silent 127.0.0.4 --players 3 --ready-file "$work/ready" &
@@ -51,7 +58,7 @@ for _ in $(seq 100); do
 done
 port=$(head -n1 "$work/port")
 [ -n "$port" ] && [ -e "$work/ready" ] || fail "the fake servers did not start"
-[ -s "$work/display" ] || fail "Xvfb did not start"
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(head -n1 "$work/display")
 
 # A game folder, and settings that keep the stand-in list's address with
