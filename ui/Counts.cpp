@@ -6,6 +6,12 @@ std::string counted(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
+// What an empty list suggests: asking the servers, the community's list
+// among the ways.
+const std::string AskThemYourself =
+    "--query HOST, --servers FILE, --lan, or today's servers from the community's list: "
+    "--master, or \"Ask the community server list\" in Options.";
+
 }  // namespace
 
 std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops) {
@@ -24,9 +30,11 @@ std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
     text += "Check that " + on +
             " is the one the game traffic passes (-D lists them), that capturing is allowed "
             "(setcap on vantorel-capture), and that something is asking the servers; "
-            "or ask them yourself: --query HOST, --servers FILE, --lan or --master.";
+            "or ask them yourself: " +
+            AskThemYourself;
   else if (counts.giantsReplies == 0)
     text += "Replies come, but none from a Giants server: nothing here asks the Giants "
-            "servers. Ask them yourself: --query HOST, --servers FILE, --lan or --master.";
+            "servers. Ask them yourself: " +
+            AskThemYourself;
   return text;
 }

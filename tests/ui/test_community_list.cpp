@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "servers/ServerTable.h"
+#include "ui/Counts.h"
 #include "ui/CommunityList.h"
 
 namespace {
@@ -58,6 +59,20 @@ TEST(CommunityListTest, AFreshReplyOutranksTheListAndAStaleOneGivesWay) {
   EXPECT_TRUE(second->Listed);
   EXPECT_EQ(second->HostName, servers[1].SessionName);
   EXPECT_TRUE(table.find(servers[2].Address)->Listed);
+}
+
+// An empty list tells how to fill it, the community's list among the ways:
+// its option on the command line and its tick in the options.
+TEST(CommunityListTest, TheEmptyListNamesTheCommunityList) {
+  TrafficCounts nothing;
+  TrafficCounts otherGames;
+  otherGames.frames = 120;
+  otherGames.queryPortReplies = 4;
+  for (const TrafficCounts& counts : {nothing, otherGames}) {
+    const std::string text = nothingSeenText(counts, 0, "eth0");
+    EXPECT_NE(text.find("--master"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Ask the community server list\" in Options"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
