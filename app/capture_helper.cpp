@@ -10,6 +10,7 @@
 // standard error and exits with status 1; an adapter that goes away ends it
 // with status 3. Whenever the kernel's count of dropped frames grows it
 // says so on standard error: "vantorel-capture: kernel drops N".
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -95,6 +96,10 @@ int main(int argc, char** argv) {
 
   static char buffer[1 << 20];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  // A pipe as large as an unprivileged process may have (1 MB unless the
+  // system says otherwise) holds frames while the reader is busy, so that
+  // the kernel's buffer need not; on a file or a terminal this fails.
+  ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
   if (!writeStreamHeader(session->linkType(), session->snapLength())) return HelperExitStopped;
   session->watchDescriptor(STDOUT_FILENO);
 

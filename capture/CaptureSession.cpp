@@ -706,7 +706,7 @@ std::optional<CaptureSession> CaptureSession::openAdapter(const std::string& nam
   pcap_set_timeout(p, CaptureKernelBlockTimeoutMs);
   if (scripted(CaptureStep::SetBuffer))
     return fail("Not enough memory to allocate Driver buffer", "scripted failure");
-  if (pcap_set_buffer_size(p, CaptureKernelBufferSize) != 0)
+  if (pcap_set_buffer_size(p, options.bufferSize) != 0)
     return fail("Not enough memory to allocate Driver buffer", pcap_geterr(p));
   if (scripted(CaptureStep::Activate)) return fail(openFailure, "scripted failure");
   const int status = pcap_activate(p);

@@ -55,6 +55,7 @@ struct LiveOptions {
   bool promiscuous = true;
   std::string filter;      // a kernel filter (pcap syntax); empty takes everything
   bool rawFrames = false;  // hand frames over as captured, not Ethernet-shaped
+  int bufferSize = CaptureKernelBufferSize;  // the kernel's buffer, in bytes
 };
 
 class CaptureSession {
