@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # ThreadSanitizer check of the capture component: its start, stop and
 # destroy tests (the Wiretap* cases of test_capture, and the session's stop
-# and move) in a build made with
-# -fsanitize=thread, stopping at the first report.
+# and move; as root also the live ones through the capture helper) in a
+# build made with -fsanitize=thread, stopping at the first report.
 #
 #   tools/tsan.sh [BUILD_DIR]      (default: build-tsan beside this folder)
 #
@@ -20,4 +20,10 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target test_capture -j "$(nproc)"
 
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"
-exec "$build/tests/test_capture" --gtest_filter='Wiretap*:CaptureRead.StopWakesAReceiveAtOnce:CaptureRead.MovedSessionKeepsReading' "${@:2}"
+"$build/tests/test_capture" --gtest_filter='Wiretap*:CaptureRead.StopWakesAReceiveAtOnce:CaptureRead.MovedSessionKeepsReading' "${@:2}"
+# The same through the capture helper on lo and on a veth that vanishes, in
+# a network namespace of their own; skipped (status 77) without root.
+status=0
+"$root/tests/e2e/in_netns.sh" "$build/tests/test_capture" \
+  --gtest_filter='ComponentLive.*:SessionLive.*' "${@:2}" || status=$?
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || exit "$status"
