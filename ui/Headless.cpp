@@ -7,9 +7,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -82,17 +85,10 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
 
 // Reads the community server list once, showing its servers in `table`;
 // a failure is one line on `err` and no servers. Returns the byte of a stop
-// that came first (its signal's number), else 0.
+// that came first (its signal's number), else 0. Needs an application
+// object.
 int readCommunityList(const std::string& url, ServerTable& table, int stopFd,
                       std::vector<ListedServer>& servers, std::ostream& err) {
-  // Qt Network needs an event loop, and that needs an application object.
-  std::unique_ptr<QCoreApplication> app;
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "vantorel";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
   MasterListClient client(QUrl(QString::fromStdString(url)));
   QEventLoop loop;
   int stoppedBy = 0;
@@ -116,6 +112,43 @@ int readCommunityList(const std::string& url, ServerTable& table, int stopFd,
   return stoppedBy;
 }
 
+// Reads the community server list again every `interval` on a thread of
+// its own while a headless run waits for its end; each list read is handed
+// to `onList` there, each problem to `onProblem`. Ends when destroyed.
+class ListRereader : public QThread {
+ public:
+  ListRereader(QUrl url, std::chrono::milliseconds interval,
+               std::function<void(const std::vector<ListedServer>&)> onList,
+               std::function<void(const QString&)> onProblem)
+      : m_url(std::move(url)),
+        m_interval(interval),
+        m_onList(std::move(onList)),
+        m_onProblem(std::move(onProblem)) {
+    start();
+  }
+  ~ListRereader() override {
+    quit();
+    wait();
+  }
+
+ protected:
+  void run() override {
+    MasterListClient client(m_url);
+    QObject::connect(&client, &MasterListClient::listRead, [&] { m_onList(client.servers()); });
+    QObject::connect(&client, &MasterListClient::problem, m_onProblem);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &client, &MasterListClient::fetch);
+    timer.start(m_interval);
+    exec();
+  }
+
+ private:
+  QUrl m_url;
+  std::chrono::milliseconds m_interval;
+  std::function<void(const std::vector<ListedServer>&)> m_onList;
+  std::function<void(const QString&)> m_onProblem;
+};
+
 }  // namespace
 
 int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out, std::ostream& err,
@@ -138,9 +171,18 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     return 2;
   }
   ServerTable table;
-  // The community's list, read once at the start: its servers are shown
-  // from its data until they answer, and asked after the user's own.
+  // The community's list, read at the start: its servers are shown from its
+  // data until they answer, and asked after the user's own. Qt Network
+  // needs an application object.
+  std::unique_ptr<QCoreApplication> app;
+  const std::vector<QueryTarget> ownTargets = targets;
   if (line.Master) {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "vantorel";
+      static char* argv[] = {name, nullptr};
+      app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     std::vector<ListedServer> listed;
     if (const int stoppedBy = readCommunityList(*line.Master, table, stopFd, listed, err)) {
       const auto guard = table.lock();
@@ -149,7 +191,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     }
     targets = joinTargets(targets, listedTargets(listed));
   }
-  const bool asking = !targets.empty() || line.Lan;
+  // A run of some length asks every list it reads, so it asks from the
+  // start even when the first list named nobody.
+  const bool asking = !targets.empty() || line.Lan || (line.Master && !line.Once);
   // Asking alone needs no capture; -i listens beside it.
   const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
   GameInstall install;
@@ -250,6 +294,22 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     }
   }
 
+  // A run of some length reads the list again every --interval.
+  std::unique_ptr<ListRereader> rereader;
+  if (line.Master && !line.Once && session) {
+    rereader = std::make_unique<ListRereader>(
+        QUrl(QString::fromStdString(*line.Master)),
+        std::chrono::seconds(line.Interval.value_or(DefaultQueryInterval)),
+        [&](const std::vector<ListedServer>& servers) {
+          publishListedServers(table, servers, currentDateTime());
+          session->setTargets(joinTargets(ownTargets, listedTargets(servers)));
+        },
+        [&err, &errLock](const QString& text) {
+          const std::lock_guard<std::mutex> guard(errLock);
+          err << "vantorel: " << text.toStdString() << '\n';
+        });
+  }
+
   int stoppedBy = 0;
   if (line.Once) {
     // A list that named nobody leaves nothing to wait for.
@@ -264,6 +324,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
                                           line.Seconds.value_or(DefaultJsonSeconds))));
     if (!stoppedBy && session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
   }
+  // The list is read no more before the questions end.
+  rereader.reset();
   // A stop in the middle of a round says how far it came.
   if (session) session->stop();
   if (started) sniffer.deactivate(message);

@@ -11,6 +11,8 @@ Serves the JSON files of a folder and a few misbehaving answers on
   /huge               20 MB with a Content-Length
   /huge-unsized       20 MB without one, ended by closing the connection
   /silent             accepts and never answers
+  /sequence/A,B,...   the folder's A on the first request, B on the second,
+                      and so on; the last one from then on
 
 Usage: master_list_server.py FOLDER [PORT]
 """
@@ -26,6 +28,8 @@ HUGE = b"[" + ENTRY * (20 * 1024 * 1024 // len(ENTRY)) + b"{}]"
 
 class Handler(http.server.BaseHTTPRequestHandler):
     folder = "."
+    requests = {}  # path -> how many times it was asked
+    lock = threading.Lock()
 
     def log_message(self, *args):
         pass
@@ -48,6 +52,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?", 1)[0]
         if path == "/api/servers":
             path = "/servers.json"
+        if path.startswith("/sequence/"):
+            names = path[len("/sequence/"):].split(",")
+            with Handler.lock:
+                n = Handler.requests.get(path, 0)
+                Handler.requests[path] = n + 1
+            path = "/" + names[min(n, len(names) - 1)]
         if path.startswith("/status/"):
             self.send_body(int(path[len("/status/"):]), b"something went wrong\n", "text/plain")
         elif path.startswith("/redirect/"):

@@ -68,6 +68,24 @@ assert silent["HostPort"] == 19712 and silent["TimeLimit"] == 20, silent
 assert [p["Name"] for p in silent["Players"] if p] == ["Baz", "Timmy"], silent["Players"]
 PY
 
+# A run of some length reads the list again every --interval and asks the
+# servers it names now: the first answer names one server, the next all
+# three.
+python3 - "$work" <<'PY'
+import json, sys
+servers = json.load(open(sys.argv[1] + "/servers.json"))
+json.dump(servers[:1], open(sys.argv[1] + "/first.json", "w"))
+PY
+json=$("$program" --json --master "http://127.0.0.1:$port/sequence/first.json,servers.json" \
+  --seconds 4 --interval 1 2>"$work/err") || fail "the longer run failed: $(cat "$work/err")"
+python3 - "$json" <<'PY' || fail "the list was not read again: $json"
+import json, sys
+servers = {s["Address"]: s for s in json.loads(sys.argv[1])["servers"]}
+assert sorted(servers) == ["127.0.0.2", "127.0.0.3", "127.0.0.4"], sorted(servers)
+assert not servers["127.0.0.2"]["Listed"] and not servers["127.0.0.3"]["Listed"], servers
+assert servers["127.0.0.4"]["Listed"], servers["127.0.0.4"]
+PY
+
 # A list that cannot be read, whatever the reason, gives one line on
 # standard error, and the servers named on the command line are still asked.
 echo '[{"sessionName": "cut off' >"$work/malformed.json"
