@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <system_error>
 
 namespace {
 
@@ -34,6 +36,75 @@ std::string_view trimmed(std::string_view text) {
 bool hostNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_';
+}
+
+// Names are looked up several at a time, each lookup on a thread of its
+// own, so that a slow name server costs a round one wait and not one a
+// name. The threads share the lookups with the querier: a stop does not
+// wait for a name server, and a lookup still waiting ends on its own.
+struct Lookup {
+  std::string Host;
+  int Status = 0;  // getaddrinfo's
+  int Error = 0;   // errno, for EAI_SYSTEM
+  in_addr Address{};
+};
+
+struct Lookups {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::vector<Lookup> Items;  // not resized while threads run
+  size_t Next = 0;            // the first item no thread took yet
+  size_t Finished = 0;
+};
+
+constexpr size_t LookupThreads = 8;
+
+void lookUp(const std::shared_ptr<Lookups>& lookups) {
+  for (;;) {
+    size_t index = 0;
+    std::string host;
+    {
+      const std::lock_guard<std::mutex> lock(lookups->Lock);
+      if (lookups->Next == lookups->Items.size()) return;
+      index = lookups->Next++;
+      host = lookups->Items[index].Host;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    const int error = errno;
+    in_addr address{};
+    if (status == 0 && found)
+      address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    else if (status == 0)
+      status = EAI_NONAME;
+    if (found) freeaddrinfo(found);
+    {
+      const std::lock_guard<std::mutex> lock(lookups->Lock);
+      Lookup& item = lookups->Items[index];
+      item.Status = status;
+      item.Error = error;
+      item.Address = address;
+      ++lookups->Finished;
+    }
+    lookups->Changed.notify_all();
+  }
+}
+
+// Starts the lookups; falls back to this thread when no other can be had.
+void startLookups(const std::shared_ptr<Lookups>& lookups) {
+  const size_t wanted = std::min(LookupThreads, lookups->Items.size());
+  size_t started = 0;
+  for (; started < wanted; ++started) {
+    try {
+      std::thread([lookups] { lookUp(lookups); }).detach();
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (started == 0) lookUp(lookups);
 }
 
 std::string addressText(uint32_t address) {
@@ -235,25 +306,35 @@ void ServerQuerier::runRound() {
   m_roundIndex.clear();
   m_inFlight = 0;
   // Names are resolved once a round, here and not on the caller's thread:
-  // a slow name server holds up only this round.
+  // a slow name server holds up only this round, and a stop does not wait
+  // for it.
+  auto lookups = std::make_shared<Lookups>();
+  std::unordered_map<std::string, size_t> lookupIndex;
+  for (const QueryTarget& target : targets) {
+    in_addr address{};
+    if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1 &&
+        lookupIndex.emplace(target.Host, lookups->Items.size()).second)
+      lookups->Items.push_back({target.Host});
+  }
+  if (!lookups->Items.empty()) {
+    startLookups(lookups);
+    std::unique_lock<std::mutex> lock(lookups->Lock);
+    while (lookups->Finished < lookups->Items.size() && !stopping())
+      lookups->Changed.wait_for(lock, std::chrono::milliseconds(50));
+  }
   for (const QueryTarget& target : targets) {
     if (stopping()) break;
     const std::string name = queryTargetText(target);
     in_addr address{};
     if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1) {
-      addrinfo hints{};
-      hints.ai_family = AF_INET;
-      hints.ai_socktype = SOCK_DGRAM;
-      addrinfo* found = nullptr;
-      const int status = getaddrinfo(target.Host.c_str(), nullptr, &hints, &found);
-      if (status != 0 || !found) {
+      const Lookup& lookup = lookups->Items[lookupIndex.at(target.Host)];
+      if (lookup.Status != 0) {
         m_onNotice("cannot resolve " + name + ": " +
-                   (status == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(status)));
-        if (found) freeaddrinfo(found);
+                   (lookup.Status == EAI_SYSTEM ? std::strerror(lookup.Error)
+                                                : gai_strerror(lookup.Status)));
         continue;
       }
-      address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-      freeaddrinfo(found);
+      address = lookup.Address;
     }
     const uint64_t key = endpointKey(address.s_addr, target.Port);
     if (m_roundIndex.count(key)) continue;  // the same server twice in the list

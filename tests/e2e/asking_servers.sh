@@ -13,7 +13,9 @@
 #                                  pair, by broadcast
 #   --servers FILE (1,000 lines)   one round, every server, never more than
 #                                  20 questions held at once by the servers
-#   unreachable, unresolvable      a line each, the others lose nothing
+#   unreachable, unresolvable      a line each, the others lose nothing; a
+#                                  name server that never answers holds a
+#                                  round up once, and a stop does not wait
 #   SIGINT in the middle of a round  the table so far, status 130
 #   the window with --query        no capture rights: no "Cannot Open Adapter"
 #                                  box, the title says it is only asking;
@@ -26,10 +28,11 @@ shots=${3:-}
 
 if [ "${VANTOREL_ASKING_NETNS:-}" != 1 ]; then
   export VANTOREL_ASKING_NETNS=1
-  if [ "$(id -u)" -eq 0 ] && unshare --net true 2>/dev/null; then
-    exec unshare --net -- "$0" "$@"
-  elif unshare --map-root-user --net true 2>/dev/null; then
-    exec unshare --map-root-user --net -- "$0" "$@"
+  # A mount namespace too, for a name server of the test's own.
+  if [ "$(id -u)" -eq 0 ] && unshare --net --mount true 2>/dev/null; then
+    exec unshare --net --mount -- "$0" "$@"
+  elif unshare --map-root-user --net --mount true 2>/dev/null; then
+    exec unshare --map-root-user --net --mount -- "$0" "$@"
   fi
   echo "skipped: no network namespace of our own (needs root or user namespaces)" >&2
   exit 77
@@ -209,6 +212,56 @@ grep -qx 'vantorel: cannot reach 10.20.30.40: Network is unreachable' "$work/now
 grep -q '"Address":"127.0.0.2".*"Player number 02 of the fake server"' "$work/nowhere.json" ||
   fail "the reachable server lost something: $(head -c 300 "$work/nowhere.json")"
 echo "unresolvable and unreachable: a line each, the reachable server complete"
+
+# --- A name server that never answers ---------------------------------------------
+# Names are looked up side by side: four slow names cost the round about one
+# name server timeout (4 s here), not four; a stop while they are looked up
+# ends the run at once.
+printf 'nameserver 127.0.0.53\noptions timeout:4 attempts:1\n' >"$work/resolv.conf"
+if mount --bind "$work/resolv.conf" /etc/resolv.conf 2>/dev/null; then
+  python3 -c '
+import socket, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.53", 53))
+open("'"$work"'/dns-ready", "w").close()
+time.sleep(600)' &
+  pids+=($!)
+  for _ in $(seq 50); do [ -f "$work/dns-ready" ] && break; sleep 0.1; done
+  fake_server --bind 127.0.0.2 --players 3
+  start=$(date +%s%N)
+  run --json --query slow-a.example --query slow-b.example --query slow-c.example \
+    --query slow-d.example --query 127.0.0.2 --once >"$work/slow.json" 2>"$work/slow-err.txt" ||
+    fail "slow names: exited $?: $(cat "$work/slow-err.txt")"
+  took=$((($(date +%s%N) - start) / 1000000))
+  for name in slow-a slow-b slow-c slow-d; do
+    grep -q "^vantorel: cannot resolve $name.example: " "$work/slow-err.txt" ||
+      fail "no line for $name.example: $(cat "$work/slow-err.txt")"
+  done
+  grep -q '"Address":"127.0.0.2".*"Player number 02 of the fake server"' "$work/slow.json" ||
+    fail "slow names: the server by address lost something: $(head -c 300 "$work/slow.json")"
+  echo "four names that never resolve: a line each, the round took $took ms"
+  [ "$took" -lt 8000 ] || fail "four slow names held the round up $took ms: one after the other"
+  "$program" --game-dir "$work/game" --json --query slow-e.example --once \
+    >"$work/slow-stop.json" 2>"$work/slow-stop-err.txt" &
+  asker=$!
+  sleep 1
+  kill -INT "$asker"
+  for _ in $(seq 15); do kill -0 "$asker" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$asker" 2>/dev/null; then
+    wait "$asker" || true
+    fail "SIGINT while a name was looked up: the run waited for the name server"
+  fi
+  set +e
+  wait "$asker"
+  status=$?
+  set -e
+  [ "$status" -eq 130 ] || fail "SIGINT while a name was looked up: status $status, not 130"
+  stop_fake_servers
+  umount /etc/resolv.conf
+  echo "SIGINT while a name is looked up: ends at once, status 130"
+else
+  echo "slow name server part skipped: /etc/resolv.conf cannot be replaced here"
+fi
 
 # --- A stop in the middle of a round ----------------------------------------------
 fake_server --bind 127.0.0.2 --silent 127.0.0.3 --silent 127.0.0.4 --players 3
