@@ -323,6 +323,76 @@ TEST(HelperLive, PassesTheRepliesByteForByteAndNothingElse) {
       << "through the helper as an unprivileged user";
 }
 
+// The helper on lo, as a caller meets it: once its stream's header is out,
+// each way of ending it ends it at once with status 0, also while replies
+// flow (the reader gone: its pipe closed, or written to after that).
+TEST(HelperLive, StopsOnSignalsAndWhenItsOutputCloses) {
+  if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* how;
+    int signal;  // 0: the reader closes the pipe
+    bool traffic;
+  };
+  const Case cases[] = {{"SIGTERM", SIGTERM, false},  {"SIGINT", SIGINT, false},
+                        {"SIGHUP", SIGHUP, false},    {"SIGPIPE", SIGPIPE, false},
+                        {"output closed", 0, false}, {"output closed, replies flowing", 0, true}};
+  Socket receiver(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(receiver, loopback(1, 27902)), 0);
+  Socket sender(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(sender, loopback(3, 8911)), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> args = {HelperPath, "-i", "lo"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, HelperPath.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char header[24];
+    ASSERT_EQ(read(out[0], header, sizeof header), ssize_t(sizeof header)) << "no stream header";
+
+    std::atomic<bool> flowing{c.traffic};
+    std::thread flow([&] {
+      const sockaddr_in to = loopback(1, 27902);
+      for (uint32_t n = 0; flowing; ++n) {
+        const std::string payload = "\\gamename\\giants\\n\\" + std::to_string(n);
+        sendto(sender.fd(), payload.data(), payload.size(), 0,
+               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (c.signal) {
+      kill(pid, c.signal);
+    } else {
+      close(out[0]);
+      out[0] = -1;
+    }
+    int status = -1;
+    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; },
+                                 std::chrono::seconds(5));
+    flowing = false;
+    flow.join();
+    if (out[0] >= 0) close(out[0]);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      ADD_FAILURE() << "the helper still runs 5 s later";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == HelperExitStopped)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(WEXITSTATUS(status)));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The capture component through the helper.
 
