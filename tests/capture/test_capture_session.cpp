@@ -180,6 +180,20 @@ TEST(CaptureHelperCommandLine, TakesAnAdapterAndNothingElse) {
     EXPECT_EQ(WEXITSTATUS(status), HelperExitUsage) << command;
   }
   EXPECT_EQ(helperFilterExpression(), "ip and udp and (src port 8911)");
+
+  // An adapter that does not open: what failed and libpcap's reason on
+  // standard error, status 1.
+  TempPath errors("helper-errors");
+  const int status =
+      std::system((HelperPath + " -i no-such-nic7 >/dev/null 2>" + errors.str()).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), HelperExitFailed);
+  std::ifstream in(errors.path());
+  std::string what, why;
+  std::getline(in, what);
+  std::getline(in, why);
+  EXPECT_EQ(what, "vantorel-capture: Cannot Open Adapter \"no-such-nic7\"");
+  EXPECT_EQ(why.rfind("vantorel-capture: no-such-nic7: ", 0), 0u) << why;
 }
 
 TEST(CaptureRead, FailedReceiveLeavesTheSessionUsable) {
