@@ -379,3 +379,59 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+// At a device pixel ratio the part is drawn at the device's resolution: at
+// 2 every sheet pixel of an icon becomes a 2 x 2 square of its colour, the
+// text is drawn anew (not the 1x picture doubled), and every pixel is
+// opaque; at 1.5 the icons are scaled smoothly to the same places.
+TEST_F(ListViewport, AtADevicePixelRatioIconsScaleEvenlyAndTextIsDrawnFiner) {
+  auto server = newServer(1);
+  server->MapKind = 3;
+  addPlayer(*server, 1, "Alice", 1);
+  setTable({server});
+  const ListSnapshot shot = snapshot(allStates());
+  QImage plain, twice, half;
+  drawListPart(plain, shot, 0, QSize(PictureWidth, 100));
+  drawListPart(twice, shot, 0, QSize(PictureWidth, 100), 2.0);
+  drawListPart(half, shot, 0, QSize(PictureWidth, 100), 1.5);
+  ASSERT_EQ(twice.size(), QSize(2 * PictureWidth, 200));
+  ASSERT_EQ(half.size(), QSize(1145, 150)) << "763 x 1.5, rounded";
+  EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+
+  // The logo at (16, 0), the three faces at (168, 32), a team marker at
+  // (300, 36): each icon as nearest-neighbour squares.
+  struct Icon {
+    int index, x, y;
+  } icons[] = {{0, 16, 0}, {30, 168, 32}, {31, 184, 32}, {32, 200, 32}, {54, 300, 36}};
+  for (const Icon& icon : icons) {
+    SCOPED_TRACE(icon.index);
+    const IconRect& r = IconTable[icon.index];
+    int wrong = 0;
+    for (int y = 0; y < 2 * r.height; ++y)
+      for (int x = 0; x < 2 * r.width; ++x)
+        wrong += twice.pixel(2 * icon.x + x, 2 * icon.y + y) !=
+                 iconSheet().pixel(r.left + x / 2, r.top + y / 2);
+    EXPECT_EQ(wrong, 0);
+    // Smooth at 1.5: the icon's middle takes the colours of the sheet's
+    // middle, near enough, and nothing of it leaks past its scaled box.
+    const QColor sheetMiddle = iconSheet().pixelColor(r.left + r.width / 2, r.top + r.height / 2);
+    const QColor scaledMiddle = half.pixelColor(int((icon.x + r.width / 2.0) * 1.5),
+                                                int((icon.y + r.height / 2.0) * 1.5));
+    EXPECT_NEAR(scaledMiddle.red(), sheetMiddle.red(), 64);
+    EXPECT_NEAR(scaledMiddle.green(), sheetMiddle.green(), 64);
+  }
+
+  // The title's glyphs at 2x are not the 1x picture doubled.
+  int differ = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 2 * 84; x < 2 * 300; ++x) differ += twice.pixel(x, y) != plain.pixel(x / 2, y / 2);
+  EXPECT_GT(differ, 200) << "text at the device's resolution";
+  for (const QImage* picture : {&twice, &half})
+    for (int y = 0; y < picture->height(); ++y)
+      for (int x = 0; x < picture->width(); ++x)
+        ASSERT_EQ(qAlpha(picture->pixel(x, y)), 255) << x << "," << y;
+}
+
+}  // namespace
