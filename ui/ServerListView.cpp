@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,7 @@ bool ServerListView::redraw(const ShownList& shown, int language, const AddonFla
   } else {
     changed = refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
   }
+  m_worstLockHoldNs = std::max(m_worstLockHoldNs, m_snapshot.lockHeldNs);
   // Nothing shown changed: the picture in view stays as it is.
   if (!changed && !m_picture.isNull()) return false;
   fitScrollBar();

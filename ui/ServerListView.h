@@ -42,6 +42,8 @@ class ServerListView : public QAbstractScrollArea {
   // after a scroll; tests and benchmarks read them.
   int wholeDrawings() const { return m_wholeDrawings; }
   int stripDrawings() const { return m_stripDrawings; }
+  // The longest one redraw held the table's lock at a time, in ns, so far.
+  long long worstLockHoldNs() const { return m_worstLockHoldNs; }
 
   // Opens the server menu for the band under `pos` (list coordinates: the
   // viewport's point plus the scroll position), if there is one, and makes
@@ -86,6 +88,7 @@ class ServerListView : public QAbstractScrollArea {
   bool m_fitting = false;
   int m_wholeDrawings = 0;
   int m_stripDrawings = 0;
+  long long m_worstLockHoldNs = 0;
   QMenu* m_serverMenu;
   QAction* m_serverNameAction;
   QAction* m_serverAddressAction;

@@ -276,6 +276,9 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, size_t from,
                                                             : NoServers;
     if (first && from > 0 && (list.size() < from || list[from - 1].get() != snapshot.sourceLast))
       return false;
+    // Room for all of it, so that no copy moves the references already
+    // taken while the lock is held.
+    if (first) records.reserve(list.size() - std::min(list.size(), from));
     const size_t end = view.watchAddress ? std::min(list.size(), next + Slice) : list.size();
     records.insert(records.end(), list.begin() + static_cast<std::ptrdiff_t>(next),
                    list.begin() + static_cast<std::ptrdiff_t>(end));
@@ -297,8 +300,12 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, size_t from,
 void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime now) {
   const ShownList& view = snapshot.view;
   const bool watchView = view.watchAddress.has_value();
-  snapshot.layout.reserve(snapshot.layout.size() + records.size());
-  snapshot.states.reserve(snapshot.states.size() + records.size());
+  // Reserved for a whole list at once; a few records more grow the vectors
+  // the usual way (reserving just enough would move them every time).
+  if (snapshot.layout.empty()) {
+    snapshot.layout.reserve(records.size());
+    snapshot.states.reserve(records.size());
+  }
   int64_t total = snapshot.height;
   for (ServerRef& server : records) {
     const ServerState state = stateOf(*server, snapshot.addons, now);
