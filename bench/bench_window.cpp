@@ -3,7 +3,8 @@
 //
 //   bench_window history N   a watch history of N replies shown: the window's
 //                            peak resident memory, the time the watch view
-//                            takes to show, and the picture's size
+//                            takes to show and to take one more reply, and
+//                            the picture's size
 //   bench_window cpu         a 1,000-reply history shown while 50 other
 //                            servers reply 5 times a second: the process's
 //                            CPU share over 10 s
@@ -123,7 +124,13 @@ void showHistory(MainWindow& window, int kept, uint32_t& watched) {
   const auto source = ipOf(1);
   watched = addressOf(source);
   window.watchBar()->restoreWatch(watched);
-  for (int i = 0; i < kept; ++i) feed(table, source, replyText("Watched", 16, i));
+  // The replies arrive between redraw ticks, a hundred a tick, while the
+  // server list is on screen.
+  for (int i = 0; i < kept; ++i) {
+    feed(table, source, replyText("Watched", 16, i));
+    if (i % 100 == 99) window.redrawIfDirty();
+  }
+  window.redrawIfDirty();
   window.watchBar()->buttons()[0]->click();
 }
 
@@ -143,6 +150,14 @@ int history(MainWindow& window, int kept) {
   timer.restart();
   window.redrawIfDirty();
   figure("watch_view_next_reply", timer.nsecsElapsed() / 1e6, "ms");
+  // Away to the server list and back, as a user switches views.
+  window.findChild<QToolButton*>("allViewButton")->click();
+  window.redrawIfDirty();
+  runFor(200);
+  window.watchBar()->buttons()[0]->click();
+  timer.restart();
+  window.redrawIfDirty();
+  figure("watch_view_shown_again", timer.nsecsElapsed() / 1e6, "ms");
   runFor(300);
   figure("peak_rss_before_history", before / 1024.0, "MB");
   figure("peak_rss", statusKb("VmHWM:") / 1024.0, "MB");

@@ -9,7 +9,7 @@ VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
 # What the tests, benchmarks, screenshots and the checks of the manual page,
 # metadata and package add.
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick xdotool xcompmgr desktop-file-utils dpkg-dev file
+  xvfb xauth imagemagick xdotool xcompmgr weston qt6-wayland desktop-file-utils dpkg-dev file
   mandoc man-db appstream lintian python3 iproute2 dbus-daemon)
 
 # Installs those of the given packages that are missing; with --lean first,

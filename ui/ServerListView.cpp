@@ -60,12 +60,30 @@ qreal ServerListView::pixelRatio() const { return viewport()->devicePixelRatioF(
 bool ServerListView::redraw(const ShownList& shown, int language, const AddonFlags& addons,
                             const DisplayOptions& options, DateTime now) {
   bool changed = true;
+  const ShownList view = shownAlike(shown);
+  if (m_haveSnapshot && !(m_snapshot.view == view)) {
+    // Another list: a watch history goes back to the kept ones, and one
+    // kept is taken out to be brought up to date.
+    if (m_snapshot.view.watchAddress && !m_snapshot.view.help)
+      m_watchSnapshots[*m_snapshot.view.watchAddress] = std::move(m_snapshot);
+    m_haveSnapshot = false;
+    if (view.watchAddress && !view.help) {
+      const auto kept = m_watchSnapshots.find(*view.watchAddress);
+      if (kept != m_watchSnapshots.end()) {
+        m_snapshot = std::move(kept->second);
+        m_watchSnapshots.erase(kept);
+        m_haveSnapshot = true;
+        refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
+      }
+    }
+  } else if (m_haveSnapshot) {
+    changed = refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
+  }
   if (!m_haveSnapshot) {
     m_snapshot = snapshotList(m_table, shown, language, addons, options, now);
     m_haveSnapshot = true;
-  } else {
-    changed = refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
   }
+  refreshWatchSnapshots(view, language, addons, options, now);
   m_worstLockHoldNs = std::max(m_worstLockHoldNs, m_snapshot.lockHeldNs);
   // Nothing shown changed: the picture in view stays as it is.
   if (!changed && !m_picture.isNull()) return false;
@@ -73,6 +91,32 @@ bool ServerListView::redraw(const ShownList& shown, int language, const AddonFla
   drawWhole();
   viewport()->update();
   return true;
+}
+
+void ServerListView::refreshWatchSnapshots(const ShownList& shown, int language,
+                                           const AddonFlags& addons, const DisplayOptions& options,
+                                           DateTime now) {
+  std::vector<uint32_t> watched;
+  {
+    const auto guard = m_table.lock();
+    for (const Watch& watch : m_table.watches()) watched.push_back(watch.address);
+  }
+  for (auto it = m_watchSnapshots.begin(); it != m_watchSnapshots.end();) {
+    if (std::find(watched.begin(), watched.end(), it->first) == watched.end())
+      it = m_watchSnapshots.erase(it);
+    else
+      ++it;
+  }
+  for (uint32_t address : watched) {
+    if (shown.watchAddress == address && !shown.help) continue;  // the one on screen
+    ShownList view;
+    view.watchAddress = address;
+    const auto kept = m_watchSnapshots.find(address);
+    if (kept == m_watchSnapshots.end())
+      m_watchSnapshots.emplace(address, snapshotList(m_table, view, language, addons, options, now));
+    else
+      refreshSnapshot(kept->second, m_table, view, language, addons, options, now);
+  }
 }
 
 void ServerListView::fitScrollBar() {

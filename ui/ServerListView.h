@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "servers/ServerTable.h"
 #include "view/ListDrawing.h"
@@ -78,9 +79,16 @@ class ServerListView : public QAbstractScrollArea {
   void fitScrollBar();
   // Draws the whole part in view from the snapshot, with no table access.
   void drawWhole();
+  // Brings the kept snapshots of the watch histories not on screen up to
+  // date, and drops those of watches that ended.
+  void refreshWatchSnapshots(const ShownList& shown, int language, const AddonFlags& addons,
+                             const DisplayOptions& options, DateTime now);
 
   ServerTable& m_table;
   ListSnapshot m_snapshot;
+  // A snapshot of every watch history not on screen, kept up to date reply
+  // by reply, so that showing one costs no pass over a long history.
+  std::map<uint32_t, ListSnapshot> m_watchSnapshots;
   bool m_haveSnapshot = false;
   QImage m_picture;
   QImage m_strip;

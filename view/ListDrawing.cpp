@@ -230,6 +230,12 @@ QString timeOfDayText(DateTime value, const QLocale& locale) {
                          timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
+ShownList shownAlike(ShownList view) {
+  // A watch history shows every state whatever the filter buttons say.
+  if (view.watchAddress && !view.help) view.showOpen = view.showClosed = view.showOutdated = true;
+  return view;
+}
+
 bool ListSnapshot::showsTheSameAs(const ListSnapshot& other) const {
   if (!(view == other.view) || language != other.language || !(options == other.options) ||
       !(addons == other.addons) || height != other.height || states != other.states ||
@@ -247,7 +253,7 @@ constexpr double OutdatedAfter = 300.0 / SecondsPerDay;
 
 bool sameInputs(const ListSnapshot& snapshot, const ShownList& view, int language,
                 const AddonFlags& addons, const DisplayOptions& options) {
-  return snapshot.view == view && snapshot.language == language && snapshot.options == options &&
+  return snapshot.view == shownAlike(view) && snapshot.language == language && snapshot.options == options &&
          snapshot.addons == addons;
 }
 
@@ -333,7 +339,7 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
 ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int language,
                           const AddonFlags& addons, const DisplayOptions& options, DateTime now) {
   ListSnapshot snapshot;
-  snapshot.view = view;
+  snapshot.view = shownAlike(view);
   snapshot.language = language;
   snapshot.addons = addons;
   snapshot.options = options;
@@ -351,7 +357,7 @@ ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int l
 bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
                      int language, const AddonFlags& addons, const DisplayOptions& options,
                      DateTime now) {
-  const bool growing = view.watchAddress && !view.help && snapshot.sourceSize > 0 &&
+  const bool growing = view.watchAddress && !view.help &&
                        sameInputs(snapshot, view, language, addons, options);
   if (growing) {
     std::vector<ServerRef> added;

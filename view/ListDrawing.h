@@ -40,6 +40,10 @@ struct ShownList {
   bool operator==(const ShownList&) const = default;
 };
 
+// The view with what does not change the picture set alike: the filters of
+// a watch history, which shows every state.
+ShownList shownAlike(ShownList view);
+
 // Game type marks of a band: icons 34 + first and 34 + second.
 struct GameTypeMarks {
   int32_t first;

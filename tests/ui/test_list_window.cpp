@@ -149,6 +149,53 @@ TEST_F(ListWindowTest, OnlyAChangeOfWhatIsShownRedraws) {
   EXPECT_EQ(shown->server, renamed);
 }
 
+// Watch histories not on screen are kept laid out as replies come; shown
+// again, each is what a fresh look at the table gives.
+TEST_F(ListWindowTest, AWatchHistoryShownAgainHoldsEveryReplySinceAndItsAges) {
+  DateTime now = FixedNow;
+  setClock([&] { return now; });
+  const uint32_t a = addressOf({10, 0, 0, 1}), b = addressOf({10, 0, 0, 2});
+  publish(makeServer(a, "Alpha"));
+  publish(makeServer(b, "Bravo"));
+  bar().addWatch(a);
+  bar().addWatch(b);
+  const auto showWatch = [&](int k) {
+    bar().buttons()[k]->click();
+    Form->redrawIfDirty();
+  };
+  const auto expectFresh = [&](uint32_t address) {
+    ShownList view;
+    view.watchAddress = address;
+    const ListSnapshot fresh =
+        snapshotList(Form->serverTable(), view, Form->language(),
+                     addonFlagsOf(Form->gameInstall()), Form->displayOptions(), now);
+    ASSERT_EQ(list().layout().size(), fresh.layout.size());
+    for (size_t i = 0; i < fresh.layout.size(); ++i) {
+      EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
+      EXPECT_EQ(list().layout()[i].top, fresh.layout[i].top) << i;
+    }
+    EXPECT_TRUE(viewMatches(wholePicture()));
+  };
+  showWatch(0);
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // Replies of both while A is on screen, then time passes that makes
+    // the first ones Outdated; B is shown, then A again.
+    for (int i = 0; i < 4; ++i) {
+      publish(makeServer(a, "Alpha", i));
+      publish(makeServer(b, "Bravo", i));
+      Form->redrawIfDirty();
+    }
+    now += 200 / SecondsPerDay;
+    Form->redrawIfDirty();
+    showWatch(1);
+    expectFresh(b);
+    showWatch(0);
+    expectFresh(a);
+  }
+  EXPECT_EQ(list().layout().size(), 13u);
+}
+
 TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
   DateTime now = FixedNow;
   setClock([&] { return now; });
