@@ -320,6 +320,40 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   EXPECT_EQ(got.Frames, expected);
 }
 
+// A stop while frames stream in from an adapter: the handler sees none
+// after it, and what it saw are the first frames, whole and in order.
+TEST(Wiretap, StopWhileFramesFlowKeepsAnOrderedBeginning) {
+  ScriptedDriver driver;
+  constexpr size_t Total = 20000;
+  const std::vector<TestFrame> frames = framesOfLengths(std::vector<size_t>(Total, 64));
+  TempPath file("flowing");
+  writeCaptureFile(file.str(), frames);
+  driver.standIn("fake0", file.str());
+  Received got;
+  CaptureComponent wiretap;
+  auto record = recorder(got);
+  // A handler slow enough that the stream lasts about a second.
+  wiretap.setOnFrame([&](const CapturedFrame& frame) {
+    record(frame);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  });
+  std::string message;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const size_t before = got.count();
+    ASSERT_TRUE(wiretap.activate(message)) << message;
+    ASSERT_TRUE(waitUntil([&] { return got.count() >= before + 200; }));
+    EXPECT_TRUE(wiretap.deactivate(message)) << message;
+    const size_t atStop = got.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(got.count(), atStop) << "a frame reached the handler after the stop";
+    EXPECT_LT(atStop - before, Total) << "the stream ended before the stop";
+    EXPECT_EQ(openSessionCount(), 0);
+    std::lock_guard<std::mutex> lock(got.Lock);
+    for (size_t i = before; i < atStop; ++i) ASSERT_EQ(got.Frames[i], frames[i - before].Bytes) << i;
+  }
+}
+
 TEST(Wiretap, FailedOpenLeavesItIdle) {
   ScriptedDriver driver;
   TempPath file("failed-open");
