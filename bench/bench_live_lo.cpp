@@ -97,12 +97,12 @@ std::string finish(Run run) {
   return err;
 }
 
-// Sends `rate` replies a second for `seconds`, in turn from each server's
-// socket; returns how many were sent.
-uint64_t sendReplies(uint64_t rate, int seconds) {
+// Sends `rate` replies a second for `seconds` from servers `first`,
+// first + step, ... in turn; returns how many were sent.
+uint64_t sendFrom(int first, int step, uint64_t rate, int seconds) {
   sockaddr_in sink{};
   sink.sin_family = AF_INET;
-  sink.sin_port = htons(40000);
+  sink.sin_port = htons(static_cast<uint16_t>(40000 + first));
   sink.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // Something listens where the replies go, so that no port-unreachable
   // answers come back; it reads nothing, and what overflows it is dropped
@@ -112,7 +112,7 @@ uint64_t sendReplies(uint64_t rate, int seconds) {
 
   std::vector<int> fds;
   std::vector<std::string> texts;
-  for (int s = 0; s < Servers; ++s) {
+  for (int s = first; s < Servers; s += step) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in from{};
     from.sin_family = AF_INET;
@@ -135,7 +135,11 @@ uint64_t sendReplies(uint64_t rate, int seconds) {
   for (auto now = start; now < stop; now = Clock::now()) {
     const double elapsed = std::chrono::duration<double>(now - start).count();
     const auto due = static_cast<uint64_t>(elapsed * static_cast<double>(rate));
-    if (sent >= due) continue;
+    if (sent >= due) {
+      // Ahead of time: the core is left to the program under test.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
     const int n = static_cast<int>(std::min<uint64_t>(Batch, due - sent));
     for (int i = 0; i < n; ++i) {
       parts[i] = {texts[server].data(), texts[server].size()};
@@ -145,11 +149,28 @@ uint64_t sendReplies(uint64_t rate, int seconds) {
     }
     const int done = sendmmsg(fds[server], messages.data(), n, 0);
     if (done > 0) sent += static_cast<uint64_t>(done);
-    server = (server + 1) % Servers;
+    server = (server + 1) % static_cast<int>(fds.size());
   }
   for (const int fd : fds) close(fd);
   close(sinkFd);
   return sent;
+}
+
+// On lo the sender's own thread carries each datagram through the stack to
+// the capture, so several threads share the rate.
+constexpr int SenderThreads = 2;
+
+uint64_t sendReplies(uint64_t rate, int seconds) {
+  std::vector<std::thread> senders;
+  std::vector<uint64_t> sent(SenderThreads, 0);
+  for (int t = 0; t < SenderThreads; ++t)
+    senders.emplace_back([&, t] { sent[t] = sendFrom(t, SenderThreads, rate / SenderThreads, seconds); });
+  uint64_t total = 0;
+  for (int t = 0; t < SenderThreads; ++t) {
+    senders[t].join();
+    total += sent[t];
+  }
+  return total;
 }
 
 bool inOwnNamespace = false;

@@ -799,6 +799,8 @@ std::optional<CaptureSession> CaptureSession::openThroughHelper(const std::strin
   int err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
   Descriptor outRead(out[0]), outWrite(out[1]);
+  // A pipe that cannot grow works as it is.
+  ::fcntl(out[0], F_SETPIPE_SZ, CaptureHelperPipeSize);
   if (::pipe2(err, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
   Descriptor errRead(err[0]), errWrite(err[1]);
 

@@ -23,8 +23,15 @@
 struct pcap;
 
 // Driver buffer of a live capture: large enough that bursts of replies wait
-// in the kernel while the handler works.
-constexpr int CaptureKernelBufferSize = 4 * 1024 * 1024;
+// in the kernel while the handler works, and while the capturing thread
+// waits for a core on a busy machine. On lo every datagram takes two
+// places (it is seen leaving and arriving). At 4 MB a stream of 200,000
+// replies a second on lo lost a tenth of them whenever the machine was
+// loaded; at 32 MB it lost none.
+constexpr int CaptureKernelBufferSize = 32 * 1024 * 1024;
+// The pipe from the capture helper, enlarged from the usual 64 KB so that the
+// helper seldom waits to write (the system's pipe-max-size may allow less).
+constexpr int CaptureHelperPipeSize = 1024 * 1024;
 // Longest time a frame waits in the kernel before a wake-up.
 constexpr int CaptureKernelBlockTimeoutMs = 10;
 // Whole frames.
