@@ -316,7 +316,13 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   exit 0
 fi
 start_servers 400
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+# The display's socket folder is the test's own too: an X server of another
+# network namespace cannot see this one's abstract socket and would take
+# the place of its socket file in /tmp/.X11-unix (and this one theirs).
+mkdir -p /tmp/.X11-unix 2>/dev/null || true
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || fail "cannot mount a socket folder for the display"
+Xvfb -displayfd 5 -nolock -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
+  2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
