@@ -68,7 +68,13 @@ grep -q '^vantorel: adapter "vt-gone0" is gone: .' "$work/err.txt" ||
 echo "headless: $(cat "$work/err.txt")"
 
 # --- window -----------------------------------------------------------------
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+# The display's socket folder is this mount namespace's own (in_netns.sh
+# gave it one): an X server of another network namespace, which cannot see
+# our display's abstract socket, cannot take its place either.
+mkdir -p /tmp/.X11-unix
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+Xvfb -displayfd 5 -nolock -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
+  2>"$work/xvfb.log" &
 pids+=("$!")
 within "[ -s '$work/display' ]" 100 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
