@@ -74,7 +74,7 @@ const Option Options[] = {
      &CommandLine::Lan},
     {"interval", 0, "S", "ask again every S seconds (default 30)", &CommandLine::Interval},
     {"once", 0, nullptr,
-     "with --json: ask in one round and print as soon as every\nserver answered or timed out",
+     "with --json or --json-lines: ask in one round and end as\nsoon as every server answered or timed out",
      &CommandLine::Once},
     {"master", 0, "[URL]",
      "read the community's server list and ask its servers\n"
@@ -173,8 +173,8 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
   else if (asks(line) && (!line.CaptureFile.empty() || line.Demo))
     error = "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo)"
         " does not";
-  else if (line.Once && !line.Json)
-    error = "--once only applies with --json";
+  else if (line.Once && !isHeadless(line))
+    error = "--once only applies with --json or --json-lines";
   else if (line.Once && line.Seconds)
     error = "--once and --seconds exclude each other: one round, or so many seconds";
   return error.empty();

@@ -171,6 +171,18 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     return 2;
   }
   ServerTable table;
+  // --json-lines: each record as the table publishes it, State judged at its
+  // own arrival, flushed at once so that a pipe sees it. The State last
+  // written is kept per server, so that the end can tell what changed since.
+  // The add-ons are known once the game is found, before capture and
+  // questions start; the community list's records need none.
+  AddonFlags addons{};
+  std::map<uint32_t, ServerState> stateWritten;
+  if (line.JsonLines)
+    table.setOnPublished([&](const ServerReply& record) {
+      stateWritten[record.Address] = stateOf(record, addons, record.Received);
+      out << serverToJsonLine(record, addons, record.Received) << std::flush;
+    });
   // The community's list, read at the start: its servers are shown from its
   // data until they answer, and asked after the user's own. Qt Network
   // needs an application object.
@@ -186,7 +198,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     std::vector<ListedServer> listed;
     if (const int stoppedBy = readCommunityList(*line.Master, table, stopFd, listed, err)) {
       const auto guard = table.lock();
-      out << serversToJson(table.servers(), AddonFlags{}, currentDateTime());
+      // Streamed lines are out already.
+      if (!line.JsonLines) out << serversToJson(table.servers(), AddonFlags{}, currentDateTime());
       return 128 + stoppedBy;
     }
     targets = joinTargets(targets, listedTargets(listed));
@@ -241,16 +254,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     err << "vantorel: " << error.what() << '\n';
   }
 
-  // --json-lines: each record as the table publishes it, State judged at its
-  // own arrival, flushed at once so that a pipe sees it. The State last
-  // written is kept per server, so that the end can tell what changed since.
-  const AddonFlags addons = addonFlagsOf(install);
-  std::map<uint32_t, ServerState> stateWritten;
-  if (line.JsonLines)
-    table.setOnPublished([&](const ServerReply& record) {
-      stateWritten[record.Address] = stateOf(record, addons, record.Received);
-      out << serverToJsonLine(record, addons, record.Received) << std::flush;
-    });
+  addons = addonFlagsOf(install);
 
   std::string message;
   bool started = false;

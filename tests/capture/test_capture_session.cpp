@@ -170,6 +170,37 @@ TEST(CaptureOpen, HelperFailuresComeBackWithTheirReason) {
   EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
+// The helper tells the kernel's drop count on standard error whenever it
+// grows; the session takes the last one, also when it comes as the helper
+// ends.
+TEST(CaptureOpen, TheHelpersDropCountsComeThroughItsStandardError) {
+  const TempPath capture("helper-stream");
+  writeCaptureFile(capture.str(), {{1, 0, makeFrame("\\gamename\\giants")},
+                                   {2, 0, makeFrame("\\gamename\\giants")}});
+  const TempPath helper("fake-helper");
+  {
+    std::ofstream script(helper.path());
+    script << "#!/bin/sh\n"
+           << "/bin/cat '" << capture.str() << "'\n"
+           << "echo 'vantorel-capture: kernel drops 3' >&2\n"
+           << "echo 'vantorel-capture: kernel drops 12x' >&2\n"  // no count
+           << "echo 'vantorel-capture: kernel drops 7' >&2\n";
+  }
+  std::filesystem::permissions(helper.path(), std::filesystem::perms::owner_all);
+  std::string message, reason;
+  auto session = CaptureSession::openThroughHelper(helper.str(), "eth0", message, reason);
+  ASSERT_TRUE(session) << message << ": " << reason;
+  Collector got;
+  while (session->end() == CaptureEnd::Running) {
+    if (session->receive(got) < 0 && session->end() == CaptureEnd::Running) session->pauseFor(10);
+  }
+  session->endHelper();
+  EXPECT_EQ(got.frames.size(), 2u);
+  EXPECT_EQ(session->kernelDrops(), 7u);
+  // A file has no kernel to drop frames.
+  EXPECT_EQ(openFile(capture.str()).kernelDrops(), 0u);
+}
+
 TEST(CaptureHelperCommandLine, TakesAnAdapterAndNothingElse) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"lo"}, {"-i"}, {"-i", "lo", "udp"}, {"-i", "lo", "-f", "tcp"}, {"--filter=tcp"}}) {

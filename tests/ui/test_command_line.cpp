@@ -153,7 +153,7 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
        "-i and -r exclude each other: capture on an adapter or read a file"},
       {{"-r", "file.pcap", "--json", "--seconds", "3"},
        "--seconds applies to live capture, not to -r"},
-      {{"--once"}, "--once only applies with --json"},
+      {{"--once"}, "--once only applies with --json or --json-lines"},
       {{"--json", "--query", "a", "--once", "--seconds", "3"},
        "--once and --seconds exclude each other: one round, or so many seconds"},
       {{"-r", "file.pcap", "--query", "a"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -205,6 +206,99 @@ TEST_F(HeadlessTest, AnUnknownAdapterIsACommandLineError) {
   std::ostringstream out, err;
   EXPECT_EQ(runHeadless(line, Platform, out, err), 2);
   EXPECT_NE(err.str().find("no-such-adapter0"), std::string::npos);
+}
+
+// A capture file whose contents are known frame by frame: two Giants
+// servers (each heard twice), another game's reply from the query
+// port, and two frames that are no reply from it (another port, TCP).
+std::vector<TestFrame> countedFrames(long t0) {
+  const std::string first =
+      "\\gamename\\giants\\gamever\\1.400\\hostname\\First\\numplayers\\1"
+      "\\maxplayers\\8\\gamemode\\openplaying";
+  const std::string second =
+      "\\gamename\\giants\\gamever\\1.400\\hostname\\Second\\numplayers\\0"
+      "\\maxplayers\\8\\gamemode\\openplaying";
+  return {{t0, 0, makeFrame(first, {10, 0, 0, 1})},
+          {t0 + 1, 0, makeFrame(second, {10, 0, 0, 2})},
+          {t0 + 2, 0, makeFrame("\\gamename\\quake\\hostname\\Other", {10, 0, 0, 9})},
+          {t0 + 3, 0, makeFrame(second, {10, 0, 0, 3}, 8912)},
+          {t0 + 4, 0, makeFrame(second, {10, 0, 0, 4}, 8911, 6)},
+          {t0 + 5, 0, makeFrame(first, {10, 0, 0, 1})},
+          // First falls silent for longer than a server stays current.
+          {t0 + 400, 0, makeFrame(second, {10, 0, 0, 2})}};
+}
+
+TEST_F(HeadlessTest, MinusVCountsWhatTheFileHeld) {
+  const TempPath capture("counted");
+  writeCaptureFile(capture.str(), countedFrames(1766400000));
+  for (const bool lines : {false, true}) {
+    for (const bool verbose : {false, true}) {
+      CommandLine line;
+      line.CaptureFile = capture.str();
+      line.Json = !lines;
+      line.JsonLines = lines;
+      line.Verbose = verbose;
+      line.GameDir = "/nonexistent-game-folder";
+      std::ostringstream out, err;
+      ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+      const std::string counts =
+          "vantorel: 7 frames captured, 0 dropped by the kernel, 5 UDP replies from port 8911, "
+          "4 Giants replies, 2 servers\n";
+      const bool told = err.str().find(counts) != std::string::npos;
+      EXPECT_EQ(told, verbose) << "lines " << lines << ", -v " << verbose << ": " << err.str();
+      // The counts end standard error; standard output is the table's alone.
+      if (verbose) {
+        EXPECT_TRUE(err.str().ends_with(counts)) << err.str();
+      }
+      EXPECT_EQ(out.str().find("frames captured"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
+  const TempPath capture("lines");
+  writeCaptureFile(capture.str(), countedFrames(1766400000));
+  CommandLine line;
+  line.CaptureFile = capture.str();
+  line.GameDir = "/nonexistent-game-folder";
+  std::ostringstream table, stream, err;
+  line.Json = true;
+  ASSERT_EQ(runHeadless(line, Platform, table, err), 0) << err.str();
+  line.Json = false;
+  line.JsonLines = true;
+  ASSERT_EQ(runHeadless(line, Platform, stream, err), 0) << err.str();
+
+  std::vector<QJsonObject> records;
+  std::istringstream in(stream.str());
+  for (std::string text; std::getline(in, text);) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    ASSERT_TRUE(doc.isObject()) << error.errorString().toStdString() << ": " << text;
+    QJsonObject record = doc.object();
+    EXPECT_EQ(record.take("type").toString(), "server") << text;
+    records.push_back(record);
+  }
+  ASSERT_TRUE(stream.str().ends_with("\n"));
+  // One line a published Giants reply, in arrival order; then one more for
+  // First, which is outdated by the end without a reply of its own.
+  std::vector<std::pair<QString, QString>> seen;
+  for (const QJsonObject& r : records)
+    seen.emplace_back(r["HostName"].toString(), r["State"].toString());
+  const std::vector<std::pair<QString, QString>> expected = {
+      {"First", "Open"}, {"Second", "Open"}, {"First", "Open"}, {"Second", "Open"},
+      {"First", "Outdated"}};
+  EXPECT_EQ(seen, expected);
+
+  // The last line of each server is its entry of the --json table.
+  std::map<QString, QJsonObject> last;
+  for (const QJsonObject& r : records) last[r["Address"].toString()] = r;
+  const QJsonArray servers =
+      QJsonDocument::fromJson(QByteArray::fromStdString(table.str())).object()["servers"].toArray();
+  ASSERT_EQ(servers.size(), 2);
+  ASSERT_EQ(last.size(), 2u);
+  for (const QJsonValue& server : servers)
+    EXPECT_EQ(last[server.toObject()["Address"].toString()], server.toObject())
+        << server.toObject()["HostName"].toString().toStdString();
 }
 
 TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
