@@ -96,7 +96,9 @@ void fillHistory(ServerTable& table, int kept) {
   table.watches().push_back(std::move(watch));
 }
 
-// Switching to the watch view: the whole history is classified and laid out.
+// A first look at a watch history: the whole of it classified and laid out.
+// The window takes one only when a watch starts or the options or language
+// change; it keeps the snapshots of the histories not on screen up to date.
 void BM_WatchViewShown(benchmark::State& state) {
   ServerTable table;
   fillHistory(table, static_cast<int>(state.range(0)));
