@@ -22,12 +22,13 @@ void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::str
   }
 }
 
-void showHelp(QImage& picture) {
-  if (picture.width() != HelpWidth || picture.height() != HelpHeight ||
-      picture.format() != QImage::Format_RGB32)
-    picture = QImage(HelpWidth, HelpHeight, QImage::Format_RGB32);
+void showHelp(QImage& picture, qreal devicePixelRatio) {
+  const QSize pixels = (QSizeF(HelpWidth, HelpHeight) * devicePixelRatio).toSize();
+  if (picture.size() != pixels || picture.format() != QImage::Format_RGB32)
+    picture = QImage(pixels, QImage::Format_RGB32);
   picture.setDotsPerMeterX(PictureDotsPerMeter);
   picture.setDotsPerMeterY(PictureDotsPerMeter);
+  picture.setDevicePixelRatio(devicePixelRatio);
   picture.fill(Qt::black);
 
   ListCanvas canvas(picture);

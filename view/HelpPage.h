@@ -10,8 +10,10 @@ constexpr int HelpWidth = 800;
 constexpr int HelpHeight = 610;
 constexpr uint32_t HelpColor = 12632256;  // silver
 
-// Redraws `picture` as the 800 x 610 help page. Touches no server record.
-void showHelp(QImage& picture);
+// Redraws `picture` as the 800 x 610 help page (in device-independent
+// pixels; at a device pixel ratio the image holds that many times more and
+// is drawn at the device's resolution). Touches no server record.
+void showHelp(QImage& picture, qreal devicePixelRatio = 1.0);
 
 // Icon `index` with its top-left corner at (x, y) and, right of it, the
 // caption's lines (split at carriage returns) centred on the icon's middle,

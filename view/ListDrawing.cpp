@@ -403,11 +403,14 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
 
   if (snapshot.view.help) {
     QImage page;
-    showHelp(page);
-    const QRect part = QRect(QPoint(0, top), size).intersected(page.rect());
+    showHelp(page, devicePixelRatio);
+    const QRect part = QRect(QPoint(0, top), size).intersected(QRect(0, 0, HelpWidth, HelpHeight));
     if (part.isEmpty()) return;
     QPainter painter(&picture);
-    painter.drawImage(QPoint(0, part.top() - top), page, part);
+    // The page's own device pixels, one for one.
+    const QRectF source(part.left() * devicePixelRatio, part.top() * devicePixelRatio,
+                        part.width() * devicePixelRatio, part.height() * devicePixelRatio);
+    painter.drawImage(QRectF(0, part.top() - top, part.width(), part.height()), page, source);
     return;
   }
 

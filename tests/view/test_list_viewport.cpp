@@ -158,6 +158,17 @@ TEST_F(ListViewport, PartsFarOutsideTheListAreBlackAndTheHelpPageIsCutAlike) {
   drawListPart(view, snapshot(help), 150, QSize(785, 460));
   ASSERT_EQ(view.size(), QSize(785, 460));
   EXPECT_TRUE(view == page.copy(0, 150, 785, 460));
+  // At twice the density the page is drawn anew at that resolution: the
+  // Mecc face at (10, 210) lies 60 rows into the part, in 2 x 2 squares.
+  QImage dense;
+  drawListPart(dense, snapshot(help), 150, QSize(785, 460), 2.0);
+  ASSERT_EQ(dense.size(), QSize(1570, 920));
+  const IconRect& face = IconTable[30];
+  int wrong = 0;
+  for (int y = 0; y < 2 * face.height; ++y)
+    for (int x = 0; x < 2 * face.width; ++x)
+      wrong += dense.pixel(20 + x, 120 + y) != iconSheet().pixel(face.left + x / 2, face.top + y / 2);
+  EXPECT_EQ(wrong, 0);
 }
 
 // The colour classes of the list's texts. Glyph edges are the colour scaled
