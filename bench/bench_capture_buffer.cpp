@@ -1,7 +1,7 @@
 // Replies lost at 150,000 a second on lo for five seconds, by the size of
-// the kernel's capture buffer: 1,000,000 bytes (the old size) and 4 MB, each
-// on a session of its own with the helper's filter, and the capture helper
-// itself (4 MB) read through its pipe. Every frame goes into a server table,
+// the kernel's capture buffer: 1,000,000 bytes (the old size), 4 MB and the
+// size live capture uses now, each on a session of its own with the
+// helper's filter, and the capture helper itself read through its pipe. Every frame goes into a server table,
 // as in the program, so the reader is as slow as the program's.
 //
 // Needs root: the benchmark moves itself into a network namespace of its own
@@ -163,13 +163,12 @@ void BM_RepliesLost(benchmark::State& state) {
   state.counters["lost"] = static_cast<double>(sent) - static_cast<double>(frames);
   state.counters["sent_per_s"] = static_cast<double>(sent) / SendSeconds;
 }
-BENCHMARK(BM_RepliesLost)
-    ->ArgName("buffer")
-    ->Arg(1000000)
-    ->Arg(CaptureKernelBufferSize)
-    ->Arg(ThroughHelper)
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+void bufferSizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("buffer")->Arg(1000000)->Arg(4 << 20);
+  if (CaptureKernelBufferSize != 4 << 20) b->Arg(CaptureKernelBufferSize);
+  b->Arg(ThroughHelper);
+}
+BENCHMARK(BM_RepliesLost)->Apply(bufferSizes)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A network namespace of this process's own with lo up; empty when made.
 std::string enterOwnNetworkNamespace() {
