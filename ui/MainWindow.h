@@ -97,7 +97,8 @@ class MainWindow : public QWidget {
 
   // Which list the view buttons, the help button or a watch button ask for.
   ShownList shownList() const;
-  // The window's outer width, frame included; the list picture follows it.
+  // The window's outer width, frame included (the list takes the width of
+  // its scroll box, the window's own).
   int outerWidth() const;
 
   // Asks the redraw timer to draw the list again at its next tick.

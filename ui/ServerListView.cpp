@@ -182,6 +182,10 @@ void ServerListView::scrollContentsBy(int, int) {
 }
 
 void ServerListView::paintEvent(QPaintEvent* event) {
+  // Moved to a screen of another pixel ratio: the part is drawn for it.
+  if (m_haveSnapshot && (m_picture.devicePixelRatio() != pixelRatio() ||
+                         m_picture.size() != partSize() * pixelRatio()))
+    drawWhole();
   if (m_picture.isNull()) return;
   QPainter painter(viewport());
   painter.setClipRegion(event->region());

@@ -1,5 +1,6 @@
 // The list in the window: the part in view as it scrolls, redraws only when
 // something shown changed, and a window that resizes.
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
@@ -70,6 +71,9 @@ TEST_F(ListWindowTest, ScrollingDrawsOnlyTheStripThatComesIntoView) {
   ASSERT_EQ(list().listHeight(), whole.height());
   ASSERT_GT(whole.height(), 3000);
   EXPECT_EQ(scrollBar()->maximum(), whole.height() - 460);
+  QCoreApplication::processEvents();  // the scroll bar takes its place
+  EXPECT_EQ(list().picture().size(), list().viewport()->size()) << "beside the scroll bar";
+  EXPECT_LT(list().picture().width(), 785);
   EXPECT_TRUE(viewMatches(whole));
 
   const int wholeBefore = list().wholeDrawings();
