@@ -85,7 +85,7 @@ veth_up
 "$program" --game-dir "$work/game" -i vt-gone0 >/dev/null 2>"$work/window.txt" &
 pid=$!
 pids+=("$pid")
-within "title_is '^Vantorel$' && helper_runs" 100 || fail "the window did not start capturing"
+within "title_is '^Vantorel$' && helper_runs" 100 || fail "the window did not start capturing: $(cat "$work/window.txt")"
 ip link del vt-gone0
 within "title_is '^Adapter \"vt-gone0\" is gone: .'" 50 ||
   fail "the window's title does not name the lost adapter"
