@@ -158,7 +158,29 @@ wait "$listener" || fail "-i lo exited $?: $(cat "$work/heard-err.txt")"
 # Both roads at once: every reply arrives on the socket and in the capture.
 run --json -i lo --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --once \
   >"$work/both.json" 2>"$work/both-err.txt" || fail "-i lo --query exited $?: $(cat "$work/both-err.txt")"
+# A line a published record: each reply, seen on both roads, is published
+# once, split (the others) or whole in one datagram (F); one round streamed
+# by itself ends with its last answer.
+fake_server --bind 127.0.0.7 --players 3 --packet-size 1400
+run --json-lines -v -i lo --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 \
+  --query 127.0.0.7 --seconds 3 >"$work/both.lines" 2>"$work/both-lines-err.txt" ||
+  fail "--json-lines -i lo --query exited $?"
+# The capture did see the replies (the counts of -v), so each came twice.
+grep -qE '^vantorel: [1-9][0-9]* frames captured' "$work/both-lines-err.txt" ||
+  fail "the capture beside the questions saw nothing: $(cat "$work/both-lines-err.txt")"
+run --json-lines --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --query 127.0.0.7 \
+  --once >"$work/once.lines" 2>"$work/once-lines-err.txt" || fail "--json-lines --once exited $?"
 stop_fake_servers
+for lines in both once; do
+  python3 - "$work/$lines.lines" <<'EOF' || fail "--json-lines ($lines): $(cut -c1-120 "$work/$lines.lines")"
+import json, sys
+records = [json.loads(line) for line in open(sys.argv[1])]
+got = sorted((r["Address"], len([p for p in r["Players"] if p])) for r in records)
+want = [("127.0.0.2", 12), ("127.0.0.3", 4), ("127.0.0.4", 16), ("127.0.0.7", 3)]
+if got != want:
+    sys.exit("published %s, expected each server once: %s" % (got, want))
+EOF
+done
 table "$work/heard.json" "127.0.0.2,127.0.0.3,127.0.0.4" >"$work/heard.txt" || fail "listening"
 table "$work/both.json" "127.0.0.2,127.0.0.3,127.0.0.4" >"$work/both.txt" || fail "both roads"
 python3 - "$work/table-1400.txt" >"$work/asked-8911.txt" <<'EOF'
@@ -170,7 +192,8 @@ cmp -s "$work/heard.txt" "$work/asked-8911.txt" ||
   fail "captured replies give another table: $(diff "$work/heard.txt" "$work/asked-8911.txt" | head -20)"
 cmp -s "$work/both.txt" "$work/asked-8911.txt" ||
   fail "asking while listening gives another table: $(diff "$work/both.txt" "$work/asked-8911.txt" | head -20)"
-echo "listening on lo: the captured split replies give the same table, alone and beside asking"
+echo "listening on lo: the captured split replies give the same table, alone and beside asking;"
+echo "  each reply seen on both roads is published once"
 
 # --- A thousand servers in one list ------------------------------------------------
 for i in $(seq 0 999); do echo "127.0.$((10 + i / 250)).$((1 + i % 250))"; done >"$work/thousand"

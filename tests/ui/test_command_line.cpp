@@ -58,6 +58,10 @@ TEST(CommandLineTest, ReadsTheQueryOptions) {
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->Once);
   EXPECT_TRUE(parse({"--json", "--query", "a", "--seconds", "4"}));
+  // One round streamed a line a record.
+  const auto lines = parse({"--json-lines", "--query", "a", "--once"});
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(lines->JsonLines && lines->Once);
 }
 
 // --master takes an address as its own argument or after '=', and stands
@@ -154,6 +158,7 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
       {{"-r", "file.pcap", "--json", "--seconds", "3"},
        "--seconds applies to live capture, not to -r"},
       {{"--once"}, "--once only applies with --json or --json-lines"},
+      {{"--query", "a", "--once"}, "--once only applies with --json or --json-lines"},
       {{"--json", "--query", "a", "--once", "--seconds", "3"},
        "--once and --seconds exclude each other: one round, or so many seconds"},
       {{"-r", "file.pcap", "--query", "a"},
