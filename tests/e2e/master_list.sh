@@ -68,6 +68,18 @@ assert silent["HostPort"] == 19712 and silent["TimeLimit"] == 20, silent
 assert [p["Name"] for p in silent["Players"] if p] == ["Baz", "Timmy"], silent["Players"]
 PY
 
+# --json-lines writes the listed servers as the list shows them, then each
+# reply as it comes.
+"$program" --json-lines --master "http://127.0.0.1:$port/api/servers" --seconds 2 \
+  >"$work/lines" 2>"$work/err" || fail "the --json-lines run failed: $(cat "$work/err")"
+python3 - "$work/lines" <<'PY' || fail "wrong lines: $(cat "$work/lines")"
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])]
+got = [(l["Address"], l["Listed"]) for l in lines if l["type"] == "server"]
+assert got[:3] == [("127.0.0.2", True), ("127.0.0.3", True), ("127.0.0.4", True)], got
+assert sorted(got[3:]) == [("127.0.0.2", False), ("127.0.0.3", False)], got
+PY
+
 # A run of some length reads the list again every --interval and asks the
 # servers it names now: the first answer names one server, the next all
 # three.
