@@ -91,6 +91,7 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   options.captureFile = line.CaptureFile;
   // The demo is a try-out: it neither reads nor changes what is kept.
   if (!line.Demo) options.settingsPath = SettingsStore::defaultPath();
+  for (const std::string& watch : line.Watches) options.watches.push_back(*addressFromText(watch));
   if (!line.Demo && line.CaptureFile.empty()) {
     std::vector<std::string> warnings;
     std::string error;

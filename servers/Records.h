@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <string_view>
 #include <vector>
 
 #include "servers/Clock.h"
@@ -95,3 +96,6 @@ using ServerRef = std::shared_ptr<ServerReply>;
 
 // Dotted text of an address, its bytes in memory (frame) order.
 std::string addressToText(uint32_t address);
+// The other way: four decimal numbers of 0 to 255 joined by dots, nothing
+// else; nothing for any other text.
+std::optional<uint32_t> addressFromText(std::string_view text);

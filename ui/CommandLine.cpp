@@ -12,6 +12,7 @@
 #include "capture/CaptureHelper.h"
 #include "install/GameInstall.h"
 #include "master/MasterList.h"
+#include "servers/Records.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ const Option Options[] = {
      &CommandLine::Verbose},
     {"demo", 0, nullptr, "try the program without the game: a bundled sample capture",
      &CommandLine::Demo},
-    {"query", 0, "HOST", "ask this game server ourselves, at HOST or HOST:PORT\n"
+    {"query", 0, "HOST",
+     "ask this game server ourselves, at HOST or HOST:PORT\n"
      "(port 8911 unless given); repeatable",
      &CommandLine::Queries},
     {"servers", 0, "FILE",
@@ -81,6 +83,11 @@ const Option Options[] = {
      "too, at start and every --interval (default URL\n"
      "https://giants.azurewebsites.net/api/servers)",
      &CommandLine::Master},
+    {"watch", 0, "ADDR",
+     "watch the server at this dotted address from the start:\n"
+     "keep its every reply (with --json: in \"histories\");\n"
+     "repeatable",
+     &CommandLine::Watches},
     {"help", 'h', nullptr, "show this text", &CommandLine::Help},
     {"version", 0, nullptr, "show the version", &CommandLine::Version},
 };
@@ -177,6 +184,9 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
     error = "--once only applies with --json or --json-lines";
   else if (line.Once && line.Seconds)
     error = "--once and --seconds exclude each other: one round, or so many seconds";
+  for (const std::string& watch : line.Watches)
+    if (error.empty() && !addressFromText(watch))
+      error = "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"" + watch + "\"";
   return error.empty();
 }
 

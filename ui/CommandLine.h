@@ -24,6 +24,7 @@ struct CommandLine {
   bool Lan = false;                  // --lan
   std::optional<int> Interval;       // --interval S
   bool Once = false;                 // --once
+  std::vector<std::string> Watches;  // --watch ADDR, repeatable: dotted addresses
   std::optional<std::string> Master; // --master [URL]: the community list's address
 };
 

@@ -183,6 +183,14 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       stateWritten[record.Address] = stateOf(record, addons, record.Received);
       out << serverToJsonLine(record, addons, record.Received) << std::flush;
     });
+  // --watch: these servers keep every reply, from the first.
+  {
+    const auto guard = table.lock();
+    for (const std::string& text : line.Watches) {
+      const std::optional<uint32_t> address = addressFromText(text);
+      if (address && table.watchIndexOf(*address) < 0) table.watches().push_back({*address, {}});
+    }
+  }
   // The community's list, read at the start: its servers are shown from its
   // data until they answer, and asked after the user's own. Qt Network
   // needs an application object.
@@ -199,7 +207,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     if (const int stoppedBy = readCommunityList(*line.Master, table, stopFd, listed, err)) {
       const auto guard = table.lock();
       // Streamed lines are out already.
-      if (!line.JsonLines) out << serversToJson(table.servers(), AddonFlags{}, currentDateTime());
+      if (!line.JsonLines)
+        out << serversToJson(table.servers(), table.watches(), AddonFlags{}, currentDateTime());
       return 128 + stoppedBy;
     }
     targets = joinTargets(targets, listedTargets(listed));
@@ -359,7 +368,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       }
       out << std::flush;
     } else {
-      out << serversToJson(table.servers(), addons, judgedAt);
+      out << serversToJson(table.servers(), table.watches(), addons, judgedAt);
     }
   }
   if (line.Verbose) err << "vantorel: " << countsText(table.counts(), sniffer.kernelDrops()) << '\n';

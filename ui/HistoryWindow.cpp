@@ -199,9 +199,8 @@ bool HistoryWindow::saveCsv(const QString& path, QString& reason) const {
 }
 
 bool HistoryWindow::saveJson(const QString& path, QString& reason) const {
-  const DateTime now = m_history.empty() ? 0 : m_history.back()->Received;
   std::string json = "{\"address\":\"" + addressToText(m_address) +
-                     "\",\"replies\":" + historyToJson(m_history, m_addons, now) + "}\n";
+                     "\",\"replies\":" + historyToJson(m_history, m_addons) + "}\n";
   return writeFile(path, json, reason);
 }
 

@@ -110,6 +110,7 @@ void MainWindow::loadSettings() {
 void MainWindow::applySettings() {
   // The servers are watched before they are heard from again.
   for (uint32_t address : m_settings.watches) m_watchBar->restoreWatch(address);
+  for (uint32_t address : m_options.watches) m_watchBar->restoreWatch(address);
   if (m_settings.windowSize) {
     resize(m_settings.windowSize->expandedTo(minimumSize()));
     centreOnScreen(*this);

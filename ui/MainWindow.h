@@ -49,6 +49,8 @@ struct StartOptions {
   // nothing is read or kept. What the command line gave (--game-dir, -i)
   // wins over what the file holds for this run, and is what gets kept.
   QString settingsPath;
+  // --watch: servers watched from the start, after the kept watches.
+  std::vector<uint32_t> watches;
   // --master: the community server list's address, asked from the start;
   // empty: asked only when the options say so, at its usual address.
   std::string masterUrl;

@@ -133,12 +133,28 @@ std::string dateTimeToIso(DateTime value) {
 
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
                           DateTime now) {
+  return serversToJson(servers, {}, addons, now);
+}
+
+std::string serversToJson(const std::vector<ServerRef>& servers, const std::vector<Watch>& watches,
+                          const AddonFlags& addons, DateTime now) {
   std::string out = "{\"servers\":[";
   for (size_t i = 0; i < servers.size(); ++i) {
     if (i) out += ',';
     appendServer(out, *servers[i], addons, now);
   }
-  out += "]}\n";
+  out += ']';
+  // Only a run that watched has the key, so the JSON of others stays as it was.
+  if (!watches.empty()) {
+    out += ",\"histories\":{";
+    for (size_t i = 0; i < watches.size(); ++i) {
+      if (i) out += ',';
+      out += '"' + addressToText(watches[i].address) +
+             "\":" + historyToJson(watches[i].history, addons);
+    }
+    out += '}';
+  }
+  out += "}\n";
   return out;
 }
 
@@ -149,12 +165,12 @@ std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons
   return out;
 }
 
-std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons,
-                          DateTime now) {
+std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons) {
   std::string out = "[";
   for (size_t i = 0; i < history.size(); ++i) {
     if (i) out += ',';
-    appendServer(out, *history[i], addons, now);
+    const ServerReply& reply = *history[i];
+    appendServer(out, reply, addons, reply.Received ? reply.Received : reply.Created);
   }
   out += "]";
   return out;

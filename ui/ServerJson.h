@@ -5,6 +5,7 @@
 
 #include "servers/Records.h"
 #include "servers/ServerState.h"
+#include "servers/ServerTable.h"
 
 // ISO 8601 local time with milliseconds, e.g. 2026-12-22T21:05:09.250.
 std::string dateTimeToIso(DateTime value);
@@ -13,15 +14,19 @@ std::string dateTimeToIso(DateTime value);
 // plus "State" judged at `now` and "Players" indexed by slot.
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
                           DateTime now);
+// The same with the watched servers' histories after the servers:
+// "histories": {"10.0.0.2": [replies, oldest first], ...}, in watch order.
+std::string serversToJson(const std::vector<ServerRef>& servers, const std::vector<Watch>& watches,
+                          const AddonFlags& addons, DateTime now);
 
 // One line of --json-lines: {"type":"server", then the keys of one server in
 // serversToJson}, ending in a newline.
 std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons, DateTime now);
 
 // A watched server's kept replies, oldest first, as a JSON array of the same
-// objects as in serversToJson.
-std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons,
-                          DateTime now);
+// objects as in serversToJson; each one's State is judged as it stood when
+// it came.
+std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons);
 
 // The same as CSV (RFC 4180, UTF-8), one row per reply: its time, the player
 // count, the map, and the players as "name (frags/deaths/ping)" joined by

@@ -27,21 +27,6 @@ constexpr std::array<std::pair<const char*, bool DisplayOptions::*>, 5> DisplayK
     {"display/showIndex", &DisplayOptions::showIndex},
 }};
 
-// A dotted IPv4 address as the four bytes in frame order, as records keep it.
-std::optional<uint32_t> addressOfText(const QString& text) {
-  const QStringList parts = text.trimmed().split('.');
-  if (parts.size() != 4) return std::nullopt;
-  uint32_t address = 0;
-  auto* bytes = reinterpret_cast<uint8_t*>(&address);
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    const uint value = parts[i].toUInt(&ok);
-    if (!ok || value > 255 || parts[i].isEmpty()) return std::nullopt;
-    bytes[i] = static_cast<uint8_t>(value);
-  }
-  return address;
-}
-
 std::optional<bool> boolOf(const QVariant& value) {
   const QString text = value.toString().trimmed().toLower();
   if (text == "true" || text == "1") return true;
@@ -95,7 +80,7 @@ SavedSettings SettingsStore::load(std::string& problem) const {
   const QStringList watches = settings.value("watches/addresses").toStringList();
   for (const QString& text : watches) {
     if (text.trimmed().isEmpty()) continue;
-    if (const auto address = addressOfText(text)) {
+    if (const auto address = addressFromText(text.trimmed().toStdString())) {
       if (std::find(saved.watches.begin(), saved.watches.end(), *address) == saved.watches.end())
         saved.watches.push_back(*address);
     } else {

@@ -66,6 +66,14 @@ TEST(CommandLineTest, ReadsTheQueryOptions) {
 
 // --master takes an address as its own argument or after '=', and stands
 // for the community's list without one; what follows it is still read.
+TEST(CommandLineTest, WatchIsRepeatableInOrder) {
+  const auto line =
+      parse({"--json", "-r", "evening.pcap", "--watch", "10.0.0.2", "--wat=10.0.0.1"});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->Watches, (std::vector<std::string>{"10.0.0.2", "10.0.0.1"}));
+  EXPECT_EQ(parse({"--watch", "192.168.1.20"})->Watches, std::vector<std::string>{"192.168.1.20"});
+}
+
 TEST(CommandLineTest, MasterTakesAnAddressOrTheCommunitysDefault) {
   const std::string community = "https://giants.azurewebsites.net/api/servers";
   struct Case {
@@ -177,6 +185,11 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
       {{"-r", "file.pcap", "--master"},
        "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
        "does not"},
+      {{"--json", "--watch", "giants.example.org"},
+       "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"giants.example.org\""},
+      {{"--watch=10.0.0.256"},
+       "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"10.0.0.256\""},
+      {{"--watch"}, "option --watch needs a value"},
       {{"--demo", "--json"},
        "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
        "or --game-dir"},

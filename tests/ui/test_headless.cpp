@@ -312,4 +312,54 @@ TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
   EXPECT_EQ(serversToJson({}, AddonFlags(), 0), "{\"servers\":[]}\n");
 }
 
+TEST_F(HeadlessTest, WatchedServersKeepTheirHistoriesInTheJson) {
+  const long t0 = 1766400000;
+  auto reply = [](int players, const char* map) {
+    std::string text = "\\gamename\\giants\\gamever\\1.400\\hostname\\Arena\\mapname\\";
+    text += map;
+    text += "\\numplayers\\" + std::to_string(players) + "\\maxplayers\\8\\gamemode\\openplaying";
+    for (int p = 0; p < players; ++p)
+      text += "\\player_" + std::to_string(p) + "\\P" + std::to_string(p);
+    return text;
+  };
+  const TempPath capture("watched");
+  writeCaptureFile(capture.str(), {{t0, 0, makeFrame(reply(1, "WN_None"), {10, 0, 0, 2})},
+                                   {t0 + 5, 0, makeFrame(reply(3, "WN_None"), {10, 0, 0, 1})},
+                                   {t0 + 60, 0, makeFrame(reply(2, "WNM_3WAY_L1"), {10, 0, 0, 2})},
+                                   {t0 + 400, 0, makeFrame(reply(3, "WN_None"), {10, 0, 0, 1})}});
+  CommandLine line;
+  line.CaptureFile = capture.str();
+  line.Json = true;
+  line.GameDir = "/nonexistent-game-folder";
+  std::ostringstream plain, plainErr;
+  ASSERT_EQ(runHeadless(line, Platform, plain, plainErr), 0) << plainErr.str();
+  // Without --watch the JSON has no such key.
+  EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(plain.str()))
+                   .object()
+                   .contains("histories"));
+
+  line.Watches = {"10.0.0.2", "10.0.0.7", "10.0.0.2"};
+  std::ostringstream out, err;
+  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+  const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+  EXPECT_EQ(doc["servers"].toArray().size(), 2);
+  const QJsonObject histories = doc["histories"].toObject();
+  // Once each, in the order given; a server never heard has an empty one.
+  EXPECT_EQ(histories.keys(), (QStringList{"10.0.0.2", "10.0.0.7"}));
+  EXPECT_TRUE(out.str().find("\"histories\":{\"10.0.0.2\":[") != std::string::npos);
+  EXPECT_EQ(histories["10.0.0.7"].toArray().size(), 0);
+  const QJsonArray kept = histories["10.0.0.2"].toArray();
+  ASSERT_EQ(kept.size(), 2);
+  EXPECT_EQ(kept[0]["NumPlayers"].toInt(), 1);
+  EXPECT_EQ(kept[1]["NumPlayers"].toInt(), 2);
+  EXPECT_EQ(kept[1]["Players"][1]["Name"].toString(), "P1");
+  EXPECT_EQ(kept[0]["Received"].toString(),
+            QString::fromStdString(dateTimeToIso(dateTimeFromUnix(t0, 0))));
+  // Each kept reply is judged as it stood when it came; the table at the
+  // end of the file, 340 s after the server's last reply.
+  EXPECT_EQ(kept[1]["State"].toString(), "Open");
+  EXPECT_EQ(doc["servers"][0]["Address"].toString(), "10.0.0.2");
+  EXPECT_EQ(doc["servers"][0]["State"].toString(), "Outdated");
+}
+
 }  // namespace
