@@ -133,14 +133,17 @@ class MainWindow : public QWidget {
   void showHistory(uint32_t address);
   // "Ask the community server list": on, the list is read now and every
   // --interval, its servers are shown from its data and asked with the
-  // others; off, it is read no more (the servers shown stay and age like
-  // any other). A replay asks nobody.
+  // others; off, it is read no more and its servers are not asked (those
+  // shown stay and age like any other). A replay asks nobody.
   void setAskCommunityList(bool ask);
   bool askingCommunityList() const { return m_communityList != nullptr; }
   CommunityList* communityList() const { return m_communityList.get(); }
   // Why the community list could not be read, the last time; empty after
   // a list was read. Also said on standard error.
   const QString& communityListProblem() const { return m_communityListProblem; }
+  // The servers the next round asks: the user's own, then those of the
+  // community list.
+  std::vector<QueryTarget> targetsToAsk() const;
 
  signals:
   // The capture thread asks for its end notification to run here.
@@ -164,8 +167,6 @@ class MainWindow : public QWidget {
   void lookForAlerts(DateTime now);
   // Gives the open history windows what their watches kept since.
   void refreshHistoryWindows();
-  // The user's own servers, then those of the community list.
-  std::vector<QueryTarget> targetsToAsk() const;
   void takeCommunityList();
   void createWidgets();
   QToolButton* makeToolButton(const char* name, const QString& caption, const QRect& place);

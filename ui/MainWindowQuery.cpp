@@ -60,7 +60,10 @@ std::vector<QueryTarget> MainWindow::targetsToAsk() const {
 
 void MainWindow::setAskCommunityList(bool ask) {
   if (!ask) {
+    // Its servers are asked no more either; those shown stay and age.
     m_communityList.reset();
+    m_listedTargets.clear();
+    if (m_querying) m_querying->setTargets(targetsToAsk());
     return;
   }
   if (m_communityList || !m_options.captureFile.empty()) return;

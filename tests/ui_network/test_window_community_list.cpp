@@ -142,9 +142,12 @@ TEST_F(WindowCommunityListTest, ListedServersAreShownThenAskedAndTheAnswersWin) 
   EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("only asking the servers, not listening")))
       << window->windowTitle().toStdString();
 
-  // Turned off, the list is read no more; what it showed stays.
+  EXPECT_EQ(window->targetsToAsk().size(), 3u);
+  // Turned off, the list is read no more and its servers are not asked;
+  // what it showed stays.
   window->setAskCommunityList(false);
   EXPECT_FALSE(window->askingCommunityList());
+  EXPECT_TRUE(window->targetsToAsk().empty());
   EXPECT_EQ(shown(*window).size(), 3u);
 }
 
