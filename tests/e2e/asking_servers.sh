@@ -19,7 +19,8 @@
 #   SIGINT in the middle of a round  the table so far, status 130
 #   the window with --query        no capture rights: no "Cannot Open Adapter"
 #                                  box, the title says it is only asking;
-#                                  the asked servers drawn (screenshot)
+#                                  the asked servers drawn (screenshot); the
+#                                  view buttons ask nothing, F5 a round
 # Needs root or user namespaces; exits 77 (skipped) without them.
 set -euo pipefail
 program=$(realpath "$1")
@@ -352,9 +353,12 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 # Every capability gone, so that capture on lo is refused as for a user
 # without the right.
+# One more server counts the questions: a round at the start, none for the
+# view buttons, one for F5.
+fake_server --bind 127.0.0.8 --players 1 --log "$work/window-asked.log"
 setpriv --bounding-set=-all --inh-caps=-all -- "$program" --game-dir "$work/game" -i lo \
   --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --query 127.0.0.6:8920 \
-  2>"$work/window-err.txt" &
+  --query 127.0.0.8 2>"$work/window-err.txt" &
 window=$!
 pids+=("$window")
 id=
@@ -382,6 +386,17 @@ if [ -n "$shots" ]; then
   sleep 1
   import -window "$id" "$shots/asking-all.png"
 fi
+asked() { wc -l <"$work/window-asked.log"; }
+[ "$(asked)" -eq 1 ] || fail "the window asked $(asked) times at its start, not once"
+for x in 204 252 304 348; do  # Open, Closed, Outdated, All
+  xdotool mousemove --window "$id" "$x" 20 click 1
+done
+sleep 1
+[ "$(asked)" -eq 1 ] || fail "the view buttons sent questions: $(asked) in all"
+xdotool windowfocus --sync "$id" key F5
+for _ in $(seq 20); do [ "$(asked)" -ge 2 ] && break; sleep 0.1; done
+[ "$(asked)" -eq 2 ] || fail "F5 asked $(($(asked) - 1)) times, not once"
+echo "window: one round at the start, none for the view buttons, one for F5"
 kill -TERM "$window"
 wait "$window" 2>/dev/null || true
 echo "window: no box, the title says it only asks"
