@@ -89,6 +89,7 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   options.gameDirOverride = line.GameDir;
   options.adapterName = line.Adapter;
   options.captureFile = line.CaptureFile;
+  options.verbose = line.Verbose;
   // The demo is a try-out: it neither reads nor changes what is kept.
   if (!line.Demo) options.settingsPath = SettingsStore::defaultPath();
   for (const std::string& watch : line.Watches) options.watches.push_back(*addressFromText(watch));

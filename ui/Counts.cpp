@@ -6,11 +6,12 @@ std::string counted(uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-// What an empty list suggests: asking the servers, the community's list
-// among the ways.
-const std::string AskThemYourself =
-    "--query HOST, --servers FILE, --lan, or today's servers from the community's list: "
-    "--master, or \"Ask the community server list\" in Options.";
+// The remedy for a list that stays empty: query mode, in which the program
+// asks the servers itself; the community's list among the ways.
+const std::string QueryMode =
+    "\nQuery mode asks the servers itself: the Servers button, --query HOST, --servers FILE, "
+    "--lan, or today's servers from the community's list: --master, or \"Ask the community "
+    "server list\" in Options.";
 
 }  // namespace
 
@@ -23,18 +24,21 @@ std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops) {
 }
 
 std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
-                            const std::string& adapter) {
-  std::string text = "nothing seen yet: " + countsText(counts, kernelDrops) + ". ";
-  const std::string on = adapter.empty() ? std::string("this adapter") : '"' + adapter + '"';
+                            const std::string& adapter, FrameSource source) {
+  std::string text = "Nothing seen yet: " + countsText(counts, kernelDrops) + ".";
+  if (source.file) return text + "\nNo reply of a Giants server in the capture file so far.";
+  if (counts.giantsReplies > 0) return text;
+  const std::string on = adapter.empty() ? std::string() : " (\"" + adapter + "\" now)";
   if (counts.frames == 0)
-    text += "Check that " + on +
-            " is the one the game traffic passes (-D lists them), that capturing is allowed "
-            "(setcap on vantorel-capture), and that something is asking the servers; "
-            "or ask them yourself: " +
-            AskThemYourself;
-  else if (counts.giantsReplies == 0)
-    text += "Replies come, but none from a Giants server: nothing here asks the Giants "
-            "servers. Ask them yourself: " +
-            AskThemYourself;
-  return text;
+    text += "\nCheck the adapter" + on +
+            ": -D lists them, Freeze and the adapter list pick another; the capture right: "
+            "setcap cap_net_raw=eip on vantorel-capture; and whether anything here is "
+            "querying the servers, as the game's multiplayer screen does.";
+  else
+    text += "\nFrames come, but no Giants server's reply among them: is anything here "
+            "querying the Giants servers?";
+  if (source.asking)
+    return text + "\nQuery mode is on; no server has answered yet: check the names asked and "
+                  "that UDP to port 8911 gets out.";
+  return text + QueryMode;
 }

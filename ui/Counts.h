@@ -9,7 +9,15 @@
 // by the kernel, 98 UDP replies from port 8911, 96 Giants replies, 12 servers".
 std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops);
 
-// What the window says while its list is empty: the counts, and what to
-// check given how far the frames got.
+// Where the window's frames come from, for what an empty list suggests.
+struct FrameSource {
+  bool file = false;    // a replayed capture file, not an adapter
+  bool asking = false;  // query mode is on: the program asks servers itself
+};
+
+// What the window says while its list is empty: "Nothing seen yet", the
+// counts, what to check given how far the frames got (the adapter, the
+// capture right, whether anything is querying) and the remedy, query mode;
+// a line each.
 std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
-                            const std::string& adapter);
+                            const std::string& adapter, FrameSource source = {});

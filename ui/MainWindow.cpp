@@ -23,6 +23,7 @@
 #include "ui/CommandLine.h"
 #include "ui/HistoryWindow.h"
 #include "ui/CommunityList.h"
+#include "ui/Counts.h"
 #include "ui/Join.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
@@ -333,6 +334,21 @@ void MainWindow::createWidgets() {
   m_listView = new ServerListView(m_serverTable, this);
   m_listView->setGeometry(0, PanelHeight, ClientWidth, ClientHeight - PanelHeight);
 
+  // Over the empty list: what was seen and what to check.
+  m_countsLine = new QLabel(this);
+  m_countsLine->setObjectName("countsLine");
+  m_countsLine->setWordWrap(true);
+  m_countsLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_countsLine->setTextFormat(Qt::PlainText);
+  m_countsLine->setStyleSheet(
+      "QLabel { color: #d8d8d8; background: #202020; border: 1px solid #606060;"
+      " padding: 6px; font-family: Arial; font-size: 9pt; }");
+  m_countsLine->hide();
+  m_countsTimer = new QTimer(this);
+  m_countsTimer->setObjectName("countsTimer");
+  m_countsTimer->setInterval(10000);
+  connect(m_countsTimer, &QTimer::timeout, this, &MainWindow::printCounts);
+
   m_redrawTimer = new QTimer(this);
   m_redrawTimer->setObjectName("redrawTimer");
   m_redrawTimer->setInterval(50);
@@ -381,6 +397,7 @@ void MainWindow::createWidgets() {
   layOutWidgets();
   centreOnScreen(*this);
   m_redrawTimer->start();
+  if (m_options.verbose) m_countsTimer->start();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -399,6 +416,43 @@ void MainWindow::layOutWidgets() {
   m_topPanel->setGeometry(0, 0, w, panelHeight);
   m_panelBackdrop->setGeometry(0, 0, w, panelHeight);
   m_listView->setGeometry(0, panelHeight, w, std::max(0, height() - panelHeight));
+  const int lineWidth = std::max(0, w - 16);
+  m_countsLine->setGeometry(8, panelHeight + 8, lineWidth,
+                            m_countsLine->heightForWidth(lineWidth));
+}
+
+void MainWindow::updateCountsLine() {
+  const TrafficCounts counts = m_serverTable.counts();
+  if (counts.servers > 0) {
+    if (m_countsLine->isVisible()) m_countsLine->hide();
+    return;
+  }
+  std::string adapter;
+  if (m_capture && m_options.captureFile.empty()) {
+    const int index = m_adapterCombo->currentIndex();
+    if (index >= 0 && index < static_cast<int>(m_capture->adapterList().size()))
+      adapter = m_capture->adapterList()[static_cast<size_t>(index)];
+  }
+  FrameSource source;
+  source.file = !m_options.captureFile.empty();
+  source.asking = querying();
+  const std::string text =
+      nothingSeenText(counts, m_capture ? m_capture->kernelDrops() : 0, adapter, source);
+  if (text != m_countsShown) {
+    m_countsShown = text;
+    m_countsLine->setText(fromWindows1252(text));
+    layOutWidgets();
+  }
+  if (!m_countsLine->isVisible()) {
+    m_countsLine->show();
+    m_countsLine->raise();
+  }
+}
+
+void MainWindow::printCounts() const {
+  std::cerr << "vantorel: "
+            << countsText(m_serverTable.counts(), m_capture ? m_capture->kernelDrops() : 0)
+            << std::endl;
 }
 
 void MainWindow::startCapture() {
@@ -552,6 +606,7 @@ void MainWindow::redrawIfDirty() {
   // reply: that redraws too, once.
   if (dirty || now > m_listView->nextChangeByTime()) redraw(now);
   if (dirty) refreshHistoryWindows();
+  updateCountsLine();
 }
 
 void MainWindow::redraw(DateTime now) {

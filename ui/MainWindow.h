@@ -54,6 +54,8 @@ struct StartOptions {
   // --master: the community server list's address, asked from the start;
   // empty: asked only when the options say so, at its usual address.
   std::string masterUrl;
+  // -v: the counts of what was seen on standard error every 10 seconds.
+  bool verbose = false;
 };
 
 class MainWindow : public QWidget {
@@ -102,6 +104,10 @@ class MainWindow : public QWidget {
   // The window's outer width, frame included (the list takes the width of
   // its scroll box, the window's own).
   int outerWidth() const;
+
+  // -v: the counts of what was seen, one line on standard error; the
+  // counts timer calls it every 10 seconds.
+  void printCounts() const;
 
   // Asks the redraw timer to draw the list again at its next tick.
   void requestRedraw() { m_serverTable.requestRedraw(); }
@@ -178,6 +184,9 @@ class MainWindow : public QWidget {
   // The adapter list opens as wide as the window and closes to its size.
   void widenAdapterList();
   void narrowAdapterList();
+  // While the table is empty, the line over the list that says what was
+  // seen and what to check; hidden once a server is in it. Each redraw tick.
+  void updateCountsLine();
   // The captions and hints in the current language.
   void retranslate();
   QString uiText(const char* key) const;
@@ -229,6 +238,9 @@ class MainWindow : public QWidget {
   ServerListView* m_listView;
   WatchBar* m_watchBar;
   QTimer* m_redrawTimer;
+  QLabel* m_countsLine;
+  std::string m_countsShown;  // the text in m_countsLine
+  QTimer* m_countsTimer;      // -v: every 10 seconds
   QTimer* m_addonsBlinkTimer;
   OptionsDialog* m_optionsDialog;
   AddonsDialog* m_addonsDialog;

@@ -1,0 +1,143 @@
+// What -v prints and what the window says over an empty list.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTimer>
+
+#include "FrameBuilder.h"
+#include "RecordingPlatform.h"
+#include "UiTestSupport.h"
+#include "capture/CaptureSession.h"
+#include "ui/Counts.h"
+#include "ui/MainWindow.h"
+#include "ui/ServerListView.h"
+
+namespace {
+
+TEST(CountsTest, CountThingsInTheirNumber) {
+  EXPECT_EQ(countsText({}, 0),
+            "0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, "
+            "0 Giants replies, 0 servers");
+  EXPECT_EQ(countsText({1, 1, 1, 1}, 1),
+            "1 frame captured, 1 dropped by the kernel, 1 UDP reply from port 8911, "
+            "1 Giants reply, 1 server");
+  EXPECT_EQ(countsText({545, 545, 533, 12}, 18446744073709551615u),
+            "545 frames captured, 18446744073709551615 dropped by the kernel, 545 UDP replies "
+            "from port 8911, 533 Giants replies, 12 servers");
+}
+
+// How far the frames got decides what the line asks to check; query mode
+// is the remedy unless it is on already, and a replay asks nobody.
+TEST(CountsTest, TheEmptyListSaysWhatToCheckByHowFarTheFramesGot) {
+  struct Case {
+    const char* what;
+    TrafficCounts counts;
+    FrameSource source;
+    std::vector<const char*> says;
+    std::vector<const char*> saysNot;
+  };
+  const Case cases[] = {
+      {"no frame",
+       {},
+       {},
+       {"Check the adapter (\"eth0\" now)", "-D lists them", "setcap cap_net_raw=eip",
+        "querying the servers", "Query mode asks the servers itself", "--query HOST",
+        "the Servers button"},
+       {"Frames come", "Query mode is on", "capture file"}},
+      {"frames of other games",
+       {120, 4, 0, 0},
+       {},
+       {"Frames come, but no Giants server's reply", "Query mode asks the servers itself"},
+       {"Check the adapter", "capture file"}},
+      {"asking already, no answer",
+       {},
+       {false, true},
+       {"Check the adapter", "Query mode is on; no server has answered yet"},
+       {"Query mode asks"}},
+      {"a replay without Giants replies",
+       {40, 0, 0, 0},
+       {true, false},
+       {"in the capture file so far"},
+       {"Check the adapter", "Query mode", "setcap"}},
+      {"Giants replies, the list still empty",
+       {3, 3, 3, 0},
+       {},
+       {},
+       {"Check", "Query mode", "Frames come"}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = nothingSeenText(c.counts, 2, "eth0", c.source);
+    EXPECT_EQ(text.rfind("Nothing seen yet: " + countsText(c.counts, 2) + ".", 0), 0u)
+        << c.what << ": " << text;
+    for (const char* part : c.says)
+      EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << part;
+    for (const char* part : c.saysNot)
+      EXPECT_EQ(text.find(part), std::string::npos) << c.what << ": " << part;
+  }
+  EXPECT_NE(nothingSeenText({}, 0, "").find("Check the adapter: -D"), std::string::npos);
+}
+
+class CountsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApp();
+    setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
+  }
+  void TearDown() override { setAdapterLister(nullptr); }
+  std::unique_ptr<MainWindow> makeWindow(bool verbose) {
+    StartOptions options;
+    options.gameDirOverride = Game.dir();
+    options.verbose = verbose;
+    return std::make_unique<MainWindow>(Platform, options);
+  }
+  FakeGameFolder Game;
+  RecordingPlatform Platform;
+};
+
+TEST_F(CountsWindowTest, TheEmptyListShowsTheCountsUntilAServerComes) {
+  auto window = makeWindow(false);
+  window->show();
+  auto* line = child<QLabel>(window.get(), "countsLine");
+  window->redrawIfDirty();
+  ASSERT_TRUE(line->isVisible());
+  EXPECT_TRUE(line->text().startsWith("Nothing seen yet: 0 frames captured"))
+      << line->text().toStdString();
+  EXPECT_TRUE(line->text().contains("Query mode")) << line->text().toStdString();
+  // Over the list, below the panel, whole.
+  EXPECT_GE(line->y(), window->listView()->y());
+  EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+
+  // Another game's reply: counted, and the line tells what it means.
+  const std::vector<uint8_t> quake = makeFrame("\\gamename\\quake\\hostname\\Q");
+  window->serverTable().handleFrame(quake.data(), static_cast<uint16_t>(quake.size()));
+  window->redrawIfDirty();
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_TRUE(line->text().contains("1 frame captured")) << line->text().toStdString();
+  EXPECT_TRUE(line->text().contains("Frames come, but no Giants server's reply"));
+
+  const std::vector<uint8_t> giants =
+      makeFrame("\\gamename\\giants\\hostname\\Here\\numplayers\\0\\maxplayers\\8");
+  window->serverTable().handleFrame(giants.data(), static_cast<uint16_t>(giants.size()));
+  window->redrawIfDirty();
+  EXPECT_FALSE(line->isVisible());
+}
+
+TEST_F(CountsWindowTest, MinusVPrintsTheCountsEveryTenSeconds) {
+  for (const bool verbose : {false, true}) {
+    auto window = makeWindow(verbose);
+    auto* timer = child<QTimer>(window.get(), "countsTimer");
+    EXPECT_EQ(timer->isActive(), verbose);
+    EXPECT_EQ(timer->interval(), 10000);
+  }
+  auto window = makeWindow(true);
+  const std::vector<uint8_t> giants =
+      makeFrame("\\gamename\\giants\\hostname\\Here\\numplayers\\0\\maxplayers\\8");
+  window->serverTable().handleFrame(giants.data(), static_cast<uint16_t>(giants.size()));
+  testing::internal::CaptureStderr();
+  window->printCounts();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vantorel: 1 frame captured, 0 dropped by the kernel, 1 UDP reply from port 8911, "
+            "1 Giants reply, 1 server\n");
+}
+
+}  // namespace
