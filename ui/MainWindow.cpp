@@ -341,8 +341,8 @@ void MainWindow::createWidgets() {
   m_countsLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_countsLine->setTextFormat(Qt::PlainText);
   m_countsLine->setStyleSheet(
-      "QLabel { color: #d8d8d8; background: #202020; border: 1px solid #606060;"
-      " padding: 6px; font-family: Arial; font-size: 9pt; }");
+      "QLabel { color: #b8b8b8; background: transparent; padding: 6px;"
+      " font-family: Arial; font-size: 9pt; }");
   m_countsLine->hide();
   m_countsTimer = new QTimer(this);
   m_countsTimer->setObjectName("countsTimer");
@@ -423,7 +423,8 @@ void MainWindow::layOutWidgets() {
 
 void MainWindow::updateCountsLine() {
   const TrafficCounts counts = m_serverTable.counts();
-  if (counts.servers > 0) {
+  if (counts.servers > 0 ||
+      std::chrono::steady_clock::now() - m_startedAt < m_nothingSeenDelay) {
     if (m_countsLine->isVisible()) m_countsLine->hide();
     return;
   }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -105,6 +106,12 @@ class MainWindow : public QWidget {
   // its scroll box, the window's own).
   int outerWidth() const;
 
+  // How long the window waits, from its start, before it says over an
+  // empty list that nothing was seen: a start needs a moment to hear
+  // anything at all.
+  static constexpr std::chrono::milliseconds NothingSeenDelay{3000};
+  // Tests shorten it.
+  void setNothingSeenDelay(std::chrono::milliseconds delay) { m_nothingSeenDelay = delay; }
   // -v: the counts of what was seen, one line on standard error; the
   // counts timer calls it every 10 seconds.
   void printCounts() const;
@@ -239,6 +246,8 @@ class MainWindow : public QWidget {
   WatchBar* m_watchBar;
   QTimer* m_redrawTimer;
   QLabel* m_countsLine;
+  std::chrono::steady_clock::time_point m_startedAt = std::chrono::steady_clock::now();
+  std::chrono::milliseconds m_nothingSeenDelay = NothingSeenDelay;
   std::string m_countsShown;  // the text in m_countsLine
   QTimer* m_countsTimer;      // -v: every 10 seconds
   QTimer* m_addonsBlinkTimer;

@@ -98,6 +98,10 @@ TEST_F(CountsWindowTest, TheEmptyListShowsTheCountsUntilAServerComes) {
   auto window = makeWindow(false);
   window->show();
   auto* line = child<QLabel>(window.get(), "countsLine");
+  // Not at the very start: nothing could have been heard yet.
+  window->redrawIfDirty();
+  EXPECT_FALSE(line->isVisible());
+  window->setNothingSeenDelay(std::chrono::milliseconds(0));
   window->redrawIfDirty();
   ASSERT_TRUE(line->isVisible());
   EXPECT_TRUE(line->text().startsWith("Nothing seen yet: 0 frames captured"))
