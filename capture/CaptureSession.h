@@ -36,8 +36,11 @@ constexpr int CaptureHelperPipeSize = 1024 * 1024;
 constexpr int CaptureKernelBlockTimeoutMs = 10;
 // Whole frames.
 constexpr int CaptureSnapLength = 262144;
-// Stream buffer for capture files and the helper's stream.
-constexpr size_t CaptureStreamBufferSize = 256 * 1024;
+// Stream buffer for capture files and the helper's stream. Small enough to
+// stay in the processor's cache while libpcap copies frames out of it: with
+// 256 KB, reading a file of a million frames took two and a half times the
+// system time it takes with 64 KB.
+constexpr size_t CaptureStreamBufferSize = 64 * 1024;
 
 struct CapturedFrame {
   std::span<const uint8_t> bytes;  // from the Ethernet header on
