@@ -1,0 +1,187 @@
+// The servers the program asks: the command line and the list files
+// together, and the dialog that edits the list file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "UiTestSupport.h"
+#include "ui/Querying.h"
+#include "ui/ServerListDialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own as HOME, with XDG_CONFIG_HOME as the case
+// wants it; both put back afterwards.
+class ServerListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApp();
+    static int counter = 0;
+    Dir = fs::temp_directory_path() /
+          ("vantorel-servers-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(Dir / "home");
+    keep("HOME", SavedHome);
+    keep("XDG_CONFIG_HOME", SavedConfig);
+    setenv("HOME", (Dir / "home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void TearDown() override {
+    restore("HOME", SavedHome);
+    restore("XDG_CONFIG_HOME", SavedConfig);
+    std::error_code ignored;
+    fs::remove_all(Dir, ignored);
+  }
+  static void keep(const char* name, std::optional<std::string>& saved) {
+    if (const char* value = std::getenv(name)) saved = value;
+  }
+  static void restore(const char* name, const std::optional<std::string>& saved) {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  static void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path Dir;
+  std::optional<std::string> SavedHome, SavedConfig;
+};
+
+TEST_F(ServerListTest, TheDefaultListLivesUnderTheConfigFolder) {
+  EXPECT_EQ(defaultServerListPath(), (Dir / "home/.config/vantorel/servers").string());
+  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
+  EXPECT_EQ(defaultServerListPath(), (Dir / "config/vantorel/servers").string());
+  // A relative XDG_CONFIG_HOME is no setting at all.
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  EXPECT_EQ(defaultServerListPath(), (Dir / "home/.config/vantorel/servers").string());
+}
+
+TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
+  const fs::path mine = Dir / "mine";
+  write(mine, "# mine\n192.0.2.1\n\nbad host!\ngiants.example.org:8912  # the other port\n");
+  const fs::path standard = Dir / "home/.config/vantorel/servers";
+  struct Case {
+    const char* what;
+    bool withDefault;
+    std::vector<std::string> queries;
+    std::string serversFile;
+    bool accepted;
+    std::vector<QueryTarget> targets;
+    std::vector<std::string> warnings;
+    std::string error;
+  };
+  const std::string badLine =
+      mine.string() + ", line 4: 'bad host!' is not a host name or IPv4 address with an optional :port";
+  const Case cases[] = {
+      {"nothing given, no default list", false, {}, "", true, {}, {}, ""},
+      {"nothing given: the default list", true, {}, "", true, {{"198.51.100.9"}}, {}, ""},
+      {"--query passes the default list by", true, {"192.0.2.7", "192.0.2.8:9000"}, "", true,
+       {{"192.0.2.7"}, {"192.0.2.8", 9000}}, {}, ""},
+      {"--query, then --servers; a bad line is a warning", true, {"192.0.2.7"}, mine.string(), true,
+       {{"192.0.2.7"}, {"192.0.2.1"}, {"giants.example.org", 8912}}, {badLine}, ""},
+      {"a malformed --query", false, {"192.0.2.7:0"}, "", false, {}, {},
+       "--query: '192.0.2.7:0' has no port from 1 to 65535 after the colon"},
+      {"an unreadable --servers", true, {}, (Dir / "missing").string(), false, {}, {},
+       "cannot read the server list " + (Dir / "missing").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    fs::remove(standard, ignored);
+    if (c.withDefault) write(standard, "198.51.100.9\n");
+    std::vector<QueryTarget> targets;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_EQ(collectQueryTargets(c.queries, c.serversFile, targets, warnings, error), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(targets, c.targets);
+    }
+    EXPECT_EQ(warnings, c.warnings);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
+  const fs::path path = Dir / "config/vantorel/servers";  // its folder is made
+  std::vector<std::vector<QueryTarget>> told;
+  ServerListDialog dialog(path.string(), {{"192.0.2.1"}},
+                          [&told](const std::vector<QueryTarget>& t) { told.push_back(t); });
+  EXPECT_FALSE(fs::exists(path)) << "nothing is written before a change";
+  ASSERT_EQ(dialog.serverList->count(), 1);
+  EXPECT_EQ(dialog.serverList->item(0)->text(), "192.0.2.1");
+
+  struct Add {
+    const char* text;
+    bool added;
+    const char* problem;
+  };
+  const Add adds[] = {
+      {" giants.example.org:8912 ", true, ""},
+      {"192.0.2.1:8911", false, "already in the list"},
+      {"bad host!", false, "'bad host!' is not a host name or IPv4 address with an optional :port"},
+      {"192.0.2.5:70000", false, "'192.0.2.5:70000' has no port from 1 to 65535 after the colon"},
+      {"192.0.2.5", true, ""},
+  };
+  for (const Add& add : adds) {
+    SCOPED_TRACE(add.text);
+    // Typed and added with the button: the field empties only on success.
+    dialog.addressEdit->setText(add.text);
+    dialog.addButton->click();
+    EXPECT_EQ(dialog.addressEdit->text().isEmpty(), add.added);
+    EXPECT_EQ(dialog.problemLabel->text().toStdString(), add.problem);
+  }
+  const std::vector<QueryTarget> three = {{"192.0.2.1"}, {"giants.example.org", 8912}, {"192.0.2.5"}};
+  EXPECT_EQ(dialog.targets(), three);
+  ASSERT_EQ(told.size(), 2u) << "told once for each change, never for a refused one";
+  EXPECT_EQ(told.back(), three);
+  EXPECT_EQ(dialog.serverList->item(1)->text(), "giants.example.org:8912");
+  // The file is what the next run reads.
+  std::vector<QueryTarget> reread;
+  std::vector<std::string> warnings;
+  std::string error;
+  ASSERT_TRUE(loadServerList(path.string(), reread, warnings, error)) << error;
+  EXPECT_EQ(reread, three);
+  EXPECT_TRUE(warnings.empty());
+
+  dialog.serverList->setCurrentRow(0);
+  dialog.removeButton->click();
+  const std::vector<QueryTarget> two = {{"giants.example.org", 8912}, {"192.0.2.5"}};
+  EXPECT_EQ(dialog.targets(), two);
+  EXPECT_EQ(told.back(), two);
+  EXPECT_EQ(read(path), "# Game servers that Vantorel asks: one host[:port] a line.\n"
+                        "giants.example.org:8912\n192.0.2.5\n");
+  dialog.serverList->setCurrentRow(-1);
+  dialog.removeButton->click();
+  EXPECT_EQ(told.size(), 3u) << "nothing chosen, nothing removed";
+}
+
+TEST_F(ServerListTest, AListThatCannotBeWrittenStaysAsItWas) {
+  // The folder the list would go in is a file.
+  write(Dir / "blocked", "");
+  const std::string path = (Dir / "blocked/servers").string();
+  int told = 0;
+  ServerListDialog dialog(path, {{"192.0.2.1"}}, [&told](const auto&) { ++told; });
+  EXPECT_FALSE(dialog.addServer("192.0.2.2"));
+  EXPECT_EQ(dialog.problemLabel->text().toStdString().rfind("cannot write the server list " + path, 0),
+            0u)
+      << dialog.problemLabel->text().toStdString();
+  EXPECT_EQ(dialog.targets(), (std::vector<QueryTarget>{{"192.0.2.1"}}));
+  EXPECT_EQ(dialog.serverList->count(), 1);
+  EXPECT_EQ(told, 0);
+}
+
+}  // namespace
