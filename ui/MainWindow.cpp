@@ -436,9 +436,15 @@ void MainWindow::updateCountsLine() {
   }
   FrameSource source;
   source.file = !m_options.captureFile.empty();
-  source.asking = querying();
-  const std::string text =
+  source.asking = querying() || askingCommunityList();
+  std::string text =
       nothingSeenText(counts, m_capture ? m_capture->kernelDrops() : 0, adapter, source);
+  // Why the community list gave no servers, when it did not.
+  if (!m_communityListProblem.isEmpty()) {
+    QString problem = m_communityListProblem;
+    problem[0] = problem[0].toUpper();
+    text += "\n" + toWindows1252(problem) + ".";
+  }
   if (text != m_countsShown) {
     m_countsShown = text;
     m_countsLine->setText(fromWindows1252(text));

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QProcess>
@@ -220,6 +221,24 @@ TEST_F(WindowCommunityListTest, TheOptionsTickStartsAndStopsTheList) {
   window = std::make_unique<MainWindow>(Platform, options);
   EXPECT_TRUE(window->askingCommunityList());
   for (const auto& box : Platform.Boxes) ADD_FAILURE() << box.Caption << ": " << box.Text;
+}
+
+// An empty list's line says why the community list gave no servers.
+TEST_F(WindowCommunityListTest, TheEmptyListSaysWhyTheCommunityListGaveNone) {
+  auto window = makeWindow("/status/500");
+  window->show();
+  window->setNothingSeenDelay(std::chrono::milliseconds(0));
+  auto* line = child<QLabel>(window.get(), "countsLine");
+  ASSERT_TRUE(runUntil([&] { return !window->communityListProblem().isEmpty(); }));
+  window->redrawIfDirty();
+  ASSERT_TRUE(line->isVisible());
+  EXPECT_TRUE(line->text().contains(QStringLiteral("Query mode is on")))
+      << line->text().toStdString();
+  EXPECT_TRUE(line->text().contains(QStringLiteral("\nThe community server list at http://127.0.0.1:")))
+      << line->text().toStdString();
+  EXPECT_TRUE(line->text().endsWith(QStringLiteral("answered HTTP 500 (Internal Server Error).")))
+      << line->text().toStdString();
+  EXPECT_TRUE(Platform.Boxes.empty());
 }
 
 // A replay shows what was recorded: the list is not read.
