@@ -47,6 +47,18 @@ else
   [ "$status" -eq 1 ] || fail "-D exited with $status"
 fi
 
+# In a network namespace of its own (root only) the adapters are known:
+# lo, then "any"; -i 2 captures on "any" through the helper, with -v counts.
+netns=$(dirname "$0")/in_netns.sh
+if [ "$(id -u)" -eq 0 ]; then
+  listed=$("$netns" "$program" -D)
+  [ "$listed" = $'1.lo [Up, Running, Loopback]\n2.any (Pseudo-device that captures on all interfaces) [Up, Running]' ] ||
+    fail "-D in a namespace with lo alone: $listed"
+  counts=$(WINEPREFIX=$(mktemp -d) "$netns" "$program" -i 2 --json --seconds 1 -v 2>&1 >/dev/null | tail -n1)
+  [ "$counts" = "vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, 0 Giants replies, 0 servers" ] ||
+    fail "-i 2 (any) in a silent namespace: $counts"
+fi
+
 json=$(WINEPREFIX=$(mktemp -d) "$program" --json -r "$sample" 2>/dev/null)
 count=$(grep -o '"GameName":"giants"' <<<"$json" | wc -l)
 [ "$count" -eq 12 ] || fail "the sample gave $count servers, not 12"
