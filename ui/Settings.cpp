@@ -1,4 +1,3 @@
-#include "text/Windows1252.h"
 #include "ui/Settings.h"
 
 #include <QDir>
@@ -10,9 +9,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <utility>
 
 #include "servers/Records.h"
+#include "text/Windows1252.h"
 #include "ui/QtPlatform.h"
 #include "view/Canvas.h"
 
@@ -136,8 +137,28 @@ SavedSettings SettingsStore::load(std::string& problem) const {
 bool SettingsStore::save(const SavedSettings& saved, std::string& problem) const {
   problem.clear();
   QDir().mkpath(QFileInfo(m_path).absolutePath());
-  QSettings settings(m_path, QSettings::IniFormat);
-  settings.clear();
+  // Written beside the file and then put in its place: QSettings never
+  // writes over a file it could not read, and a run that ends half-way
+  // leaves the old file whole.
+  const QString fresh = m_path + ".new";
+  QFile::remove(fresh);
+  bool written = false;
+  {
+    QSettings settings(fresh, QSettings::IniFormat);
+    fill(settings, saved);
+    settings.sync();
+    written = settings.status() == QSettings::NoError && QFileInfo::exists(fresh);
+  }
+  if (!written || std::rename(QFile::encodeName(fresh).constData(),
+                              QFile::encodeName(m_path).constData()) != 0) {
+    QFile::remove(fresh);
+    problem = "cannot write the settings file " + bytesOf(m_path);
+    return false;
+  }
+  return true;
+}
+
+void SettingsStore::fill(QSettings& settings, const SavedSettings& saved) {
   QStringList watches;
   for (uint32_t address : saved.watches) watches << QString::fromStdString(addressToText(address));
   settings.setValue("watches/addresses", watches);
@@ -152,12 +173,6 @@ bool SettingsStore::save(const SavedSettings& saved, std::string& problem) const
   settings.setValue("community/ask", saved.askCommunityList);
   if (!saved.communityListUrl.empty())
     settings.setValue("community/address", QString::fromStdString(saved.communityListUrl));
-  settings.sync();
-  if (settings.status() != QSettings::NoError) {
-    problem = "cannot write the settings file " + bytesOf(m_path);
-    return false;
-  }
-  return true;
 }
 
 std::vector<std::string> friendsFromText(const QString& text) {

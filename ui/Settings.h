@@ -47,6 +47,8 @@ class SettingsStore {
   const QString& path() const { return m_path; }
 
  private:
+  static void fill(class QSettings& settings, const SavedSettings& saved);
+
   QString m_path;
 };
 

@@ -4,9 +4,12 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "MenuFixture.h"
 #include "capture/CaptureSession.h"
@@ -197,6 +200,39 @@ TEST_F(WindowSettingsTest, TheCommandLineWinsForItsRunAndIsKept) {
   kept.adapter = "gone0";
   ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;
   EXPECT_EQ(adapterInUse(*start()), "nosuchadapter0");
+}
+
+TEST_F(WindowSettingsTest, AGarbageFileStartsTheWindowWithTheDefaultsAndOneLine) {
+  std::filesystem::create_directories((Dir.path() + "/vantorel").toStdString());
+  std::ofstream(path().toStdString(), std::ios::binary)
+      << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[watches]\naddresses=\xff\xfe", 32);
+  std::ostringstream captured;
+  std::streambuf* const before = std::cerr.rdbuf(captured.rdbuf());
+  StartOptions options;
+  options.gameDirOverride = Game.dir();
+  auto window = start(options);
+  std::cerr.rdbuf(before);
+  // Capture on the stand-in adapters says its own lines; the file one.
+  std::string err;
+  std::istringstream lines(captured.str());
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("settings file") != std::string::npos) err += line + '\n';
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << captured.str();
+  EXPECT_NE(err.find("vantorel: the settings file " + path().toStdString() + " is damaged"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(window->watchBar()->buttons().empty());
+  EXPECT_EQ(window->displayOptions(), DisplayOptions());
+  EXPECT_TRUE(window->alertsOn());
+  // Closing writes a good file in its place.
+  captured.str("");
+  std::cerr.rdbuf(captured.rdbuf());
+  window.reset();
+  std::cerr.rdbuf(before);
+  EXPECT_EQ(captured.str().find("settings file"), std::string::npos) << captured.str();
+  std::string problem;
+  SettingsStore(path()).load(problem);
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace
