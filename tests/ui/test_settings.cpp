@@ -81,6 +81,13 @@ TEST_F(SettingsTest, DamagedFilesGiveOneLineAndTheDefaults) {
     EXPECT_NE(problem, "");
     EXPECT_EQ(problem.find('\n'), std::string::npos);
     EXPECT_NE(problem.find(path().toStdString()), std::string::npos) << problem;
+    // The next close writes a good file in its place, and says nothing.
+    SavedSettings good;
+    good.display.showPing = true;
+    EXPECT_TRUE(SettingsStore(path()).save(good, problem)) << problem;
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(SettingsStore(path()).load(problem), good);
+    EXPECT_EQ(problem, "");
   }
 }
 
