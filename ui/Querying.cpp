@@ -1,6 +1,8 @@
 #include "ui/Querying.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +26,23 @@ std::string defaultServerListPath() {
 
 bool loadServerList(const std::string& path, std::vector<QueryTarget>& targets,
                     std::vector<std::string>& warnings, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the server list " + path;
+  // A folder opens as a stream but reads nothing: it is named as such,
+  // not taken for an empty list.
+  std::error_code ec;
+  errno = std::filesystem::is_directory(path, ec) ? EISDIR : 0;
+  std::ifstream in;
+  if (errno == 0) in.open(path);
+  if (!in.is_open()) {
+    error = "cannot read the server list " + path + ": " + std::strerror(errno);
     return false;
   }
   std::vector<std::string> bad;
-  for (const QueryTarget& target : readServerList(in, bad)) targets.push_back(target);
+  const std::vector<QueryTarget> listed = readServerList(in, bad);
+  if (in.bad()) {
+    error = "cannot read the server list " + path + ": read error";
+    return false;
+  }
+  for (const QueryTarget& target : listed) targets.push_back(target);
   for (const std::string& line : bad) warnings.push_back(path + ", " + line);
   return true;
 }

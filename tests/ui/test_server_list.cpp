@@ -96,7 +96,9 @@ TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
       {"a malformed --query", false, {"192.0.2.7:0"}, "", false, {}, {},
        "--query: '192.0.2.7:0' has no port from 1 to 65535 after the colon"},
       {"an unreadable --servers", true, {}, (Dir / "missing").string(), false, {}, {},
-       "cannot read the server list " + (Dir / "missing").string()},
+       "cannot read the server list " + (Dir / "missing").string() + ": No such file or directory"},
+      {"a folder as --servers is no empty list", true, {}, Dir.string(), false, {}, {},
+       "cannot read the server list " + Dir.string() + ": Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
