@@ -80,7 +80,9 @@ int listAdapters() {
 }
 
 int runWindow(int argc, char** argv, const CommandLine& line) {
+  auto platformStart = std::make_unique<PlatformStartGuard>();
   QApplication app(argc, argv);
+  platformStart.reset();
   quitWindowOnSignals(app);
   QApplication::setApplicationName("Vantorel");
   QApplication::setApplicationVersion(VANTOREL_VERSION);

@@ -1,7 +1,13 @@
 #include "ui/Display.h"
 
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 bool windowCanOpen(const char* display, const char* waylandDisplay, const char* qtPlatform) {
   const auto named = [](const char* value) { return value && *value; };
@@ -17,4 +23,51 @@ bool windowCanOpen(const char* display, const char* waylandDisplay, const char* 
 bool windowCanOpen() {
   return windowCanOpen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                        std::getenv("QT_QPA_PLATFORM"));
+}
+
+namespace {
+
+struct HeldMessage {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+
+QtMessageHandler PreviousHandler = nullptr;
+std::vector<HeldMessage> Held;
+
+void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string category = context.category ? context.category : "";
+  if (type != QtFatalMsg) {
+    Held.push_back({type, category, text});
+    return;
+  }
+  // The reason is the platform's own first warning ("could not connect to
+  // display :3"), not the plugin loader's that follows it.
+  std::string reason;
+  for (const HeldMessage& message : Held)
+    if ((message.type == QtWarningMsg || message.type == QtCriticalMsg) &&
+        message.category != "qt.qpa.plugin") {
+      reason = message.text.toStdString();
+      break;
+    }
+  if (reason.empty()) reason = "no Qt platform plugin could start";
+  const std::string line =
+      "vantorel: cannot open a window: " + reason + "; use --json for a headless run\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+PlatformStartGuard::PlatformStartGuard() { PreviousHandler = qInstallMessageHandler(holdOrFail); }
+
+PlatformStartGuard::~PlatformStartGuard() {
+  qInstallMessageHandler(PreviousHandler);
+  std::vector<HeldMessage> held = std::exchange(Held, {});
+  for (const HeldMessage& message : held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+    qt_message_output(message.type, context, message.text);
+  }
 }

@@ -13,3 +13,16 @@ bool windowCanOpen(const char* display, const char* waylandDisplay, const char* 
 
 // The same for this process's environment.
 bool windowCanOpen();
+
+// Held while a window's Qt platform starts. A display that is named but
+// cannot be reached (a stale DISPLAY, an X server gone) makes Qt abort with
+// a page about reinstalling; instead the start ends with one line on
+// standard error, what Qt gave as the reason, and status 1. Qt's messages
+// of the start are held back meanwhile and passed on when it went well.
+class PlatformStartGuard {
+ public:
+  PlatformStartGuard();
+  ~PlatformStartGuard();
+  PlatformStartGuard(const PlatformStartGuard&) = delete;
+  PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's command line as a user meets it: mistakes give one line on
-# standard error and status 2, -D lists adapters, --json reads a capture file.
+# standard error and status 2, -D lists adapters, --json reads a capture file,
+# a window that cannot open says why.
 set -euo pipefail
 program=$1
 sample=$2
@@ -75,6 +76,17 @@ for args in "" "--demo" "-r $sample"; do
   [ "$status" -eq 1 ] || fail "'$args' without a display exited with $status, not 1"
   [ "$err" = "vantorel: no display (DISPLAY/WAYLAND_DISPLAY unset); use --json for a headless run" ] ||
     fail "'$args' without a display printed: $err"
+done
+# A display that is named but cannot be reached (a stale DISPLAY) is the same
+# one line with Qt's reason, not Qt's abort.
+for args in "" "--demo" "-r $sample"; do
+  set +e
+  err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=/nonexistent/vantorel:0 "$program" $args 2>&1 >/dev/null)
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || fail "'$args' on an unreachable display exited with $status, not 1"
+  [ "$err" = "vantorel: cannot open a window: could not connect to display /nonexistent/vantorel:0; use --json for a headless run" ] ||
+    fail "'$args' on an unreachable display printed: $err"
 done
 
 set +e
