@@ -292,6 +292,11 @@ int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& 
   return number >= 1 && number <= adapters.size() ? static_cast<int>(number - 1) : -1;
 }
 
+std::optional<std::chrono::seconds> liveCaptureTime(const CommandLine& line) {
+  if (!line.CaptureFile.empty() || (!line.Seconds && !line.Json)) return std::nullopt;
+  return std::chrono::seconds(line.Seconds.value_or(DefaultJsonSeconds));
+}
+
 std::string noSuchAdapterText(const std::string& name) {
   if (adapterNumber(name) > 0) return "vantorel: no adapter number " + name + " (-D lists them)\n";
   return "vantorel: no adapter named \"" + name + "\" (-D lists them)\n";

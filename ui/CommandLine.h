@@ -1,5 +1,6 @@
 #pragma once
 // The command line, in the conventions tcpdump and GNU tools follow.
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ inline bool isHeadless(const CommandLine& line) { return line.Json || line.JsonL
 
 // Live capture time of a --json run without --seconds.
 constexpr int DefaultJsonSeconds = 10;
+
+// How long a headless run captures live: --seconds, else 10 s for --json;
+// nothing (until a signal) for --json-lines without --seconds, and for a
+// capture file, which ends with its last frame.
+std::optional<std::chrono::seconds> liveCaptureTime(const CommandLine& line);
 
 // Parses the arguments after the program name. On a mistake returns nothing
 // and sets `error` to one line that says what is wrong.

@@ -332,9 +332,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     // Live: so many seconds, and with questions at least one whole round.
     EndPipe never;
     stoppedBy = waitForEnd(started ? ended.readEnd() : never.readEnd(), stopFd,
-                           fromFile ? std::nullopt
-                                    : std::optional(std::chrono::seconds(
-                                          line.Seconds.value_or(DefaultJsonSeconds))));
+                           liveCaptureTime(line));
     if (!stoppedBy && session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
   }
   // The list is read no more before the questions end.

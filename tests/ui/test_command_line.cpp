@@ -204,6 +204,26 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
   }
 }
 
+// --json captures 10 s unless told; --json-lines streams until a signal.
+TEST(CommandLineTest, LiveCaptureLastsAsTheOutputWants) {
+  using std::chrono::seconds;
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<seconds> time;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{"--json"}, seconds(10)},
+           {{"--json", "--seconds", "3"}, seconds(3)},
+           {{"--json-lines"}, std::nullopt},
+           {{"--json-lines", "--seconds", "30"}, seconds(30)},
+           {{"--json", "-r", "a.pcap"}, std::nullopt},
+           {{"--json-lines", "-r", "-"}, std::nullopt}}) {
+    const auto line = parse(c.args);
+    ASSERT_TRUE(line) << c.args[0];
+    EXPECT_EQ(liveCaptureTime(*line), c.time) << c.args.size() << " arguments from " << c.args[0];
+  }
+}
+
 TEST(CommandLineTest, AnAdapterIsNamedOrNumberedAsMinusDListsIt) {
   const std::vector<std::string> adapters = {"eth0", "2", "lo", "any"};
   struct Case {
