@@ -154,7 +154,9 @@ std::string unixPathOf(const std::string& path, const std::string& winePrefix) {
   for (const std::string& part : split->Parts) {
     unix = unix.empty() ? part : join(unix, part);
   }
-  if (unix.empty()) unix = ".";
+  // Returned as new strings rather than assigned: GCC 12 warns falsely
+  // (-Wrestrict, its bug 105329) on assigning a one-character literal.
+  if (unix.empty()) return split->TrailingSeparator ? "./" : ".";
   if (split->TrailingSeparator && unix.back() != '/') unix += '/';
   return unix;
 }

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Shared set-up for run.sh and test.sh: install what is missing, then
-# configure and build into build/.
+# Shared set-up for run.sh, test.sh and the tools: install what is missing,
+# configure and build.
 set -euo pipefail
+
+# The source tree, found with shell built-ins only (the set-up runs before
+# anything is installed).
+VANTOREL_ROOT=${BASH_SOURCE[0]%/*}
+[[ $VANTOREL_ROOT != "${BASH_SOURCE[0]}" ]] || VANTOREL_ROOT=.
+VANTOREL_ROOT=$(cd "$VANTOREL_ROOT/.." && pwd)
 
 # Debian packages that building and running the program need.
 VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
@@ -11,6 +17,8 @@ VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool xcompmgr weston qt6-wayland desktop-file-utils dpkg-dev file
   mandoc man-db appstream lintian python3 iproute2 dbus-daemon)
+# The second compiler and the compiler cache of test.sh's extra builds.
+VANTOREL_TEST_PACKAGES+=(clang ccache)
 
 # Installs those of the given packages that are missing; with --lean first,
 # without the packages they merely recommend. As root it runs apt-get, else
@@ -42,18 +50,26 @@ vantorel_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${install[@]}" >&2
 }
 
+# vantorel_configure BUILD_DIR [cmake options...]: configures the source tree
+# into BUILD_DIR, with Ninja (chosen on the first run only: CMake keeps the
+# generator) and through ccache when it is installed.
+vantorel_configure() {
+  local build=$1 args=()
+  shift
+  if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then args+=(-G Ninja); fi
+  if command -v ccache >/dev/null; then args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+  cmake -S "$VANTOREL_ROOT" -B "$build" "${args[@]}" "$@" >/dev/null
+}
+
 # Configures build/ once (later runs let ninja notice changed CMake files)
 # and builds the given targets, or everything. Prints nothing when nothing
 # changed. The tests are configured only where GoogleTest is installed.
 vantorel_build() {
-  local root build tests=OFF
-  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-  build="$root/build"
+  local build=$VANTOREL_ROOT/build tests=OFF
   dpkg-query -W -f='${Status}' libgtest-dev 2>/dev/null | grep -q "install ok installed" && tests=ON
   if [ ! -f "$build/build.ninja" ] ||
      ! grep -q "^VANTOREL_TESTS:BOOL=$tests\$" "$build/CMakeCache.txt" 2>/dev/null; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVANTOREL_TESTS="$tests" >/dev/null
+    vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TESTS="$tests"
   fi
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")

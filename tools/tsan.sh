@@ -12,11 +12,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-tsan}
-generator=()
-if [[ ! -f $build/CMakeCache.txt ]] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+. "$root/tools/setup.sh"
 
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTOREL_SANITIZE=thread -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF >/dev/null
+vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVANTOREL_SANITIZE=thread -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF
 cmake --build "$build" --target test_capture -j "$(nproc)"
 
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"

@@ -210,7 +210,8 @@ std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOp
   if (options.showDeaths) text += format("/%d", player.Deaths);
   if (options.showPing) text += format("/%d", player.Ping);
   if (text.empty()) return text;
-  return "(" + text.substr(1) + ") ";
+  text[0] = '(';  // the first field's separator opens the bracket
+  return text + ") ";
 }
 
 std::string playerCountText(const ServerReply& server) {
