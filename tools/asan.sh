@@ -11,8 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-asan}
 . "$root/tools/setup.sh"
 
-# The benchmarks are left out: the suite does not run them.
-vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# A Debug build: unoptimised, the instrumented tests compile four times
+# faster than at -O2, and assert() is live. The benchmarks are left out: the
+# suite does not run them.
+vantorel_configure "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DVANTOREL_SANITIZE=address,undefined -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF
 cmake --build "$build" --parallel
 
