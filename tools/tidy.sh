@@ -16,4 +16,4 @@ vantorel_install_packages
 cmake --build "$build" --parallel
 
 exec run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${@:2}" \
-  "^$root/(app|bench|capture|fuzz|install|query|servers|tests|text|ui|view)/"
+  "^$root/(app|bench|capture|fuzz|install|master|query|servers|tests|text|ui|view)/"
