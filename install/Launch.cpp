@@ -292,12 +292,14 @@ std::string launchFailureText(int waitStatus, const std::string& wineOutput) {
   if (!failed) return {};
 
   std::string text = "Wine could not start the game.";
-  if (waitStatus >= 0) text += "\r" + waitStatusText(waitStatus);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict, its bug
+  // 105329) on a literal prepended to a temporary string.
+  if (waitStatus >= 0) text.append("\r").append(waitStatusText(waitStatus));
   if (!lines.empty()) {
     text += "\r\rWine's last lines:";
     constexpr size_t Shown = 8;
     for (size_t i = lines.size() > Shown ? lines.size() - Shown : 0; i < lines.size(); ++i)
-      text += "\r" + lines[i].substr(0, 200);
+      text.append("\r").append(lines[i], 0, 200);
   }
   return text;
 }

@@ -107,6 +107,17 @@ void startLookups(const std::shared_ptr<Lookups>& lookups) {
   if (started == 0) lookUp(lookups);
 }
 
+// The text in single quotes, built by appending: GCC 12 warns falsely
+// (-Wrestrict, its bug 105329) on a one-character literal joined to a string.
+std::string quoted(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + 2);
+  result += '\'';
+  result += text;
+  result += '\'';
+  return result;
+}
+
 std::string addressText(uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};
   in_addr a{};
@@ -131,13 +142,13 @@ std::optional<QueryTarget> parseQueryTarget(std::string_view text, std::string& 
       if (digits) number = number * 10 + static_cast<unsigned>(c - '0');
     }
     if (!digits || number == 0 || number > 65535) {
-      error = "'" + std::string(text) + "' has no port from 1 to 65535 after the colon";
+      error = quoted(text) + " has no port from 1 to 65535 after the colon";
       return std::nullopt;
     }
     target.Port = static_cast<uint16_t>(number);
   }
   if (host.empty() || !std::all_of(host.begin(), host.end(), hostNameCharacter)) {
-    error = "'" + std::string(text) + "' is not a host name or IPv4 address with an optional :port";
+    error = quoted(text) + " is not a host name or IPv4 address with an optional :port";
     return std::nullopt;
   }
   target.Host = host;
