@@ -5,8 +5,8 @@
 //
 //   vantorel-capture -i NAME
 //
-// It stops on SIGTERM, SIGINT, SIGHUP and SIGPIPE and when its standard
-// output closes. A failed open prints what failed and libpcap's reason on
+// It stops on SIGTERM, SIGINT, SIGHUP (unless started with it ignored) and
+// SIGPIPE and when its standard output closes. A failed open prints what failed and libpcap's reason on
 // standard error and exits with status 1; an adapter that goes away ends it
 // with status 3. Whenever the kernel's count of dropped frames grows it
 // says so on standard error: "vantorel-capture: kernel drops N".
@@ -89,7 +89,15 @@ int main(int argc, char** argv) {
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    // A SIGHUP ignored by the caller (a run under nohup) stays ignored, as
+    // it does in the program that started this helper.
+    struct sigaction before {};
+    if (signal == SIGHUP && sigaction(SIGHUP, nullptr, &before) == 0 &&
+        before.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal, &action, nullptr);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

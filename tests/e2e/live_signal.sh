@@ -29,7 +29,17 @@ WINEPREFIX=$work HOME=$work XDG_CONFIG_HOME=$work/.config \
   "$program" --json -i lo --seconds 60 >"$work/out.json" 2>"$work/err.txt" &
 pid=$!
 
-# A server answers from port 8911 for a second: well after capture started.
+# A server answers from port 8911 for a second, once the capture helper runs
+# (a loaded machine may take a while to start it).
+helper_runs() {
+  local child
+  [ -e "/proc/$pid/task/$pid/children" ] || return 0  # no way to tell: go on
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
+    grep -qs vantorel-capture "/proc/$child/cmdline" && return 0
+  done
+  return 1
+}
+for _ in $(seq 100); do helper_runs && break; sleep 0.1; done
 perl -e '
   use Socket;
   socket(my $s, PF_INET, SOCK_DGRAM, 0) or die "socket: $!";

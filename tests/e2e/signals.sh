@@ -77,4 +77,23 @@ for case in INT:130 TERM:143 HUP:129; do
   grep -q '^{"servers":\[{.*"GameName":"giants"' "$work/out.json" ||
     fail "--json on SIG$signal printed no table: $(head -c 300 "$work/out.json")"
 done
+# Under nohup SIGHUP stays ignored; SIGTERM still ends the run in order.
+rm -f "$work/pipe"
+mkfifo "$work/pipe"
+nohup "$program" --json -r - <"$work/pipe" >"$work/out.json" 2>"$work/err.txt" &
+pid=$!
+exec 3>"$work/pipe"
+{ cat "$sample"; tail -c +25 "$sample"; } >&3
+kill -HUP "$pid"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "SIGHUP ended a run under nohup"
+kill -TERM "$pid"
+exec 3>&-
+ends_within "$pid" 100 || { kill -KILL "$pid"; fail "--json under nohup did not end on SIGTERM"; }
+set +e
+wait "$pid"
+status=$?
+set -e
+[ "$status" -eq 143 ] || fail "--json under nohup exited $status on SIGTERM, not 143"
+grep -q '"GameName":"giants"' "$work/out.json" || fail "--json under nohup printed no table"
 echo "signals ok"
