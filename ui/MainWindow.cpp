@@ -281,7 +281,6 @@ void MainWindow::createWidgets() {
   m_adapterCombo->setObjectName("adapterCombo");
   m_adapterCombo->setGeometry(16, 8, AdapterComboWidth, AdapterComboHeight);
   m_adapterCombo->setEditable(true);
-  m_adapterCombo->setEditText("ComboBox1");
   m_adapterCombo->setEnabled(false);
   m_adapterCombo->hide();
 
