@@ -9,8 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 . "$root/tools/setup.sh"
-VANTOREL_PACKAGES+=(clang-tidy)
-vantorel_install_packages
+vantorel_install_packages --lean clang-tidy
 
 [[ -f $build/CMakeCache.txt ]] || vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel
