@@ -28,9 +28,11 @@ std::string typicalReply() {
   const char* names[] = {"Ann", "Bobby", "Cid", "Deedee", "Eve", "Fay", "Gustav", "Hal"};
   for (int i = 0; i < 8; ++i) {
     const std::string n = std::to_string(i);
-    text += "\\player_" + n + "\\" + names[i] + "\\team_" + n + (i % 2 ? "\\Green" : "\\Blue") +
-            "\\frags_" + n + "\\" + std::to_string(3 * i + 1) + "\\deaths_" + n + "\\" +
-            std::to_string(i) + "\\ping_" + n + "\\" + std::to_string(40 + 9 * i);
+    text.append("\\player_").append(n).append("\\").append(names[i]);
+    text.append("\\team_").append(n).append(i % 2 ? "\\Green" : "\\Blue");
+    text.append("\\frags_").append(n).append("\\").append(std::to_string(3 * i + 1));
+    text.append("\\deaths_").append(n).append("\\").append(std::to_string(i));
+    text.append("\\ping_").append(n).append("\\").append(std::to_string(40 + 9 * i));
   }
   return text + "\\final\\\\queryid\\42.1";
 }

@@ -40,7 +40,7 @@ constexpr int CaptureSnapLength = 262144;
 // stay in the processor's cache while libpcap copies frames out of it: with
 // 256 KB, reading a file of a million frames took two and a half times the
 // system time it takes with 64 KB.
-constexpr size_t CaptureStreamBufferSize = 64 * 1024;
+constexpr size_t CaptureStreamBufferSize = size_t{64} * 1024;
 
 struct CapturedFrame {
   std::span<const uint8_t> bytes;  // from the Ethernet header on

@@ -44,6 +44,9 @@ std::int64_t fileSize(const std::string& pathText, const std::string& winePrefix
   return static_cast<std::int64_t>(st.st_size);
 }
 
+// The prefix, then the key's path and the value's name, in the order a
+// registry path reads; both callers pass the key and the value as literals.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::string readRegistryFolder(const std::string& winePrefix, const std::string& key,
                                const std::string& value) {
   std::string text;

@@ -33,7 +33,8 @@ std::string findOnPath(const std::string& name) {
     const std::string folder = folders.substr(start, end - start);
     start = end + 1;
     if (folder.empty()) continue;
-    const std::string candidate = folder + "/" + name;
+    std::string candidate = folder;
+    candidate.append("/").append(name);
     struct stat st {};
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {
@@ -99,7 +100,7 @@ struct WatchReport {
 // blocking past them, then reports.
 [[noreturn]] void watchChild(pid_t wine, int statusFd) {
   WatchReport report{0, 0};
-  const timespec step{0, 50 * 1000 * 1000};
+  const timespec step{0, 50L * 1000 * 1000};
   for (int i = 0; i < LaunchWatch::WatchSeconds * 20; ++i) {
     int status = 0;
     const pid_t ended = waitpid(wine, &status, WNOHANG);
@@ -185,7 +186,7 @@ std::vector<std::string> splitWindowsCommandLine(const std::string& parameters) 
 std::string wineProgram() {
   const char* chosen = std::getenv("WINE");
   if (chosen && *chosen) {
-    const std::string wine = chosen;
+    std::string wine = chosen;
     if (wine.find('/') == std::string::npos) return findOnPath(wine);
     struct stat st {};
     if (stat(wine.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(wine.c_str(), X_OK) == 0)
@@ -382,6 +383,7 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
   std::vector<std::string> arguments = splitWindowsCommandLine(parameters);
   arguments.insert(arguments.begin(), {"wine", program});
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const char* folderPath = folder.empty() ? nullptr : folder.c_str();

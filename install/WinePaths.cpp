@@ -128,7 +128,7 @@ std::string defaultWinePrefix() {
 }
 
 bool isDrivePath(const std::string& text) {
-  const char c = text.size() >= 2 ? text[0] : 0;
+  const char c = text.size() >= 2 ? text[0] : '\0';
   return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && text[1] == ':';
 }
 

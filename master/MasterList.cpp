@@ -75,7 +75,7 @@ class EntryReader {
 
   // An object or an array under `key`; absent and null read as empty.
   QJsonValue nested(const char* key, bool wantArray) {
-    const QJsonValue v = m_object.value(QLatin1StringView(key));
+    QJsonValue v = m_object.value(QLatin1StringView(key));
     if (v.isUndefined() || v.isNull()) return QJsonValue();
     if (wantArray ? !v.isArray() : !v.isObject()) m_sound = false;
     return v;
@@ -118,7 +118,7 @@ bool isThisGame(std::string gameName) {
 void readPlayers(const QJsonArray& array, EntryReader& entry, std::vector<ListedPlayer>& into) {
   std::vector<bool> taken(MaxListedPlayers, false);
   int position = 0;
-  for (const QJsonValue& value : array) {
+  for (const auto& value : array) {
     if (!value.isObject()) {
       entry.fail();
       return;

@@ -15,7 +15,7 @@ inline constexpr const char* DefaultMasterUrl = "https://giants.azurewebsites.ne
 
 // Limits on what a list may make us hold: a broken or hostile list is
 // refused or cut, never allowed to exhaust memory.
-constexpr qsizetype MaxMasterAnswerBytes = 4 * 1024 * 1024;
+constexpr qsizetype MaxMasterAnswerBytes = qsizetype{4} * 1024 * 1024;
 constexpr size_t MaxListedServers = 1024;
 constexpr int MaxListedPlayers = 64;  // player slots 0 to 63; others are left out
 

@@ -8,7 +8,7 @@ namespace {
 constexpr int MaxRedirects = 5;
 
 QString sizeText(qsizetype bytes) {
-  return QString::number(bytes / (1024 * 1024)) + QStringLiteral(" MB");
+  return QString::number(bytes / (qsizetype{1024} * 1024)) + QStringLiteral(" MB");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ThreadSanitizer check of the capture component: its start, stop and
-# destroy tests (the Wiretap* cases of test_capture, and the session's stop
+# destroy tests (the CaptureComponent* cases of test_capture, and the session's stop
 # and move; as root also the live ones through the capture helper) in a
 # build made with -fsanitize=thread, stopping at the first report.
 #
@@ -19,7 +19,7 @@ vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target test_capture -j "$(nproc)"
 
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"
-"$build/tests/test_capture" --gtest_filter='Wiretap*:CaptureRead.StopWakesAReceiveAtOnce:CaptureRead.MovedSessionKeepsReading' "${@:2}"
+"$build/tests/test_capture" --gtest_filter='CaptureComponent*:CaptureRead.StopWakesAReceiveAtOnce:CaptureRead.MovedSessionKeepsReading' "${@:2}"
 # The same through the capture helper on lo and on a veth that vanishes, in
 # a network namespace of their own; skipped (status 77) without root.
 status=0

@@ -217,6 +217,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   texts.push_back("vantorel");
   texts.insert(texts.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(texts.size());

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -54,8 +55,8 @@ QPixmap panelGradient() {
   for (int y = 0; y < 41; ++y) {
     const double f = 1.0 - y / 40.0;
     image.setPixel(0, y,
-                   qRgb(static_cast<int>(209 * f + 0.5), static_cast<int>(206 * f + 0.5),
-                        static_cast<int>(201 * f + 0.5)));
+                   qRgb(static_cast<int>(std::lround(209 * f)), static_cast<int>(std::lround(206 * f)),
+                        static_cast<int>(std::lround(201 * f))));
   }
   return QPixmap::fromImage(image);
 }

@@ -43,7 +43,7 @@ bool loadServerList(const std::string& path, std::vector<QueryTarget>& targets,
     return false;
   }
   for (const QueryTarget& target : listed) targets.push_back(target);
-  for (const std::string& line : bad) warnings.push_back(path + ", " + line);
+  for (const std::string& line : bad) warnings.push_back(std::string(path).append(", ").append(line));
   return true;
 }
 

@@ -13,7 +13,8 @@ QFont arialOfPixelSize(int pixelSize) {
 }  // namespace
 
 QColor winColor(uint32_t value) {
-  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
 }
 
 ListCanvas::ListCanvas(QImage& picture) : m_picture(picture), m_font(arialOfPixelSize(1)), m_metrics(m_font) {

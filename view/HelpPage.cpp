@@ -7,7 +7,7 @@
 #include "view/Icons.h"
 
 void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::string& caption) {
-  drawIcon(canvas.picture(), x, y, index);
+  drawIcon(canvas.picture(), {x, y}, index);
   const IconRect& icon = IconTable[index];
   const int lines = 1 + static_cast<int>(std::count(caption.begin(), caption.end(), '\r'));
   const int h = canvas.textHeight();
@@ -43,8 +43,8 @@ void showHelp(QImage& picture, qreal devicePixelRatio) {
                   "not that server is shown under not joinable)");
   drawLegendEntry(canvas, 10, 170, 3,
                   "An outdated server - most likely it's dead and not joinable any more");
-  drawIcon(picture, 10, 210, 30);
-  drawIcon(picture, 30, 210, 31);
+  drawIcon(picture, {10, 210}, 30);
+  drawIcon(picture, {30, 210}, 31);
   drawLegendEntry(canvas, 50, 210, 32, "Each face stands for a team of that race");
   drawLegendEntry(canvas, 10, 250, 45,
                   "Big blue text stands for original PMS maps (here: Lost World)");

@@ -113,13 +113,13 @@ int64_t toDevice(int64_t logical, qreal ratio) { return std::llround(double(logi
 
 }  // namespace
 
-void drawIcon(QImage& picture, int X, int Y, int Index) {
-  if (Index < 0 || Index >= IconCount) return;
+void drawIcon(QImage& picture, QPoint at, int index) {
+  if (index < 0 || index >= IconCount) return;
   assert(picture.depth() == 32);
-  const IconRect& icon = IconTable[Index];
+  const IconRect& icon = IconTable[index];
   const qreal ratio = picture.devicePixelRatio();
   // 64-bit so that positions near the int range cannot overflow the clip sums.
-  int64_t x = X, y = Y, width = icon.width, height = icon.height;
+  int64_t x = at.x(), y = at.y(), width = icon.width, height = icon.height;
   int64_t left = icon.left, top = icon.top;
   if (ratio != 1.0) {
     // Edges are rounded to device pixels on both sides alike, so icons that

@@ -25,10 +25,10 @@ inline constexpr char IconSheetResource[] = ":/view/icons.png";
 // loaded reads as all black, so the list still draws.
 const QImage& iconSheet();
 
-// Copies icon Index with its top-left corner at (X, Y) into picture, a
+// Copies icon `index` with its top-left corner at `at` into picture, a
 // Format_RGB32 image, clipped to the picture. Every pixel of the rectangle
 // replaces the picture's pixel, black ones included, so a later icon covers
-// an earlier one. An Index outside the table draws nothing. X and Y are in
-// the picture's device-independent pixels: at a device pixel ratio other
-// than 1 the icon is scaled to it (see drawListPart).
-void drawIcon(QImage& picture, int X, int Y, int Index);
+// an earlier one. An index outside the table draws nothing. `at` is in the
+// picture's device-independent pixels: at a device pixel ratio other than 1
+// the icon is scaled to it (see drawListPart).
+void drawIcon(QImage& picture, QPoint at, int index);

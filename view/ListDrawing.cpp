@@ -79,13 +79,13 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
               const DisplayOptions& options, int visibleTop, int visibleBottom) {
   QImage& picture = canvas.picture();
 
-  drawIcon(picture, 16, y, logoIcon(state, server.IsGMMMap));
+  drawIcon(picture, {16, y}, logoIcon(state, server.IsGMMMap));
   const ServerReasons reasons = reasonsOf(server, addons);
   const int labels = language * 4 + 6;
-  if (reasons.full) drawIcon(picture, 16, y, labels + 0);
-  if (reasons.addonMissing) drawIcon(picture, 16, y + 8, labels + 1);
-  if (reasons.oldVersion) drawIcon(picture, 16, y + 16, labels + 2);
-  if (reasons.closed) drawIcon(picture, 16, y + 24, labels + 3);
+  if (reasons.full) drawIcon(picture, {16, y}, labels + 0);
+  if (reasons.addonMissing) drawIcon(picture, {16, y + 8}, labels + 1);
+  if (reasons.oldVersion) drawIcon(picture, {16, y + 16}, labels + 2);
+  if (reasons.closed) drawIcon(picture, {16, y + 24}, labels + 3);
 
   canvas.setFontSize(8);
   canvas.setColor(CaptionColor);
@@ -99,32 +99,32 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 
   // Codes come from the classification (0 to 8); anything else reads as unknown.
   const int code = server.GameTypeCode >= 0 && server.GameTypeCode <= 8 ? server.GameTypeCode : 8;
-  drawIcon(picture, 96, y + 32, 34 + GameTypeIcons[code].first);
-  drawIcon(picture, 128, y + 32, 34 + GameTypeIcons[code].second);
+  drawIcon(picture, {96, y + 32}, 34 + GameTypeIcons[code].first);
+  drawIcon(picture, {128, y + 32}, 34 + GameTypeIcons[code].second);
 
   int x = 168;
   switch (server.MapKind) {
     case 1:
-      drawIcon(picture, 176, y + 32, 30);
-      drawIcon(picture, 192, y + 32, 30);
+      drawIcon(picture, {176, y + 32}, 30);
+      drawIcon(picture, {192, y + 32}, 30);
       x = 216;
       break;
     case 2:
-      drawIcon(picture, 176, y + 32, 31);
-      drawIcon(picture, 192, y + 32, 31);
+      drawIcon(picture, {176, y + 32}, 31);
+      drawIcon(picture, {192, y + 32}, 31);
       x = 216;
       break;
     case 3:
-      drawIcon(picture, 168, y + 32, 30);
-      drawIcon(picture, 184, y + 32, 31);
-      drawIcon(picture, 200, y + 32, 32);
+      drawIcon(picture, {168, y + 32}, 30);
+      drawIcon(picture, {184, y + 32}, 31);
+      drawIcon(picture, {200, y + 32}, 32);
       x = 216;
       break;
     default:
       break;
   }
   if (server.MapNumber >= 1 && server.MapNumber <= 6)
-    drawIcon(picture, x, y + 32, 41 + server.MapNumber);
+    drawIcon(picture, {x, y + 32}, 41 + server.MapNumber);
 
   const std::string title = serverTitle(server, language);
   canvas.setFontSize(16);
@@ -154,7 +154,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     const int rowTop = y + 32 + RowHeight * rows[b];
     ++rows[b];
     if (rowTop + RowHeight <= visibleTop || rowTop >= visibleBottom) continue;
-    drawIcon(picture, columnX[b], rowTop + 4, markers + b);
+    drawIcon(picture, {columnX[b], rowTop + 4}, markers + b);
     canvas.textOut(columnX[b] + 10, rowTop, playerPrefix(i, *player, options) + player->Name);
   }
 }

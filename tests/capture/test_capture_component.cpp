@@ -52,7 +52,7 @@ std::vector<TestFrame> longGapFrames() {
   return frames;
 }
 
-TEST(Wiretap, ActivateAndDeactivateFollowTheStates) {
+TEST(CaptureComponent, ActivateAndDeactivateFollowTheStates) {
   TempPath file("states");
   writeCaptureFile(file.str(), longGapFrames());
   const size_t descriptors = openDescriptorCount();
@@ -91,7 +91,7 @@ TEST(Wiretap, ActivateAndDeactivateFollowTheStates) {
   EXPECT_EQ(message, "Snooping not active");
 }
 
-TEST(Wiretap, SelectAdapterKeepsIndexInsideTheList) {
+TEST(CaptureComponent, SelectAdapterKeepsIndexInsideTheList) {
   setAdapterLister([](std::vector<AdapterInfo>& out) {
     out = {{"no-such-nic0", ""}, {"no-such-nic1", ""}, {"no-such-nic2", ""}};
     return true;
@@ -134,7 +134,7 @@ TEST(Wiretap, SelectAdapterKeepsIndexInsideTheList) {
   EXPECT_TRUE(wiretap.lastDriverError().empty()) << wiretap.lastDriverError();
 }
 
-TEST(Wiretap, FileReplaysToItsEndAtBothPaces) {
+TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
   std::vector<TestFrame> frames;
   for (uint32_t i = 0; i < 12; ++i)
     frames.push_back({1700000000, 20000 * i + 5, indexedBytes(i, 42 + i)});  // 20 ms apart
@@ -177,7 +177,7 @@ TEST(Wiretap, FileReplaysToItsEndAtBothPaces) {
   }
 }
 
-TEST(Wiretap, FramesTooLongForTheHandlerAreLeftOut) {
+TEST(CaptureComponent, FramesTooLongForTheHandlerAreLeftOut) {
   const std::vector<TestFrame> frames = framesOfLengths({70000, 65535, 60});
   TempPath file("long-frames");
   writeCaptureFile(file.str(), frames);
@@ -193,7 +193,7 @@ TEST(Wiretap, FramesTooLongForTheHandlerAreLeftOut) {
   EXPECT_EQ(got.Frames[1], frames[2].Bytes);
 }
 
-TEST(Wiretap, EndNotificationIsServedOnTheOwnerThread) {
+TEST(CaptureComponent, EndNotificationIsServedOnTheOwnerThread) {
   TempPath file("owner");
   writeCaptureFile(file.str(), framesOfLengths({60, 61, 62}));
   Received got;
@@ -228,7 +228,7 @@ TEST(Wiretap, EndNotificationIsServedOnTheOwnerThread) {
   EXPECT_EQ(got.count(), 6u);
 }
 
-TEST(Wiretap, DeactivateServesTheEndWhileItWaits) {
+TEST(CaptureComponent, DeactivateServesTheEndWhileItWaits) {
   TempPath file("deactivate");
   writeCaptureFile(file.str(), longGapFrames());
   Received got;
@@ -252,7 +252,7 @@ TEST(Wiretap, DeactivateServesTheEndWhileItWaits) {
   EXPECT_FALSE(wiretap.Active());
 }
 
-TEST(Wiretap, DestroyingWhileCapturingStopsAndCloses) {
+TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
   TempPath file("destroy");
   writeCaptureFile(file.str(), longGapFrames());
   const size_t descriptors = openDescriptorCount();
@@ -273,7 +273,7 @@ TEST(Wiretap, DestroyingWhileCapturingStopsAndCloses) {
   }
 }
 
-TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
+TEST(CaptureComponent, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   ScriptedDriver driver;
   const std::vector<TestFrame> first = framesOfLengths({60, 61, 62});
   const std::vector<TestFrame> second = framesOfLengths({70, 71});
@@ -315,6 +315,7 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   EXPECT_EQ(openSessionCount(), 0);
 
   std::vector<std::vector<uint8_t>> expected;
+  expected.reserve(first.size() + second.size());
   for (const auto& f : first) expected.push_back(f.Bytes);
   for (const auto& f : second) expected.push_back(f.Bytes);
   EXPECT_EQ(got.Frames, expected);
@@ -322,7 +323,7 @@ TEST(Wiretap, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
 
 // A stop while frames stream in from an adapter: the handler sees none
 // after it, and what it saw are the first frames, whole and in order.
-TEST(Wiretap, StopWhileFramesFlowKeepsAnOrderedBeginning) {
+TEST(CaptureComponent, StopWhileFramesFlowKeepsAnOrderedBeginning) {
   ScriptedDriver driver;
   constexpr size_t Total = 20000;
   const std::vector<TestFrame> frames = framesOfLengths(std::vector<size_t>(Total, 64));
@@ -354,7 +355,7 @@ TEST(Wiretap, StopWhileFramesFlowKeepsAnOrderedBeginning) {
   }
 }
 
-TEST(Wiretap, FailedOpenLeavesItIdle) {
+TEST(CaptureComponent, FailedOpenLeavesItIdle) {
   ScriptedDriver driver;
   TempPath file("failed-open");
   writeCaptureFile(file.str(), framesOfLengths({60}));
@@ -379,7 +380,7 @@ TEST(Wiretap, FailedOpenLeavesItIdle) {
   EXPECT_TRUE(wiretap.deactivate(message));
 }
 
-TEST(Wiretap, DamagedFileEndsWithItsReason) {
+TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
   const std::vector<TestFrame> frames = framesOfLengths({100, 101, 102});
   TempPath damaged("damaged");
   writeCaptureFile(damaged.str(), frames);
@@ -417,7 +418,7 @@ TEST(Wiretap, DamagedFileEndsWithItsReason) {
   EXPECT_EQ(got.Frames, expected);
 }
 
-TEST(Wiretap, ThrowingHandlerStallsTheCapture) {
+TEST(CaptureComponent, ThrowingHandlerStallsTheCapture) {
   TempPath file("stall");
   writeCaptureFile(file.str(), framesOfLengths({60, 61, 62, 63, 64}));
   const size_t descriptors = openDescriptorCount();

@@ -211,7 +211,7 @@ class WineStandInTest : public ::testing::Test {
     std::filesystem::create_directories(Root / "cache");
   }
   std::string standIn(const std::string& name, const std::string& body) {
-    const std::string path = Root / ("bin/" + name);
+    std::string path = Root / ("bin/" + name);
     writeFile(path, "#!/bin/sh\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;

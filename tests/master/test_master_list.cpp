@@ -224,7 +224,7 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   const AddonFlags addons;
   const DateTime now = 46000.5;
   const auto judged = [&](const ListedServer& listed) {
-    const ServerRef record = listedRecord(listed, now);
+    ServerRef record = listedRecord(listed, now);
     classifyServer(*record);
     return record;
   };

@@ -94,7 +94,9 @@ TEST(DecoderReferenceTest, GivesWhatTheTokenAtATimeDecoderGives) {
 TEST(DecoderReferenceTest, NumbersConvertAsBefore) {
   const std::vector<std::string> texts = {
       "", "0", "9", "00", "0x", "0x0", "012345678", "123456789", "999999999", "1000000000",
-      "2147483647", "2147483648", "-2147483648", " 1", "1 ", "1\0" "2", "+0", "-0", "$", "$0",
+      "2147483647", "2147483648", "-2147483648", " 1", "1 ",
+      std::string("1\0" "2", 3),  // a NUL inside the digits
+      "+0", "-0", "$", "$0",
       "x7FFFFFFF", "X80000000", "0xFFFFFFFF", "0x100000000", "0x0000000001", "١"};
   for (const std::string& text : texts) {
     int32_t a = 77, b = 77;

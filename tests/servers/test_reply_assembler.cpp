@@ -45,7 +45,7 @@ struct Collected {
   }};
 };
 
-std::string joined(const std::vector<std::string>& parts, std::vector<int> order) {
+std::string joined(const std::vector<std::string>& parts, const std::vector<int>& order) {
   std::string text;
   for (int m : order) text += parts[m - 1];
   return text;

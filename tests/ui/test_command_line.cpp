@@ -5,7 +5,7 @@
 
 namespace {
 
-std::optional<CommandLine> parse(std::vector<std::string> args, std::string* error = nullptr) {
+std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string* error = nullptr) {
   std::string message;
   auto line = parseCommandLine(args, message);
   if (error) *error = message;

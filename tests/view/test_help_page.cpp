@@ -100,7 +100,7 @@ TEST_F(HelpPage, LegendEntryCentresItsLines) {
       ListCanvas canvas(expected);
       canvas.setFontHeight(16);
       canvas.setColor(12632256);
-      drawIcon(expected, 10, 50, c.icon);
+      drawIcon(expected, {10, 50}, c.icon);
       for (const Line& line : c.lines) canvas.textOut(c.textX, line.y, line.text);
     }
     EXPECT_TRUE(picture == expected);

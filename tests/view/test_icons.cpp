@@ -88,7 +88,7 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
   for (const ClipCase& c : ClipCases) {
     SCOPED_TRACE(c.what);
     GuardedPicture picture(100, 50);
-    drawIcon(picture.image, c.x, c.y, c.index);
+    drawIcon(picture.image, {c.x, c.y}, c.index);
     ASSERT_EQ(reinterpret_cast<const uchar*>(picture.buffer.data() + m * picture.stride + m),
               picture.image.constBits())
         << "the picture must stay on its buffer";
@@ -110,9 +110,9 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
 
 TEST(DrawIcon, LabelReplacesOnlyItsRowsOfTheLogo) {
   QImage logo = Picture(100, 50);
-  drawIcon(logo, 16, 6, 1);
+  drawIcon(logo, {16, 6}, 1);
   QImage labelled = logo.copy();
-  drawIcon(labelled, 16, 6, 10);
+  drawIcon(labelled, {16, 6}, 10);
   int changed = 0;
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 100; ++x) {
@@ -133,14 +133,14 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     QImage english = Picture(64, 8);
-    drawIcon(english, 0, 0, 10 + k);
+    drawIcon(english, {0, 0}, 10 + k);
     for (int language : {0, 2, 4, 5}) {
       QImage other = Picture(64, 8);
-      drawIcon(other, 0, 0, language * 4 + 6 + k);
+      drawIcon(other, {0, 0}, language * 4 + 6 + k);
       EXPECT_EQ(other, english) << "language " << language;
     }
     QImage german = Picture(64, 8);
-    drawIcon(german, 0, 0, 18 + k);
+    drawIcon(german, {0, 0}, 18 + k);
     EXPECT_NE(german, english);
   }
 }
