@@ -12,12 +12,12 @@ constexpr int FailedReadPauseMs = 100;
 
 }  // namespace
 
-EListError::EListError(int32_t index)
+AdapterIndexError::AdapterIndexError(int32_t index)
     : std::runtime_error("List index out of bounds (" + std::to_string(index) + ")") {}
 
 // ---------------------------------------------------------------------------
 
-CaptureThread::CaptureThread(CaptureComponent* wiretap) : m_wiretap(wiretap) {}
+CaptureThread::CaptureThread(CaptureComponent* component) : m_component(component) {}
 
 CaptureThread::~CaptureThread() {
   if (m_thread.joinable()) {
@@ -32,7 +32,7 @@ void CaptureThread::resume() {
 
 void CaptureThread::terminate() {
   m_terminated = true;
-  if (m_wiretap && m_wiretap->m_session) m_wiretap->m_session->requestStop();
+  if (m_component && m_component->m_session) m_component->m_session->requestStop();
 }
 
 void CaptureThread::waitFor() {
@@ -40,12 +40,12 @@ void CaptureThread::waitFor() {
 }
 
 void CaptureThread::execute() {
-  if (!m_wiretap || !m_wiretap->m_session) return;
-  CaptureSession& session = *m_wiretap->m_session;
+  if (!m_component || !m_component->m_session) return;
+  CaptureSession& session = *m_component->m_session;
   while (session.end() == CaptureEnd::Running && !terminated()) {
     // A failed receive is tried again after a pause; one that ended the
     // capture (a damaged file, the adapter gone) ends the loop.
-    if (session.receive(&CaptureComponent::deliverFrame, m_wiretap) < 0 &&
+    if (session.receive(&CaptureComponent::deliverFrame, m_component) < 0 &&
         session.end() == CaptureEnd::Running)
       session.pauseFor(FailedReadPauseMs);
   }
@@ -62,23 +62,23 @@ void CaptureThread::run() {
     m_fatalException = std::current_exception();
   }
   try {
-    if (m_wiretap) {
-      m_wiretap->handOverEnd(*this);
+    if (m_component) {
+      m_component->handOverEnd(*this);
     } else if (onTerminate) {
       onTerminate();
     }
   } catch (...) {
     if (!m_fatalException) m_fatalException = std::current_exception();
   }
-  if (!m_wiretap) {
+  if (!m_component) {
     m_finished = true;
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(m_wiretap->m_syncLock);
+    std::lock_guard<std::mutex> lock(m_component->m_syncLock);
     m_finished = true;
   }
-  m_wiretap->m_syncWake.notify_all();
+  m_component->m_syncWake.notify_all();
 }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +125,7 @@ bool CaptureComponent::activate(std::string& message) {
   std::string reason;
   if (m_filePath.empty()) {
     if (m_adapterIndex < 0 || m_adapterIndex >= static_cast<int32_t>(m_adapterList.size()))
-      throw EListError(m_adapterIndex);
+      throw AdapterIndexError(m_adapterIndex);
     adapter = m_adapterList[m_adapterIndex];
     session = CaptureSession::openThroughHelper(m_helperPath, adapter, message, reason);
   } else {

@@ -23,9 +23,9 @@
 using FrameHandler = std::function<void(const CapturedFrame& frame)>;
 
 // An index outside a list, as "List index out of bounds (5)".
-class EListError : public std::runtime_error {
+class AdapterIndexError : public std::runtime_error {
  public:
-  explicit EListError(int32_t index);
+  explicit AdapterIndexError(int32_t index);
 };
 
 class CaptureComponent;
@@ -38,7 +38,7 @@ class CaptureComponent;
 // until it has run. It never frees itself.
 class CaptureThread {
  public:
-  explicit CaptureThread(CaptureComponent* wiretap);
+  explicit CaptureThread(CaptureComponent* component);
   ~CaptureThread();
   CaptureThread(const CaptureThread&) = delete;
   CaptureThread& operator=(const CaptureThread&) = delete;
@@ -64,7 +64,7 @@ class CaptureThread {
   void execute();
   void run();
 
-  CaptureComponent* m_wiretap;
+  CaptureComponent* m_component;
   std::thread m_thread;
   std::atomic<bool> m_terminated{false};
   std::atomic<bool> m_finished{false};
@@ -89,7 +89,7 @@ class CaptureComponent {
   // to the adapter.
   void selectFile(const std::string& path, bool recordedPace);
   // Opens the selected adapter (through the capture helper) or file and
-  // starts the capture thread. Throws EListError when no adapter is at the
+  // starts the capture thread. Throws AdapterIndexError when no adapter is at the
   // selected index.
   bool activate(std::string& message);
   // Stops the capture thread and closes the adapter. On the owner thread it
@@ -98,7 +98,7 @@ class CaptureComponent {
 
   const std::vector<std::string>& adapterList() const { return m_adapterList; }
   int32_t adapterIndex() const { return m_adapterIndex; }
-  bool Active() const { return m_active; }
+  bool isActive() const { return m_active; }
   // Assign while no capture runs.
   void setOnFrame(FrameHandler handler) { m_onFrame = std::move(handler); }
   // The capture helper that live capture runs; defaultHelperPath() unless set.

@@ -199,14 +199,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   std::string letters = ":";
   std::vector<option> longOptions;
   for (size_t k = 0; k < std::size(Options); ++k) {
-    const Option& spec = Options[k];
-    const int code = spec.letter ? spec.letter : CodeBase + static_cast<int>(k);
-    if (spec.letter) letters += std::string(1, spec.letter) + (spec.value ? ":" : "");
-    if (spec.name)
-      longOptions.push_back({spec.name,
-                             !spec.value               ? no_argument
-                             : optionalValue(spec)     ? optional_argument
-                                                       : required_argument,
+    const Option& entry = Options[k];
+    const int code = entry.letter ? entry.letter : CodeBase + static_cast<int>(k);
+    if (entry.letter) letters += std::string(1, entry.letter) + (entry.value ? ":" : "");
+    if (entry.name)
+      longOptions.push_back({entry.name,
+                             !entry.value               ? no_argument
+                             : optionalValue(entry)     ? optional_argument
+                                                        : required_argument,
                              nullptr, code});
   }
   longOptions.push_back({});

@@ -220,7 +220,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
   GameInstall install;
   EndPipe ended;
-  CaptureComponent sniffer;
+  CaptureComponent component;
   // The last frame's time stamp, kept raw: it becomes a date-time only when
   // a reply is stamped with it, not for every frame.
   long long lastSeconds = 0, lastMicroseconds = 0;
@@ -229,7 +229,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     return anyFrame ? dateTimeFromUnix(lastSeconds, lastMicroseconds) : DateTime(0);
   };
 
-  sniffer.setOnFrame([&](const CapturedFrame& frame) {
+  component.setOnFrame([&](const CapturedFrame& frame) {
     if (fromFile) {
       lastSeconds = frame.seconds;
       lastMicroseconds = frame.microseconds;
@@ -237,18 +237,18 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     }
     table.handleFrame(frame.bytes.data(), static_cast<uint16_t>(frame.bytes.size()));
   });
-  sniffer.onTerminated = [&] { ended.signal(); };
+  component.onTerminated = [&] { ended.signal(); };
   if (fromFile) {
     // The records keep the capture's own time line.
     setClock(lastFrameTime);
-    sniffer.selectFile(line.CaptureFile, false);
+    component.selectFile(line.CaptureFile, false);
   } else if (!line.Adapter.empty()) {
-    const int index = adapterIndexOf(sniffer.adapterList(), line.Adapter);
+    const int index = adapterIndexOf(component.adapterList(), line.Adapter);
     if (index < 0) {
       err << noSuchAdapterText(line.Adapter);
       return 2;
     }
-    sniffer.selectAdapter(index);
+    component.selectAdapter(index);
   }
 
   // Detection runs (after the command line proved sound), but a machine without the game still gets
@@ -269,13 +269,13 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   bool started = false;
   if (capturing) {
     try {
-      started = sniffer.activate(message);
+      started = component.activate(message);
     } catch (const std::exception& error) {
       message = error.what();
     }
   }
   if (capturing && !started) {
-    reportCaptureFailure(message, sniffer.lastDriverError(), err);
+    reportCaptureFailure(message, component.lastDriverError(), err);
     if (!asking) {
       setClock(nullptr);
       return 1;
@@ -339,15 +339,15 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   rereader.reset();
   // A stop in the middle of a round says how far it came.
   if (session) session->stop();
-  if (started) sniffer.deactivate(message);
+  if (started) component.deactivate(message);
   const DateTime judgedAt = fromFile ? lastFrameTime() : currentDateTime();
-  const std::string fileError = sniffer.fileError();
+  const std::string fileError = component.fileError();
   const std::string liveEnd =
-      sniffer.liveEnding() == CaptureEnd::Running
+      component.liveEnding() == CaptureEnd::Running
           ? std::string()
-          : "adapter \"" + sniffer.liveAdapter() +
-                (sniffer.adapterGone() ? "\" is gone: " : "\" could not be read: ") +
-                sniffer.liveReason();
+          : "adapter \"" + component.liveAdapter() +
+                (component.adapterGone() ? "\" is gone: " : "\" could not be read: ") +
+                component.liveReason();
   // Split replies whose other parts never came are printed as they are.
   table.flushReplies();
   setClock(nullptr);

@@ -226,8 +226,8 @@ void MainWindow::createWidgets() {
   setObjectName("mainWindow");
   setWindowTitle("Vantorel");
   setWindowIcon(programIcon());
-  // The list can be made taller or wider than it was designed; the panel's
-  // buttons need the designed size.
+  // The window may grow, so that the list shows more, but not shrink below
+  // its first size, which the panel's buttons need.
   setMinimumSize(ClientWidth, ClientHeight);
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
@@ -529,7 +529,7 @@ void MainWindow::startCapture() {
 
 void MainWindow::captureOnChosenAdapter() {
   std::string message;
-  if (m_capture->Active() && !m_capture->deactivate(message)) throw std::runtime_error(message);
+  if (m_capture->isActive() && !m_capture->deactivate(message)) throw std::runtime_error(message);
   m_capture->selectAdapter(m_adapterCombo->currentIndex());
   m_resumeTimer->stop();
   if (!m_capture->activate(message)) {
@@ -548,7 +548,7 @@ void MainWindow::captureOnChosenAdapter() {
 }
 
 void MainWindow::resumeLostAdapter() {
-  if (!m_capture || m_capture->Active() || !adapterPresent(m_capture->liveAdapter())) return;
+  if (!m_capture || m_capture->isActive() || !adapterPresent(m_capture->liveAdapter())) return;
   std::string message;
   if (!m_capture->activate(message)) return;  // tried again on the next tick
   m_resumeTimer->stop();

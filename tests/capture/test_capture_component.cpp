@@ -57,37 +57,37 @@ TEST(CaptureComponent, ActivateAndDeactivateFollowTheStates) {
   writeCaptureFile(file.str(), longGapFrames());
   const size_t descriptors = openDescriptorCount();
   Received got;
-  CaptureComponent wiretap;
-  wiretap.selectFile(file.str(), true);
+  CaptureComponent component;
+  component.selectFile(file.str(), true);
   std::string message;
 
-  EXPECT_FALSE(wiretap.deactivate(message));
+  EXPECT_FALSE(component.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 
-  EXPECT_FALSE(wiretap.activate(message));
+  EXPECT_FALSE(component.activate(message));
   EXPECT_EQ(message, "No Packet Read Callback function assigned");
-  EXPECT_FALSE(wiretap.Active());
+  EXPECT_FALSE(component.isActive());
   EXPECT_EQ(openDescriptorCount(), descriptors);
   EXPECT_EQ(openSessionCount(), 0);
 
-  wiretap.setOnFrame(recorder(got));
+  component.setOnFrame(recorder(got));
   for (int round = 0; round < 2; ++round) {
     message.clear();
-    ASSERT_TRUE(wiretap.activate(message)) << message;
-    EXPECT_TRUE(wiretap.Active());
+    ASSERT_TRUE(component.activate(message)) << message;
+    EXPECT_TRUE(component.isActive());
     ASSERT_TRUE(waitUntil([&] { return got.count() == size_t(round + 1); }));
 
-    EXPECT_FALSE(wiretap.activate(message));
+    EXPECT_FALSE(component.activate(message));
     EXPECT_EQ(message, "Snooping already activated");
-    EXPECT_TRUE(wiretap.Active());
+    EXPECT_TRUE(component.isActive());
 
-    EXPECT_TRUE(wiretap.deactivate(message));
-    EXPECT_FALSE(wiretap.Active());
-    EXPECT_FALSE(wiretap.fileDone());
+    EXPECT_TRUE(component.deactivate(message));
+    EXPECT_FALSE(component.isActive());
+    EXPECT_FALSE(component.fileDone());
     EXPECT_EQ(openDescriptorCount(), descriptors);
     EXPECT_EQ(openSessionCount(), 0);
   }
-  EXPECT_FALSE(wiretap.deactivate(message));
+  EXPECT_FALSE(component.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 }
 
@@ -96,42 +96,42 @@ TEST(CaptureComponent, SelectAdapterKeepsIndexInsideTheList) {
     out = {{"no-such-nic0", ""}, {"no-such-nic1", ""}, {"no-such-nic2", ""}};
     return true;
   });
-  CaptureComponent wiretap;
+  CaptureComponent component;
   setAdapterLister({});
-  wiretap.setHelperPath(HelperPath);
-  ASSERT_EQ(wiretap.adapterList().size(), 3u);
-  EXPECT_EQ(wiretap.adapterIndex(), 0);
+  component.setHelperPath(HelperPath);
+  ASSERT_EQ(component.adapterList().size(), 3u);
+  EXPECT_EQ(component.adapterIndex(), 0);
   for (const auto& [select, expected] : std::vector<std::pair<int32_t, int32_t>>{
            {2, 2}, {-1, 2}, {3, 2}, {1, 1}, {0, 0}, {INT32_MAX, 0}}) {
-    wiretap.selectAdapter(select);
-    EXPECT_EQ(wiretap.adapterIndex(), expected) << select;
+    component.selectAdapter(select);
+    EXPECT_EQ(component.adapterIndex(), expected) << select;
   }
 
-  wiretap.setOnFrame([](const CapturedFrame&) {});
-  wiretap.selectAdapter(2);
+  component.setOnFrame([](const CapturedFrame&) {});
+  component.selectAdapter(2);
   std::string message;
-  EXPECT_FALSE(wiretap.activate(message));
+  EXPECT_FALSE(component.activate(message));
   EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic2\"");
-  EXPECT_NE(wiretap.lastDriverError().find("no-such-nic2"), std::string::npos)
-      << wiretap.lastDriverError();
-  EXPECT_FALSE(wiretap.Active());
+  EXPECT_NE(component.lastDriverError().find("no-such-nic2"), std::string::npos)
+      << component.lastDriverError();
+  EXPECT_FALSE(component.isActive());
 
   // A file stands in for the adapter; an empty path goes back to it.
   TempPath file("select");
   writeCaptureFile(file.str(), framesOfLengths({60}));
-  wiretap.selectFile(file.str(), false);
-  EXPECT_TRUE(wiretap.activate(message)) << message;
-  EXPECT_TRUE(wiretap.lastDriverError().empty());
-  ASSERT_TRUE(waitUntil([&] { return wiretap.fileDone(); }));
-  wiretap.selectFile("", false);
-  EXPECT_FALSE(wiretap.activate(message));
+  component.selectFile(file.str(), false);
+  EXPECT_TRUE(component.activate(message)) << message;
+  EXPECT_TRUE(component.lastDriverError().empty());
+  ASSERT_TRUE(waitUntil([&] { return component.fileDone(); }));
+  component.selectFile("", false);
+  EXPECT_FALSE(component.activate(message));
   EXPECT_EQ(message, "Cannot Open Adapter \"no-such-nic2\"");
 
-  wiretap.selectFile(file.str() + ".missing", false);
-  EXPECT_FALSE(wiretap.activate(message));
+  component.selectFile(file.str() + ".missing", false);
+  EXPECT_FALSE(component.activate(message));
   EXPECT_EQ(message.rfind("Cannot Open Capture File \"" + file.str() + ".missing\": ", 0), 0u)
       << message;
-  EXPECT_TRUE(wiretap.lastDriverError().empty()) << wiretap.lastDriverError();
+  EXPECT_TRUE(component.lastDriverError().empty()) << component.lastDriverError();
 }
 
 TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
@@ -148,23 +148,23 @@ TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
     std::atomic<int> terminated{0};
     std::thread::id terminatedOn;
     {
-      CaptureComponent wiretap;
-      wiretap.setOnFrame(recorder(got));
-      wiretap.onTerminated = [&] {
+      CaptureComponent component;
+      component.setOnFrame(recorder(got));
+      component.onTerminated = [&] {
         terminatedOn = std::this_thread::get_id();
         ++terminated;
       };
-      wiretap.selectFile(file.str(), recordedPace);
+      component.selectFile(file.str(), recordedPace);
       std::string message;
       for (int round = 1; round <= 2; ++round) {
-        ASSERT_TRUE(wiretap.activate(message)) << message;
+        ASSERT_TRUE(component.activate(message)) << message;
         ASSERT_TRUE(waitUntil([&] { return terminated == round; }));
-        EXPECT_TRUE(wiretap.fileDone());
-        EXPECT_FALSE(wiretap.Active());
+        EXPECT_TRUE(component.fileDone());
+        EXPECT_FALSE(component.isActive());
       }
       // Without an owner to wake, the end ran on the capture thread.
       EXPECT_NE(terminatedOn, std::this_thread::get_id());
-      EXPECT_FALSE(wiretap.deactivate(message));
+      EXPECT_FALSE(component.deactivate(message));
       EXPECT_EQ(message, "Snooping not active");
     }
     EXPECT_EQ(openDescriptorCount(), descriptors);
@@ -182,12 +182,12 @@ TEST(CaptureComponent, FramesTooLongForTheHandlerAreLeftOut) {
   TempPath file("long-frames");
   writeCaptureFile(file.str(), frames);
   Received got;
-  CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got));
-  wiretap.selectFile(file.str(), false);
+  CaptureComponent component;
+  component.setOnFrame(recorder(got));
+  component.selectFile(file.str(), false);
   std::string message;
-  ASSERT_TRUE(wiretap.activate(message)) << message;
-  ASSERT_TRUE(waitUntil([&] { return wiretap.fileDone(); }));
+  ASSERT_TRUE(component.activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return component.fileDone(); }));
   ASSERT_EQ(got.Frames.size(), 2u);
   EXPECT_EQ(got.Frames[0], frames[1].Bytes);
   EXPECT_EQ(got.Frames[1], frames[2].Bytes);
@@ -200,31 +200,31 @@ TEST(CaptureComponent, EndNotificationIsServedOnTheOwnerThread) {
   std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
   bool activeWhenWoken = false;
-  CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got));
-  wiretap.wakeOwner = [&] { ++wakes; };
-  wiretap.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
-  wiretap.selectFile(file.str(), false);
+  CaptureComponent component;
+  component.setOnFrame(recorder(got));
+  component.wakeOwner = [&] { ++wakes; };
+  component.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
+  component.selectFile(file.str(), false);
   std::string message;
-  ASSERT_TRUE(wiretap.activate(message)) << message;
+  ASSERT_TRUE(component.activate(message)) << message;
 
   // The capture thread waits for the owner; until served the end has not run.
   ASSERT_TRUE(waitUntil([&] { return wakes == 1; }));
-  activeWhenWoken = wiretap.Active();
+  activeWhenWoken = component.isActive();
   EXPECT_TRUE(activeWhenWoken);
-  EXPECT_FALSE(wiretap.fileDone());
-  wiretap.serveSynchronize();
-  EXPECT_FALSE(wiretap.Active());
-  EXPECT_TRUE(wiretap.fileDone());
+  EXPECT_FALSE(component.fileDone());
+  component.serveSynchronize();
+  EXPECT_FALSE(component.isActive());
+  EXPECT_TRUE(component.fileDone());
   EXPECT_EQ(terminatedOn, std::this_thread::get_id());
   EXPECT_EQ(got.count(), 3u);
-  wiretap.serveSynchronize();  // nothing waits: harmless
+  component.serveSynchronize();  // nothing waits: harmless
 
   // The finished file can be replayed.
-  ASSERT_TRUE(wiretap.activate(message)) << message;
+  ASSERT_TRUE(component.activate(message)) << message;
   ASSERT_TRUE(waitUntil([&] { return wakes == 2; }));
-  wiretap.serveSynchronize();
-  EXPECT_TRUE(wiretap.fileDone());
+  component.serveSynchronize();
+  EXPECT_TRUE(component.fileDone());
   EXPECT_EQ(got.count(), 6u);
 }
 
@@ -234,22 +234,22 @@ TEST(CaptureComponent, DeactivateServesTheEndWhileItWaits) {
   Received got;
   std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
-  CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got));
-  wiretap.wakeOwner = [&] { ++wakes; };  // the owner never gets round to it
-  wiretap.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
-  wiretap.selectFile(file.str(), true);
+  CaptureComponent component;
+  component.setOnFrame(recorder(got));
+  component.wakeOwner = [&] { ++wakes; };  // the owner never gets round to it
+  component.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
+  component.selectFile(file.str(), true);
   std::string message;
-  ASSERT_TRUE(wiretap.activate(message)) << message;
+  ASSERT_TRUE(component.activate(message)) << message;
   ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
 
-  EXPECT_TRUE(wiretap.deactivate(message));
-  EXPECT_FALSE(wiretap.Active());
+  EXPECT_TRUE(component.deactivate(message));
+  EXPECT_FALSE(component.isActive());
   EXPECT_EQ(wakes, 1);
   EXPECT_EQ(terminatedOn, std::this_thread::get_id());
-  EXPECT_FALSE(wiretap.fileDone());
-  wiretap.serveSynchronize();  // the queued call arriving late: harmless
-  EXPECT_FALSE(wiretap.Active());
+  EXPECT_FALSE(component.fileDone());
+  component.serveSynchronize();  // the queued call arriving late: harmless
+  EXPECT_FALSE(component.isActive());
 }
 
 TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
@@ -259,15 +259,15 @@ TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
   for (const bool withOwner : {false, true}) {
     Received got;
     std::atomic<int> terminated{0};
-    auto wiretap = std::make_unique<CaptureComponent>();
-    wiretap->setOnFrame(recorder(got));
-    if (withOwner) wiretap->wakeOwner = [] {};
-    wiretap->onTerminated = [&] { ++terminated; };
-    wiretap->selectFile(file.str(), true);
+    auto component = std::make_unique<CaptureComponent>();
+    component->setOnFrame(recorder(got));
+    if (withOwner) component->wakeOwner = [] {};
+    component->onTerminated = [&] { ++terminated; };
+    component->selectFile(file.str(), true);
     std::string message;
-    ASSERT_TRUE(wiretap->activate(message)) << message;
+    ASSERT_TRUE(component->activate(message)) << message;
     ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
-    wiretap.reset();
+    component.reset();
     EXPECT_EQ(terminated, 1);
     EXPECT_EQ(openDescriptorCount(), descriptors);
   }
@@ -287,30 +287,30 @@ TEST(CaptureComponent, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
 
   Received got;
   std::atomic<int> terminated{0};
-  auto wiretap = std::make_unique<CaptureComponent>();
-  EXPECT_EQ(wiretap->adapterList(), (std::vector<std::string>{"fake0", "fake1"}));
-  wiretap->setOnFrame(recorder(got));
-  wiretap->onTerminated = [&] { ++terminated; };
+  auto component = std::make_unique<CaptureComponent>();
+  EXPECT_EQ(component->adapterList(), (std::vector<std::string>{"fake0", "fake1"}));
+  component->setOnFrame(recorder(got));
+  component->onTerminated = [&] { ++terminated; };
   std::string message;
-  ASSERT_TRUE(wiretap->activate(message)) << message;
+  ASSERT_TRUE(component->activate(message)) << message;
   ASSERT_TRUE(waitUntil([&] { return got.count() == first.size(); }));
 
   // Its frames are used up: the adapter is silent, and the capture runs on
   // until it is stopped.
-  EXPECT_TRUE(wiretap->Active());
+  EXPECT_TRUE(component->isActive());
   EXPECT_EQ(terminated, 0);
-  EXPECT_TRUE(wiretap->deactivate(message)) << message;
-  EXPECT_FALSE(wiretap->Active());
-  EXPECT_FALSE(wiretap->fileDone());
+  EXPECT_TRUE(component->deactivate(message)) << message;
+  EXPECT_FALSE(component->isActive());
+  EXPECT_FALSE(component->fileDone());
   EXPECT_EQ(terminated, 1);
   EXPECT_EQ(openSessionCount(), 0);
   EXPECT_GE(driver.countOf(CaptureStep::Receive), 2);
 
   // Another adapter, then destroyed while it captures.
-  wiretap->selectAdapter(1);
-  ASSERT_TRUE(wiretap->activate(message)) << message;
+  component->selectAdapter(1);
+  ASSERT_TRUE(component->activate(message)) << message;
   ASSERT_TRUE(waitUntil([&] { return got.count() == first.size() + second.size(); }));
-  wiretap.reset();
+  component.reset();
   EXPECT_EQ(terminated, 2);
   EXPECT_EQ(openSessionCount(), 0);
 
@@ -361,23 +361,23 @@ TEST(CaptureComponent, FailedOpenLeavesItIdle) {
   writeCaptureFile(file.str(), framesOfLengths({60}));
   driver.standIn("fake0", file.str());
   Received got;
-  CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got));
+  CaptureComponent component;
+  component.setOnFrame(recorder(got));
 
   driver.fail(CaptureStep::SetBuffer);
   std::string message;
-  EXPECT_FALSE(wiretap.activate(message));
+  EXPECT_FALSE(component.activate(message));
   EXPECT_EQ(message, "Not enough memory to allocate Driver buffer");
-  EXPECT_EQ(wiretap.lastDriverError(), "scripted failure");
-  EXPECT_FALSE(wiretap.Active());
+  EXPECT_EQ(component.lastDriverError(), "scripted failure");
+  EXPECT_FALSE(component.isActive());
   EXPECT_EQ(openSessionCount(), 0);
-  EXPECT_FALSE(wiretap.deactivate(message));
+  EXPECT_FALSE(component.deactivate(message));
   EXPECT_EQ(message, "Snooping not active");
 
-  ASSERT_TRUE(wiretap.activate(message)) << message;
-  EXPECT_TRUE(wiretap.lastDriverError().empty());
+  ASSERT_TRUE(component.activate(message)) << message;
+  EXPECT_TRUE(component.lastDriverError().empty());
   ASSERT_TRUE(waitUntil([&] { return got.count() == 1; }));
-  EXPECT_TRUE(wiretap.deactivate(message));
+  EXPECT_TRUE(component.deactivate(message));
 }
 
 TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
@@ -390,25 +390,25 @@ TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
 
   Received got;
   std::atomic<int> wakes{0};
-  CaptureComponent wiretap;
-  wiretap.setOnFrame(recorder(got));
-  wiretap.wakeOwner = [&] { ++wakes; };
+  CaptureComponent component;
+  component.setOnFrame(recorder(got));
+  component.wakeOwner = [&] { ++wakes; };
   std::string message;
   int expectedWakes = 0;
   for (const bool damagedFile : {true, false, true}) {
     SCOPED_TRACE(damagedFile ? "damaged" : "clean");
-    wiretap.selectFile(damagedFile ? damaged.str() : clean.str(), false);
-    ASSERT_TRUE(wiretap.activate(message)) << message;
-    EXPECT_TRUE(wiretap.fileError().empty());
+    component.selectFile(damagedFile ? damaged.str() : clean.str(), false);
+    ASSERT_TRUE(component.activate(message)) << message;
+    EXPECT_TRUE(component.fileError().empty());
     ASSERT_TRUE(waitUntil([&] { return wakes == expectedWakes + 1; }));
     ++expectedWakes;
-    wiretap.serveSynchronize();
-    EXPECT_TRUE(wiretap.fileDone());
-    EXPECT_FALSE(wiretap.Active());
+    component.serveSynchronize();
+    EXPECT_TRUE(component.fileDone());
+    EXPECT_FALSE(component.isActive());
     if (damagedFile) {
-      EXPECT_NE(wiretap.fileError().find("truncated"), std::string::npos) << wiretap.fileError();
+      EXPECT_NE(component.fileError().find("truncated"), std::string::npos) << component.fileError();
     } else {
-      EXPECT_EQ(wiretap.fileError(), "");
+      EXPECT_EQ(component.fileError(), "");
     }
   }
   // Every frame before the damage arrived, each time.
@@ -425,22 +425,22 @@ TEST(CaptureComponent, ThrowingHandlerStallsTheCapture) {
   std::atomic<int> calls{0};
   std::atomic<int> terminated{0};
   {
-    CaptureComponent wiretap;
-    wiretap.setOnFrame([&](const CapturedFrame&) {
+    CaptureComponent component;
+    component.setOnFrame([&](const CapturedFrame&) {
       if (++calls == 2) throw std::runtime_error("handler failed");
     });
-    wiretap.onTerminated = [&] { ++terminated; };
-    wiretap.selectFile(file.str(), false);
+    component.onTerminated = [&] { ++terminated; };
+    component.selectFile(file.str(), false);
     std::string message;
-    ASSERT_TRUE(wiretap.activate(message)) << message;
+    ASSERT_TRUE(component.activate(message)) << message;
     ASSERT_TRUE(waitUntil([&] { return terminated == 1; }));
     EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(wiretap.Active());
-    EXPECT_FALSE(wiretap.fileDone());
+    EXPECT_FALSE(component.isActive());
+    EXPECT_FALSE(component.fileDone());
 
-    EXPECT_FALSE(wiretap.activate(message));
+    EXPECT_FALSE(component.activate(message));
     EXPECT_EQ(message, "Snooping already activated");
-    EXPECT_FALSE(wiretap.deactivate(message));
+    EXPECT_FALSE(component.deactivate(message));
     EXPECT_EQ(message, "Snooping not active");
     EXPECT_EQ(calls, 2);
   }
@@ -453,24 +453,24 @@ TEST(AdapterList, ComponentTakesTheList) {
       out = {{"alpha", ""}, {"my card", ""}, {"lo", ""}};
       return true;
     });
-    CaptureComponent wiretap;
-    EXPECT_EQ(wiretap.adapterList(), (std::vector<std::string>{"alpha", "my card", "lo"}));
+    CaptureComponent component;
+    EXPECT_EQ(component.adapterList(), (std::vector<std::string>{"alpha", "my card", "lo"}));
     std::string message;
-    EXPECT_TRUE(wiretap.refreshAdapterList(message));
+    EXPECT_TRUE(component.refreshAdapterList(message));
   }
   {
     setAdapterLister([](std::vector<AdapterInfo>& out) { return out.clear(), true; });
-    CaptureComponent wiretap;
+    CaptureComponent component;
     std::string message;
-    EXPECT_FALSE(wiretap.refreshAdapterList(message));
-    wiretap.setOnFrame([](const CapturedFrame&) {});
+    EXPECT_FALSE(component.refreshAdapterList(message));
+    component.setOnFrame([](const CapturedFrame&) {});
     try {
-      wiretap.activate(message);
+      component.activate(message);
       ADD_FAILURE() << "no list index error";
-    } catch (const EListError& e) {
+    } catch (const AdapterIndexError& e) {
       EXPECT_STREQ(e.what(), "List index out of bounds (0)");
     }
-    EXPECT_FALSE(wiretap.Active());
+    EXPECT_FALSE(component.isActive());
   }
   setAdapterLister({});
 }

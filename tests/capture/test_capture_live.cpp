@@ -409,24 +409,24 @@ class ComponentLive : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
-    m_wiretap.setHelperPath(HelperPath);
-    m_wiretap.setOnFrame([this](const CapturedFrame& f) {
+    m_component.setHelperPath(HelperPath);
+    m_component.setOnFrame([this](const CapturedFrame& f) {
       std::lock_guard<std::mutex> guard(m_got.lock);
       m_got.frames.emplace_back(f.bytes.begin(), f.bytes.end());
     });
   }
   bool select(const std::string& name) {
     std::string message;
-    m_wiretap.refreshAdapterList(message);
-    const auto& list = m_wiretap.adapterList();
+    m_component.refreshAdapterList(message);
+    const auto& list = m_component.adapterList();
     const auto at = std::find(list.begin(), list.end(), name);
     if (at == list.end()) return false;
-    m_wiretap.selectAdapter(static_cast<int32_t>(at - list.begin()));
+    m_component.selectAdapter(static_cast<int32_t>(at - list.begin()));
     return true;
   }
 
   Received m_got;  // before the component: it is written until the component is gone
-  CaptureComponent m_wiretap;
+  CaptureComponent m_component;
 };
 
 // The payload of datagram n: its number, then a filler whose length and
@@ -439,7 +439,7 @@ std::string flowPayload(uint32_t n) {
 TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
   ASSERT_TRUE(select("lo"));
   std::string message;
-  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
+  ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
   std::ifstream flags("/sys/class/net/lo/flags");
   unsigned flagBits = 0;
   flags >> std::hex >> flagBits;
@@ -462,8 +462,8 @@ TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
     }
   });
   const bool flowed = waitUntil([&] { return m_got.count() >= 200; });
-  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
-  EXPECT_FALSE(m_wiretap.Active());
+  EXPECT_TRUE(m_component.deactivate(message)) << message;
+  EXPECT_FALSE(m_component.isActive());
   const size_t atStop = m_got.count();
   const uint32_t sentAtStop = sent;
   waitUntil([&] { return sent >= sentAtStop + 100; });
@@ -561,26 +561,26 @@ TEST_F(ComponentLive, StopsOnASilentAdapterAtOnce) {
   ASSERT_TRUE(select("lo"));
   std::string message;
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
+    ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
+    EXPECT_TRUE(m_component.deactivate(message)) << message;
     // A guard against waiting for a timeout, not a measurement.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_FALSE(m_wiretap.Active());
+    EXPECT_FALSE(m_component.isActive());
     EXPECT_EQ(openSessionCount(), 0);
   }
 }
 
 TEST_F(ComponentLive, DestroyingWhileCapturingEndsTheHelper) {
   ASSERT_TRUE(select("lo"));
-  auto wiretap = std::make_unique<CaptureComponent>();
-  wiretap->setHelperPath(HelperPath);
-  wiretap->setOnFrame([](const CapturedFrame&) {});
+  auto component = std::make_unique<CaptureComponent>();
+  component->setHelperPath(HelperPath);
+  component->setOnFrame([](const CapturedFrame&) {});
   std::string message;
-  wiretap->selectAdapter(m_wiretap.adapterIndex());
-  ASSERT_TRUE(wiretap->activate(message)) << message;
-  wiretap.reset();
+  component->selectAdapter(m_component.adapterIndex());
+  ASSERT_TRUE(component->activate(message)) << message;
+  component.reset();
   EXPECT_EQ(openSessionCount(), 0);
   // No helper is left: the only child this test had is reaped.
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -610,18 +610,18 @@ TEST_F(ComponentLive, AnAdapterThatVanishesEndsTheCaptureWithItsReason) {
   ASSERT_TRUE(veth.add()) << "ip link add failed";
   ASSERT_TRUE(select("vt-vanish0"));
   std::atomic<int> ended{0};
-  m_wiretap.onTerminated = [&] { ++ended; };
+  m_component.onTerminated = [&] { ++ended; };
   std::string message;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first" : "after it came back");
-    ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
+    ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(veth.remove());
     ASSERT_TRUE(waitUntil([&] { return ended == round + 1; }, std::chrono::seconds(10)));
-    EXPECT_FALSE(m_wiretap.Active());
-    EXPECT_TRUE(m_wiretap.adapterGone());
-    EXPECT_EQ(m_wiretap.liveAdapter(), "vt-vanish0");
-    EXPECT_FALSE(m_wiretap.liveReason().empty());
+    EXPECT_FALSE(m_component.isActive());
+    EXPECT_TRUE(m_component.adapterGone());
+    EXPECT_EQ(m_component.liveAdapter(), "vt-vanish0");
+    EXPECT_FALSE(m_component.liveReason().empty());
     EXPECT_FALSE(adapterPresent("vt-vanish0"));
     // An interface of the same name is a new one; capture starts on it.
     ASSERT_TRUE(veth.add());

@@ -66,8 +66,8 @@ def split_endpoint(text, default_port=8911):
 def players_of(args):
     if args.player:
         result = []
-        for spec in args.player:
-            name, team, frags, deaths, ping = spec.split(":")
+        for player in args.player:
+            name, team, frags, deaths, ping = player.split(":")
             result.append((name, team, frags, deaths, ping))
     else:
         teams = ("Blue", "Green", "Red", "White")

@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text, "List index out of bounds (0)");
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
-  EXPECT_FALSE(window->capture()->Active());
+  EXPECT_FALSE(window->capture()->isActive());
   // Still usable: the first tick draws the empty list, Help draws the page.
   window->redrawIfDirty();
   EXPECT_FALSE(window->serverTable().redrawRequested());
@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
   StartOptions options;
   options.captureFile = path.str();
   auto window = makeWindow(options);
-  ASSERT_TRUE(window->capture() && window->capture()->Active());
+  ASSERT_TRUE(window->capture() && window->capture()->isActive());
   std::filesystem::remove_all(Game.Path);
   EXPECT_THROW(window->locateGame(), ExitCalled);
   EXPECT_EQ(Platform.Exits, std::vector<int>{1});
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   EXPECT_TRUE(Platform.Boxes.empty());
   QElapsedTimer clock;
   clock.start();
-  while (window->capture()->Active() && clock.elapsed() < 10000)
+  while (window->capture()->isActive() && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_TRUE(window->capture()->fileDone());
   EXPECT_EQ(window->windowTitle(), "Vantorel - replay finished");
