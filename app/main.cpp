@@ -167,13 +167,13 @@ int main(int argc, char** argv) {
   // The window finds its adapter by name: -i N becomes the N-th's.
   CommandLine windowLine = *line;
   if (!line->Adapter.empty()) {
-    const CaptureComponent sniffer;
-    const int index = adapterIndexOf(sniffer.adapterList(), line->Adapter);
+    const CaptureComponent component;
+    const int index = adapterIndexOf(component.adapterList(), line->Adapter);
     if (index < 0) {
       std::cerr << noSuchAdapterText(line->Adapter);
       return 2;
     }
-    windowLine.Adapter = sniffer.adapterList()[static_cast<size_t>(index)];
+    windowLine.Adapter = component.adapterList()[static_cast<size_t>(index)];
   }
   if (!windowCanOpen()) {
     std::cerr << NoDisplayText;

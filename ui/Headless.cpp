@@ -369,7 +369,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       out << serversToJson(table.servers(), table.watches(), addons, judgedAt);
     }
   }
-  if (line.Verbose) err << "vantorel: " << countsText(table.counts(), sniffer.kernelDrops()) << '\n';
+  if (line.Verbose) err << "vantorel: " << countsText(table.counts(), component.kernelDrops()) << '\n';
   // A capture that lost its adapter prints what it had; the run fails.
   if (!liveEnd.empty()) {
     err << "vantorel: " << liveEnd << '\n';

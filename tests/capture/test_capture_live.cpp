@@ -536,9 +536,9 @@ TEST(HelperLive, AnyGivesTheRepliesOfEveryInterfaceEthernetShaped) {
 
 TEST_F(ComponentLive, OffersAnyLastAndCapturesOnIt) {
   ASSERT_TRUE(select(AnyAdapter));
-  EXPECT_EQ(m_wiretap.adapterList().back(), AnyAdapter);
+  EXPECT_EQ(m_component.adapterList().back(), AnyAdapter);
   std::string message;
-  ASSERT_TRUE(m_wiretap.activate(message)) << message << ": " << m_wiretap.lastDriverError();
+  ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
   Socket receiver(AF_INET, SOCK_DGRAM, 0);
   ASSERT_EQ(bindTo(receiver, loopback(1, 27903)), 0);
   Socket sender(AF_INET, SOCK_DGRAM, 0);
@@ -547,9 +547,9 @@ TEST_F(ComponentLive, OffersAnyLastAndCapturesOnIt) {
   EXPECT_TRUE(waitUntil([&] { return m_got.count() >= 1; }));
   // A silent while on "any" is no lost adapter.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  EXPECT_TRUE(m_wiretap.Active());
-  EXPECT_EQ(m_wiretap.liveEnding(), CaptureEnd::Running);
-  EXPECT_TRUE(m_wiretap.deactivate(message)) << message;
+  EXPECT_TRUE(m_component.isActive());
+  EXPECT_EQ(m_component.liveEnding(), CaptureEnd::Running);
+  EXPECT_TRUE(m_component.deactivate(message)) << message;
   std::lock_guard<std::mutex> guard(m_got.lock);
   ASSERT_FALSE(m_got.frames.empty());
   const Datagram d = parse(m_got.frames[0]);
