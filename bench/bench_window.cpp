@@ -222,7 +222,7 @@ class Sender {
 };
 
 int spoof(MainWindow& window) {
-  if (!window.capture() || !window.capture()->Active()) {
+  if (!window.capture() || !window.capture()->isActive()) {
     std::cerr << "bench_window: no live capture on lo (run inside a network namespace as root)\n";
     return 77;
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ThreadSanitizer check of the capture component: its start, stop and
-# destroy tests (the CaptureComponent* cases of test_capture, and the session's stop
-# and move; as root also the live ones through the capture helper) in a
-# build made with -fsanitize=thread, stopping at the first report.
+# destroy tests (the CaptureComponent* cases of test_capture, and the
+# session's stop and move; as root also the live ones through the capture
+# helper) in a build made with -fsanitize=thread, stopping at the first
+# report.
 #
 #   tools/tsan.sh [BUILD_DIR]      (default: build-tsan beside this folder)
 #

@@ -331,10 +331,10 @@ TEST(CaptureComponent, StopWhileFramesFlowKeepsAnOrderedBeginning) {
   writeCaptureFile(file.str(), frames);
   driver.standIn("fake0", file.str());
   Received got;
-  CaptureComponent wiretap;
+  CaptureComponent component;
   auto record = recorder(got);
   // A handler slow enough that the stream lasts about a second.
-  wiretap.setOnFrame([&](const CapturedFrame& frame) {
+  component.setOnFrame([&](const CapturedFrame& frame) {
     record(frame);
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   });
@@ -342,9 +342,9 @@ TEST(CaptureComponent, StopWhileFramesFlowKeepsAnOrderedBeginning) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     const size_t before = got.count();
-    ASSERT_TRUE(wiretap.activate(message)) << message;
+    ASSERT_TRUE(component.activate(message)) << message;
     ASSERT_TRUE(waitUntil([&] { return got.count() >= before + 200; }));
-    EXPECT_TRUE(wiretap.deactivate(message)) << message;
+    EXPECT_TRUE(component.deactivate(message)) << message;
     const size_t atStop = got.count();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(got.count(), atStop) << "a frame reached the handler after the stop";
