@@ -26,17 +26,21 @@ export WINEPREFIX=$work/home HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 # side do not race for one.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+# Killed outright: a server left waiting on a client must not hold up the end.
+trap 'kill -KILL "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 
 box_open() { xdotool search --name '^Error$' >/dev/null 2>&1; }
 for signal in TERM INT HUP; do
-  "$program" 2>/dev/null &
+  "$program" 2>"$work/window.txt" &
   pid=$!
   for _ in $(seq 100); do box_open && break; sleep 0.1; done
-  box_open || { kill -KILL "$pid"; fail "no \"Can't find Giants.\" box within 10 s"; }
+  box_open || {
+    kill -KILL "$pid" 2>/dev/null || true
+    fail "no \"Can't find Giants.\" box within 10 s: $(cat "$work/window.txt")"
+  }
   kill -"$signal" "$pid"
   if ! ends_within "$pid" 50; then
     before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -68,7 +72,10 @@ for case in INT:130 TERM:143 HUP:129; do
   kill -"$signal" "$pid"
   # The capture notices the stop when its read of the pipe returns.
   exec 3>&-
-  ends_within "$pid" 100 || { kill -KILL "$pid"; fail "--json on SIG$signal did not end"; }
+  ends_within "$pid" 100 || {
+    kill -KILL "$pid" 2>/dev/null || true
+    fail "--json on SIG$signal did not end"
+  }
   set +e
   wait "$pid"
   status=$?
@@ -89,7 +96,10 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "SIGHUP ended a run under nohup"
 kill -TERM "$pid"
 exec 3>&-
-ends_within "$pid" 100 || { kill -KILL "$pid"; fail "--json under nohup did not end on SIGTERM"; }
+ends_within "$pid" 100 || {
+  kill -KILL "$pid" 2>/dev/null || true
+  fail "--json under nohup did not end on SIGTERM"
+}
 set +e
 wait "$pid"
 status=$?
