@@ -16,30 +16,34 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
   setObjectName("ServerListDlg");
   setWindowTitle("Servers to ask");
   setFont(QFont("Arial", 8));
-  setFixedSize(313, 236);
+  setFixedSize(313, 276);
 
   auto* hint = new QLabel("Vantorel asks these servers. Address or name, :port if not 8911:", this);
-  hint->setGeometry(16, 8, 281, 17);
+  // The hint and a problem wrap: a reason with a file's path takes lines.
+  hint->setWordWrap(true);
+  hint->setGeometry(16, 8, 281, 30);
   addressEdit = new QLineEdit(this);
   addressEdit->setObjectName("addressEdit");
-  addressEdit->setGeometry(16, 28, 193, 21);
+  addressEdit->setGeometry(16, 42, 193, 21);
   addressEdit->setPlaceholderText("192.0.2.10:8911");
   addButton = new QPushButton("Add", this);
   addButton->setObjectName("addButton");
-  addButton->setGeometry(222, 26, 75, 25);
+  addButton->setGeometry(222, 40, 75, 25);
   addButton->setDefault(true);
   problemLabel = new QLabel(this);
   problemLabel->setObjectName("problemLabel");
-  problemLabel->setGeometry(16, 52, 281, 17);
+  problemLabel->setWordWrap(true);
+  problemLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  problemLabel->setGeometry(16, 66, 281, 44);
   serverList = new QListWidget(this);
   serverList->setObjectName("serverList");
-  serverList->setGeometry(16, 72, 281, 121);
+  serverList->setGeometry(16, 112, 281, 121);
   removeButton = new QPushButton("Remove", this);
   removeButton->setObjectName("removeButton");
-  removeButton->setGeometry(134, 203, 75, 25);
+  removeButton->setGeometry(134, 243, 75, 25);
   closeButton = new QPushButton("Close", this);
   closeButton->setObjectName("closeButton");
-  closeButton->setGeometry(222, 203, 75, 25);
+  closeButton->setGeometry(222, 243, 75, 25);
 
   connect(addButton, &QPushButton::clicked, this, [this] {
     if (addServer(addressEdit->text())) addressEdit->clear();

@@ -16,6 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The whole text fits the label: nothing of it is cut off.
+bool showsWholeText(const QLabel* label) {
+  if (label->wordWrap()) return label->height() >= label->heightForWidth(label->width());
+  return label->width() >= label->sizeHint().width() &&
+         label->height() >= label->sizeHint().height();
+}
+
 // A folder of the test's own as HOME, with XDG_CONFIG_HOME as the case
 // wants it; both put back afterwards.
 class ServerListTest : public ::testing::Test {
@@ -125,6 +132,8 @@ TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
   EXPECT_FALSE(fs::exists(path)) << "nothing is written before a change";
   ASSERT_EQ(dialog.serverList->count(), 1);
   EXPECT_EQ(dialog.serverList->item(0)->text(), "192.0.2.1");
+  for (const QLabel* label : dialog.findChildren<QLabel*>())
+    EXPECT_TRUE(showsWholeText(label)) << label->text().toStdString();
 
   struct Add {
     const char* text;
@@ -145,6 +154,7 @@ TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
     dialog.addButton->click();
     EXPECT_EQ(dialog.addressEdit->text().isEmpty(), add.added);
     EXPECT_EQ(dialog.problemLabel->text().toStdString(), add.problem);
+    EXPECT_TRUE(showsWholeText(dialog.problemLabel));
   }
   const std::vector<QueryTarget> three = {{"192.0.2.1"}, {"giants.example.org", 8912}, {"192.0.2.5"}};
   EXPECT_EQ(dialog.targets(), three);
@@ -181,6 +191,7 @@ TEST_F(ServerListTest, AListThatCannotBeWrittenStaysAsItWas) {
   EXPECT_EQ(dialog.problemLabel->text().toStdString().rfind("cannot write the server list " + path, 0),
             0u)
       << dialog.problemLabel->text().toStdString();
+  EXPECT_TRUE(showsWholeText(dialog.problemLabel)) << dialog.problemLabel->text().toStdString();
   EXPECT_EQ(dialog.targets(), (std::vector<QueryTarget>{{"192.0.2.1"}}));
   EXPECT_EQ(dialog.serverList->count(), 1);
   EXPECT_EQ(told, 0);
