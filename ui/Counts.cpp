@@ -31,7 +31,7 @@ std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
   const std::string on = adapter.empty() ? std::string() : " (\"" + adapter + "\" now)";
   if (counts.frames == 0)
     text += "\nCheck the adapter" + on +
-            ": -D lists them, Freeze and the adapter list pick another; the capture right: "
+            ": -D lists them, -i NAME picks another; the capture right: "
             "setcap cap_net_raw=eip on vantorel-capture; and whether anything here is "
             "querying the servers, as the game's multiplayer screen does.";
   else
