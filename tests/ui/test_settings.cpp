@@ -242,4 +242,21 @@ TEST_F(WindowSettingsTest, AGarbageFileStartsTheWindowWithTheDefaultsAndOneLine)
   EXPECT_EQ(problem, "");
 }
 
+TEST_F(WindowSettingsTest, WatchOnTheCommandLineComesAfterTheKeptWatchesOnce) {
+  SavedSettings kept;
+  kept.gameDir = Game.dir();
+  kept.watches = {address(10, 0, 0, 2), address(10, 0, 0, 1)};
+  std::string problem;
+  ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;
+  StartOptions options;
+  options.watches = {address(10, 0, 0, 3), address(10, 0, 0, 1)};
+  {
+    auto window = start(options);
+    EXPECT_EQ(buttonTexts(*window), (std::vector<QString>{"10.0.0.2", "10.0.0.1", "10.0.0.3"}));
+  }
+  EXPECT_EQ(
+      SettingsStore(path()).load(problem).watches,
+      (std::vector<uint32_t>{address(10, 0, 0, 2), address(10, 0, 0, 1), address(10, 0, 0, 3)}));
+}
+
 }  // namespace
