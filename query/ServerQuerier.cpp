@@ -165,6 +165,8 @@ std::vector<QueryTarget> readServerList(std::istream& in, std::vector<std::strin
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::string_view text = line;
+    // A Windows editor may start the file with a UTF-8 byte order mark.
+    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     text = trimmed(text.substr(0, text.find('#')));
     if (text.empty()) continue;
     std::string error;

@@ -361,6 +361,26 @@ TEST(QueryTargetTest, ParsesHostAndPort) {
   }
 }
 
+// A list saved by a Windows editor reads as the same list.
+TEST(QueryTargetTest, ServerListReadsTheSameFromAWindowsEditor) {
+  const std::vector<QueryTarget> expected = {{"127.0.0.2"}, {"giants.example.org", 8912}};
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain", "127.0.0.2\ngiants.example.org:8912\n"},
+      {"CR LF line ends", "127.0.0.2\r\ngiants.example.org:8912\r\n"},
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "127.0.0.2\ngiants.example.org:8912\n"},
+      {"both, tabs and a comment", "\xEF\xBB\xBF\t127.0.0.2\t# home\r\ngiants.example.org:8912\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    std::vector<std::string> errors;
+    EXPECT_EQ(readServerList(in, errors), expected) << c.what;
+    EXPECT_TRUE(errors.empty()) << c.what << ": " << errors.front();
+  }
+}
+
 TEST(QueryTargetTest, ServerListKeepsItsEntriesAcrossWriteAndRead) {
   std::istringstream in(
       "# my servers\n127.0.0.2\n\n  giants.example.org:8912  # the club's\nbad entry\n"
