@@ -92,6 +92,26 @@ void reserveOneMore(std::vector<T>& v) {
   if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, v.capacity() * 2));
 }
 
+// The record that a publish on this thread took out of the table when
+// nobody else held it any more: the next reply decoded on the thread is
+// written into it, so that the record, its text buffers and its player
+// slots are not freed and allocated again for every reply. Records are
+// shared by strong references only (the table, the histories, the
+// selection), so a record that the table held last can be seen by nobody.
+thread_local ServerRef spareRecord;
+
+// An empty record stamped `time`, exactly as a new one would be: the spare
+// one when there is one, every field copied from an empty record. Copying
+// empty texts and an empty slot list keeps the buffers they had.
+ServerRef freshRecord(DateTime time) {
+  ServerRef record = std::move(spareRecord);
+  if (!record || record.use_count() != 1) return std::make_shared<ServerReply>(time);
+  static const ServerReply empty(0.0);
+  *record = empty;
+  record->Created = time;
+  return record;
+}
+
 }  // namespace
 
 bool isDedicatedHost(const ServerReply& record) {
@@ -217,7 +237,10 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
     m_later.push_back(NoEntry);
   } else {
     if (replaced) m_indexOf.erase(m_servers[index]->Address);
-    m_servers[index] = merged;
+    ServerRef previous = std::exchange(m_servers[index], merged);
+    // Kept for the next reply when the table held it last (not when the
+    // record published is the one it replaces).
+    if (previous.use_count() == 1) spareRecord = std::move(previous);
   }
   markHeard(index);
   if (watch >= 0) m_watches[watch].history.push_back(merged);
@@ -245,7 +268,7 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
     // Decoded on the walk that reads its part information: a reply that
     // came whole, nearly every one, is published from this record, and its
     // text is neither copied nor walked again.
-    auto record = std::make_shared<ServerReply>(time);
+    ServerRef record = freshRecord(time);
     record->Address = address;
     record->Received = time;
     record->RoundTrip = roundTrip;
