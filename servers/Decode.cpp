@@ -22,6 +22,53 @@ int hexDigit(char c) {
   return -1;
 }
 
+// Whether the bytes at `p` are those of a literal, through word loads that
+// the compiler turns into compares with constants: the keys are matched for
+// every pair of every reply. The caller has checked that there are as many
+// bytes as the literal has.
+inline uint64_t load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+inline uint32_t load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+template <size_t N>
+[[gnu::always_inline]] inline bool sameBytes(const char* p, const char (&literal)[N]) {
+  constexpr size_t n = N - 1;
+  if constexpr (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (load64(p + i) != load64(literal + i)) return false;
+    if constexpr (n % 8 != 0) return load64(p + n - 8) == load64(literal + n - 8);
+    return true;
+  } else if constexpr (n >= 4) {
+    return load32(p) == load32(literal) && load32(p + n - 4) == load32(literal + n - 4);
+  } else {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != literal[i]) return false;
+    return true;
+  }
+}
+
+// A key or value equal to a literal.
+template <size_t N>
+[[gnu::always_inline]] inline bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && sameBytes(text.data(), literal);
+}
+
+// A text field takes a value: appended to the emptied field, which keeps its
+// buffer, is a shorter way through the library than assigning, which must
+// allow for a value that overlaps the string.
+[[gnu::always_inline]] inline void setText(std::string& field, std::string_view value) {
+  field.clear();
+  field.append(value);
+}
+
 // A non-numeric value leaves the field as it was. Values are converted only
 // where a number is wanted: most of a reply is names.
 [[gnu::always_inline]] inline void setIfNumeric(int32_t& field, std::string_view value) {
@@ -68,19 +115,28 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
   // Index texts are a digit or two: compared here, not through memcmp.
   auto sameIndex = [&] {
     if (!last.slot || indexText.size() != last.index.size()) return false;
-    for (size_t i = 0; i < indexText.size(); ++i)
-      if (indexText[i] != last.index[i]) return false;
-    return true;
+    const char* const a = indexText.data();
+    const char* const b = last.index.data();
+    switch (indexText.size()) {
+      case 1:
+        return a[0] == b[0];
+      case 2:
+        return a[0] == b[0] && a[1] == b[1];
+      default:
+        for (size_t i = 0; i < indexText.size(); ++i)
+          if (a[i] != b[i]) return false;
+        return true;
+    }
   };
   PlayerSlot* const slot = sameIndex() ? last.slot : slotOf(indexText, record, last);
   if (!slot) return false;
   PlayerSlot& player = *slot;
   switch (field) {
     case PlayerField::Name:
-      player.Name = value;
+      setText(player.Name, value);
       break;
     case PlayerField::Team:
-      player.Team = value;
+      setText(player.Team, value);
       break;
     case PlayerField::Frags:
       setIfNumeric(player.Frags, value);
@@ -122,9 +178,9 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
 // The field of a key that starts with one of the player prefixes and its
 // underscore, with the underscore's place; None for any other key.
 [[gnu::always_inline]] inline PlayerField playerPrefixOf(std::string_view key, size_t& underscore) {
-  auto starts = [&](std::string_view prefix) {
-    if (!key.starts_with(prefix)) return false;
-    underscore = prefix.size() - 1;
+  auto starts = [&]<size_t N>(const char (&prefix)[N]) {
+    if (key.size() < N - 1 || !sameBytes(key.data(), prefix)) return false;
+    underscore = N - 2;
     return true;
   };
   switch (key[0]) {
@@ -156,35 +212,35 @@ enum class ReplyKey {
 ReplyKey replyKeyOf(std::string_view key) {
   switch (key.size()) {
     case 5:
-      if (key == "final") return ReplyKey::Final;
+      if (sameBytes(key.data(), "final")) return ReplyKey::Final;
       break;
     case 7:
-      if (key == "gamever") return ReplyKey::GameVer;
-      if (key == "queryid") return ReplyKey::QueryId;
-      if (key == "mapname") return ReplyKey::MapName;
+      if (sameBytes(key.data(), "gamever")) return ReplyKey::GameVer;
+      if (sameBytes(key.data(), "queryid")) return ReplyKey::QueryId;
+      if (sameBytes(key.data(), "mapname")) return ReplyKey::MapName;
       break;
     case 8:
-      if (key == "gamename") return ReplyKey::GameName;
-      if (key == "hostname") return ReplyKey::HostName;
-      if (key == "gametype") return ReplyKey::GameType;
-      if (key == "hostport") return ReplyKey::HostPort;
-      if (key == "gamemode") return ReplyKey::GameMode;
-      if (key == "location") return ReplyKey::Location;
-      if (key == "teamplay") return ReplyKey::TeamPlay;
+      if (sameBytes(key.data(), "gamename")) return ReplyKey::GameName;
+      if (sameBytes(key.data(), "hostname")) return ReplyKey::HostName;
+      if (sameBytes(key.data(), "gametype")) return ReplyKey::GameType;
+      if (sameBytes(key.data(), "hostport")) return ReplyKey::HostPort;
+      if (sameBytes(key.data(), "gamemode")) return ReplyKey::GameMode;
+      if (sameBytes(key.data(), "location")) return ReplyKey::Location;
+      if (sameBytes(key.data(), "teamplay")) return ReplyKey::TeamPlay;
       break;
     case 9:
-      if (key == "timelimit") return ReplyKey::TimeLimit;
-      if (key == "fraglimit") return ReplyKey::FragLimit;
+      if (sameBytes(key.data(), "timelimit")) return ReplyKey::TimeLimit;
+      if (sameBytes(key.data(), "fraglimit")) return ReplyKey::FragLimit;
       break;
     case 10:
-      if (key == "numplayers") return ReplyKey::NumPlayers;
-      if (key == "maxplayers") return ReplyKey::MaxPlayers;
+      if (sameBytes(key.data(), "numplayers")) return ReplyKey::NumPlayers;
+      if (sameBytes(key.data(), "maxplayers")) return ReplyKey::MaxPlayers;
       break;
     case 13:
-      if (key == "teamfraglimit") return ReplyKey::TeamFragLimit;
+      if (sameBytes(key.data(), "teamfraglimit")) return ReplyKey::TeamFragLimit;
       break;
     case 17:
-      if (key == "firstbasecomplete") return ReplyKey::FirstBaseComplete;
+      if (sameBytes(key.data(), "firstbasecomplete")) return ReplyKey::FirstBaseComplete;
       break;
     default:
       break;
@@ -321,26 +377,26 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
     }
     switch (fixed) {
       case ReplyKey::GameName:
-        record.GameName = value;
+        setText(record.GameName, value);
         sections |= BasicSection;
         break;
       case ReplyKey::GameVer:
-        record.GameVer = value;
+        setText(record.GameVer, value);
         sections |= BasicSection;
         break;
       case ReplyKey::Location:
         sections |= BasicSection;
         break;
       case ReplyKey::HostName:
-        record.HostName = value;
+        setText(record.HostName, value);
         sections |= InfoSection;
         break;
       case ReplyKey::MapName:
-        record.MapName = value;
+        setText(record.MapName, value);
         sections |= InfoSection;
         break;
       case ReplyKey::GameType:
-        record.GameType = value;
+        setText(record.GameType, value);
         sections |= InfoSection;
         break;
       case ReplyKey::HostPort:
@@ -356,7 +412,7 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
         sections |= InfoSection;
         break;
       case ReplyKey::GameMode:
-        if (value == "openplaying") record.OpenPlaying = true;
+        if (is(value, "openplaying")) record.OpenPlaying = true;
         sections |= InfoSection;
         break;
       case ReplyKey::TimeLimit:

@@ -16,18 +16,24 @@ constexpr std::array<std::string_view, 8> GameTypeKeys = {
     "GTypeBuild",         "GTypeBuildCap",   "GTypeDM",         "GTypeDMCap",
     "GTypeDMCapFullBase", "GTypeDMFullBase", "GTypeDefendBase", "GTypeDefendBaseCap"};
 
-// originalText without the copy: classification runs for every reply, and
-// the key is only compared.
-std::string_view originalKey(std::string_view prefix, std::string_view text) {
-  const int row = findTextRow(prefix, text);
-  return row < 0 ? text : TextTable[row][0];
-}
-
-int32_t gameTypeCodeOf(std::string_view gameType) {
-  const std::string_view key = originalKey("GType", gameType);
+// The code of a game type's key: its place among GameTypeKeys, 8 for any
+// other key.
+int32_t gameTypeCodeOfKey(std::string_view key) {
   for (size_t code = 0; code < GameTypeKeys.size(); ++code)
     if (key == GameTypeKeys[code]) return static_cast<int32_t>(code);
   return 8;
+}
+
+int32_t gameTypeCodeOf(std::string_view gameType) {
+  // The code of every row's key, worked out once.
+  static const std::array<int8_t, TextRows> codeOfRow = [] {
+    std::array<int8_t, TextRows> codes{};
+    for (int row = 0; row < TextRows; ++row)
+      codes[row] = static_cast<int8_t>(gameTypeCodeOfKey(TextTable[row][0]));
+    return codes;
+  }();
+  const int row = findTextRow("GType", gameType);
+  return row < 0 ? gameTypeCodeOfKey(gameType) : codeOfRow[row];
 }
 
 void classifyMap(ServerReply& record) {
@@ -56,9 +62,35 @@ void classifyMap(ServerReply& record) {
   }
 }
 
+// What a team key says: the team's number, or -1 when the key names no
+// team, and whether it names a race (CommTeamNoNA) rather than a colour.
+struct TeamOfKey {
+  int8_t number = -1;
+  bool race = false;
+};
+
+TeamOfKey teamOfKey(std::string_view key) {
+  const bool recognised = key.starts_with("CommTeamNo") &&
+                          (key.size() == 11 || (key.size() == 12 && key[11] == 'A')) &&
+                          key[10] >= '0' && key[10] <= '4';
+  if (!recognised) return {};
+  return {static_cast<int8_t>(key[10] - '0'), key.size() == 12};
+}
+
+TeamOfKey teamOf(std::string_view team) {
+  // Every row's key read once.
+  static const std::array<TeamOfKey, TextRows> teamOfRow = [] {
+    std::array<TeamOfKey, TextRows> teams{};
+    for (int row = 0; row < TextRows; ++row) teams[row] = teamOfKey(TextTable[row][0]);
+    return teams;
+  }();
+  const int row = findTextRow("CommTeamNo", team);
+  return row < 0 ? teamOfKey(team) : teamOfRow[row];
+}
+
 void classifyTeams(ServerReply& record) {
   // The players of a server share a few team texts: each is looked up once.
-  std::array<std::pair<std::string_view, std::string_view>, 6> known;
+  std::array<std::pair<std::string_view, TeamOfKey>, 6> known;
   size_t knownCount = 0;
   for (auto& slot : record.Players) {
     if (!slot) continue;
@@ -66,22 +98,15 @@ void classifyTeams(ServerReply& record) {
     const auto end = known.begin() + knownCount;
     const auto hit =
         std::find_if(known.begin(), end, [&](const auto& k) { return k.first == team; });
-    std::string_view key;
+    TeamOfKey found;
     if (hit != end) {
-      key = hit->second;
+      found = hit->second;
     } else {
-      key = originalKey("CommTeamNo", team);
-      if (knownCount < known.size()) known[knownCount++] = {team, key};
+      found = teamOf(team);
+      if (knownCount < known.size()) known[knownCount++] = {team, found};
     }
-    const bool recognised = key.starts_with("CommTeamNo") &&
-                            (key.size() == 11 || (key.size() == 12 && key[11] == 'A')) &&
-                            key[10] >= '0' && key[10] <= '4';
-    if (!recognised) {
-      slot->TeamNo = -1;
-      continue;
-    }
-    slot->TeamNo = key[10] - '0';
-    if (key.size() == 12) record.MapKind = 3;
+    slot->TeamNo = found.number;
+    if (found.race) record.MapKind = 3;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "text/TextTable.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Accented letters are written as Windows-1252 escapes; a string break
@@ -159,11 +160,30 @@ class GroupIndex {
     std::string_view text;
     int row = -1;
   };
-  // FNV-1a: the texts are short, and this is cheaper than the library's hash.
+  // Eight bytes at a time (the last eight overlapping the ones before),
+  // a short text byte by byte, then mixed so that the low bits, which pick
+  // the slot, depend on every byte. Only the probe count depends on it.
   static size_t hashOf(std::string_view text) {
-    uint32_t h = 2166136261u;
-    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h ^ (h >> 15);
+    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    const char* p = text.data();
+    const size_t size = text.size();
+    uint64_t h = size * Multiplier;
+    if (size >= 8) {
+      uint64_t word;
+      for (size_t i = 0; i + 8 <= size; i += 8) {
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * Multiplier;
+      }
+      if (size % 8 != 0) {
+        std::memcpy(&word, p + size - 8, 8);
+        h = (h ^ word) * Multiplier;
+      }
+    } else {
+      for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * Multiplier;
+    }
+    h ^= h >> 32;
+    h *= Multiplier;
+    return static_cast<size_t>(h ^ (h >> 29));
   }
 
   std::string_view m_prefix;
