@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <functional>
 #include <chrono>
@@ -66,8 +67,10 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
     if (over) {
       timeoutMs = 0;
     } else if (limit) {
+      // poll takes an int of milliseconds: a longer wait is taken in parts.
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+      timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+          left.count(), 0, std::numeric_limits<int>::max()));
     }
     // Once it is over, one more look at `stopFd`: a signal that came with the
     // end of the capture still counts.
@@ -79,7 +82,7 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
     }
     if (over || ready < 0) return 0;
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) fds[0].fd = -1;  // no stop can come
-    over = ready == 0 || fds[1].revents != 0;
+    over = (ready == 0 && Clock::now() >= deadline) || fds[1].revents != 0;
   }
 }
 

@@ -17,6 +17,7 @@
 #                                  name server that never answers holds a
 #                                  round up once, and a stop does not wait
 #   SIGINT in the middle of a round  the table so far, status 130
+#   --seconds beyond 2^32 ms         runs on until the signal
 #   the window with --query        no capture rights: no "Cannot Open Adapter"
 #                                  box, the title says it is only asking;
 #                                  the asked servers drawn (screenshot); the
@@ -306,6 +307,24 @@ table "$work/stopped.json" >/dev/null
 grep -q '"Address":"127.0.0.2".*"Player number 02 of the fake server"' "$work/stopped.json" ||
   fail "the table so far is missing: $(head -c 300 "$work/stopped.json")"
 echo "SIGINT during a round: the table so far, status 130"
+
+# --- A --seconds longer than poll's milliseconds ---------------------------------
+# 4294968 s is 2^32 ms and a bit: the run must go on until the signal, not end
+# after the 704 ms that are left over in 32 bits.
+fake_server --bind 127.0.0.2 --players 3
+"$program" --game-dir "$work/game" --json --query 127.0.0.2 --seconds 4294968 \
+  >"$work/long.json" 2>"$work/long-err.txt" &
+asker=$!
+sleep 2
+kill -INT "$asker"
+set +e
+wait "$asker"
+status=$?
+set -e
+stop_fake_servers
+[ "$status" -eq 130 ] || fail "--seconds 4294968: status $status, not 130 at SIGINT after 2 s"
+grep -q '"Address":"127.0.0.2"' "$work/long.json" || fail "--seconds 4294968: no table"
+echo "--seconds 4294968 runs until the signal"
 
 # --- The local network, by broadcast ----------------------------------------------
 # A second namespace on the far side of a veth pair holds the server.
