@@ -74,7 +74,7 @@ const Option Options[] = {
      &CommandLine::ServersFile},
     {"lan", 0, nullptr, "ask the local networks too: a broadcast on each up\nIPv4 interface",
      &CommandLine::Lan},
-    {"interval", 0, "S", "ask again every S seconds (default 30)", &CommandLine::Interval},
+    {"interval", 0, "S", "ask again every S seconds (default 30, at most 86400)", &CommandLine::Interval},
     {"once", 0, nullptr,
      "with --json or --json-lines: ask in one round and end as\nsoon as every server answered or timed out",
      &CommandLine::Once},
@@ -166,6 +166,9 @@ bool asks(const CommandLine& line) {
 bool checkConflicts(const CommandLine& line, std::string& error) {
   if (!line.Adapter.empty() && !line.CaptureFile.empty())
     error = "-i and -r exclude each other: capture on an adapter or read a file";
+  else if (line.Interval && *line.Interval > MaxQueryInterval)
+    error = "--interval is at most " + std::to_string(MaxQueryInterval) + " seconds (a day), not " +
+            std::to_string(*line.Interval);
   else if (line.Json && line.JsonLines)
     error = "--json and --json-lines exclude each other: one table at the end, or a line a record";
   else if (line.Seconds && !isHeadless(line))

@@ -31,6 +31,9 @@ struct CommandLine {
 
 // Seconds between two rounds of questions without --interval.
 constexpr int DefaultQueryInterval = 30;
+// The longest --interval: a day. Qt's timers, which read the community list
+// again, count an int of milliseconds and misfire past 24 days.
+constexpr int MaxQueryInterval = 86400;
 
 // True for a run without window: --json or --json-lines.
 inline bool isHeadless(const CommandLine& line) { return line.Json || line.JsonLines; }

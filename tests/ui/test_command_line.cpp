@@ -176,6 +176,9 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
        "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
        "does not"},
       {{"--interval", "0"}, "--interval needs a whole number of seconds above 0, not \"0\""},
+      {{"--interval", "86401"}, "--interval is at most 86400 seconds (a day), not 86401"},
+      {{"--interval=4294968", "--master"},
+       "--interval is at most 86400 seconds (a day), not 4294968"},
       {{"--query"}, "option --query needs a value"},
       {{"--master", "ftp://lists.example.org/servers"},
        "--master needs an http:// or https:// address, not \"ftp://lists.example.org/servers\""},
