@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -69,7 +70,7 @@ uint64_t sendReplies() {
   sink.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   // A socket that never reads takes the replies, so that no ICMP comes back.
   const int sinkFd = socket(AF_INET, SOCK_DGRAM, 0);
-  bind(sinkFd, reinterpret_cast<const sockaddr*>(&sink), sizeof sink);
+  if (bind(sinkFd, reinterpret_cast<const sockaddr*>(&sink), sizeof sink) != 0) std::perror("bind");
   std::vector<int> fds;
   std::vector<std::string> replies;
   for (int s = 0; s < Servers; ++s) {

@@ -99,6 +99,7 @@ std::string finish(Run run) {
 
 // Sends `rate` replies a second for `seconds` from servers `first`,
 // first + step, ... in turn; returns how many were sent.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): one caller, a loop over the threads
 uint64_t sendFrom(int first, int step, uint64_t rate, int seconds) {
   sockaddr_in sink{};
   sink.sin_family = AF_INET;
@@ -108,7 +109,7 @@ uint64_t sendFrom(int first, int step, uint64_t rate, int seconds) {
   // answers come back; it reads nothing, and what overflows it is dropped
   // after the capture saw it.
   const int sinkFd = socket(AF_INET, SOCK_DGRAM, 0);
-  bind(sinkFd, reinterpret_cast<sockaddr*>(&sink), sizeof sink);
+  if (bind(sinkFd, reinterpret_cast<sockaddr*>(&sink), sizeof sink) != 0) std::perror("bind");
 
   std::vector<int> fds;
   std::vector<std::string> texts;
@@ -162,6 +163,7 @@ constexpr int SenderThreads = 2;
 
 uint64_t sendReplies(uint64_t rate, int seconds) {
   std::vector<std::thread> senders;
+  senders.reserve(SenderThreads);
   std::vector<uint64_t> sent(SenderThreads, 0);
   for (int t = 0; t < SenderThreads; ++t)
     senders.emplace_back([&, t] { sent[t] = sendFrom(t, SenderThreads, rate / SenderThreads, seconds); });

@@ -53,6 +53,7 @@ class ReplayFile {
     // The frames that are not replies: UDP and TCP of 60 to 600 bytes from
     // other ports.
     std::vector<std::vector<uint8_t>> others;
+    others.reserve(16);
     for (int i = 0; i < 16; ++i)
       others.push_back(makeFrame(std::string(18 + i * 36, 'x'), {10, 1, 0, 1},
                                  static_cast<uint16_t>(5000 + i), i % 4 ? 17 : 6));

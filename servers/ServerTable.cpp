@@ -205,7 +205,7 @@ const std::vector<ServerRef>* ServerTable::historyOf(uint32_t address) const {
 }
 
 ServerTable::ServerTable()
-    : m_assembler([this](ArrivedReply&& reply) { publishArrived(std::move(reply)); }) {}
+    : m_assembler([this](ArrivedReply&& reply) { publishArrived(reply); }) {}
 
 void ServerTable::publish(const ServerRef& record, ReplySections sections) {
   publishRecord(record, sections, false);
@@ -276,7 +276,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   return true;
 }
 
-void ServerTable::publishArrived(ArrivedReply&& reply) {
+void ServerTable::publishArrived(const ArrivedReply& reply) {
   auto record = std::make_shared<ServerReply>(reply.Time);
   record->Address = reply.Address;
   record->Received = reply.Time;

@@ -168,5 +168,5 @@ class ServerTable {
   // Its own lock comes before the table's.
   ReplyAssembler m_assembler;
 
-  void publishArrived(ArrivedReply&& reply);
+  void publishArrived(const ArrivedReply& reply);
 };

@@ -47,7 +47,7 @@ HistoryPlot::HistoryPlot(QWidget* parent) : QWidget(parent) {
 }
 
 double HistoryPlot::timeOf(const ServerReply& record) const {
-  return record.Received ? record.Received : record.Created;
+  return record.Received != 0 ? record.Received : record.Created;
 }
 
 void HistoryPlot::setHistory(std::vector<ServerRef> history) {

@@ -170,7 +170,7 @@ std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlag
   for (size_t i = 0; i < history.size(); ++i) {
     if (i) out += ',';
     const ServerReply& reply = *history[i];
-    appendServer(out, reply, addons, reply.Received ? reply.Received : reply.Created);
+    appendServer(out, reply, addons, reply.Received != 0 ? reply.Received : reply.Created);
   }
   out += "]";
   return out;
@@ -201,7 +201,7 @@ void appendCsvField(std::string& out, const std::string& ansi) {
 std::string historyToCsv(const std::vector<ServerRef>& history) {
   std::string out = "Time,NumPlayers,MaxPlayers,MapName,Players\r\n";
   for (const ServerRef& record : history) {
-    out += dateTimeToIso(record->Received ? record->Received : record->Created);
+    out += dateTimeToIso(record->Received != 0 ? record->Received : record->Created);
     out += ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
     appendCsvField(out, record->MapName);
     out += ',';

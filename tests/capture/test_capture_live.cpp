@@ -53,6 +53,7 @@ std::string whyNotLive() {
 int run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   std::vector<std::string> copy = args;
+  argv.reserve(copy.size() + 1);
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;
@@ -197,6 +198,7 @@ class UnprivilegedHelper {
     std::vector<std::string> args = {"setpriv", "--reuid=65534", "--regid=65534",
                                       "--clear-groups", "--", copy.string(), "-i", adapter};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int spawned = posix_spawnp(&m_pid, "setpriv", &actions, nullptr, argv.data(), environ);
@@ -349,6 +351,7 @@ TEST(HelperLive, StopsOnSignalsAndWhenItsOutputCloses) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     std::vector<std::string> args = {HelperPath, "-i", "lo"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;

@@ -18,7 +18,7 @@ namespace {
 constexpr DateTime Now = 46000.5;
 
 ServerRef server(uint8_t last, int players, int maxPlayers, double secondsAgo = 0,
-                 std::vector<std::string> names = {}) {
+                 const std::vector<std::string>& names = {}) {
   auto r = std::make_shared<ServerReply>();
   const uint8_t bytes[4] = {10, 0, 0, last};
   std::memcpy(&r->Address, bytes, 4);
@@ -36,6 +36,7 @@ ServerRef server(uint8_t last, int players, int maxPlayers, double secondsAgo = 
 
 std::vector<std::string> titles(const std::vector<Alert>& alerts) {
   std::vector<std::string> t;
+  t.reserve(alerts.size());
   for (const Alert& a : alerts) t.push_back(a.title);
   return t;
 }
@@ -165,7 +166,7 @@ class WindowAlertsTest : public MainWindowFixture {
   }
 
   // A reply of 10.0.0.`last`, heard `secondsAgo` before the fixed clock.
-  ServerRef reply(uint8_t last, int players, std::vector<std::string> names = {},
+  ServerRef reply(uint8_t last, int players, const std::vector<std::string>& names = {},
                   double secondsAgo = 0) {
     ServerRef record = makeServer(addressOf({10, 0, 0, last}), "Host " + std::to_string(last), 0);
     record->NumPlayers = players;

@@ -282,6 +282,7 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
   // One line a published Giants reply, in arrival order; then one more for
   // First, which is outdated by the end without a reply of its own.
   std::vector<std::pair<QString, QString>> seen;
+  seen.reserve(records.size());
   for (const QJsonObject& r : records)
     seen.emplace_back(r["HostName"].toString(), r["State"].toString());
   const std::vector<std::pair<QString, QString>> expected = {
@@ -296,7 +297,7 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
       QJsonDocument::fromJson(QByteArray::fromStdString(table.str())).object()["servers"].toArray();
   ASSERT_EQ(servers.size(), 2);
   ASSERT_EQ(last.size(), 2u);
-  for (const QJsonValue& server : servers)
+  for (const auto& server : servers)
     EXPECT_EQ(last[server.toObject()["Address"].toString()], server.toObject())
         << server.toObject()["HostName"].toString().toStdString();
 }

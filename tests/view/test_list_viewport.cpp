@@ -78,7 +78,7 @@ std::vector<ServerRef> variedList() {
     server->MapKind = static_cast<int>(i % 4);
     server->MapNumber = static_cast<int>(i % 7);
     server->GameTypeCode = static_cast<int>(i % 9);
-    server->HostPort = i % 3 ? 19711 : 1000 + i;
+    server->HostPort = i % 3 ? 19711 : static_cast<int32_t>(1000 + i);
     server->TimeLimit = i % 2 ? 20 : 0;
     if (i % 5 == 0) server->NumPlayers = server->MaxPlayers;
     if (i % 7 == 0) server->Created = secondsAgo(400);
