@@ -443,7 +443,11 @@ void MainWindow::updateCountsLine() {
   if (!m_communityListProblem.isEmpty()) {
     QString problem = m_communityListProblem;
     problem[0] = problem[0].toUpper();
-    text += "\n" + toWindows1252(problem) + ".";
+    // Appended piece by piece: GCC 12 -O3 warns falsely (-Wrestrict) on a
+    // temporary joined from a literal.
+    text += '\n';
+    text += toWindows1252(problem);
+    text += '.';
   }
   if (text != m_countsShown) {
     m_countsShown = text;
