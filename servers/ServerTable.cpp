@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,43 @@ namespace {
 constexpr std::array<std::string_view, 8> GameTypeKeys = {
     "GTypeBuild",         "GTypeBuildCap",   "GTypeDM",         "GTypeDMCap",
     "GTypeDMCapFullBase", "GTypeDMFullBase", "GTypeDefendBase", "GTypeDefendBaseCap"};
+
+// The rows that the last few lookups of one group found, kept per thread:
+// the same map, game type and team texts come reply after reply, and the
+// text table is constant, so a text equal to one looked up before has the
+// row it had then. Texts longer than an entry holds are always looked up.
+struct RowMemo {
+  static constexpr size_t Entries = 4;
+  static constexpr size_t MaxText = 48;
+  struct Entry {
+    bool used = false;
+    uint8_t size = 0;
+    int16_t row = -1;
+    char text[MaxText];
+  };
+  Entry entries[Entries];
+  unsigned next = 0;
+};
+
+thread_local RowMemo mapRows, gameTypeRows, teamRows;
+
+int memoTextRow(RowMemo& memo, std::string_view prefix, std::string_view text) {
+  const bool fits = text.size() <= RowMemo::MaxText;
+  if (fits)
+    for (const RowMemo::Entry& entry : memo.entries)
+      if (entry.used && entry.size == text.size() &&
+          (text.empty() || std::memcmp(entry.text, text.data(), text.size()) == 0))
+        return entry.row;
+  const int row = findTextRow(prefix, text);
+  if (fits) {
+    RowMemo::Entry& entry = memo.entries[memo.next++ % RowMemo::Entries];
+    entry.used = true;
+    entry.size = static_cast<uint8_t>(text.size());
+    entry.row = static_cast<int16_t>(row);
+    if (!text.empty()) std::memcpy(entry.text, text.data(), text.size());
+  }
+  return row;
+}
 
 // The code of a game type's key: its place among GameTypeKeys, 8 for any
 // other key.
@@ -32,14 +70,14 @@ int32_t gameTypeCodeOf(std::string_view gameType) {
       codes[row] = static_cast<int8_t>(gameTypeCodeOfKey(TextTable[row][0]));
     return codes;
   }();
-  const int row = findTextRow("GType", gameType);
+  const int row = memoTextRow(gameTypeRows, "GType", gameType);
   return row < 0 ? gameTypeCodeOfKey(gameType) : codeOfRow[row];
 }
 
 void classifyMap(ServerReply& record) {
   // The row whose key the map name leads to: a name in no row leads to no
   // row of the map groups either.
-  const int row = findTextRow("WN", record.MapName);
+  const int row = memoTextRow(mapRows, "WN", record.MapName);
   if (row == 1) {
     record.MapKind = 4;
     record.MapNumber = 5;
@@ -84,7 +122,7 @@ TeamOfKey teamOf(std::string_view team) {
     for (int row = 0; row < TextRows; ++row) teams[row] = teamOfKey(TextTable[row][0]);
     return teams;
   }();
-  const int row = findTextRow("CommTeamNo", team);
+  const int row = memoTextRow(teamRows, "CommTeamNo", team);
   return row < 0 ? teamOfKey(team) : teamOfRow[row];
 }
 
