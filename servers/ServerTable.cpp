@@ -64,10 +64,9 @@ int32_t gameTypeCodeOfKey(std::string_view key) {
 
 int32_t gameTypeCodeOf(std::string_view gameType) {
   // The code of every row's key, worked out once.
-  static const std::array<int8_t, TextRows> codeOfRow = [] {
-    std::array<int8_t, TextRows> codes{};
-    for (int row = 0; row < TextRows; ++row)
-      codes[row] = static_cast<int8_t>(gameTypeCodeOfKey(TextTable[row][0]));
+  static const std::array<int32_t, TextRows> codeOfRow = [] {
+    std::array<int32_t, TextRows> codes{};
+    for (int row = 0; row < TextRows; ++row) codes[row] = gameTypeCodeOfKey(TextTable[row][0]);
     return codes;
   }();
   const int row = memoTextRow(gameTypeRows, "GType", gameType);
@@ -103,7 +102,7 @@ void classifyMap(ServerReply& record) {
 // What a team key says: the team's number, or -1 when the key names no
 // team, and whether it names a race (CommTeamNoNA) rather than a colour.
 struct TeamOfKey {
-  int8_t number = -1;
+  int32_t number = -1;
   bool race = false;
 };
 
@@ -112,7 +111,7 @@ TeamOfKey teamOfKey(std::string_view key) {
                           (key.size() == 11 || (key.size() == 12 && key[11] == 'A')) &&
                           key[10] >= '0' && key[10] <= '4';
   if (!recognised) return {};
-  return {static_cast<int8_t>(key[10] - '0'), key.size() == 12};
+  return {key[10] - '0', key.size() == 12};
 }
 
 TeamOfKey teamOf(std::string_view team) {
