@@ -75,7 +75,7 @@ struct Server {
 
 inline std::vector<Server> makeServers(Random& random, uint32_t count, uint32_t frames) {
   static const char* const hostNames[] = {"Kabuto's Lair",  "Caf\xE9 Mecc",  "Old Timers",
-                                          "Reaper Rumble",  "Sm\xF8rrebr\xF8" "d", "Night Owls",
+                                          "Reaper Rumble",  "Sm\370rrebr\370d", "Night Owls",
                                           "\"Quoted\" \\ no", "Tab\there",    ""};
   static const char* const versions[] = {"1.400", "1.320", "1.500", "", "1.4"};
   std::vector<Server> servers;
