@@ -20,7 +20,7 @@ vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target test_capture -j "$(nproc)"
 
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"
-"$build/tests/test_capture" --gtest_filter='CaptureComponent*:CaptureRead.StopWakesAReceiveAtOnce:CaptureRead.MovedSessionKeepsReading' "${@:2}"
+"$build/tests/test_capture" --gtest_filter='CaptureComponent*:CaptureSessionReceive.StopWakesAReceiveAtOnce:CaptureSessionReceive.MovedSessionKeepsReading' "${@:2}"
 # The same through the capture helper on lo and on a veth that vanishes, in
 # a network namespace of their own; skipped (status 77) without root.
 status=0

@@ -51,7 +51,7 @@ std::vector<Seen> readAll(CaptureSession& session) {
 
 const std::string HelperPath = VANTOREL_BINARY_DIR "/app/vantorel-capture";
 
-TEST(CaptureOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
+TEST(CaptureSessionOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
   ScriptedDriver driver;
   TempPath file("open-steps");
   writeCaptureFile(file.str(), framesOfLengths({60}));
@@ -108,7 +108,7 @@ TEST(CaptureOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
   }
 }
 
-TEST(CaptureOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
+TEST(CaptureSessionOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
   TempPath wifi("wifi");
   writeCaptureFile(wifi.str(), framesOfLengths({40}), DLT_IEEE802_11);
   TempPath text("text");
@@ -145,7 +145,7 @@ TEST(CaptureOpen, FailuresOfFilesAndInterfacesCarryTheirReason) {
   EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
-TEST(CaptureOpen, HelperFailuresComeBackWithTheirReason) {
+TEST(CaptureSessionOpen, HelperFailuresComeBackWithTheirReason) {
   const size_t descriptors = openDescriptorCount();
   std::string message;
   std::string reason;
@@ -173,7 +173,7 @@ TEST(CaptureOpen, HelperFailuresComeBackWithTheirReason) {
 // The helper tells the kernel's drop count on standard error whenever it
 // grows; the session takes the last one, also when it comes as the helper
 // ends.
-TEST(CaptureOpen, TheHelpersDropCountsComeThroughItsStandardError) {
+TEST(CaptureSessionOpen, TheHelpersDropCountsComeThroughItsStandardError) {
   const TempPath capture("helper-stream");
   writeCaptureFile(capture.str(), {{1, 0, makeFrame("\\gamename\\giants")},
                                    {2, 0, makeFrame("\\gamename\\giants")}});
@@ -227,7 +227,7 @@ TEST(CaptureHelperCommandLine, TakesAnAdapterAndNothingElse) {
   EXPECT_EQ(why.rfind("vantorel-capture: no-such-nic7: ", 0), 0u) << why;
 }
 
-TEST(CaptureRead, FailedReceiveLeavesTheSessionUsable) {
+TEST(CaptureSessionReceive, FailedReceiveLeavesTheSessionUsable) {
   const std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
   ScriptedDriver driver;
   TempPath file("failed-receive");
@@ -249,7 +249,7 @@ TEST(CaptureRead, FailedReceiveLeavesTheSessionUsable) {
   for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(c.frames[i].bytes, frames[i].Bytes) << i;
 }
 
-TEST(CaptureRead, StopWakesAReceiveAtOnce) {
+TEST(CaptureSessionReceive, StopWakesAReceiveAtOnce) {
   // A silent stand-in adapter and a paced file whose next frame is an hour
   // away: a receive on either waits until the stop.
   ScriptedDriver driver;
@@ -281,7 +281,7 @@ TEST(CaptureRead, StopWakesAReceiveAtOnce) {
   }
 }
 
-TEST(CaptureRead, EveryFrameOfAFileArrivesInOrderWithItsStamp) {
+TEST(CaptureSessionReceive, EveryFrameOfAFileArrivesInOrderWithItsStamp) {
   std::vector<size_t> lengths;
   for (size_t i = 0; i < 3000; ++i) lengths.push_back(14 + (i * 37) % 1500);
   const std::vector<TestFrame> frames = framesOfLengths(lengths);
@@ -307,7 +307,7 @@ TEST(CaptureRead, EveryFrameOfAFileArrivesInOrderWithItsStamp) {
   }
 }
 
-TEST(CaptureRead, RecordedPaceHoldsBackFramesNotDue) {
+TEST(CaptureSessionReceive, RecordedPaceHoldsBackFramesNotDue) {
   std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
   frames[1].Seconds = frames[0].Seconds;
   frames[1].Microseconds = frames[0].Microseconds + 300000;  // 0.3 s later
@@ -329,7 +329,7 @@ TEST(CaptureRead, RecordedPaceHoldsBackFramesNotDue) {
   EXPECT_GE(arrivals[2], std::chrono::milliseconds(1000));
 }
 
-TEST(CaptureRead, DamagedFileEndsWithItsReason) {
+TEST(CaptureSessionReceive, DamagedFileEndsWithItsReason) {
   TempPath file("truncated");
   writeCaptureFile(file.str(), framesOfLengths({100, 100}));
   std::filesystem::resize_file(file.path(), std::filesystem::file_size(file.path()) - 30);
@@ -342,7 +342,7 @@ TEST(CaptureRead, DamagedFileEndsWithItsReason) {
 
 // The frames of the reply as each link type holds them, and the Ethernet-
 // shaped bytes that reach the handler.
-TEST(CaptureRead, CookedAndRawFramesArriveEthernetShaped) {
+TEST(CaptureSessionReceive, CookedAndRawFramesArriveEthernetShaped) {
   const std::vector<uint8_t> ethernet =
       makeFrame("\\gamename\\giants\\hostport\\19711", {10, 1, 2, 3});
   const std::vector<uint8_t> ip(ethernet.begin() + 14, ethernet.end());
@@ -398,7 +398,7 @@ TEST(CaptureRead, CookedAndRawFramesArriveEthernetShaped) {
   }
 }
 
-TEST(CaptureRead, MovedSessionKeepsReading) {
+TEST(CaptureSessionReceive, MovedSessionKeepsReading) {
   const std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
   TempPath file("moved");
   writeCaptureFile(file.str(), frames);
