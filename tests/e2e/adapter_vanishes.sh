@@ -50,8 +50,11 @@ veth_up
 pid=$!
 pids+=("$pid")
 within "pgrep -P $pid -f vantorel-capture >/dev/null" 50 || fail "--json started no capture helper"
-sleep 0.3
-send_reply
+# The helper captures once its packet socket is open (this namespace has no
+# other); a loaded machine may take a while to get there. Then a few copies
+# of the reply, in case the kernel filter went on just after the first.
+within "[ \$(wc -l </proc/net/packet) -gt 1 ]" 100 || fail "the capture helper opened no capture"
+for _ in 1 2 3; do sleep 0.2; send_reply; done
 sleep 0.5
 ip link del vt-gone0
 within "! kill -0 $pid 2>/dev/null" 100 || fail "--json still runs 10 s after its adapter went away"
