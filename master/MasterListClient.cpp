@@ -15,6 +15,8 @@ QString sizeText(qsizetype bytes) {
 
 MasterListClient::MasterListClient(const QUrl& url, QObject* parent) : QObject(parent), m_url(url) {
   m_deadline.setSingleShot(true);
+  // A coarse timer may fire up to 5 % early; the deadline is a promise.
+  m_deadline.setTimerType(Qt::PreciseTimer);
   connect(&m_deadline, &QTimer::timeout, this, [this] {
     if (!m_reply) return;
     m_timedOut = true;
@@ -87,6 +89,11 @@ QString MasterListClient::failureText() const {
   if (m_tooLarge)
     return QStringLiteral("the community server list at %1 sent more than %2; it was not read")
         .arg(where, sizeText(MaxMasterAnswerBytes));
+  // The last answer of a chain that went on too long is itself a redirect.
+  if (m_reply->error() == QNetworkReply::TooManyRedirectsError)
+    return QStringLiteral("the community server list at %1 redirected more than %2 times")
+        .arg(where)
+        .arg(MaxRedirects);
   const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status != 0 && (status < 200 || status >= 300)) {
     const QString reason =

@@ -116,6 +116,8 @@ TEST_F(MasterFetchTest, AFailureGivesOneLineAndKeepsTheKnownServers) {
       {"/status/404", "answered HTTP 404"},
       {"/nothing-here", "answered HTTP 404"},
       {"/redirect/status/503", "answered HTTP 503"},
+      {"/redirect/redirect/redirect/redirect/redirect/redirect/three_servers.json",
+       "redirected more than 5 times"},
       {"/huge", "sent more than 4 MB"},
       {"/huge-unsized", "sent more than 4 MB"},
       {"/silent", "did not answer within 0.3 s"},
