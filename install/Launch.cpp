@@ -199,6 +199,13 @@ std::string wineProgram() {
 bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* execError) {
   output.clear();
   if (execError) *execError = 0;
+  // The check runs without WINEDEBUG: Debian's wrapper names a missing
+  // wine32 only while WINEDEBUG lets messages through, and many users set
+  // it to -all. Built before forking, as the child may only exec.
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "WINEDEBUG=", 10) != 0) environment.push_back(*entry);
+  environment.push_back(nullptr);
   int out[2], report[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
   if (pipe2(report, O_CLOEXEC) != 0) {
@@ -218,7 +225,7 @@ bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* ex
     dup2(out[1], STDERR_FILENO);
     char* const argv[] = {const_cast<char*>(wine.c_str()), const_cast<char*>("--version"),
                           nullptr};
-    execv(wine.c_str(), argv);
+    execve(wine.c_str(), argv, environment.data());
     writeFailure(report[1], 1, errno);
     _exit(127);
   }

@@ -277,6 +277,50 @@ TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 
+// Debian's `wine` wrapper names the missing wine32 at every start, --version
+// too, but keeps quiet when WINEDEBUG turns all messages off, as many users
+// set it: the check must hear it all the same, and the game's own start
+// keeps the user's WINEDEBUG.
+TEST_F(WineStandInTest, TheCheckHearsAMissingWine32WhateverWineDebugSays) {
+  const std::string wrapper = standIn(
+      "wine",
+      "env > \"$0.check-env\"\n"
+      "case \"x$WINEDEBUG\" in\n"
+      "  x-all*|x*,-all*|x*err-all*) ;;\n"
+      "  *) echo 'it looks like wine32 is missing, you should install it.' >&2 ;;\n"
+      "esac\n"
+      "[ \"$1\" = --version ] && echo wine-8.0\n"
+      "exit 0\n");
+  ScopedEnv wine("WINE", wrapper);
+  ScopedEnv cache("XDG_CACHE_HOME", Root / "cache");
+  for (const char* debug : {"-all", "fixme-all,-all", "err-all", "warn+all"}) {
+    SCOPED_TRACE(debug);
+    ScopedEnv silenced("WINEDEBUG", debug);
+    std::string reason;
+    EXPECT_FALSE(startWindowsProgram(Root / "Game/Giants.exe", "-join 1.2.3.4", "", reason));
+    EXPECT_EQ(reason, Wine32MissingReason);
+    // The rest of the environment reaches the check as it is.
+    const std::string checkEnv = "\n" + readFile(wrapper + ".check-env");
+    EXPECT_NE(checkEnv.find("\nXDG_CACHE_HOME=" + Root / "cache\n"), std::string::npos);
+    EXPECT_EQ(checkEnv.find("\nWINEDEBUG="), std::string::npos);
+  }
+  // Where 32-bit programs run, the game gets WINEDEBUG as the user set it.
+  const std::string working = standIn(
+      "wine32",
+      "if [ \"$1\" = --version ]; then echo wine-8.0; else env > \"$0.game-env\"; fi\nexit 0\n");
+  ScopedEnv chosen("WINE", working);
+  ScopedEnv silenced("WINEDEBUG", "-all");
+  std::string reason;
+  LaunchWatch watch;
+  ASSERT_TRUE(startWindowsProgram(Root / "Game/Giants.exe", "-join 1.2.3.4", "", reason, &watch))
+      << reason;
+  std::string failure;
+  ASSERT_TRUE(watchResult(watch, failure));
+  EXPECT_EQ(failure, "");
+  const std::string gameEnv = readFile(working + ".game-env");
+  EXPECT_NE(("\n" + gameEnv).find("\nWINEDEBUG=-all\n"), std::string::npos) << gameEnv;
+}
+
 TEST_F(WineStandInTest, WineFromTheEnvironmentWinsOverPath) {
   const std::string chosen = standIn("my-wine", "exit 0\n");
   standIn("wine", "exit 0\n");
