@@ -48,7 +48,8 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
   connect(addButton, &QPushButton::clicked, this, [this] {
     if (addServer(addressEdit->text())) addressEdit->clear();
   });
-  connect(addressEdit, &QLineEdit::returnPressed, addButton, &QPushButton::click);
+  // Enter in the address field presses Add, the dialog's default button; a
+  // connection from the field's returnPressed as well would add twice.
   connect(removeButton, &QPushButton::clicked, this, [this] { removeSelected(); });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
   fill();

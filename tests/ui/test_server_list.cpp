@@ -2,6 +2,8 @@
 // together, and the dialog that edits the list file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +181,30 @@ TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
   dialog.serverList->setCurrentRow(-1);
   dialog.removeButton->click();
   EXPECT_EQ(told.size(), 3u) << "nothing chosen, nothing removed";
+}
+
+TEST_F(ServerListTest, EnterInTheAddressFieldAddsOnce) {
+  const fs::path path = Dir / "servers";
+  int told = 0;
+  ServerListDialog dialog(path.string(), {{"192.0.2.1"}}, [&told](const auto&) { ++told; });
+  dialog.show();  // the default button answers Enter only when shown
+  const auto enter = [&dialog](const char* text) {
+    dialog.addressEdit->setText(text);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.addressEdit, &press);
+    QApplication::sendEvent(dialog.addressEdit, &release);
+  };
+  enter("192.0.2.7");
+  EXPECT_EQ(dialog.targets(), (std::vector<QueryTarget>{{"192.0.2.1"}, {"192.0.2.7"}}));
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(dialog.addressEdit->text().isEmpty());
+  EXPECT_EQ(dialog.problemLabel->text().toStdString(), "") << "Add ran again on the emptied field";
+  enter("bad host!");
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(dialog.problemLabel->text().toStdString(),
+            "'bad host!' is not a host name or IPv4 address with an optional :port");
+  EXPECT_EQ(dialog.addressEdit->text().toStdString(), "bad host!") << "kept for mending";
 }
 
 TEST_F(ServerListTest, AListThatCannotBeWrittenStaysAsItWas) {
