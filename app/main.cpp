@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -112,6 +113,10 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
       std::cerr << "vantorel: " << error << '\n';
       return 2;
     }
+    // The --query servers come first, in their order.
+    options.commandLineTargets.assign(options.queryTargets.begin(),
+                                      options.queryTargets.begin() +
+                                          static_cast<std::ptrdiff_t>(line.Queries.size()));
     options.lan = line.Lan;
     options.intervalSeconds = line.Interval.value_or(DefaultQueryInterval);
     options.serverListPath = line.ServersFile;

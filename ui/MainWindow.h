@@ -42,6 +42,9 @@ struct StartOptions {
   std::string captureFile;      // -r; replayed at its recorded pace
   // The servers to ask (--query, --servers or the default list) and how.
   std::vector<QueryTarget> queryTargets;
+  // The --query ones among them: asked in this run only, never written
+  // into the list file by the server list dialog.
+  std::vector<QueryTarget> commandLineTargets;
   bool lan = false;          // --lan
   int intervalSeconds = 30;  // --interval
   // The list file that the server list dialog edits; empty: the default one.

@@ -2,7 +2,10 @@
 // server list dialog, and F5 for a round now.
 #include <QKeySequence>
 #include <QShortcut>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 #include "master/MasterList.h"
 #include "ui/CommunityList.h"
@@ -40,9 +43,19 @@ void MainWindow::startQuerying() {
 void MainWindow::editServerList() {
   const std::string path =
       m_options.serverListPath.empty() ? defaultServerListPath() : m_options.serverListPath;
-  ServerListDialog dialog(path, m_options.queryTargets,
+  // The dialog edits what the file holds, not what this run asks: the
+  // --query servers stay out of it, and a default list that a run with
+  // --query did not read keeps its servers. A missing file is an empty list.
+  std::vector<QueryTarget> kept;
+  std::vector<std::string> warnings;
+  std::string problem;
+  std::error_code missing;
+  if (std::filesystem::exists(path, missing)) loadServerList(path, kept, warnings, problem);
+  ServerListDialog dialog(path, kept,
                           [this](const std::vector<QueryTarget>& targets) {
-                            m_options.queryTargets = targets;
+                            // From now on: the --query servers and the list's.
+                            m_options.queryTargets =
+                                joinTargets(m_options.commandLineTargets, targets);
                             if (m_querying) {
                               m_querying->setTargets(targetsToAsk());
                               m_querying->refresh();
@@ -51,6 +64,8 @@ void MainWindow::editServerList() {
                             }
                           },
                           this);
+  // A list that could not be read says why before it is written anew.
+  if (!problem.empty()) dialog.problemLabel->setText(QString::fromStdString(problem));
   dialog.exec();
 }
 

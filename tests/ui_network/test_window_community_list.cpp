@@ -1,18 +1,26 @@
-// The window asking the community server list, against a stand-in list and
-// fake game servers on loopback. The whole executable runs in a network
-// namespace of its own; the tests skip, saying why, when none could be made.
+// The window asking the community server list and the servers of its
+// server list dialog, against a stand-in list and fake game servers on
+// loopback. The whole executable runs in a network namespace of its own;
+// the tests skip, saying why, when none could be made.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QStringList>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "PrivateNetwork.h"
 #include "RecordingPlatform.h"
@@ -22,6 +30,8 @@
 #include "ui/CommunityList.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
+#include "ui/Querying.h"
+#include "ui/ServerListDialog.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -249,6 +259,55 @@ TEST_F(WindowCommunityListTest, AReplayDoesNotReadTheList) {
   auto window = std::make_unique<MainWindow>(Platform, options);
   window->setAskCommunityList(true);
   EXPECT_FALSE(window->askingCommunityList());
+}
+
+// The server list dialog edits the list file, not what the command line
+// asks: a run with --query shows and writes the default list's own servers,
+// never the --query one, and from the change on asks them all.
+TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLine) {
+  QTemporaryDir config;
+  std::optional<std::string> saved;
+  if (const char* value = std::getenv("XDG_CONFIG_HOME")) saved = value;
+  setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+  const std::string path = defaultServerListPath();
+  std::string problem;
+  ASSERT_TRUE(saveServerList(path, {{"127.0.0.4"}}, problem)) << problem;
+
+  StartOptions options;
+  options.gameDirOverride = Game.dir();
+  options.queryTargets = options.commandLineTargets = {{"127.0.0.2"}};
+  auto window = std::make_unique<MainWindow>(Platform, options);
+  ASSERT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.2") == 1; }));
+  EXPECT_EQ(shown(*window).count("127.0.0.3"), 0u);
+
+  std::vector<std::string> listed;
+  QTimer::singleShot(0, window.get(), [&] {
+    auto* dialog = qobject_cast<ServerListDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (int row = 0; row < dialog->serverList->count(); ++row)
+      listed.push_back(dialog->serverList->item(row)->text().toStdString());
+    dialog->addServer(QStringLiteral("127.0.0.3"));
+    dialog->closeButton->click();
+  });
+  child<QPushButton>(window.get(), "serverListButton")->click();
+  EXPECT_EQ(listed, std::vector<std::string>{"127.0.0.4"}) << "the dialog shows the file's servers";
+
+  std::vector<QueryTarget> reread;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(loadServerList(path, reread, warnings, problem)) << problem;
+  std::vector<std::string> kept;
+  for (const QueryTarget& target : reread) kept.push_back(queryTargetText(target));
+  EXPECT_EQ(kept, (std::vector<std::string>{"127.0.0.4", "127.0.0.3"}))
+      << "the file keeps its server, gains the new one and not the --query one";
+  // The added server is asked at once, beside the --query one.
+  EXPECT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.3") == 1; }));
+  EXPECT_EQ(shown(*window).count("127.0.0.2"), 1u);
+
+  window.reset();
+  if (saved)
+    setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
