@@ -15,6 +15,7 @@ mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 command -v debootstrap >/dev/null || { echo "needs debootstrap: apt-get install debootstrap" >&2; exit 1; }
 
 target=${1:-$(mktemp -d /var/tmp/vantorel-minbase.XXXXXX)}
+mkdir -p "$target"
 # mktemp makes the folder 0700; it becomes the chroot's /, which every user
 # must be able to enter.
 chmod 755 "$target"
@@ -42,7 +43,9 @@ chroot "$target" chown -R player: /src
 
 in_chroot() { chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 count() { in_chroot dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed'; }
-size() { in_chroot df -k --output=used / | tail -1; }
+# The chroot's own files in kB: df inside it would measure the whole file
+# system it lies on, and with it whatever else the machine writes meanwhile.
+size() { du -skx "$target" | cut -f1; }
 
 set +e
 told=$(in_chroot setpriv --reuid=player --regid=player --init-groups \
@@ -64,6 +67,7 @@ after=$(count)
 echo "as root: $version"
 echo "run.sh installed $(( after - before )) packages ($before before, $after after)," \
      "$(( ($(size) - used) / 1024 )) MB with the build, in $seconds s"
+grep -h -e '^Need to get' -e 'additional disk space will be used' "$target/run.log" | sed 's/^/apt: /' || true
 [[ "$version" == "vantorel "* ]] || { echo "FAIL: no version printed" >&2; exit 1; }
 
 # A second run has nothing to install or build and prints only the version.
