@@ -33,6 +33,16 @@
 
 namespace {
 
+// Each hyphen that a letter or another hyphen follows becomes a non-breaking
+// one (U+2011, drawn alike, in Liberation Sans too), so that word wrap ends
+// a row between words and never inside an option (--master) or a name
+// (vantorel-capture).
+QString withNonBreakingHyphens(QString text) {
+  for (qsizetype i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '-' && (text[i + 1].isLetter() || text[i + 1] == '-')) text[i] = QChar(0x2011);
+  return text;
+}
+
 // A combo box that tells its owner when its list opens and closes.
 class NotifyingComboBox : public QComboBox {
  public:
@@ -451,7 +461,7 @@ void MainWindow::updateCountsLine() {
   }
   if (text != m_countsShown) {
     m_countsShown = text;
-    m_countsLine->setText(fromWindows1252(text));
+    m_countsLine->setText(withNonBreakingHyphens(fromWindows1252(text)));
     layOutWidgets();
   }
   if (!m_countsLine->isVisible()) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 
 #include "FrameBuilder.h"
 #include "RecordingPlatform.h"
@@ -125,6 +127,35 @@ TEST_F(CountsWindowTest, TheEmptyListShowsTheCountsUntilAServerComes) {
   window->serverTable().handleFrame(giants.data(), static_cast<uint16_t>(giants.size()));
   window->redrawIfDirty();
   EXPECT_FALSE(line->isVisible());
+}
+
+// The line wraps between words, never inside an option such as --master or
+// a name such as vantorel-capture, whatever the window's width.
+TEST_F(CountsWindowTest, TheEmptyListsLineWrapsBetweenWordsOnly) {
+  auto window = makeWindow(false);
+  window->setNothingSeenDelay(std::chrono::milliseconds(0));
+  window->show();
+  window->redrawIfDirty();
+  auto* line = child<QLabel>(window.get(), "countsLine");
+  ASSERT_TRUE(line->isVisible());
+  const QString text = line->text();
+  ASSERT_TRUE(text.contains("master")) << text.toStdString();
+  for (int width = 200; width <= 1200; width += 3) {
+    QTextLayout layout(text, line->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+      row.setLineWidth(width);
+      // A row after a hyphen, plain or non-breaking, breaks a word.
+      const int start = row.textStart();
+      if (start > 0 && (text[start - 1] == '-' || text[start - 1] == QChar(0x2011)))
+        ADD_FAILURE() << "at " << width << " px a row starts inside a word: "
+                      << text.mid(std::max(0, start - 12), 24).toStdString();
+    }
+    layout.endLayout();
+  }
 }
 
 TEST_F(CountsWindowTest, MinusVPrintsTheCountsEveryTenSeconds) {
