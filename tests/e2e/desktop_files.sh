@@ -49,6 +49,8 @@ mkdir -p "$work/bin" "$work/files/Giants" "$work/files/captures"
 cat >"$work/bin/vantorel" <<'STANDIN'
 #!/bin/sh
 [ "$1" = -D ] && printf '1.eth0 (first wire) [Up, Running]\n2.wlan0 [Up]\n'
+[ "$1" = -D ] && [ -n "${LISTS_ANY:-}" ] &&
+  printf '3.any (Pseudo-device that captures on all interfaces) [Up, Running]\n'
 STANDIN
 chmod +x "$work/bin/vantorel"
 touch "$work/files/evening.pcap" "$work/files/late.pcapng" "$work/files/notes.txt"
@@ -70,6 +72,11 @@ check() {
 check "--json --json-lines " vantorel --js
 check "--seconds --servers " vantorel --se
 check "any eth0 wlan0 " vantorel -i ""
+# -D of the real program lists "any" itself: still offered once.
+export LISTS_ANY=1
+check "any eth0 wlan0 " vantorel -i ""
+check "any " vantorel -i a
+unset LISTS_ANY
 check "wlan0 " vantorel -i wl
 check "- Giants captures evening.pcap late.pcapng " vantorel -r ""
 check "Giants " vantorel --game-dir G
