@@ -176,16 +176,25 @@ void BM_StopWhileReplayWaits(benchmark::State& state) {
       state.SkipWithError(message.c_str());
       break;
     }
-    session->receive(ignoreFrame, nullptr);  // the first frame
+    // The stop comes from another thread while the receive that handed over
+    // the first frame waits for the second: one receive hands over every
+    // frame that is ready, and at the recorded pace it waits in between, so
+    // the stopper must run before the first receive, which would otherwise
+    // wait the hour out.
     std::chrono::steady_clock::time_point asked;
     std::thread stopper([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       asked = std::chrono::steady_clock::now();
       session->requestStop();
     });
-    while (session->end() == CaptureEnd::Running) session->receive(ignoreFrame, nullptr);
+    int64_t frames = 0;
+    while (session->end() == CaptureEnd::Running) frames += session->receive(ignoreFrame, nullptr);
     const auto done = std::chrono::steady_clock::now();
     stopper.join();
+    if (frames != 1) {
+      state.SkipWithError("the stop did not land between the two frames");
+      break;
+    }
     const double seconds = std::chrono::duration<double>(done - asked).count();
     state.SetIterationTime(seconds);
     longest = std::max(longest, seconds);
