@@ -361,6 +361,18 @@ TEST(QueryTargetTest, ParsesHostAndPort) {
   }
 }
 
+// What a message quotes from a bad line never reaches the terminal as
+// control bytes: an escape sequence in a list file is shown, not obeyed.
+TEST(QueryTargetTest, BadTextIsQuotedWithoutControlBytes) {
+  std::string error;
+  EXPECT_FALSE(parseQueryTarget("ho\x1b]0;owned\x07st\xff", error));
+  EXPECT_NE(error.find("'ho\\x1B]0;owned\\x07st\\xFF'"), std::string::npos) << error;
+  for (const char c : error) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " in " << error;
+  }
+}
+
 // A list saved by a Windows editor reads as the same list.
 TEST(QueryTargetTest, ServerListReadsTheSameFromAWindowsEditor) {
   const std::vector<QueryTarget> expected = {{"127.0.0.2"}, {"giants.example.org", 8912}};
