@@ -106,7 +106,9 @@ bool DesktopNotifier::notifyOverDBus(const QString& title, const QString& body) 
 
 void DesktopNotifier::notify(const Alert& alert) {
   const QString title = fromWindows1252(alert.title), body = fromWindows1252(alert.body);
-  if (notifyOverDBus(title, body)) return;
+  // A notification server may read the body as markup; the body holds a
+  // server's own texts (its map name), which are shown, never obeyed.
+  if (notifyOverDBus(title, body.toHtmlEscaped())) return;
   if (QSystemTrayIcon::isSystemTrayAvailable() && qobject_cast<QGuiApplication*>(qApp)) {
     if (!m_tray) {
       m_tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
@@ -115,6 +117,13 @@ void DesktopNotifier::notify(const Alert& alert) {
     m_tray->showMessage(title, body);
     return;
   }
-  std::fprintf(stderr, "vantorel: %s%s%s\n", title.toLocal8Bit().constData(),
-               body.isEmpty() ? "" : ": ", body.toLocal8Bit().constData());
+  // Host and player names come from the network: their control characters
+  // do not reach the terminal.
+  const auto printable = [](QString text) {
+    for (QChar& c : text)
+      if (c.category() == QChar::Other_Control) c = u'?';
+    return text.toLocal8Bit();
+  };
+  std::fprintf(stderr, "vantorel: %s%s%s\n", printable(title).constData(),
+               body.isEmpty() ? "" : ": ", printable(body).constData());
 }

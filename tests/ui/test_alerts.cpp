@@ -144,10 +144,15 @@ TEST(DesktopNotifierTest, SendsAlertsToTheNotificationService) {
   DesktopNotifier notifier;
   notifier.notify({"A slot is free on Host 1 (10.0.0.1)", "7 of 8 players"});
   notifier.notify({"B\xF6rje plays on Host 2 (10.0.0.2)", ""});
-  EXPECT_EQ(bus.summariesOnceThere(2),
+  // A map name is the server's own text: markup in it is shown as text.
+  notifier.notify({"Ann plays on Host 3 (10.0.0.3)", "Map: <a href=\"x\">M&M</a>"});
+  EXPECT_EQ(bus.summariesOnceThere(3),
             (QStringList{"A slot is free on Host 1 (10.0.0.1)",
-                         QString::fromUtf8("B\xC3\xB6rje plays on Host 2 (10.0.0.2)")}));
-  EXPECT_EQ(bus.standIn.bodies, (QStringList{"7 of 8 players", ""}));
+                         QString::fromUtf8("B\xC3\xB6rje plays on Host 2 (10.0.0.2)"),
+                         "Ann plays on Host 3 (10.0.0.3)"}));
+  EXPECT_EQ(bus.standIn.bodies,
+            (QStringList{"7 of 8 players", "",
+                         "Map: &lt;a href=&quot;x&quot;&gt;M&amp;M&lt;/a&gt;"}));
 }
 
 // The window's alerts, as its redraw ticks find them, on the desktop.
