@@ -38,6 +38,7 @@ within() {
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 mkdir -p "$work/game/bin" "$work/home"
+chmod 700 "$work/home"
 truncate -s 1630208 "$work/game/Giants.exe"
 truncate -s 1 "$work/game/bin/worldlist.bin"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config WINEPREFIX=$work/home
@@ -103,6 +104,7 @@ echo "window: $((after - before)) ticks of CPU ($(getconf CLK_TCK) a second) in 
 veth_up
 within "helper_runs && title_is '^Vantorel$'" 50 ||
   fail "capture did not resume when vt-gone0 came back: $(cat "$work/window.txt")"
-grep -q 'capturing on vt-gone0 again' "$work/window.txt" ||
+# The title can change before the line reaches the file.
+within "grep -q 'capturing on vt-gone0 again' '$work/window.txt'" 50 ||
   fail "no word of the resumed capture: $(cat "$work/window.txt")"
 echo "adapter vanishing ok"
