@@ -296,6 +296,7 @@ TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLin
   std::vector<std::string> warnings;
   ASSERT_TRUE(loadServerList(path, reread, warnings, problem)) << problem;
   std::vector<std::string> kept;
+  kept.reserve(reread.size());
   for (const QueryTarget& target : reread) kept.push_back(queryTargetText(target));
   EXPECT_EQ(kept, (std::vector<std::string>{"127.0.0.4", "127.0.0.3"}))
       << "the file keeps its server, gains the new one and not the --query one";
