@@ -56,9 +56,15 @@ class EndPipe {
   int m_fds[2] = {-1, -1};
 };
 
+// How often a live run looks for split replies whose other parts did not
+// come within their second.
+constexpr std::chrono::milliseconds TickInterval(250);
+
 // Waits until the capture ends, `stopFd` has a byte, or the time is up
 // (never with no limit). Returns the byte read from `stopFd`, else 0.
-int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit) {
+// `tick`, when given, runs at least every TickInterval meanwhile.
+int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit,
+               const std::function<void()>& tick = {}) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + limit.value_or(std::chrono::seconds(0));
   pollfd fds[2] = {{stopFd, POLLIN, 0}, {endFd, POLLIN, 0}};
@@ -72,6 +78,9 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
       timeoutMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
           left.count(), 0, std::numeric_limits<int>::max()));
     }
+    if (tick && !over)
+      timeoutMs = timeoutMs < 0 ? static_cast<int>(TickInterval.count())
+                                : std::min(timeoutMs, static_cast<int>(TickInterval.count()));
     // Once it is over, one more look at `stopFd`: a signal that came with the
     // end of the capture still counts.
     const int ready = poll(fds, over ? 1 : 2, timeoutMs);
@@ -82,7 +91,8 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit)
     }
     if (over || ready < 0) return 0;
     if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) fds[0].fd = -1;  // no stop can come
-    over = (ready == 0 && Clock::now() >= deadline) || fds[1].revents != 0;
+    if (tick) tick();
+    over = (ready == 0 && limit && Clock::now() >= deadline) || fds[1].revents != 0;
   }
 }
 
@@ -326,17 +336,23 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
         });
   }
 
+  // Live, a split reply whose other parts did not come within a second is
+  // published with what came, as soon as the second is over; a replay judges
+  // that second by its frames' time stamps as they come.
+  std::function<void()> expire;
+  if (!fromFile) expire = [&table] { table.expireReplies(currentDateTime()); };
   int stoppedBy = 0;
   if (line.Once) {
     // A list that named nobody leaves nothing to wait for.
-    if (session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
+    if (session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt, expire);
     if (session && !stoppedBy) session->finishOnce();
   } else {
     // Live: so many seconds, and with questions at least one whole round.
     EndPipe never;
     stoppedBy = waitForEnd(started ? ended.readEnd() : never.readEnd(), stopFd,
-                           liveCaptureTime(line));
-    if (!stoppedBy && session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt);
+                           liveCaptureTime(line), expire);
+    if (!stoppedBy && session)
+      stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt, expire);
   }
   // The list is read no more before the questions end.
   rereader.reset();

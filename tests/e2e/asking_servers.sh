@@ -197,6 +197,41 @@ cmp -s "$work/both.txt" "$work/asked-8911.txt" ||
 echo "listening on lo: the captured split replies give the same table, alone and beside asking;"
 echo "  each reply seen on both roads is published once"
 
+# --- A split reply whose last part never comes -----------------------------------
+# A server that sends only the first of two parts: a live run publishes what
+# came once its second is over, while the run goes on, not at the run's end.
+python3 - "$work/half-ready" <<'EOF' &
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.8", 8911))
+open(sys.argv[1], "w").close()
+while True:
+    data, peer = s.recvfrom(2048)
+    if data.startswith(b"\\status\\"):
+        s.sendto(b"\\gamename\\giants\\gamever\\1.400\\hostname\\Half a reply\\hostport\\19711"
+                 b"\\mapname\\Three Way Island\\gametype\\Team Deathmatch\\numplayers\\1"
+                 b"\\maxplayers\\8\\gamemode\\openplaying\\queryid\\7.1", peer)
+EOF
+pids+=($!)
+for _ in $(seq 100); do [ -f "$work/half-ready" ] && break; sleep 0.1; done
+run --json-lines --query 127.0.0.8 --seconds 8 2>"$work/half-err.txt" | python3 -c '
+import json, sys, time
+start = time.monotonic()
+for line in sys.stdin:
+    record = json.loads(line)
+    print("%.1f\t%s\t%s" % (time.monotonic() - start, record["Address"], record["HostName"]))
+' >"$work/half.txt" || fail "--json-lines with half a reply exited $?: $(cat "$work/half-err.txt")"
+stop_fake_servers
+python3 - "$work/half.txt" <<'EOF' || fail "half a reply: $(cat "$work/half.txt")"
+import sys
+lines = [l.split("\t") for l in open(sys.argv[1]).read().splitlines()]
+if not lines or lines[0][1:] != ["127.0.0.8", "Half a reply"]:
+    sys.exit("no record of the half reply")
+if float(lines[0][0]) > 5.0:
+    sys.exit("published after %s s, at the run's end" % lines[0][0])
+EOF
+echo "a split reply missing its last part: published live after its second, before the run ends"
+
 # --- A thousand servers in one list ------------------------------------------------
 for i in $(seq 0 999); do echo "127.0.$((10 + i / 250)).$((1 + i % 250))"; done >"$work/thousand"
 { echo "# a thousand stand-ins"; sed 's/$/:8911/' "$work/thousand"; } >"$work/servers"
