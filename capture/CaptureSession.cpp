@@ -815,7 +815,14 @@ std::optional<CaptureSession> CaptureSession::openThroughHelper(const std::strin
   sigemptyset(&none);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
+  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) {
+    // A SIGHUP that this process ignores (a run under nohup) stays ignored
+    // in the helper, which shares its process group and so its hang-ups.
+    struct sigaction now {};
+    if (signal == SIGHUP && ::sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+      continue;
+    sigaddset(&defaults, signal);
+  }
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
