@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
-#include <cctype>
 #include <cstdio>
 
 #include "servers/ServerState.h"
@@ -15,10 +14,11 @@
 
 namespace {
 
+// A name as the friends list compares it: case-folded by Unicode's rules, so
+// that Windows-1252 letters beyond ASCII (0xD6 and 0xF6, 0x8A and 0x9A, ...)
+// match without regard to case as A to Z do. The result is only a key.
 std::string folded(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+  return fromWindows1252(name).toCaseFolded().toStdString();
 }
 
 bool isFull(const ServerReply& record) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QVariantMap>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "MenuFixture.h"
 #include "UiTestSupport.h"
@@ -32,6 +36,23 @@ ServerRef server(uint8_t last, int players, int maxPlayers, double secondsAgo = 
     r->Players.back()->Name = name;
   }
   return r;
+}
+
+// What `run` writes to standard error (file descriptor 2, as fprintf does).
+std::string standardErrorOf(const std::function<void()>& run) {
+  std::fflush(stderr);
+  std::FILE* kept = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(kept), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(kept);
+  for (int c; (c = std::fgetc(kept)) != EOF;) text += static_cast<char>(c);
+  std::fclose(kept);
+  return text;
 }
 
 std::vector<std::string> titles(const std::vector<Alert>& alerts) {
@@ -81,6 +102,30 @@ TEST(AlertTrackerTest, AFriendAppearingOnAnyServerAlertsOnce) {
   // A server that fell silent does not count as a friend playing.
   const auto stale = server(3, 1, 8, 400, {"Bob"});
   EXPECT_TRUE(tracker.update({with, elsewhere, stale}, {}, Now).empty());
+}
+
+// Names are Windows-1252 bytes; case does not count beyond ASCII either.
+TEST(AlertTrackerTest, FriendsMatchWithoutRegardToCase) {
+  const struct {
+    const char* friendName;
+    const char* playerName;
+    bool alerts;
+  } cases[] = {
+      {"ann", "ANN", true},
+      {"B\xF6rje", "B\xD6RJE", true},      // o and O with diaeresis
+      {"\x8Aime", "\x9Aime", true},         // S and s with caron
+      {"\xC6sa", "\xE6SA", true},           // AE and ae
+      {"\xFFves", "\x9FVES", true},         // y and Y with diaeresis
+      {"B\xF6rje", "Borje", false},
+      {"Ann", "Anna", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.playerName);
+    AlertTracker tracker;
+    tracker.setFriends({c.friendName});
+    EXPECT_EQ(tracker.update({server(1, 1, 8, 0, {c.playerName})}, {}, Now).size(),
+              c.alerts ? 1u : 0u);
+  }
 }
 
 // A stand-in notification service on the session bus that records calls.
@@ -153,6 +198,25 @@ TEST(DesktopNotifierTest, SendsAlertsToTheNotificationService) {
   EXPECT_EQ(bus.standIn.bodies,
             (QStringList{"7 of 8 players", "",
                          "Map: &lt;a href=&quot;x&quot;&gt;M&amp;M&lt;/a&gt;"}));
+}
+
+// Without a notification service and a tray, an alert is one line on
+// standard error; host and player names come from the network, and their
+// control characters are shown as '?' instead of reaching the terminal.
+TEST(DesktopNotifierTest, WithoutAServiceAnAlertIsOneLineOnStandardError) {
+  if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
+  testApp();
+  ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+      "org.freedesktop.Notifications"));
+  if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "a tray takes the alerts here";
+  DesktopNotifier notifier;
+  const std::string err = standardErrorOf([&] {
+    notifier.notify({"Ann plays on Host\x1B]2;owned\x07 (10.0.0.3)", "Map: M\r\x9Dx\x7F"});
+    notifier.notify({"A slot is free on Host 1 (10.0.0.1)", ""});
+  });
+  EXPECT_EQ(err,
+            "vantorel: Ann plays on Host?]2;owned? (10.0.0.3): Map: M??x?\n"
+            "vantorel: A slot is free on Host 1 (10.0.0.1)\n");
 }
 
 // The window's alerts, as its redraw ticks find them, on the desktop.
