@@ -57,7 +57,7 @@ for signal in TERM INT HUP; do
 done
 
 # Headless, reading standard input from a pipe that stays open. The capture
-# hands frames on a buffer (256 kB) at a time; the sample's frames twice over
+# hands frames on a buffer (64 kB) at a time; the sample's frames twice over
 # are more than that buffer, the stream's and the pipe's together, so once
 # the writing is done the first buffer of replies is in the table.
 for case in INT:130 TERM:143 HUP:129; do

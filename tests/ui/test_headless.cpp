@@ -153,7 +153,7 @@ TEST_F(HeadlessTest, AFileThatCannotBeOpenedIsNamedOnceAndEndsWithStatusOne) {
 // A run reading a pipe that stays open, as `-r -` behind tcpdump does: the
 // stop byte ends it with the table read so far.
 TEST_F(HeadlessTest, AStopEndsTheRunWithTheTableSoFar) {
-  // The capture hands frames on a buffer (256 kB) at a time: the two replies
+  // The capture hands frames on a buffer (64 kB) at a time: the two replies
   // are followed by 1 MB of other traffic. Once the write into the pipe
   // (64 kB) returns, the buffer that holds them has been handed on.
   std::vector<TestFrame> frames = {
