@@ -155,7 +155,7 @@ class MainWindow : public QWidget {
   bool askingCommunityList() const { return m_communityList != nullptr; }
   CommunityList* communityList() const { return m_communityList.get(); }
   // Why the community list could not be read, the last time; empty after
-  // a list was read. Also said on standard error.
+  // a list was read or the list was turned off. Also said on standard error.
   const QString& communityListProblem() const { return m_communityListProblem; }
   // The servers the next round asks: the user's own, then those of the
   // community list.

@@ -75,9 +75,12 @@ std::vector<QueryTarget> MainWindow::targetsToAsk() const {
 
 void MainWindow::setAskCommunityList(bool ask) {
   if (!ask) {
-    // Its servers are asked no more either; those shown stay and age.
+    // Its servers are asked no more either; those shown stay and age. The
+    // empty list's line stops saying why it could not be read.
     m_communityList.reset();
     m_listedTargets.clear();
+    m_communityListProblem.clear();
+    requestRedraw();
     if (m_querying) m_querying->setTargets(targetsToAsk());
     return;
   }

@@ -248,6 +248,13 @@ TEST_F(WindowCommunityListTest, TheEmptyListSaysWhyTheCommunityListGaveNone) {
       << line->text().toStdString();
   EXPECT_TRUE(line->text().endsWith(QStringLiteral("answered HTTP 500 (Internal Server Error).")))
       << line->text().toStdString();
+  // Turned off, the list is no reason for an empty list any more.
+  window->setAskCommunityList(false);
+  EXPECT_TRUE(window->communityListProblem().isEmpty());
+  window->redrawIfDirty();
+  ASSERT_TRUE(line->isVisible());
+  EXPECT_FALSE(line->text().contains(QStringLiteral("community server list at")))
+      << line->text().toStdString();
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
