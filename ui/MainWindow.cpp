@@ -485,7 +485,9 @@ void MainWindow::startCapture() {
   });
   m_capture->wakeOwner = [this] { emit captureWantsOwner(); };
   // An adapter that went away is named in the title, and capture resumes
-  // once an interface of that name is back (looked for once a second).
+  // once an interface of that name is back (looked for once a second). A
+  // capture that failed on an adapter still there (its helper killed, a
+  // read error) says so, and starts again on the next look.
   m_resumeTimer = new QTimer(this);
   m_resumeTimer->setInterval(1000);
   connect(m_resumeTimer, &QTimer::timeout, this, [this] { resumeLostAdapter(); });
@@ -496,9 +498,12 @@ void MainWindow::startCapture() {
     if (!m_capture) return;
     if (m_capture->liveEnding() != CaptureEnd::Running) {
       m_titleBeforeLoss = windowTitle();
-      const std::string line = "Adapter \"" + m_capture->liveAdapter() + "\" is gone: " +
+      const bool gone = m_capture->adapterGone();
+      const std::string line = "Adapter \"" + m_capture->liveAdapter() +
+                               (gone ? "\" is gone: " : "\" could not be read: ") +
                                m_capture->liveReason();
-      std::cerr << "vantorel: " << line << "; capture resumes when it is back\n";
+      std::cerr << "vantorel: " << line
+                << (gone ? "; capture resumes when it is back\n" : "; capture starts again\n");
       setWindowTitle(fromWindows1252(line));
       m_resumeTimer->start();
       return;

@@ -5,7 +5,9 @@
 #           the adapter, and exits 1.
 #   window: names the lost adapter in its title, sits still while it is gone
 #           (its CPU time over 10 s is printed), and captures again once an
-#           interface of that name is back.
+#           interface of that name is back; a helper that ends while the
+#           adapter is there is named as a failed capture, not a lost
+#           adapter, and capture starts again.
 set -euo pipefail
 program=$1
 sample=$2
@@ -107,4 +109,15 @@ within "helper_runs && title_is '^Vantorel$'" 50 ||
 # The title can change before the line reaches the file.
 within "grep -q 'capturing on vt-gone0 again' '$work/window.txt'" 50 ||
   fail "no word of the resumed capture: $(cat "$work/window.txt")"
+
+# The helper ends while its adapter is still there: the title does not call
+# the adapter gone, and capture starts again.
+helper=$(pgrep -P "$pid" -f 'vantorel-capture -i vt-gone0')
+kill "$helper"
+within "title_is '^Adapter \"vt-gone0\" could not be read: .'" 50 ||
+  fail "the window's title does not say that the capture failed: $(cat "$work/window.txt")"
+within "helper_runs && title_is '^Vantorel$'" 50 ||
+  fail "capture did not start again after its helper ended: $(cat "$work/window.txt")"
+[ "$(pgrep -P "$pid" -f 'vantorel-capture -i vt-gone0')" != "$helper" ] ||
+  fail "the ended helper is still the one that runs"
 echo "adapter vanishing ok"
