@@ -538,12 +538,18 @@ void MainWindow::startCapture() {
     try {
       captureOnChosenAdapter();
     } catch (const std::exception&) {
-      setWindowTitle(windowTitle() + " - only asking the servers, not listening");
+      sayOnlyAsking();
     }
   } else {
     guarded([this] { captureOnChosenAdapter(); });
   }
+  m_startedUp = true;
   retranslate();
+}
+
+void MainWindow::sayOnlyAsking() {
+  const QString note = QStringLiteral(" - only asking the servers, not listening");
+  if (!windowTitle().endsWith(note)) setWindowTitle(windowTitle() + note);
 }
 
 void MainWindow::captureOnChosenAdapter() {

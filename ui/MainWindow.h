@@ -144,6 +144,8 @@ class MainWindow : public QWidget {
   // Asking the servers: started with the window when there is anything to
   // ask, and when the server list dialog first gives it something.
   void startQuerying();
+  // Adds to the title, once, that the window asks servers but captures nothing.
+  void sayOnlyAsking();
   bool querying() const { return m_querying != nullptr; }
   // "History..." on a watch button: the history window of that watch.
   void showHistory(uint32_t address);
@@ -227,6 +229,7 @@ class MainWindow : public QWidget {
   // Looks once a second for an adapter that went away; runs only then.
   QTimer* m_resumeTimer = nullptr;
   QString m_titleBeforeLoss;
+  bool m_startedUp = false;  // the start-up's capture has been tried
 
   QFrame* m_topPanel;
   QLabel* m_panelBackdrop;

@@ -318,4 +318,39 @@ TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLin
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// A window with nothing to ask and no adapter says so in a box; a server
+// added afterwards is asked, and the title then says that the window only
+// asks.
+TEST_F(WindowCommunityListTest, AServerAddedToAWindowThatCapturesNothingIsAskedAndTheTitleSaysSo) {
+  QTemporaryDir config;
+  std::optional<std::string> saved;
+  if (const char* value = std::getenv("XDG_CONFIG_HOME")) saved = value;
+  setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+
+  StartOptions options;
+  options.gameDirOverride = Game.dir();
+  auto window = std::make_unique<MainWindow>(Platform, options);
+  EXPECT_FALSE(window->querying());
+  EXPECT_EQ(Platform.Boxes.size(), 1u) << "nothing to ask: the failed capture is a box";
+  EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("only asking")));
+
+  QTimer::singleShot(0, window.get(), [] {
+    auto* dialog = qobject_cast<ServerListDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->addServer(QStringLiteral("127.0.0.2"));
+    dialog->closeButton->click();
+  });
+  child<QPushButton>(window.get(), "serverListButton")->click();
+  EXPECT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.2") == 1; }));
+  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - only asking the servers, not listening")))
+      << window->windowTitle().toStdString();
+  EXPECT_EQ(Platform.Boxes.size(), 1u);
+
+  window.reset();
+  if (saved)
+    setenv("XDG_CONFIG_HOME", saved->c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 }  // namespace
