@@ -34,7 +34,8 @@ void MainWindow::startQuerying() {
   // Servers to ask that come after the start (from the Servers dialog or the
   // community list) while nothing is captured: the title says so, as it does
   // for a start that could only ask.
-  if (m_startedUp && m_capture && !m_capture->isActive() && !(m_resumeTimer && m_resumeTimer->isActive()))
+  if (m_startedUp && m_capture && !m_capture->isActive() &&
+      !(m_resumeTimer && m_resumeTimer->isActive()))
     sayOnlyAsking();
   if (!findChild<QShortcut*>("refreshShortcut")) {
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);

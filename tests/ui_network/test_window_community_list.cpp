@@ -342,7 +342,8 @@ TEST_F(WindowCommunityListTest, AServerAddedToAWindowThatCapturesNothingIsAskedA
   });
   child<QPushButton>(window.get(), "serverListButton")->click();
   EXPECT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.2") == 1; }));
-  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral(" - only asking the servers, not listening")))
+  EXPECT_TRUE(
+      window->windowTitle().endsWith(QStringLiteral(" - only asking the servers, not listening")))
       << window->windowTitle().toStdString();
   EXPECT_EQ(Platform.Boxes.size(), 1u);
 
