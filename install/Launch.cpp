@@ -375,7 +375,16 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
   }
   const std::string wine = wineProgram();
   if (wine.empty()) {
-    reason = WineNotFoundReason;
+    // A WINE that leads nowhere is named: the wine on PATH was not looked for.
+    const char* chosen = std::getenv("WINE");
+    if (chosen && *chosen) {
+      reason = "WINE is set to \"";
+      reason += chosen;
+      reason += std::strchr(chosen, '/') ? "\", which is not a program that can be run"
+                                         : "\", which was not found on PATH";
+    } else {
+      reason = WineNotFoundReason;
+    }
     return false;
   }
   std::string versionOutput;

@@ -181,6 +181,27 @@ TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
   EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
 }
 
+TEST_F(LaunchTest, AWineVariableThatLeadsNowhereIsNamed) {
+  const std::string game = Root / "Game/Giants.exe";
+  ScopedEnv path("PATH", Root / "bin");
+  const struct {
+    std::string Wine, Reason;
+  } cases[] = {
+      {Root / "no-such/wine",
+       "WINE is set to \"" + Root / "no-such/wine" + "\", which is not a program that can be run"},
+      {Root / "Game",
+       "WINE is set to \"" + Root / "Game" + "\", which is not a program that can be run"},
+      {"wine-staging", "WINE is set to \"wine-staging\", which was not found on PATH"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv wine("WINE", c.Wine);
+    std::string reason;
+    EXPECT_FALSE(startWindowsProgram(game, "-join 1.2.3.4", "", reason)) << c.Wine;
+    EXPECT_EQ(reason, c.Reason);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
+}
+
 TEST_F(LaunchTest, WineThatCannotBeExecutedIsReported) {
   // Executable by its mode, but no program the kernel can run.
   writeFile(Root / "bad-bin/wine", "#!/nonexistent/interpreter\n");
