@@ -88,7 +88,9 @@ grep -qx "folder=$work/game/" "$conf" || grep -qx "folder=$work/game" "$conf" ||
 "$program" -r "$sample" 2>"$work/err.txt" &
 pid=$!
 main=$(window '^Vantorel$')
-sleep 1
+# The splash is gone after 2.9 s: before, it lies over the list in the
+# picture, as nothing here stacks or composites windows.
+sleep 3
 xdotool search --name '^Error$' >/dev/null 2>&1 && fail "the kept game folder was not used"
 [ -z "$shots" ] || { mkdir -p "$shots"; import -window "$main" "$shots/settings-restored.png"; }
 [ "$(history_of_button 0)" = "History of $first" ] || fail "the first button is not $first"
