@@ -12,8 +12,10 @@ void copyPlayers(const ServerReply& from, ServerReply& to) { to.Players = from.P
 ServerRef mergeReply(const ServerReply* current, const ServerRef& reply, ReplySections sections) {
   if (!current) return reply;
   if ((sections & StatusSections) == StatusSections) {
-    // Nobody else holds the fresh record yet.
-    if (reply->RoundTrip < 0) reply->RoundTrip = current->RoundTrip;
+    // Nobody else holds the fresh record yet. A passive copy of a reply
+    // keeps the last measured time; the community list's record measured
+    // nothing and shows none.
+    if (reply->RoundTrip < 0 && !reply->Listed) reply->RoundTrip = current->RoundTrip;
     return reply;
   }
 

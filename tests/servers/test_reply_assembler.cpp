@@ -331,6 +331,17 @@ TEST(ReplyMergeTest, AListedRecordStaysMarkedUntilAReplyGivesTheInfo) {
   EXPECT_FALSE(mergeReply(listed.get(), status, s)->Listed);
 }
 
+TEST(ReplyMergeTest, ARoundTripStandsForCopiesOfRepliesButNotForTheList) {
+  ReplySections s;
+  const ServerRef asked = decoded(FullStatus, s, 40);
+  const ServerRef heard = decoded(FullStatus, s);
+  EXPECT_EQ(mergeReply(asked.get(), heard, s)->RoundTrip, 40);
+  const ServerRef listed = decoded(FullStatus, s);
+  listed->Listed = true;
+  EXPECT_EQ(mergeReply(asked.get(), listed, AllSections)->RoundTrip, -1)
+      << "a band from the list shows no round trip";
+}
+
 TEST(ReplyMergeTest, WithoutACurrentRecordTheReplyStandsAsItIs) {
   ReplySections s;
   const ServerRef reply = decoded("\\hostname\\Alone", s);
