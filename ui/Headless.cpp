@@ -97,14 +97,16 @@ int waitForEnd(int endFd, int stopFd, std::optional<std::chrono::seconds> limit,
 }
 
 // Reads the community server list once, showing its servers in `table`;
-// a failure is one line on `err` and no servers. Returns the byte of a stop
-// that came first (its signal's number), else 0. Needs an application
-// object.
+// a failure is one line on `err`, no servers and `listRead` false. Returns the
+// byte of a stop that came first (its signal's number), else 0. Needs an
+// application object.
 int readCommunityList(const std::string& url, ServerTable& table, int stopFd,
-                      std::vector<ListedServer>& servers, std::ostream& err) {
+                      std::vector<ListedServer>& servers, bool& listRead, std::ostream& err) {
   MasterListClient client(QUrl(QString::fromStdString(url)));
   QEventLoop loop;
   int stoppedBy = 0;
+  listRead = false;
+  QObject::connect(&client, &MasterListClient::listRead, &loop, [&listRead] { listRead = true; });
   QObject::connect(&client, &MasterListClient::problem, &loop, [&err](const QString& line) {
     err << "vantorel: " << line.toStdString() << '\n';
   });
@@ -209,6 +211,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   // needs an application object.
   std::unique_ptr<QCoreApplication> app;
   const std::vector<QueryTarget> ownTargets = targets;
+  bool onlySourceFailed = false;
   if (line.Master) {
     if (!QCoreApplication::instance()) {
       static int argc = 1;
@@ -217,7 +220,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       app = std::make_unique<QCoreApplication>(argc, argv);
     }
     std::vector<ListedServer> listed;
-    if (const int stoppedBy = readCommunityList(*line.Master, table, stopFd, listed, err)) {
+    bool listRead = false;
+    if (const int stoppedBy =
+            readCommunityList(*line.Master, table, stopFd, listed, listRead, err)) {
       const auto guard = table.lock();
       // Streamed lines are out already.
       if (!line.JsonLines)
@@ -225,6 +230,10 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       return 128 + stoppedBy;
     }
     targets = joinTargets(targets, listedTargets(listed));
+    // One round whose only source was the list: without it there was
+    // nothing to do, and the run fails after printing its empty table.
+    onlySourceFailed = !listRead && line.Once && ownTargets.empty() && !line.Lan &&
+                       line.Adapter.empty();
   }
   // A run of some length asks every list it reads, so it asks from the
   // start even when the first list named nobody.
@@ -400,5 +409,6 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
         << '\n';
     return 1;
   }
-  return stoppedBy ? 128 + stoppedBy : 0;
+  if (stoppedBy) return 128 + stoppedBy;
+  return onlySourceFailed ? 1 : 0;
 }

@@ -115,4 +115,13 @@ http://127.0.0.1:$port/redirect/malformed.json is not JSON
 http://127.0.0.1:$port/object.json not an array
 http://127.0.0.1:$port/huge sent more than 4 MB
 CASES
+
+# With nothing else to ask, a round whose list could not be read prints its
+# empty table and fails.
+status=0
+json=$("$program" --json --master "http://127.0.0.1:$port/status/500" --once 2>"$work/err") ||
+  status=$?
+[ "$status" -eq 1 ] || fail "a round with only a failed list exited $status, not 1"
+[ "$json" = '{"servers":[]}' ] || fail "a round with only a failed list printed: $json"
+grep -q 'answered HTTP 500' "$work/err" || fail "no line for the failed list: $(cat "$work/err")"
 echo "community list end to end ok"
