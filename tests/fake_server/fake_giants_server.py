@@ -6,7 +6,7 @@ It answers the backslash queries \\status\\, \\basic\\, \\info\\, \\rules\\ and
 and port it is bound to, and splits a long reply over several datagrams the
 way the game does: every datagram carries \\queryid\\N.M, the first one holds
 the start of the reply (so \\gamename\\ of a \\status\\ reply), and only the
-last one ends with \\final\\\\. A pair is never cut in two.
+last one ends with \\final\\. A pair is never cut in two.
 
 Each bound socket is one server: its host name names the address and port,
 and its players are the configured set. Standard library only.
