@@ -320,14 +320,15 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
                        (state == ServerState::Closed && view.showClosed) ||
                        (state == ServerState::Outdated && view.showOutdated);
     // A record turns Outdated by time alone; so does whether it is shown.
-    if (state != ServerState::Outdated) {
+    if (state != ServerState::Outdated)
       snapshot.nextStateChange =
           std::min(snapshot.nextStateChange, server->Created + OutdatedAfter);
-      if (shown && watchView) snapshot.young.push_back(snapshot.layout.size());
-    }
     if (!shown) continue;
     const int height = bandHeight(*server, snapshot.options);
     if (total + height > std::numeric_limits<int>::max()) break;
+    // Only a band that is there can be young.
+    if (watchView && state != ServerState::Outdated)
+      snapshot.young.push_back(snapshot.layout.size());
     snapshot.layout.push_back({static_cast<int>(total), height, std::move(server)});
     snapshot.states.push_back(state);
     total += height;

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +388,36 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
   reply(1, false);
   EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, now));
   EXPECT_EQ(kept.layout.size(), 1u);
+}
+
+// Bands stop where the list would pass what an int can address; a record
+// left out then is not among the young, which are classified again later.
+TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
+  const uint32_t watched = 7;
+  auto spoofed = newServer(watched);
+  for (int p = 0; p < 1024; ++p) addPlayer(*spoofed, p, "S", 1);
+  const int band = bandHeight(*spoofed, {});
+  const size_t fit = static_cast<size_t>(std::numeric_limits<int>::max() / band);
+  {
+    const auto guard = table.lock();
+    table.watches() = {Watch{watched, std::vector<ServerRef>(fit + 2, spoofed)}};
+  }
+  ShownList view;
+  view.watchAddress = watched;
+  ListSnapshot kept = snapshot(view);
+  ASSERT_EQ(kept.layout.size(), fit);
+  EXPECT_EQ(kept.young.size(), fit);
+  EXPECT_LT(kept.young.back(), kept.layout.size());
+  // A day later every band has turned Outdated.
+  EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, Moment + 1));
+  EXPECT_TRUE(kept.young.empty());
+  EXPECT_EQ(kept.layout.size(), fit);
+  EXPECT_EQ(kept.states.back(), ServerState::Outdated);
+  // With the host shown the cut list is laid out again, cut alike.
+  DisplayOptions shown;
+  shown.hideHostOnDedicated = false;
+  EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, shown, Moment + 1));
+  EXPECT_TRUE(kept.showsTheSameAs(snapshot(view, Moment + 1, shown)));
 }
 
 }  // namespace
