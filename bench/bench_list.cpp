@@ -16,8 +16,10 @@
 
 namespace {
 
-// Busy servers: 16 players in two teams, limits set, a user map in the title.
-void fillTable(ServerTable& table, int servers) {
+// Busy servers: 16 players in two teams, limits set, a user map in the title;
+// with `someDedicated`, every other one is a dedicated server, its first
+// player entry the host (as the table recognises one).
+void fillTable(ServerTable& table, int servers, bool someDedicated = false) {
   for (int i = 0; i < servers; ++i) {
     auto server = std::make_shared<ServerReply>();
     server->Address = 0x0A000000u | static_cast<uint32_t>(i);
@@ -39,6 +41,10 @@ void fillTable(ServerTable& table, int servers) {
       player->Deaths = p;
       player->Ping = 40 + p;
       server->Players.push_back(std::move(player));
+    }
+    if (someDedicated && i % 2 == 1) {
+      server->Players[0]->Name = "[Server]";
+      server->NumPlayers = 15;
     }
     server->Received = server->Created;
     table.publish(server);
@@ -87,8 +93,8 @@ BENCHMARK(BM_ViewportRedraw)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
 
 // A watch view of a long history: the records repeat (the drawing cost does
 // not depend on their being distinct), so the history is all the memory.
-void fillHistory(ServerTable& table, int kept) {
-  fillTable(table, 100);
+void fillHistory(ServerTable& table, int kept, bool someDedicated = false) {
+  fillTable(table, 100, someDedicated);
   const auto guard = table.lock();
   Watch watch{table.servers()[0]->Address, {}};
   watch.history.reserve(static_cast<size_t>(kept));
@@ -97,8 +103,9 @@ void fillHistory(ServerTable& table, int kept) {
 }
 
 // A first look at a watch history: the whole of it classified and laid out.
-// The window takes one only when a watch starts or the options or language
-// change; it keeps the snapshots of the histories not on screen up to date.
+// The window takes one only when a watch starts (with an empty history); it
+// keeps the snapshots of the histories not on screen up to date, and brings
+// the one on screen up to date in place when an input changes (below).
 void BM_WatchViewShown(benchmark::State& state) {
   ServerTable table;
   fillHistory(table, static_cast<int>(state.range(0)));
@@ -146,6 +153,54 @@ void BM_WatchViewRedraw(benchmark::State& state) {
   state.counters["worst_lock_us"] = worstLock / 1000.0;
 }
 BENCHMARK(BM_WatchViewRedraw)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The watch view on screen redrawn after the language, an option or the
+// add-ons changed, as the window does: its snapshot is brought up to date
+// with the new inputs, then the part in view drawn. Each iteration flips the
+// input between two values. Half the servers are dedicated, so that leaving
+// their host out changes the height of half the bands.
+void BM_WatchViewRetaken(benchmark::State& state) {
+  ServerTable table;
+  fillHistory(table, static_cast<int>(state.range(1)), true);
+  ShownList view;
+  {
+    const auto guard = table.lock();
+    view.watchAddress = table.watches()[0].address;
+  }
+  const DateTime now = currentDateTime();
+  int language = LangEnglish;
+  AddonFlags addons;
+  DisplayOptions options;
+  ListSnapshot snapshot = snapshotList(table, view, language, addons, options, now);
+  QImage picture;
+  const int change = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    switch (change) {
+      case 0:
+        language = language == LangEnglish ? LangEnglish + 1 : LangEnglish;
+        break;
+      case 1:
+        options.showPing = !options.showPing;
+        break;
+      case 2:
+        options.hideHostOnDedicated = !options.hideHostOnDedicated;
+        break;
+      default:
+        addons.hasGmm = !addons.hasGmm;
+        break;
+    }
+    refreshSnapshot(snapshot, table, view, language, addons, options, now);
+    drawListPart(picture, snapshot, std::max(0, snapshot.height / 2 - ViewHeight / 2),
+                 QSize(ViewWidth, ViewHeight));
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  static const char* const changes[] = {"language", "ping column", "host left out", "add-ons"};
+  state.SetLabel(changes[std::min(change, 3)]);
+  state.counters["kept_replies"] = static_cast<double>(state.range(1));
+}
+BENCHMARK(BM_WatchViewRetaken)
+    ->ArgsProduct({{0, 1, 2, 3}, {100000}})
+    ->Unit(benchmark::kMillisecond);
 
 // Spoofed replies with 1,024 player slots each: bands 14,368 pixels high.
 void BM_SpoofedRepliesRedraw(benchmark::State& state) {

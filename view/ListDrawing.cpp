@@ -248,14 +248,18 @@ bool ListSnapshot::showsTheSameAs(const ListSnapshot& other) const {
   return true;
 }
 
+bool ListSnapshot::takenWith(int language, const AddonFlags& addons,
+                             const DisplayOptions& options) const {
+  return this->language == language && this->addons == addons && this->options == options;
+}
+
 namespace {
 
 constexpr double OutdatedAfter = 300.0 / SecondsPerDay;
 
 bool sameInputs(const ListSnapshot& snapshot, const ShownList& view, int language,
                 const AddonFlags& addons, const DisplayOptions& options) {
-  return snapshot.view == shownAlike(view) && snapshot.language == language && snapshot.options == options &&
-         snapshot.addons == addons;
+  return snapshot.view == shownAlike(view) && snapshot.takenWith(language, addons, options);
 }
 
 // The references to the records of the shown list from index `from` on.
@@ -336,6 +340,50 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
   snapshot.height = static_cast<int>(total);
 }
 
+// Whether a band may be of another height under `after` than under
+// `before`: the options count only through a dedicated host's entry.
+bool hidesHostDiffers(const DisplayOptions& before, const DisplayOptions& after) {
+  return before.hideHostOnDedicated != after.hideHostOnDedicated;
+}
+
+// Lays the bands out again for the snapshot's options, which were `before`
+// when they were laid out. Only the bands whose host entry is now shown or
+// left out otherwise are measured again; the rest keep their height and
+// just move. False when the bands would pass what an int can address: they
+// must then be cut, which a snapshot taken anew does.
+bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
+  int64_t total = 0;
+  for (ListBand& band : snapshot.layout) {
+    if (hidesHost(*band.server, before) != hidesHost(*band.server, snapshot.options))
+      band.height = bandHeight(*band.server, snapshot.options);
+    band.top = static_cast<int>(total);
+    total += band.height;
+    if (total > std::numeric_limits<int>::max()) return false;
+  }
+  snapshot.height = static_cast<int>(total);
+  return true;
+}
+
+// Classifies the young bands of a watch view again, at `now` with the
+// snapshot's add-ons, and works out when the next of them turns Outdated;
+// true when any state changed. Those that turn Outdated leave the young.
+bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
+  bool changed = false;
+  snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
+  size_t young = 0;
+  for (const size_t band : snapshot.young) {
+    const ServerReply& server = *snapshot.layout[band].server;
+    const ServerState state = stateOf(server, snapshot.addons, now);
+    changed |= state != snapshot.states[band];
+    snapshot.states[band] = state;
+    if (state == ServerState::Outdated) continue;
+    snapshot.young[young++] = band;
+    snapshot.nextStateChange = std::min(snapshot.nextStateChange, server.Created + OutdatedAfter);
+  }
+  snapshot.young.resize(young);
+  return changed;
+}
+
 }  // namespace
 
 ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int language,
@@ -359,33 +407,37 @@ ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int l
 bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
                      int language, const AddonFlags& addons, const DisplayOptions& options,
                      DateTime now) {
-  const bool growing = view.watchAddress && !view.help &&
-                       sameInputs(snapshot, view, language, addons, options);
-  if (growing) {
+  const bool sameAsBefore = sameInputs(snapshot, view, language, addons, options);
+  // A watch history only grows, and its records never change, so its
+  // snapshot is brought up to date in place whatever else changed: the
+  // references already taken stay, and only what the change touches is
+  // worked out again.
+  if (view.watchAddress && !view.help && snapshot.view == shownAlike(view)) {
+    // Every record of a watch history has a band unless the bands were cut
+    // at what an int can address; a cut list cannot be laid out again.
+    const bool whole = snapshot.layout.size() == snapshot.sourceSize;
+    const DisplayOptions before = snapshot.options;
     std::vector<ServerRef> added;
     if (takeRecords(snapshot, table, snapshot.sourceSize, added)) {
-      bool changed = !added.empty();
-      // Time only makes young records old; old ones stay Outdated.
-      if (now > snapshot.nextStateChange) {
-        snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
-        std::vector<size_t> young;
-        for (size_t band : snapshot.young) {
-          const ServerState state = stateOf(*snapshot.layout[band].server, addons, now);
-          changed |= state != snapshot.states[band];
-          snapshot.states[band] = state;
-          if (state == ServerState::Outdated) continue;
-          young.push_back(band);
-          snapshot.nextStateChange = std::min(
-              snapshot.nextStateChange, snapshot.layout[band].server->Created + OutdatedAfter);
+      bool changed = !added.empty() || !sameAsBefore;
+      // The language and most options change only how a band is drawn.
+      snapshot.language = language;
+      snapshot.options = options;
+      const bool heightsChange = hidesHostDiffers(before, options);
+      if (!heightsChange || (whole && relayOut(snapshot, before))) {
+        // States depend on the add-ons and on time, but an Outdated record
+        // stays Outdated: only the young ones are classified again.
+        if (!(snapshot.addons == addons) || now > snapshot.nextStateChange) {
+          snapshot.addons = addons;
+          changed |= reclassifyYoung(snapshot, now);
         }
-        snapshot.young = std::move(young);
+        layOut(snapshot, added, now);
+        return changed;
       }
-      layOut(snapshot, added, now);
-      return changed;
     }
   }
   ListSnapshot fresh = snapshotList(table, view, language, addons, options, now);
-  const bool changed = !fresh.showsTheSameAs(snapshot);
+  const bool changed = !sameAsBefore || !fresh.showsTheSameAs(snapshot);
   snapshot = std::move(fresh);
   return changed;
 }

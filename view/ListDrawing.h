@@ -102,6 +102,8 @@ struct ListSnapshot {
 
   // The same picture would be drawn: same inputs, same bands, same states.
   bool showsTheSameAs(const ListSnapshot& other) const;
+  // Taken, or last brought up to date, with these inputs.
+  bool takenWith(int language, const AddonFlags& addons, const DisplayOptions& options) const;
 };
 
 // Takes a snapshot: one pass over the whole list that classifies every
@@ -111,9 +113,13 @@ ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int l
                           const AddonFlags& addons, const DisplayOptions& options, DateTime now);
 
 // Brings `snapshot` up to date; true when what it shows changed. A watch
-// history shown with the same inputs is extended by the replies added since
-// and only its young records are classified again, so a long history costs
-// no more than a short one; anything else is taken anew and compared.
+// history is extended by the replies added since and only its young records
+// are classified again, so a long history costs no more than a short one.
+// Another language or options that leave every band's height as it was
+// change only the drawing; other add-ons change only the young records'
+// states; whether a dedicated host is left out lays the bands out again
+// without classifying any record. A server list, or a history that started
+// again, is taken anew and compared.
 bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
                      int language, const AddonFlags& addons, const DisplayOptions& options,
                      DateTime now);

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -388,6 +389,73 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
   reply(1, false);
   EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, now));
   EXPECT_EQ(kept.layout.size(), 1u);
+}
+
+// Another language, options or add-ons bring a kept watch view up to date
+// in place, without taking the history anew: each time it equals a
+// snapshot taken anew with the same inputs, in bands, states, what is still
+// young and when the next record turns Outdated.
+TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) {
+  const uint32_t watched = 7;
+  std::vector<ServerRef> history;
+  for (int i = 0; i < 12; ++i) {
+    auto record = newServer(watched);
+    record->Created = record->Received = secondsAgo(600 - 50 * i);  // the first six Outdated
+    record->Dedicated = i % 3 == 0;
+    record->IsGMMMap = i % 4 == 1;
+    for (int p = 0; p < 4 + i % 3; ++p) addPlayer(*record, p, "P", 1);
+    history.push_back(record);
+  }
+  {
+    const auto guard = table.lock();
+    table.watches() = {Watch{watched, history}};
+  }
+  ShownList view;
+  view.watchAddress = watched;
+  int language = LangEnglish;
+  AddonFlags addons;
+  DisplayOptions options;
+  DateTime now = Moment;
+  ListSnapshot kept = snapshotList(table, view, language, addons, options, now);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool changed;
+  } steps[] = {
+      {"nothing", [] {}, false},
+      {"the language", [&] { language = LangGerman; }, true},
+      {"the ping column", [&] { options.showPing = true; }, true},
+      {"the host shown", [&] { options.hideHostOnDedicated = false; }, true},
+      {"no mod manager", [&] { addons.hasGmm = false; }, true},
+      {"a reply and the host left out",
+       [&] {
+         table.publish(history[3]);
+         options.hideHostOnDedicated = true;
+       },
+       true},
+      {"the mod manager, later", [&] {
+         addons.hasGmm = true;
+         now += 120 / SecondsPerDay;
+       },
+       true},
+      {"everything back", [&] {
+         language = LangEnglish;
+         options = {};
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(refreshSnapshot(kept, table, view, language, addons, options, now), step.changed);
+    const ListSnapshot fresh = snapshotList(table, view, language, addons, options, now);
+    EXPECT_TRUE(kept.showsTheSameAs(fresh));
+    EXPECT_EQ(kept.young, fresh.young);
+    EXPECT_EQ(kept.nextStateChange, fresh.nextStateChange);
+    EXPECT_EQ(kept.sourceSize, fresh.sourceSize);
+  }
+  EXPECT_EQ(kept.layout.size(), 13u);
 }
 
 // Bands stop where the list would pass what an int can address; a record
