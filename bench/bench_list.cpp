@@ -4,7 +4,7 @@
 // longer draws, is measured too for comparison.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -12,6 +12,7 @@
 
 #include "servers/ServerTable.h"
 #include "text/TextTable.h"
+#include "ui/ServerListView.h"
 #include "view/ListDrawing.h"
 
 namespace {
@@ -93,13 +94,16 @@ BENCHMARK(BM_ViewportRedraw)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)
 
 // A watch view of a long history: the records repeat (the drawing cost does
 // not depend on their being distinct), so the history is all the memory.
-void fillHistory(ServerTable& table, int kept, bool someDedicated = false) {
+// With `watches`, as many watches of the first servers, each as long.
+void fillHistory(ServerTable& table, int kept, bool someDedicated = false, int watches = 1) {
   fillTable(table, 100, someDedicated);
   const auto guard = table.lock();
-  Watch watch{table.servers()[0]->Address, {}};
-  watch.history.reserve(static_cast<size_t>(kept));
-  for (int i = 0; i < kept; ++i) watch.history.push_back(table.servers()[i % 100]);
-  table.watches().push_back(std::move(watch));
+  for (int w = 0; w < watches; ++w) {
+    Watch watch{table.servers()[static_cast<size_t>(w)]->Address, {}};
+    watch.history.reserve(static_cast<size_t>(kept));
+    for (int i = 0; i < kept; ++i) watch.history.push_back(table.servers()[i % 100]);
+    table.watches().push_back(std::move(watch));
+  }
 }
 
 // A first look at a watch history: the whole of it classified and laid out.
@@ -202,6 +206,39 @@ BENCHMARK(BM_WatchViewRetaken)
     ->ArgsProduct({{0, 1, 2, 3}, {100000}})
     ->Unit(benchmark::kMillisecond);
 
+// The list view of the window with four watches of 100,000 kept replies,
+// one on screen, redrawn after whether a dedicated host is left out or the
+// add-ons changed: the one on screen is brought up to date, the three kept
+// ones wait until they are shown.
+void BM_ListViewChangeWithKeptWatches(benchmark::State& state) {
+  ServerTable table;
+  constexpr int Watches = 4;
+  fillHistory(table, 100000, true, Watches);
+  ShownList view;
+  {
+    const auto guard = table.lock();
+    view.watchAddress = table.watches()[0].address;
+  }
+  ServerListView list(table);
+  list.resize(ViewWidth, ViewHeight);
+  const DateTime now = currentDateTime();
+  AddonFlags addons;
+  DisplayOptions options;
+  list.redraw(view, LangEnglish, addons, options, now);
+  const bool hostChanges = state.range(0) == 0;
+  for (auto _ : state) {
+    if (hostChanges)
+      options.hideHostOnDedicated = !options.hideHostOnDedicated;
+    else
+      addons.hasGmm = !addons.hasGmm;
+    list.redraw(view, LangEnglish, addons, options, now);
+    benchmark::DoNotOptimize(list.picture().constBits());
+  }
+  state.SetLabel(hostChanges ? "host left out" : "add-ons");
+  state.counters["watches"] = Watches;
+}
+BENCHMARK(BM_ListViewChangeWithKeptWatches)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Spoofed replies with 1,024 player slots each: bands 14,368 pixels high.
 void BM_SpoofedRepliesRedraw(benchmark::State& state) {
   ServerTable table;
@@ -266,7 +303,7 @@ BENCHMARK(BM_WholePicture)->Arg(100)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
-  QGuiApplication app(qtArgc, argv);  // fonts need the application object
+  QApplication app(qtArgc, argv);  // fonts and the list view need it
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

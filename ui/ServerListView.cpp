@@ -114,8 +114,11 @@ void ServerListView::refreshWatchSnapshots(const ShownList& shown, int language,
     const auto kept = m_watchSnapshots.find(address);
     if (kept == m_watchSnapshots.end())
       m_watchSnapshots.emplace(address, snapshotList(m_table, view, language, addons, options, now));
-    else
+    else if (kept->second.takenWith(language, addons, options))
       refreshSnapshot(kept->second, m_table, view, language, addons, options, now);
+    // One taken before the options, the language or the add-ons changed is
+    // left as it is: showing it brings it up to date anyway, so that a
+    // change costs nothing for the watches not on screen.
   }
 }
 

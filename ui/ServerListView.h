@@ -80,14 +80,17 @@ class ServerListView : public QAbstractScrollArea {
   // Draws the whole part in view from the snapshot, with no table access.
   void drawWhole();
   // Brings the kept snapshots of the watch histories not on screen up to
-  // date, and drops those of watches that ended.
+  // date with the replies added, and drops those of watches that ended;
+  // one taken with other inputs waits until it is shown.
   void refreshWatchSnapshots(const ShownList& shown, int language, const AddonFlags& addons,
                              const DisplayOptions& options, DateTime now);
 
   ServerTable& m_table;
   ListSnapshot m_snapshot;
   // A snapshot of every watch history not on screen, kept up to date reply
-  // by reply, so that showing one costs no pass over a long history.
+  // by reply, so that showing one costs no pass over a long history. After
+  // a change of options, language or add-ons each is brought up to date
+  // only when it is shown again.
   std::map<uint32_t, ListSnapshot> m_watchSnapshots;
   bool m_haveSnapshot = false;
   QImage m_picture;

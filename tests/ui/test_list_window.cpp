@@ -8,6 +8,7 @@
 #include <string>
 
 #include "MenuFixture.h"
+#include "text/TextTable.h"
 #include "ui/Join.h"
 #include "view/ListDrawing.h"
 
@@ -197,6 +198,86 @@ TEST_F(ListWindowTest, AWatchHistoryShownAgainHoldsEveryReplySinceAndItsAges) {
     showWatch(0);
     expectFresh(a);
   }
+  EXPECT_EQ(list().layout().size(), 13u);
+}
+
+// After a change of the display options or the language, the watch
+// histories not on screen are brought up to date only when shown; shown,
+// each is what a fresh look with the new inputs gives, with every reply
+// that came meanwhile.
+TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
+  DateTime now = FixedNow;
+  setClock([&] { return now; });
+  const uint32_t a = addressOf({10, 0, 0, 1}), b = addressOf({10, 0, 0, 2});
+  const auto dedicated = [&](uint32_t address, const std::string& name, int players) {
+    // Entry 0 is the host, which the table's classification recognises.
+    auto server = makeServer(address, name, players);
+    server->Players[0]->Name = "[Server]";
+    server->NumPlayers = players - 1;
+    server->Created = server->Received = now;
+    return server;
+  };
+  publish(dedicated(a, "Alpha", 3));
+  publish(dedicated(b, "Bravo", 3));
+  bar().addWatch(a);
+  bar().addWatch(b);
+  const auto showWatch = [&](int k) {
+    bar().buttons()[k]->click();
+    Form->redrawIfDirty();
+  };
+  const auto expectFresh = [&](uint32_t address) {
+    ShownList view;
+    view.watchAddress = address;
+    const ListSnapshot fresh =
+        snapshotList(Form->serverTable(), view, Form->language(),
+                     addonFlagsOf(Form->gameInstall()), Form->displayOptions(), now);
+    ASSERT_EQ(list().layout().size(), fresh.layout.size());
+    for (size_t i = 0; i < fresh.layout.size(); ++i) {
+      EXPECT_TRUE(fresh.layout[i].server->Dedicated) << i;
+      EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
+      EXPECT_EQ(list().layout()[i].top, fresh.layout[i].top) << i;
+      EXPECT_EQ(list().layout()[i].height, fresh.layout[i].height) << i;
+    }
+    EXPECT_EQ(list().listHeight(), fresh.height);
+    EXPECT_TRUE(viewMatches(wholePicture()));
+  };
+  showWatch(0);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  } changes[] = {
+      {"the host shown, which makes Bravo's bands taller",
+       [&] {
+         DisplayOptions options = Form->displayOptions();
+         options.hideHostOnDedicated = false;
+         Form->setDisplayOptions(options);
+       }},
+      {"the ping column", [&] {
+         DisplayOptions options = Form->displayOptions();
+         options.showPing = true;
+         Form->setDisplayOptions(options);
+       }},
+      {"the language", [&] { Form->setLanguage(LangFrench); }},
+  };
+  int n = 0;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    // Bravo's replies come before and after the change, while Alpha's
+    // history is on screen.
+    for (int i = 0; i < 2; ++i, ++n) publish(dedicated(b, "Bravo", 4 + n % 6));
+    Form->redrawIfDirty();
+    change.make();
+    Form->redrawIfDirty();
+    expectFresh(a);
+    for (int i = 0; i < 2; ++i, ++n) publish(dedicated(b, "Bravo", 4 + n % 6));
+    now += 200 / SecondsPerDay;  // the first replies turn Outdated
+    Form->redrawIfDirty();
+    showWatch(1);
+    expectFresh(b);
+    showWatch(0);
+    expectFresh(a);
+  }
+  showWatch(1);
   EXPECT_EQ(list().layout().size(), 13u);
 }
 
