@@ -10,10 +10,12 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -99,6 +101,127 @@ std::string activateErrorText(const std::string& name, int status, const char* d
   return name + ": " + text;
 }
 
+// Classic pcap files in this machine's byte order with microsecond stamps,
+// the files that tcpdump and libpcap write here, are read without libpcap:
+// large reads into one buffer, each frame handed over where it lies. Through
+// libpcap every record is copied twice (into the stream's buffer, then into
+// libpcap's own): a fifth of the time of a headless replay. A file of any
+// other kind is read by libpcap from the start; a record that this reader
+// does not take (cut short by the file's end, longer than the snapshot
+// length, or a read that failed) is left to libpcap with the rest of the
+// file, so that what follows, errors and their texts included, is what
+// libpcap makes of it.
+class PcapRecordReader {
+ public:
+  static constexpr size_t FileHeaderSize = 24;
+  static constexpr size_t RecordHeaderSize = 16;
+  // Asked of the file per read.
+  static constexpr size_t ReadSize = CaptureStreamBufferSize;
+
+  // Reads the file header at the start of fd, a regular file; false when
+  // the file is not one that this reader takes.
+  bool open(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::pread(fd, m_fileHeader.data(), FileHeaderSize, 0) != static_cast<ssize_t>(FileHeaderSize))
+      return false;
+    uint32_t magic, snapLength, linkType;
+    uint16_t major, minor;
+    std::memcpy(&magic, &m_fileHeader[0], 4);
+    std::memcpy(&major, &m_fileHeader[4], 2);
+    std::memcpy(&minor, &m_fileHeader[6], 2);
+    std::memcpy(&snapLength, &m_fileHeader[16], 4);
+    std::memcpy(&linkType, &m_fileHeader[20], 4);
+    if (magic != 0xa1b2c3d4 || major != 2 || minor != 4) return false;
+    // The link types of the file format that name a supported DLT_ value;
+    // raw IP is the only one whose numbers differ.
+    switch (linkType) {
+      case DLT_EN10MB:
+      case DLT_LINUX_SLL:
+      case DLT_LINUX_SLL2:
+      case DLT_IPV4:
+        m_link = static_cast<int>(linkType);
+        break;
+      case 101:  // LINKTYPE_RAW
+        m_link = DLT_RAW;
+        break;
+      default:
+        return false;
+    }
+    // libpcap replaces a snapshot length of 0 or above its largest with its
+    // own: such a file is left to it.
+    if (snapLength == 0 || snapLength > static_cast<uint32_t>(CaptureSnapLength)) return false;
+    m_snap = static_cast<int>(snapLength);
+    if (::lseek(fd, FileHeaderSize, SEEK_SET) != static_cast<off_t>(FileHeaderSize)) return false;
+    m_buffer = std::make_unique<uint8_t[]>(ReadSize + RecordHeaderSize + snapLength);
+    m_capacity = ReadSize + RecordHeaderSize + snapLength;
+    m_fd = fd;
+    m_offset = FileHeaderSize;
+    return true;
+  }
+
+  enum class Next { Frame, End, LeaveToLibpcap };
+
+  // The next record: its header and bytes, valid until the next call.
+  Next next(pcap_pkthdr& h, const uint8_t*& bytes) {
+    if (m_end - m_next < RecordHeaderSize && !fill(RecordHeaderSize))
+      return m_end == m_next && m_atEnd ? Next::End : Next::LeaveToLibpcap;
+    uint32_t field[4];
+    std::memcpy(field, &m_buffer[m_next], sizeof field);
+    const uint32_t captured = field[2];
+    if (captured > static_cast<uint32_t>(m_snap)) return Next::LeaveToLibpcap;
+    if (m_end - m_next < RecordHeaderSize + captured && !fill(RecordHeaderSize + captured))
+      return Next::LeaveToLibpcap;
+    // Stamps are signed 32-bit numbers in the file, as libpcap reads them.
+    h.ts.tv_sec = static_cast<int32_t>(field[0]);
+    h.ts.tv_usec = static_cast<int32_t>(field[1]);
+    h.caplen = captured;
+    h.len = field[3];
+    bytes = &m_buffer[m_next + RecordHeaderSize];
+    m_next += RecordHeaderSize + captured;
+    m_offset += RecordHeaderSize + captured;
+    return Next::Frame;
+  }
+
+  // Where in the file the record not handed over yet starts.
+  off_t offset() const { return static_cast<off_t>(m_offset); }
+  const std::array<uint8_t, FileHeaderSize>& fileHeader() const { return m_fileHeader; }
+  int linkType() const { return m_link; }
+  int snapLength() const { return m_snap; }
+
+ private:
+  // Reads until `wanted` bytes from the next record on are in the buffer;
+  // false at the file's end or on a failed read.
+  bool fill(size_t wanted) {
+    if (m_next > 0) {
+      std::memmove(&m_buffer[0], &m_buffer[m_next], m_end - m_next);
+      m_end -= m_next;
+      m_next = 0;
+    }
+    while (m_end < wanted) {
+      const ssize_t n = ::read(m_fd, &m_buffer[m_end], std::min(ReadSize, m_capacity - m_end));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        m_atEnd = n == 0;
+        return false;
+      }
+      m_end += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  int m_fd = -1;
+  std::array<uint8_t, FileHeaderSize> m_fileHeader{};
+  int m_link = DLT_EN10MB;
+  int m_snap = CaptureSnapLength;
+  std::unique_ptr<uint8_t[]> m_buffer;
+  size_t m_capacity = 0;
+  size_t m_next = 0;  // the next record's start in the buffer
+  size_t m_end = 0;   // the end of what was read
+  bool m_atEnd = false;
+  uint64_t m_offset = 0;
+};
+
 }  // namespace
 
 // A stream read through our own FILE, so that a read waits on the stop
@@ -111,6 +234,10 @@ struct StreamCookie {
   // The capture helper's session: its standard error is read while the
   // stream waits, for the kernel drop counts the helper reports there.
   CaptureSession::State* helper = nullptr;
+  // Read before the descriptor: the file's header, when libpcap takes over
+  // a file in the middle.
+  std::string prefix;
+  size_t prefixRead = 0;
 };
 
 struct CaptureSession::State {
@@ -142,7 +269,10 @@ struct CaptureSession::State {
   bool interfaceDown = false;
   LiveOptions options;
 
-  // Capture files and streams.
+  // Capture files and streams: a file that PcapRecordReader takes is read
+  // by it while `pcap` is empty.
+  PcapRecordReader records;
+  Descriptor recordsFd;
   StreamCookie cookie;
   std::unique_ptr<char[]> streamBuffer;
   ReplayPace pace = ReplayPace::FullSpeed;
@@ -194,14 +324,23 @@ struct CaptureSession::State {
   void finishHelper(const std::string& readError);
   bool waitUntilDue(const pcap_pkthdr& h);
   bool shape(const pcap_pkthdr& h, const uint8_t* bytes, std::span<const uint8_t>& out);
+  bool deliver(const pcap_pkthdr& h, const uint8_t* bytes);
   int receiveLive();
   int receiveStream();
+  int receiveRecords();
+  bool leaveToLibpcap();
 };
 
 namespace {
 
 ssize_t cookieRead(void* c, char* buffer, size_t size) {
   StreamCookie& s = *static_cast<StreamCookie*>(c);
+  if (s.prefixRead < s.prefix.size()) {
+    const size_t n = std::min(size, s.prefix.size() - s.prefixRead);
+    std::copy_n(s.prefix.data() + s.prefixRead, n, buffer);
+    s.prefixRead += n;
+    return static_cast<ssize_t>(n);
+  }
   for (;;) {
     if (s.stopped) return 0;
     const int errFd =
@@ -259,32 +398,37 @@ PcapPtr openStream(CaptureSession::State& s, int fd, bool ownsFd, std::string& e
 void onPacket(u_char* user, const pcap_pkthdr* h, const u_char* bytes) {
   CaptureSession::State& s = *reinterpret_cast<CaptureSession::State*>(user);
   if (s.escaped) return;
-  if (s.pace == ReplayPace::Recorded && !s.waitUntilDue(*h)) {
-    pcap_breakloop(s.pcap.get());
-    return;
-  }
-  CapturedFrame frame;
-  frame.seconds = h->ts.tv_sec;
-  frame.microseconds = static_cast<uint32_t>(h->ts.tv_usec);
-  frame.wireLength = h->len;
-  if (s.options.rawFrames) {
-    frame.bytes = std::span<const uint8_t>(bytes, h->caplen);
-  } else {
-    // A frame cut by a snapshot length would decode into wrong values.
-    if (h->caplen < h->len) return;
-    if (!s.shape(*h, bytes, frame.bytes)) return;
-  }
-  ++s.delivered;
-  // An error from the handler must not unwind through libpcap's C frames.
-  try {
-    s.callback(s.user, frame);
-  } catch (...) {
-    s.escaped = std::current_exception();
-    pcap_breakloop(s.pcap.get());
-  }
+  if (!s.deliver(*h, bytes)) pcap_breakloop(s.pcap.get());
 }
 
 }  // namespace
+
+// Hands one frame to the callback; false when the frames must stop coming
+// for now: a stop came while the frame waited for its time, or the handler
+// threw (kept in `escaped`).
+bool CaptureSession::State::deliver(const pcap_pkthdr& h, const uint8_t* bytes) {
+  if (pace == ReplayPace::Recorded && !waitUntilDue(h)) return false;
+  CapturedFrame frame;
+  frame.seconds = h.ts.tv_sec;
+  frame.microseconds = static_cast<uint32_t>(h.ts.tv_usec);
+  frame.wireLength = h.len;
+  if (options.rawFrames) {
+    frame.bytes = std::span<const uint8_t>(bytes, h.caplen);
+  } else {
+    // A frame cut by a snapshot length would decode into wrong values.
+    if (h.caplen < h.len) return true;
+    if (!shape(h, bytes, frame.bytes)) return true;
+  }
+  ++delivered;
+  // An error from the handler must not unwind through libpcap's C frames.
+  try {
+    callback(user, frame);
+  } catch (...) {
+    escaped = std::current_exception();
+    return false;
+  }
+  return true;
+}
 
 bool CaptureSession::State::stopSeen() {
   if (stopRequested.load(std::memory_order_relaxed)) {
@@ -551,7 +695,55 @@ int CaptureSession::State::receiveLive() {
   return 0;
 }
 
+int CaptureSession::State::receiveRecords() {
+  if (stopSeen()) return 0;
+  delivered = 0;
+  pcap_pkthdr h{};
+  const uint8_t* bytes = nullptr;
+  for (int taken = 0; taken < FileBatchFrames; ++taken) {
+    switch (records.next(h, bytes)) {
+      case PcapRecordReader::Next::Frame:
+        if (!deliver(h, bytes)) {
+          if (escaped) std::rethrow_exception(std::exchange(escaped, nullptr));
+          finish(CaptureEnd::Stopped);
+          return delivered;
+        }
+        break;
+      case PcapRecordReader::Next::End:
+        finish(CaptureEnd::EndOfFile);
+        return delivered;
+      case PcapRecordReader::Next::LeaveToLibpcap:
+        if (!leaveToLibpcap()) return -1;
+        return delivered;
+    }
+  }
+  return delivered;
+}
+
+// libpcap reads the file from the record that PcapRecordReader did not
+// take: it is given the file's header, then the file from that record on.
+bool CaptureSession::State::leaveToLibpcap() {
+  const int fd = recordsFd.release();
+  const auto& header = records.fileHeader();
+  cookie.prefix.assign(header.begin(), header.end());
+  cookie.prefixRead = 0;
+  std::string error;
+  if (::lseek(fd, records.offset(), SEEK_SET) != records.offset()) {
+    error = std::strerror(errno);
+    ::close(fd);
+  } else {
+    pcap = openStream(*this, fd, true, error);
+  }
+  if (!pcap) {
+    lastError = error;
+    finish(CaptureEnd::Error, error);
+    return false;
+  }
+  return true;
+}
+
 int CaptureSession::State::receiveStream() {
+  if (!pcap) return receiveRecords();
   if (stopSeen()) return 0;
   if (standInSilent) {
     waitStop(-1);
@@ -757,16 +949,22 @@ std::optional<CaptureSession> CaptureSession::openFile(const std::string& path, 
       return std::nullopt;
     }
   }
-  std::string error;
-  s->pcap = openStream(*s, fd, path != "-", error);
-  if (!s->pcap) {
-    message = openFailure + ": " + error;
-    return std::nullopt;
-  }
   s->kind = State::Kind::File;
   s->pace = pace;
-  s->link = pcap_datalink(s->pcap.get());
-  s->snap = pcap_snapshot(s->pcap.get());
+  if (path != "-" && s->records.open(fd)) {
+    s->recordsFd.reset(fd);
+    s->link = s->records.linkType();
+    s->snap = s->records.snapLength();
+  } else {
+    std::string error;
+    s->pcap = openStream(*s, fd, path != "-", error);
+    if (!s->pcap) {
+      message = openFailure + ": " + error;
+      return std::nullopt;
+    }
+    s->link = pcap_datalink(s->pcap.get());
+    s->snap = pcap_snapshot(s->pcap.get());
+  }
   if (!isSupportedLinkType(s->link)) {
     message = "Cannot determine network type and speed: link type " + linkTypeName(s->link) +
               " is not Ethernet, Linux cooked or raw IPv4";

@@ -36,7 +36,8 @@ constexpr int CaptureHelperPipeSize = 1024 * 1024;
 constexpr int CaptureKernelBlockTimeoutMs = 10;
 // Whole frames.
 constexpr int CaptureSnapLength = 262144;
-// Stream buffer for capture files and the helper's stream. Small enough to
+// Stream buffer for capture files and the helper's stream, and the size of
+// each read of a pcap file that the session reads itself. Small enough to
 // stay in the processor's cache while libpcap copies frames out of it: with
 // 256 KB, reading a file of a million frames took two and a half times the
 // system time it takes with 64 KB.

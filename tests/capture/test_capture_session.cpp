@@ -340,6 +340,128 @@ TEST(CaptureSessionReceive, DamagedFileEndsWithItsReason) {
   EXPECT_NE(session.endText().find("truncated"), std::string::npos) << session.endText();
 }
 
+// Capture files written byte by byte: a file header, then records.
+struct RawCapture {
+  std::vector<uint8_t> bytes;
+
+  static void put32(std::vector<uint8_t>& out, uint32_t value, bool swapped) {
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<uint8_t>(value >> (swapped ? 24 - 8 * i : 8 * i)));
+  }
+  RawCapture(uint32_t magic, uint32_t snapLength, uint32_t linkType = 1, bool swapped = false,
+             uint16_t minor = 4)
+      : m_swapped(swapped) {
+    put32(bytes, magic, swapped);
+    put32(bytes, swapped ? (2u << 16 | minor) : (uint32_t{minor} << 16 | 2u), swapped);
+    put32(bytes, 0, swapped);
+    put32(bytes, 0, swapped);
+    put32(bytes, snapLength, swapped);
+    put32(bytes, linkType, swapped);
+  }
+  RawCapture& record(uint32_t seconds, uint32_t fraction, uint32_t captured, uint32_t wire,
+                     size_t present) {
+    put32(bytes, seconds, m_swapped);
+    put32(bytes, fraction, m_swapped);
+    put32(bytes, captured, m_swapped);
+    put32(bytes, wire, m_swapped);
+    const std::vector<uint8_t> frame = indexedBytes(static_cast<uint32_t>(bytes.size()), present);
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return *this;
+  }
+  RawCapture& record(uint32_t seconds, uint32_t fraction, uint32_t length) {
+    return record(seconds, fraction, length, length, length);
+  }
+  RawCapture& cut(size_t count) {
+    bytes.resize(bytes.size() - count);
+    return *this;
+  }
+
+ private:
+  bool m_swapped;
+};
+
+// libpcap's own reading of an Ethernet file, as the session hands it over:
+// the frames that are whole, the error that ended the reading, the snapshot
+// length.
+struct LibpcapReading {
+  std::vector<Seen> frames;
+  std::string error;
+  int snapLength = 0;
+};
+
+LibpcapReading readWithLibpcap(const std::string& path) {
+  char err[PCAP_ERRBUF_SIZE] = "";
+  pcap_t* p =
+      pcap_open_offline_with_tstamp_precision(path.c_str(), PCAP_TSTAMP_PRECISION_MICRO, err);
+  if (!p) throw std::runtime_error(err);
+  LibpcapReading reading;
+  reading.snapLength = pcap_snapshot(p);
+  pcap_pkthdr* h = nullptr;
+  const u_char* data = nullptr;
+  int status;
+  while ((status = pcap_next_ex(p, &h, &data)) == 1)
+    if (h->caplen >= h->len)
+      reading.frames.push_back(
+          {{data, data + h->caplen}, h->ts.tv_sec, static_cast<uint32_t>(h->ts.tv_usec)});
+  if (status == PCAP_ERROR) reading.error = pcap_geterr(p);
+  pcap_close(p);
+  return reading;
+}
+
+// Whatever reads a file inside the session, its frames, their stamps and the
+// way the file ends are libpcap's: for the usual files and for odd ones.
+TEST(CaptureSessionReceive, FilesReadAsLibpcapReadsThem) {
+  constexpr uint32_t Micro = 0xa1b2c3d4, Nano = 0xa1b23c4d;
+  const RawCapture plain =
+      RawCapture(Micro, 65535).record(1700000000, 5, 60).record(1700000001, 999999, 1514);
+  struct Case {
+    const char* name;
+    RawCapture file;
+  };
+  const std::vector<Case> cases = {
+      {"plain", plain},
+      {"header only", RawCapture(Micro, 65535)},
+      {"record header cut", RawCapture(plain).record(1700000002, 0, 80).cut(80 + 9)},
+      {"frame cut", RawCapture(plain).record(1700000002, 0, 80).cut(30)},
+      {"longer than the snapshot length, then more",
+       RawCapture(Micro, 100).record(1, 2, 60).record(3, 4, 150).record(5, 6, 70)},
+      {"beyond the largest snapshot length",
+       RawCapture(Micro, 65535).record(1, 2, 60).record(3, 4, 300000, 300000, 10)},
+      {"snapshot length 0", RawCapture(Micro, 0).record(1, 2, 60).record(3, 4, 61)},
+      {"stamps past 2038 and a fraction past a second",
+       RawCapture(Micro, 65535).record(0xF0000000u, 0xFFFFFFF0u, 60).record(7, 2000000, 61)},
+      {"cut by the snapshot length",
+       RawCapture(Micro, 65535).record(1, 2, 60, 90, 60).record(3, 4, 61)},
+      {"nanosecond stamps",
+       RawCapture(Nano, 65535).record(1700000000, 123456789, 60).record(1, 999, 61)},
+      {"other byte order",
+       RawCapture(Micro, 65535, 1, true).record(1700000000, 5, 60).record(8, 9, 61)},
+      {"version 2.3", RawCapture(Micro, 65535, 1, false, 3).record(1, 2, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempPath file("raw");
+    {
+      std::ofstream out(file.str(), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.file.bytes.data()),
+                static_cast<std::streamsize>(c.file.bytes.size()));
+    }
+    const LibpcapReading expected = readWithLibpcap(file.str());
+    CaptureSession session = openFile(file.str());
+    EXPECT_EQ(session.linkType(), DLT_EN10MB);
+    EXPECT_EQ(session.snapLength(), expected.snapLength);
+    const std::vector<Seen> seen = readAll(session);
+    EXPECT_EQ(session.end(), expected.error.empty() ? CaptureEnd::EndOfFile : CaptureEnd::Error);
+    EXPECT_EQ(session.endText(), expected.error);
+    ASSERT_EQ(seen.size(), expected.frames.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].bytes, expected.frames[i].bytes) << i;
+      EXPECT_EQ(seen[i].seconds, expected.frames[i].seconds) << i;
+      EXPECT_EQ(seen[i].microseconds, expected.frames[i].microseconds) << i;
+    }
+  }
+}
+
 // The frames of the reply as each link type holds them, and the Ethernet-
 // shaped bytes that reach the handler.
 TEST(CaptureSessionReceive, CookedAndRawFramesArriveEthernetShaped) {
