@@ -1,16 +1,28 @@
 #include "ui/ServerJson.h"
 
+#include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "text/Windows1252.h"
 
 namespace {
 
 void appendString(std::string& out, const std::string& ansi) {
-  const QByteArray utf8 = fromWindows1252(ansi).toUtf8();
+  // ASCII is the same bytes in Windows-1252 and in UTF-8: only a text with
+  // another byte goes through the conversion, which costs more than all
+  // the rest of a record's JSON.
+  const bool ascii = std::all_of(ansi.begin(), ansi.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  QByteArray converted;
+  if (!ascii) converted = fromWindows1252(ansi).toUtf8();
+  const std::string_view utf8 =
+      ascii ? std::string_view(ansi)
+            : std::string_view(converted.constData(), static_cast<size_t>(converted.size()));
   out += '"';
   for (const char c : utf8) {
     switch (c) {

@@ -303,11 +303,23 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
 }
 
 TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
-  auto s = std::make_shared<ServerReply>();
-  s->HostName = std::string("q\"b\\s\x01\x80", 7);
-  s->Created = dateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
-  const std::string json = serversToJson({s}, AddonFlags(), s->Created);
-  EXPECT_NE(json.find(R"("HostName":"q\"b\\s\u0001€")"), std::string::npos) << json;
+  // Texts of ASCII alone and texts with other Windows-1252 bytes.
+  const struct {
+    std::string text;
+    const char* json;
+  } texts[] = {
+      {std::string("q\"b\\s\x01\x80", 7), R"("HostName":"q\"b\\s\u0001€")"},
+      {std::string("a\tb\nc\rd\0e\x1f\x7f", 11),
+       "\"HostName\":\"a\\tb\\nc\\rd\\u0000e\\u001f\x7f\""},
+      {"Caf\xE9 \x9F", "\"HostName\":\"Caf\u00e9 \u0178\""},
+  };
+  for (const auto& t : texts) {
+    auto s = std::make_shared<ServerReply>();
+    s->HostName = t.text;
+    s->Created = dateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
+    const std::string json = serversToJson({s}, AddonFlags(), s->Created);
+    EXPECT_NE(json.find(t.json), std::string::npos) << json;
+  }
   EXPECT_EQ(dateTimeToIso(25569.5), "1970-01-01T12:00:00.000");
   EXPECT_EQ(dateTimeToIso(46013.0 + 0.25 + 0.5 / 86400), "2025-12-22T06:00:00.500");
   EXPECT_EQ(serversToJson({}, AddonFlags(), 0), "{\"servers\":[]}\n");
