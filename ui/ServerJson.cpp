@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +12,34 @@
 #include "text/Windows1252.h"
 
 namespace {
+
+// A byte that JSON text cannot hold as it is, escaped.
+void appendEscape(std::string& out, char c) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default: {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+      out += escape;
+    }
+  }
+}
+
+bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
 
 void appendString(std::string& out, const std::string& ansi) {
   // ASCII is the same bytes in Windows-1252 and in UTF-8: only a text with
@@ -24,32 +53,13 @@ void appendString(std::string& out, const std::string& ansi) {
       ascii ? std::string_view(ansi)
             : std::string_view(converted.constData(), static_cast<size_t>(converted.size()));
   out += '"';
-  for (const char c : utf8) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
+  // The bytes between escapes go out a run at a time.
+  for (auto run = utf8.begin();;) {
+    const auto stop = std::find_if(run, utf8.end(), needsEscape);
+    out.append(run, stop);
+    if (stop == utf8.end()) break;
+    appendEscape(out, *stop);
+    run = stop + 1;
   }
   out += '"';
 }
@@ -67,7 +77,10 @@ class JsonObjectWriter {
     m_out += "\":";
     return m_out;
   }
-  void integer(const char* name, long long value) { key(name) += std::to_string(value); }
+  void integer(const char* name, long long value) {
+    char digits[24];
+    key(name).append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  }
   void boolean(const char* name, bool value) { key(name) += value ? "true" : "false"; }
   void text(const char* name, const std::string& value) { appendString(key(name), value); }
   void date(const char* name, DateTime value) { appendString(key(name), dateTimeToIso(value)); }
@@ -136,11 +149,30 @@ std::string dateTimeToIso(DateTime value) {
   const time_t seconds = static_cast<time_t>((ms - msOfSecond) / 1000);
   tm parts{};
   gmtime_r(&seconds, &parts);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", parts.tm_year + 1900,
-                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                msOfSecond);
-  return text;
+  const int year = parts.tm_year + 1900;
+  if (year < 0 || year > 9999) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", year,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  msOfSecond);
+    return text;
+  }
+  // A year of four digits, every real record's: the digits are put in
+  // place, which costs a tenth of what snprintf does (the --json-lines
+  // output writes two dates for every reply).
+  char text[] = "0000-00-00T00:00:00.000";
+  const auto put = [&text](size_t at, long long number, int width) {
+    for (int i = width - 1; i >= 0; --i, number /= 10)
+      text[at + static_cast<size_t>(i)] = static_cast<char>('0' + number % 10);
+  };
+  put(0, year, 4);
+  put(5, parts.tm_mon + 1, 2);
+  put(8, parts.tm_mday, 2);
+  put(11, parts.tm_hour, 2);
+  put(14, parts.tm_min, 2);
+  put(17, parts.tm_sec, 2);
+  put(20, msOfSecond, 3);
+  return std::string(text, sizeof text - 1);
 }
 
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,

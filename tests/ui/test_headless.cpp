@@ -322,6 +322,8 @@ TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
   }
   EXPECT_EQ(dateTimeToIso(25569.5), "1970-01-01T12:00:00.000");
   EXPECT_EQ(dateTimeToIso(46013.0 + 0.25 + 0.5 / 86400), "2025-12-22T06:00:00.500");
+  EXPECT_EQ(dateTimeToIso(25569.0 - 0.5 / 86400), "1969-12-31T23:59:59.500");
+  EXPECT_EQ(dateTimeToIso(2958466.0 + 0.75), "10000-01-01T18:00:00.000");
   EXPECT_EQ(serversToJson({}, AddonFlags(), 0), "{\"servers\":[]}\n");
 }
 
