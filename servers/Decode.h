@@ -48,9 +48,9 @@ inline bool textToIntQuick(std::string_view text, int32_t& value) {
 // Takes the next backslash-introduced token off the front of `rest`.
 std::string_view nextToken(std::string_view& rest);
 
-// The backslashes of a text from left to right, sixteen bytes at a time
-// where the processor allows: each block is looked at once, however many
-// tokens it holds. Never reads past the end.
+// The backslashes of a text from left to right, thirty-two bytes at a time
+// (two SSE2 compares) where the processor allows: each block is looked at
+// once, however many tokens it holds. Never reads past the end.
 class BackslashCursor {
  public:
   BackslashCursor(const char* begin, const char* end)
@@ -60,7 +60,7 @@ class BackslashCursor {
   // The next backslash, or the end of the text.
   const char* next() {
     while (m_mask == 0) {
-      m_block += 16;
+      m_block += Block;
       if (m_block >= m_size) return m_begin + m_size;
       load();
     }
@@ -70,26 +70,30 @@ class BackslashCursor {
   }
 
  private:
+  static constexpr size_t Block = 32;
+
   void load() {
     const char* const p = m_begin + m_block;
     const size_t left = m_size - m_block;
 #if defined(__SSE2__)
-    if (left >= 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      m_mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
+    if (left >= Block) {
+      const __m128i backslash = _mm_set1_epi8('\\');
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+      m_mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, backslash))) |
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, backslash))) << 16;
       return;
     }
 #endif
     m_mask = 0;
-    for (size_t i = 0; i < left && i < 16; ++i)
-      if (p[i] == '\\') m_mask |= 1u << i;
+    for (size_t i = 0; i < left && i < Block; ++i)
+      if (p[i] == '\\') m_mask |= uint32_t{1} << i;
   }
 
   const char* m_begin;
   size_t m_size;
   size_t m_block = 0;
-  unsigned m_mask = 0;
+  uint32_t m_mask = 0;
 };
 
 // Calls pair(key, value) for each pair of a reply text, in order: each token

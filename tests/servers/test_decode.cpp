@@ -3,7 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "FrameBuilder.h"
 #include "servers/Decode.h"
@@ -62,6 +66,37 @@ TEST(NextTokenTest, SplitsAtBackslashes) {
   std::string_view last = "\\tail";
   EXPECT_EQ(nextToken(last), "tail");
   EXPECT_EQ(last, "");
+}
+
+// The pair walk, which looks at blocks of the text at a time, against the
+// token at a time split: texts of every length up to a few blocks, with
+// backslashes dense and sparse, alone and doubled, at every place.
+TEST(ForEachPairTest, GivesThePairsOfTheTokenSplit) {
+  std::mt19937 random(1222);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  for (size_t length = 0; length <= 100; ++length) {
+    for (const int oneIn : {2, 5, 20}) {
+      for (int round = 0; round < 20; ++round) {
+        std::string text(length, 'a');
+        for (char& c : text)
+          if (random() % oneIn == 0) c = '\\';
+        if (!text.empty() && round % 4 != 0) text[0] = '\\';
+        Pairs expected;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+          const std::string_view key = nextToken(rest);
+          if (key.empty()) break;
+          const std::string_view value = rest.empty() ? std::string_view() : nextToken(rest);
+          expected.emplace_back(key, value);
+        }
+        Pairs seen;
+        forEachPair(text, [&](std::string_view key, std::string_view value) {
+          seen.emplace_back(key, value);
+        });
+        ASSERT_EQ(seen, expected) << text;
+      }
+    }
+  }
 }
 
 // The pair loop and the per-player keys: each case is a reply text and what
