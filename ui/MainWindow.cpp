@@ -81,6 +81,7 @@ QIcon programIcon() {
 
 constexpr int ClientWidth = 785;
 constexpr int ClientHeight = 501;
+constexpr int MinimumListHeight = 88;  // one band
 constexpr int PanelHeight = 41;
 // Width of the window frame that Windows draws around the client area; the
 // list picture is sized from the outer width.
@@ -423,6 +424,10 @@ void MainWindow::layOutWidgets() {
   // Watch buttons wrap before the "Servers" button; the panel grows by
   // their rows and the list takes what is left.
   const int panelHeight = m_watchBar->arrange(m_serverListButton->x() - 7);
+  // However many rows of watch buttons there are, one band of the list
+  // stays in view: the window grows rather than the list vanishing.
+  const int lowest = std::max(ClientHeight, panelHeight + MinimumListHeight);
+  if (minimumHeight() != lowest) setMinimumHeight(lowest);
   m_topPanel->setGeometry(0, 0, w, panelHeight);
   m_panelBackdrop->setGeometry(0, 0, w, panelHeight);
   m_listView->setGeometry(0, panelHeight, w, std::max(0, height() - panelHeight));

@@ -344,6 +344,24 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
   EXPECT_TRUE(rightClick(1100, 10));
 }
 
+// Rows of watch buttons never take the whole window: it grows so that one
+// band of the list stays in view, and goes back to its minimum after.
+TEST_F(ListWindowTest, ManyWatchRowsLeaveOneBandOfTheList) {
+  Form->resize(785, 501);
+  for (int i = 1; i <= 60; ++i) {
+    publish(makeServer(addressOf({10, 2, 0, uint8_t(i)}), "S"));
+    bar().addWatch(addressOf({10, 2, 0, uint8_t(i)}));
+  }
+  QWidget* panel = child<QWidget>(Form.get(), "topPanel");
+  ASSERT_EQ(panel->height(), 41 + 33 * 19) << "three buttons a row at 785 px";
+  EXPECT_EQ(Form->minimumHeight(), panel->height() + 88);
+  EXPECT_GE(Form->height(), panel->height() + 88);
+  EXPECT_GE(list().height(), 88);
+  for (int i = 1; i <= 60; ++i) bar().removeWatch(addressOf({10, 2, 0, uint8_t(i)}));
+  EXPECT_EQ(panel->height(), 41);
+  EXPECT_EQ(Form->minimumHeight(), 501);
+}
+
 TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
   for (int i = 1; i <= 6; ++i) {
     publish(makeServer(addressOf({10, 1, 0, uint8_t(i)}), "S"));
