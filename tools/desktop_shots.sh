@@ -34,7 +34,7 @@ rm -rf "$runtime"
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   "$1" --demo >/dev/null 2>&1 & pid=$!
   sleep 5
-  win=$(xdotool search --name "^Vantorel \(demo\)$" | head -n1)
+  win=$(xdotool search --onlyvisible --name "^Vantorel \(demo\)$" | head -n1)
   xdotool windowmove "$win" 0 0 windowsize "$win" 1200 600
   sleep 1
   # The Open view: "Four Colours" with its four team columns is in sight.
@@ -44,7 +44,7 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
 xvfb-run -a -s "-screen 0 1800x1200x24" bash -c '
   QT_SCALE_FACTOR=2 "$1" --demo >/dev/null 2>&1 & pid=$!
   sleep 5
-  win=$(xdotool search --name "^Vantorel \(demo\)$" | head -n1)
+  win=$(xdotool search --onlyvisible --name "^Vantorel \(demo\)$" | head -n1)
   import -window "$win" "$2/scale2-list.png"
   kill $pid; wait $pid || true
 ' _ "$program" "$out"

@@ -29,12 +29,12 @@ for _ in $(seq 1000); do
   xdotool search --name 'replay finished' >/dev/null 2>&1 && break
   sleep 1
 done
-win=$(xdotool search --name '^Vantorel \(demo\)' | head -n1)
+win=$(xdotool search --onlyvisible --name '^Vantorel \(demo\)' | head -n1)
 xdotool mousemove --window "$win" 424 20 click 3   # the watch button's menu
 sleep 0.6
 xdotool mousemove_relative 20 10 click 1           # History...
 for _ in $(seq 50); do xdotool search --name "^History of $server\$" >/dev/null 2>&1 && break; sleep 0.1; done
-history=$(xdotool search --name "^History of $server\$" | head -n1)
+history=$(xdotool search --onlyvisible --name "^History of $server\$" | head -n1)
 xdotool windowmove "$history" 40 40
 sleep 1
 import -window "$history" "$out/history.png"

@@ -17,7 +17,7 @@ trap 'kill $pid 2>/dev/null || true' EXIT
 sleep 0.8
 import -window root "$docs/splash.png"
 sleep 4
-win=$(xdotool search --name '^Vantorel \(demo\)$' | head -n1)
+win=$(xdotool search --onlyvisible --name '^Vantorel \(demo\)$' | head -n1)
 click() { xdotool mousemove --window "$win" "$1" "$2" click "${3:-1}"; sleep 0.6; }
 shot() { import -window "$win" "$docs/$1"; }
 
@@ -34,7 +34,7 @@ click 424 20          # the new watch button
 shot watch.png
 
 click 96 20           # Addons
-dialog=$(xdotool search --name "important addons" | head -n1)
+dialog=$(xdotool search --onlyvisible --name "important addons" | head -n1)
 import -window "$dialog" "$docs/addons.png"
 xdotool mousemove --window "$dialog" 262 164 click 1   # Download ->
 sleep 0.6

@@ -417,7 +417,7 @@ window=$!
 pids+=("$window")
 id=
 for _ in $(seq 100); do
-  id=$(xdotool search --name '^Vantorel' 2>/dev/null | head -1) || true
+  id=$(xdotool search --onlyvisible --name '^Vantorel' 2>/dev/null | head -1) || true
   [ -n "$id" ] && break
   sleep 0.1
 done

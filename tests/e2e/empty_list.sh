@@ -34,7 +34,7 @@ export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
 pids+=($!)
 win=
 for _ in $(seq 100); do
-  win=$(xdotool search --name '^Vantorel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
+  win=$(xdotool search --onlyvisible --name '^Vantorel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
   sleep 0.1
 done
 [ -n "$win" ] || fail "no window: $(cat "$work/err")"

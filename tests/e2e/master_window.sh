@@ -75,7 +75,7 @@ app=$!
 pids+=($app)
 win=
 for _ in $(seq 100); do
-  win=$(xdotool search --name '^Vantorel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
+  win=$(xdotool search --onlyvisible --name '^Vantorel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
   sleep 0.1
 done
 [ -n "$win" ] || fail "no window: $(cat "$work/err")"
@@ -85,7 +85,7 @@ import -window "$win" "$out/before.png"
 xdotool mousemove --window "$win" 36 20 click 1   # Options
 dialog=
 for _ in $(seq 50); do
-  dialog=$(xdotool search --name '^Options$' 2>/dev/null | head -n1) && [ -n "$dialog" ] && break
+  dialog=$(xdotool search --onlyvisible --name '^Options$' 2>/dev/null | head -n1) && [ -n "$dialog" ] && break
   sleep 0.1
 done
 [ -n "$dialog" ] || fail "the options dialog did not open"

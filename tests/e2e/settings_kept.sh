@@ -30,7 +30,7 @@ export DISPLAY=:$(cat "$work/display")
 # Waits up to 10 s for a window whose name matches; prints its id.
 window() {
   for _ in $(seq 100); do
-    xdotool search --name "$1" 2>/dev/null | head -n1 | grep . && return 0
+    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 | grep . && return 0
     sleep 0.1
   done
   fail "no window \"$1\" within 10 s"
