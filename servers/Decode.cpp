@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "servers/ReplyMerge.h"
+#include "servers/ShortTexts.h"
 
 namespace {
 
@@ -22,44 +23,9 @@ int hexDigit(char c) {
   return -1;
 }
 
-// Whether the bytes at `p` are those of a literal, through word loads that
-// the compiler turns into compares with constants: the keys are matched for
-// every pair of every reply. The caller has checked that there are as many
-// bytes as the literal has.
-inline uint64_t load64(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
+using short_texts::is;
+using short_texts::sameBytes;
 
-inline uint32_t load32(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word;
-}
-
-template <size_t N>
-[[gnu::always_inline]] inline bool sameBytes(const char* p, const char (&literal)[N]) {
-  constexpr size_t n = N - 1;
-  if constexpr (n >= 8) {
-    for (size_t i = 0; i + 8 <= n; i += 8)
-      if (load64(p + i) != load64(literal + i)) return false;
-    if constexpr (n % 8 != 0) return load64(p + n - 8) == load64(literal + n - 8);
-    return true;
-  } else if constexpr (n >= 4) {
-    return load32(p) == load32(literal) && load32(p + n - 4) == load32(literal + n - 4);
-  } else {
-    for (size_t i = 0; i < n; ++i)
-      if (p[i] != literal[i]) return false;
-    return true;
-  }
-}
-
-// A key or value equal to a literal.
-template <size_t N>
-[[gnu::always_inline]] inline bool is(std::string_view text, const char (&literal)[N]) {
-  return text.size() == N - 1 && sameBytes(text.data(), literal);
-}
 
 // A text field takes a value: appended to the emptied field, which keeps its
 // buffer, is a shorter way through the library than assigning, which must

@@ -9,41 +9,13 @@
 
 #include "servers/Decode.h"
 #include "servers/ServerState.h"
+#include "servers/ShortTexts.h"
 #include "text/TextTable.h"
 
 namespace {
 
-// Equality of two texts, through word loads where a call into the library's
-// memcmp would cost more than the compare: the texts compared for every
-// reply (team names, a map name, the game name) are a few bytes long.
-inline bool sameBytes(const char* a, const char* b, size_t n) {
-  if (n >= 8) {
-    uint64_t x, y;
-    for (size_t i = 0; i + 8 <= n; i += 8) {
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return false;
-    }
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    return x == y;
-  }
-  if (n >= 4) {
-    uint32_t x, y, u, v;
-    std::memcpy(&x, a, 4);
-    std::memcpy(&y, b, 4);
-    std::memcpy(&u, a + n - 4, 4);
-    std::memcpy(&v, b + n - 4, 4);
-    return x == y && u == v;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-inline bool sameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
-}
+using short_texts::is;
+using short_texts::sameBytes;
 
 constexpr std::array<std::string_view, 8> GameTypeKeys = {
     "GTypeBuild",         "GTypeBuildCap",   "GTypeDM",         "GTypeDMCap",
@@ -166,7 +138,7 @@ void classifyTeams(ServerReply& record) {
     const std::string_view team = slot->Team;
     const auto end = known.begin() + knownCount;
     const auto hit =
-        std::find_if(known.begin(), end, [&](const auto& k) { return sameText(k.first, team); });
+        std::find_if(known.begin(), end, [&](const auto& k) { return short_texts::same(k.first, team); });
     TeamOfKey found;
     if (hit != end) {
       found = hit->second;
@@ -210,7 +182,7 @@ ServerRef freshRecord(DateTime time) {
 
 bool isDedicatedHost(const ServerReply& record) {
   if (record.Players.empty() || !record.Players[0] ||
-      !sameText(record.Players[0]->Name, "[Server]"))
+      !is(record.Players[0]->Name, "[Server]"))
     return false;
   int64_t present = 0;
   for (const auto& slot : record.Players)
@@ -288,7 +260,7 @@ bool ServerTable::publishListed(const ServerRef& record) {
 bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections, bool fromList) {
   // A reply with its own game name can be judged before the lock is taken;
   // one without it is judged by the record it updates.
-  if ((sections & BasicSection) && !sameText(record->GameName, "giants")) return false;
+  if ((sections & BasicSection) && !is(record->GameName, "giants")) return false;
   if (sections == 0) return false;
 
   const std::lock_guard<std::mutex> guard(m_mutex);
@@ -306,7 +278,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   // histories keep their snapshots; it is complete by the time another
   // thread finds it.
   const ServerRef merged = mergeReply(current, record, sections);
-  if (!sameText(merged->GameName, "giants")) return false;
+  if (!is(merged->GameName, "giants")) return false;
   merged->Dedicated = isDedicatedHost(*merged);
   classifyServer(*merged);
 
