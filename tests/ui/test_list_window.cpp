@@ -58,6 +58,30 @@ class ListWindowTest : public MainWindowFixture {
     return ::testing::AssertionSuccess();
   }
 
+  // Shows the history of watch button k.
+  void showWatch(int k) {
+    bar().buttons()[k]->click();
+    Form->redrawIfDirty();
+  }
+
+  // The watch history on screen is what a fresh look at it at `now` gives:
+  // the same bands at the same places, and the whole picture's pixels.
+  void expectWatchAsFresh(uint32_t address, DateTime now) {
+    ShownList view;
+    view.watchAddress = address;
+    const ListSnapshot fresh =
+        snapshotList(Form->serverTable(), view, Form->language(),
+                     addonFlagsOf(Form->gameInstall()), Form->displayOptions(), now);
+    ASSERT_EQ(list().layout().size(), fresh.layout.size());
+    for (size_t i = 0; i < fresh.layout.size(); ++i) {
+      EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
+      EXPECT_EQ(list().layout()[i].top, fresh.layout[i].top) << i;
+      EXPECT_EQ(list().layout()[i].height, fresh.layout[i].height) << i;
+    }
+    EXPECT_EQ(list().listHeight(), fresh.height);
+    EXPECT_TRUE(viewMatches(wholePicture()));
+  }
+
   void fillList(int servers) {
     for (int i = 1; i <= servers; ++i)
       publish(makeServer(addressOf({10, 0, uint8_t(i / 256), uint8_t(i % 256)}),
@@ -164,23 +188,7 @@ TEST_F(ListWindowTest, AWatchHistoryShownAgainHoldsEveryReplySinceAndItsAges) {
   publish(makeServer(b, "Bravo"));
   bar().addWatch(a);
   bar().addWatch(b);
-  const auto showWatch = [&](int k) {
-    bar().buttons()[k]->click();
-    Form->redrawIfDirty();
-  };
-  const auto expectFresh = [&](uint32_t address) {
-    ShownList view;
-    view.watchAddress = address;
-    const ListSnapshot fresh =
-        snapshotList(Form->serverTable(), view, Form->language(),
-                     addonFlagsOf(Form->gameInstall()), Form->displayOptions(), now);
-    ASSERT_EQ(list().layout().size(), fresh.layout.size());
-    for (size_t i = 0; i < fresh.layout.size(); ++i) {
-      EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
-      EXPECT_EQ(list().layout()[i].top, fresh.layout[i].top) << i;
-    }
-    EXPECT_TRUE(viewMatches(wholePicture()));
-  };
+  const auto expectFresh = [&](uint32_t address) { expectWatchAsFresh(address, now); };
   showWatch(0);
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
@@ -221,25 +229,9 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
   publish(dedicated(b, "Bravo", 3));
   bar().addWatch(a);
   bar().addWatch(b);
-  const auto showWatch = [&](int k) {
-    bar().buttons()[k]->click();
-    Form->redrawIfDirty();
-  };
   const auto expectFresh = [&](uint32_t address) {
-    ShownList view;
-    view.watchAddress = address;
-    const ListSnapshot fresh =
-        snapshotList(Form->serverTable(), view, Form->language(),
-                     addonFlagsOf(Form->gameInstall()), Form->displayOptions(), now);
-    ASSERT_EQ(list().layout().size(), fresh.layout.size());
-    for (size_t i = 0; i < fresh.layout.size(); ++i) {
-      EXPECT_TRUE(fresh.layout[i].server->Dedicated) << i;
-      EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
-      EXPECT_EQ(list().layout()[i].top, fresh.layout[i].top) << i;
-      EXPECT_EQ(list().layout()[i].height, fresh.layout[i].height) << i;
-    }
-    EXPECT_EQ(list().listHeight(), fresh.height);
-    EXPECT_TRUE(viewMatches(wholePicture()));
+    expectWatchAsFresh(address, now);
+    for (const ListBand& band : list().layout()) EXPECT_TRUE(band.server->Dedicated);
   };
   showWatch(0);
   struct Change {

@@ -101,7 +101,7 @@ TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaults) {
 }
 
 TEST(FriendsTextTest, OneNameALineBlanksAndEmptyLinesDropped) {
-  EXPECT_EQ(friendsFromText("  Ann \n\n\tBob\r\n \n"), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(friendsFromText("  Ann \n\n\t" "Bob\r\n \n"), (std::vector<std::string>{"Ann", "Bob"}));
   EXPECT_EQ(friendsToText({"Ann", "Bob"}), "Ann\nBob");
 }
 
