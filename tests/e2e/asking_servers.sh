@@ -72,6 +72,15 @@ stop_fake_servers() {
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   pids=()
 }
+# Interrupts the run in the background, `asker`, and leaves its exit status
+# in `status`.
+interrupt_asker() {
+  kill -INT "$asker"
+  set +e
+  wait "$asker"
+  status=$?
+  set -e
+}
 
 # Four servers of different shapes: A with a dozen long player names, B
 # dedicated and closed with players of its own, C sending one datagram per
@@ -329,11 +338,7 @@ fake_server --bind 127.0.0.2 --silent 127.0.0.3 --silent 127.0.0.4 --players 3
   --query 127.0.0.4 --once >"$work/stopped.json" 2>"$work/stopped-err.txt" &
 asker=$!
 sleep 1
-kill -INT "$asker"
-set +e
-wait "$asker"
-status=$?
-set -e
+interrupt_asker
 stop_fake_servers
 [ "$status" -eq 130 ] || fail "SIGINT during a round: status $status, not 130"
 grep -qx 'vantorel: query round stopped: 1 of 3 servers had answered' "$work/stopped-err.txt" ||
@@ -351,11 +356,7 @@ fake_server --bind 127.0.0.2 --players 3
   >"$work/long.json" 2>"$work/long-err.txt" &
 asker=$!
 sleep 2
-kill -INT "$asker"
-set +e
-wait "$asker"
-status=$?
-set -e
+interrupt_asker
 stop_fake_servers
 [ "$status" -eq 130 ] || fail "--seconds 4294968: status $status, not 130 at SIGINT after 2 s"
 grep -q '"Address":"127.0.0.2"' "$work/long.json" || fail "--seconds 4294968: no table"

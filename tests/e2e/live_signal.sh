@@ -55,16 +55,21 @@ wait_for_helper() { for _ in $(seq 100); do helper_runs && break; sleep 0.1; don
 wait_for_helper
 send_replies
 
-kill -INT "$pid"
-for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -KILL "$pid"
-  fail "SIGINT did not end the live run within 15 s"
-fi
-set +e
-wait "$pid"
-status=$?
-set -e
+# Sends signal $1 to the run and waits at most 15 s for its end; its exit
+# status is left in `status`. $2 names the run in the failure.
+end_run() {
+  kill "-$1" "$pid"
+  for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "SIG$1 did not end $2 within 15 s"
+  fi
+  set +e
+  wait "$pid"
+  status=$?
+  set -e
+}
+end_run INT "the live run"
 if [ "$status" -eq 1 ] && grep -q "CAP_NET_RAW\|capture helper" "$work/err.txt"; then
   echo "skipped: no capture rights: $(cat "$work/err.txt")"
   exit 77
@@ -85,16 +90,7 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "a hang-up ended a live run under nohup: $(cat "$work/err.txt")"
 helper_runs || fail "a hang-up ended the capture helper of a run under nohup"
 send_replies
-kill -TERM "$pid"
-for _ in $(seq 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -KILL "$pid"
-  fail "SIGTERM did not end the live run under nohup within 15 s"
-fi
-set +e
-wait "$pid"
-status=$?
-set -e
+end_run TERM "the live run under nohup"
 [ "$status" -eq 143 ] || fail "SIGTERM under nohup gave status $status, not 143: $(cat "$work/err.txt")"
 grep -q '"HostName":"Live"' "$work/out.json" ||
   fail "the table under nohup lacks the server that answered: $(cat "$work/out.json")"

@@ -21,14 +21,7 @@ if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
 fi
 ip link set lo up
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/work_folder.sh"
 
 python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --bind 127.0.0.3 \
   --silent 127.0.0.4 --players 3 --ready-file "$work/ready" &

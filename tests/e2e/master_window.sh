@@ -33,14 +33,7 @@ mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix ||
   { echo "SKIP: cannot give the display a socket folder of its own"; exit 77; }
 mkdir -p "$out"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/work_folder.sh"
 
 # Xvfb picks a free number and tells it; no lock file: the display is ours.
 Xvfb -displayfd 3 -nolock -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
