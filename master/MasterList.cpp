@@ -160,6 +160,7 @@ bool readEntry(const QJsonValue& value, ListedServer& server) {
   server.HasGameState = entry.textOrNumber("gameState", server.GameState);
   server.HasNumPlayers = entry.has("numPlayers");
   entry.integer("numPlayers", server.NumPlayers, 0);
+  entry.integer("maxPlayers", server.MaxPlayers, 0);
   entry.integer("timeLimit", server.TimeLimit);
   entry.integer("fragLimit", server.FragLimit);
   entry.integer("teamFragLimit", server.TeamFragLimit);
@@ -257,6 +258,7 @@ ServerRef listedRecord(const ListedServer& server, DateTime now) {
   record->FirstBaseComplete = server.FirstBaseComplete ? 1 : 0;
   record->NumPlayers =
       server.HasNumPlayers ? server.NumPlayers : static_cast<int32_t>(server.Players.size());
+  record->MaxPlayers = server.MaxPlayers;
   for (const ListedPlayer& listed : server.Players) {
     if (static_cast<size_t>(listed.Index) >= record->Players.size())
       record->Players.resize(static_cast<size_t>(listed.Index) + 1);

@@ -48,6 +48,7 @@ struct ListedServer {
   std::string GameState;
   bool HasNumPlayers = false;
   int32_t NumPlayers = 0;
+  int32_t MaxPlayers = 0;  // 0 when the entry gives no limit
   int32_t TimeLimit = 0;
   int32_t FragLimit = 0;
   int32_t TeamFragLimit = 0;

@@ -85,8 +85,9 @@ struct ServerReply {
   // Milliseconds from our \\status\\ query to the first part of its answer;
   // -1 when we did not ask (a captured reply to someone else's query).
   int32_t RoundTrip = -1;
-  // Made from the community server list's entry, not from a reply: the list
-  // gives no player limit, and an empty GameVer means the version is unknown.
+  // Made from the community server list's entry, not from a reply: there a
+  // MaxPlayers of 0 means the entry gave no limit, and an empty GameVer that
+  // the version is unknown.
   bool Listed = false;
 };
 

@@ -4,8 +4,10 @@
 
 ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
   ServerReasons reasons;
-  // What the community list does not say cannot close a server.
-  reasons.full = !record.Listed && record.NumPlayers == record.MaxPlayers;
+  // What the community list does not say cannot close a server: an entry
+  // without a player limit (0) is never full.
+  reasons.full = record.Listed ? record.MaxPlayers > 0 && record.NumPlayers >= record.MaxPlayers
+                               : record.NumPlayers == record.MaxPlayers;
   reasons.missingPmsMapPack1 = record.MapNumber == 6 && !addons.hasPmsMapPack1;
   reasons.missingUnofficialMapPack1 =
       record.MapNumber == 0 && record.MapKind != 0 && !addons.hasUnofficialMapPack1;

@@ -13,7 +13,7 @@ struct AddonFlags {
 };
 
 struct ServerReasons {
-  bool full = false;                       // NumPlayers equals MaxPlayers (not for Listed)
+  bool full = false;                       // NumPlayers equals MaxPlayers (Listed: reaches a limit)
   bool addonMissing = false;               // the map needs an add-on the user lacks: one of
   bool missingPmsMapPack1 = false;         // the official map pack's map
   bool missingUnofficialMapPack1 = false;  // a map of the unofficial pack

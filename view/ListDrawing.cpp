@@ -216,7 +216,7 @@ std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOp
 
 std::string playerCountText(const ServerReply& server) {
   char buffer[64];
-  if (server.Listed)  // the list gives no player limit
+  if (server.Listed && server.MaxPlayers <= 0)  // the entry gave no player limit
     std::snprintf(buffer, sizeof buffer, "%d / ? players", server.NumPlayers);
   else
     std::snprintf(buffer, sizeof buffer, "%d / %d players", server.NumPlayers, server.MaxPlayers);

@@ -58,7 +58,33 @@ assert silent["Listed"], silent
 assert silent["HostName"] == "Behind A Firewall", silent
 assert silent["GameVer"] == "1.498", silent
 assert silent["HostPort"] == 19712 and silent["TimeLimit"] == 20, silent
+assert silent["NumPlayers"] == 2 and silent["MaxPlayers"] == 8, silent
 assert [p["Name"] for p in silent["Players"] if p] == ["Baz", "Timmy"], silent["Players"]
+PY
+
+# An entry whose players reach its maxPlayers is full, and so closed; one
+# below its limit, or without one, is open.
+python3 - "$work" <<'PY'
+import json, sys
+def entry(address, name, players, limit):
+    e = {"gameName": "Giants", "version": {"major": 1, "minor": 400, "build": 0, "revision": 0},
+         "sessionName": name, "port": 19711, "mapName": "WNM_3WAY_L1", "gameType": "GTypeDM",
+         "numPlayers": players, "gameState": "openplaying", "playerInfo": [],
+         "hostIpAddress": address}
+    if limit is not None:
+        e["maxPlayers"] = limit
+    return e
+json.dump([entry("127.0.0.4", "Full House", 4, 4), entry("127.0.0.5", "Room Left", 3, 8),
+           entry("127.0.0.6", "No Limit Given", 5, None)], open(sys.argv[1] + "/full.json", "w"))
+PY
+json=$("$program" --json --master "http://127.0.0.1:$port/full.json" --once 2>"$work/err") ||
+  fail "the run with limits failed: $(cat "$work/err")"
+python3 - "$json" <<'PY' || fail "wrong limits: $json"
+import json, sys
+servers = {s["HostName"]: s for s in json.loads(sys.argv[1])["servers"]}
+got = {name: (s["NumPlayers"], s["MaxPlayers"], s["State"]) for name, s in servers.items()}
+assert got == {"Full House": (4, 4, "Closed"), "Room Left": (3, 8, "Open"),
+               "No Limit Given": (5, 0, "Open")}, got
 PY
 
 # --json-lines writes the listed servers as the list shows them, then each

@@ -68,6 +68,7 @@ TEST(MasterListTest, ReadsEveryFieldOfTheThreeServers) {
   EXPECT_TRUE(lair.HasGameState);
   EXPECT_EQ(lair.GameState, "openplaying");
   EXPECT_EQ(lair.NumPlayers, 2);
+  EXPECT_EQ(lair.MaxPlayers, 8);
   EXPECT_EQ(lair.TimeLimit, 20);
   EXPECT_TRUE(lair.Version.Known);
   EXPECT_EQ(lair.Version.Minor, 400);
@@ -136,6 +137,9 @@ TEST(MasterListTest, AnEntryOfTheWrongShapeIsLeftOutAndCounted) {
       {"\"gameState\": 2, \"gameType\": 4", true},  // numbers we cannot read: unknown
       {"\"numPlayers\": \"3\"", false},
       {"\"numPlayers\": -1", false},
+      {"\"maxPlayers\": \"16\"", false},
+      {"\"maxPlayers\": -1", false},
+      {"\"maxPlayers\": 16", true},
       {"\"timeLimit\": 2.5", false},
       {"\"timeLimit\": 1e12", false},
       {"\"sessionName\": 7", false},
@@ -200,7 +204,7 @@ TEST(ListedRecordTest, CarriesTheListsDataIntoAMarkedRecord) {
   EXPECT_EQ(lair->GameVer, "1.400");
   EXPECT_TRUE(lair->OpenPlaying);
   EXPECT_EQ(lair->NumPlayers, 2);
-  EXPECT_EQ(lair->MaxPlayers, 0);
+  EXPECT_EQ(lair->MaxPlayers, 8);
   EXPECT_EQ(lair->TimeLimit, 20);
   EXPECT_EQ(lair->Created, 46000.5);
   EXPECT_EQ(lair->Received, 46000.5);
@@ -214,6 +218,7 @@ TEST(ListedRecordTest, CarriesTheListsDataIntoAMarkedRecord) {
 
   const ServerRef cafe = listedRecord(answer.Servers[1], 46000.5);
   EXPECT_EQ(cafe->GameVer, "1.497");
+  EXPECT_EQ(cafe->MaxPlayers, 0);  // the entry gives no limit
   EXPECT_FALSE(cafe->OpenPlaying);
   EXPECT_EQ(cafe->FirstBaseComplete, 1);
 }
@@ -232,7 +237,7 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   const ServerRef lair = judged(answer.Servers[0]);
   EXPECT_EQ(lair->GameTypeCode, 3);             // team deathmatch, capture the smartie
   EXPECT_EQ(lair->MapKind, 3);                  // the Mecc/Reaper/Kabuto teams
-  EXPECT_FALSE(reasonsOf(*lair, addons).full);  // no player limit listed: not full
+  EXPECT_FALSE(reasonsOf(*lair, addons).full);  // 2 of 8
   EXPECT_EQ(stateOf(*lair, addons, now), ServerState::Open);
 
   const ServerRef cafe = judged(answer.Servers[1]);  // 1.497, closed playing
@@ -246,6 +251,20 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   EXPECT_FALSE(reasonsOf(*bare, addons).closed);
   EXPECT_EQ(stateOf(*bare, addons, now), ServerState::Open);
   EXPECT_EQ(stateOf(*bare, addons, now + 301.0 / SecondsPerDay), ServerState::Outdated);
+
+  // A listed server is full when its players reach a limit the entry gives.
+  struct Full {
+    int32_t numPlayers, maxPlayers;
+    bool full;
+  };
+  for (const Full& c : {Full{8, 8, true}, Full{9, 8, true}, Full{7, 8, false}, Full{0, 0, false},
+                        Full{5, 0, false}, Full{1, 1, true}}) {
+    ServerRef listed = judged(answer.Servers[0]);
+    listed->NumPlayers = c.numPlayers;
+    listed->MaxPlayers = c.maxPlayers;
+    EXPECT_EQ(reasonsOf(*listed, addons).full, c.full) << c.numPlayers << " / " << c.maxPlayers;
+    EXPECT_EQ(stateOf(*listed, addons, now) == ServerState::Closed, c.full);
+  }
 
   // A reply keeps its rules: no version is an old version, 0 of 0 is full.
   ServerReply reply;

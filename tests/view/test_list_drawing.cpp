@@ -483,7 +483,9 @@ TEST(BandTexts, PlayerPrefix) {
   server.NumPlayers = 3;
   server.MaxPlayers = 12;
   EXPECT_EQ(playerCountText(server), "3 / 12 players");
-  server.Listed = true;  // the community list gives no player limit
+  server.Listed = true;  // a list entry with its player limit
+  EXPECT_EQ(playerCountText(server), "3 / 12 players");
+  server.MaxPlayers = 0;  // one without
   EXPECT_EQ(playerCountText(server), "3 / ? players");
 }
 
