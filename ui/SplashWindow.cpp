@@ -58,10 +58,10 @@ SplashWindow::SplashWindow(QWidget* parent)
                            Qt::white);
   m_versionLabel =
       makeLabel(this, "versionLabel", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
-  m_instructionLabel =
-      makeLabel(this, "instructionLabel",
-                "Please enter Gamespy Arcade's Giants room and hit the refresh button",
-                QRect(70, 88, 339, 46), 20, Qt::yellow);
+  // What works today, the same with or without a game, capture or asking.
+  m_instructionLabel = makeLabel(this, "instructionLabel",
+                                 "Servers show as they answer; tick the community list in Options",
+                                 QRect(70, 88, 339, 46), 20, Qt::yellow);
   // Sized to their text; the instruction keeps its width and wraps.
   m_titleLabel->adjustSize();
   m_versionLabel->adjustSize();

@@ -65,7 +65,7 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
       {child<QLabel>(Splash.get(), "titleLabel"), "Vantorel by Quillmar", {8, 8}, 40, Qt::white},
       {child<QLabel>(Splash.get(), "versionLabel"), "version 1.0", {94, 48}, 20, Qt::white},
       {child<QLabel>(Splash.get(), "instructionLabel"),
-       "Please enter Gamespy Arcade's Giants room and hit the refresh button",
+       "Servers show as they answer; tick the community list in Options",
        {70, 88},
        20,
        Qt::yellow},
