@@ -134,7 +134,9 @@ bool CaptureComponent::activate(std::string& message) {
         m_filePath, m_filePace ? ReplayPace::Recorded : ReplayPace::FullSpeed, message);
   }
   m_driverError = reason;
+  m_openNotice.clear();
   if (!session) return false;
+  m_openNotice = session->notice();
   m_session = std::move(session);
   m_sessionAdapter = adapter;
   m_kernelDrops = 0;

@@ -123,6 +123,8 @@ class CaptureComponent {
   uint64_t kernelDrops() const {
     return m_session ? m_session->kernelDrops() : m_kernelDrops.load();
   }
+  // After a successful activate: the session's notice (CaptureSession::notice).
+  const std::string& openNotice() const { return m_openNotice; }
   // libpcap's reason when the last activate failed to open an adapter;
   // empty otherwise (a capture file's message holds the reason itself).
   const std::string& lastDriverError() const { return m_driverError; }
@@ -171,6 +173,7 @@ class CaptureComponent {
   std::string m_liveAdapter;  // written before m_liveEnding is set
   std::string m_liveReason;
   std::string m_driverError;
+  std::string m_openNotice;
   std::atomic<uint64_t> m_kernelDrops{0};  // of the last session, kept when it closes
 
   std::mutex m_syncLock;

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <net/if.h>
 #include <net/if_arp.h>
-#include <sys/ioctl.h>
 #include <pcap/pcap.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -101,6 +101,19 @@ std::string activateErrorText(const std::string& name, int status, const char* d
   return name + ": " + text;
 }
 
+// libpcap reads no record longer than its largest snapshot length, whatever
+// a file's header says (a longer one ends the file with an error), and
+// takes 0 for that largest length. Frames are bounded so, and a header's
+// length sizes no buffer.
+int boundedSnapLength(uint64_t headerLength) {
+  if (headerLength == 0 || headerLength > static_cast<uint64_t>(CaptureSnapLength))
+    return CaptureSnapLength;
+  return static_cast<int>(headerLength);
+}
+
+// Room for one frame made before any frame is seen; a longer frame grows it.
+constexpr size_t InitialFrameRoom = 2048;
+
 // Classic pcap files in this machine's byte order with microsecond stamps,
 // the files that tcpdump and libpcap write here, are read without libpcap:
 // large reads into one buffer, each frame handed over where it lies. Through
@@ -148,13 +161,15 @@ class PcapRecordReader {
       default:
         return false;
     }
-    // libpcap replaces a snapshot length of 0 or above its largest with its
-    // own: such a file is left to it.
-    if (snapLength == 0 || snapLength > static_cast<uint32_t>(CaptureSnapLength)) return false;
-    m_snap = static_cast<int>(snapLength);
+    // As libpcap reports it: 0 and lengths past INT_MAX become its largest.
+    m_headerSnap =
+        snapLength == 0 || snapLength > INT32_MAX ? uint32_t{CaptureSnapLength} : snapLength;
+    m_snap = boundedSnapLength(snapLength);
     if (::lseek(fd, FileHeaderSize, SEEK_SET) != static_cast<off_t>(FileHeaderSize)) return false;
-    m_buffer = std::make_unique<uint8_t[]>(ReadSize + RecordHeaderSize + snapLength);
-    m_capacity = ReadSize + RecordHeaderSize + snapLength;
+    // The header's snapshot length sizes nothing: the buffer grows when a
+    // record needs more.
+    m_capacity = ReadSize + RecordHeaderSize + InitialFrameRoom;
+    m_buffer = std::make_unique<uint8_t[]>(m_capacity);
     m_fd = fd;
     m_offset = FileHeaderSize;
     return true;
@@ -188,11 +203,25 @@ class PcapRecordReader {
   const std::array<uint8_t, FileHeaderSize>& fileHeader() const { return m_fileHeader; }
   int linkType() const { return m_link; }
   int snapLength() const { return m_snap; }
+  // The snapshot length that libpcap reports for the file.
+  uint32_t headerSnapLength() const { return m_headerSnap; }
+  size_t bufferBytes() const { return m_capacity; }
 
  private:
-  // Reads until `wanted` bytes from the next record on are in the buffer;
-  // false at the file's end or on a failed read.
+  // Reads until `wanted` bytes from the next record on are in the buffer,
+  // growing it for a record longer than any before; false at the file's end
+  // or on a failed read.
   bool fill(size_t wanted) {
+    if (wanted > m_capacity) {
+      const size_t capacity = wanted + ReadSize;
+      std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+      if (!grown) return false;
+      std::memcpy(grown.get(), &m_buffer[m_next], m_end - m_next);
+      m_buffer = std::move(grown);
+      m_capacity = capacity;
+      m_end -= m_next;
+      m_next = 0;
+    }
     if (m_next > 0) {
       std::memmove(&m_buffer[0], &m_buffer[m_next], m_end - m_next);
       m_end -= m_next;
@@ -214,6 +243,7 @@ class PcapRecordReader {
   std::array<uint8_t, FileHeaderSize> m_fileHeader{};
   int m_link = DLT_EN10MB;
   int m_snap = CaptureSnapLength;
+  uint32_t m_headerSnap = 0;
   std::unique_ptr<uint8_t[]> m_buffer;
   size_t m_capacity = 0;
   size_t m_next = 0;  // the next record's start in the buffer
@@ -294,6 +324,7 @@ struct CaptureSession::State {
   Clock::time_point statsAt{};
 
   std::vector<uint8_t> frameBuffer;  // cooked and raw frames made Ethernet-shaped
+  std::string notice;
   CaptureEnd ended = CaptureEnd::Running;
   std::string endText;
   std::string lastError;
@@ -343,8 +374,7 @@ ssize_t cookieRead(void* c, char* buffer, size_t size) {
   }
   for (;;) {
     if (s.stopped) return 0;
-    const int errFd =
-        s.helper && !s.helper->helperErrClosed ? s.helper->helperErr.get() : -1;
+    const int errFd = s.helper && !s.helper->helperErrClosed ? s.helper->helperErr.get() : -1;
     pollfd fds[3] = {{s.fd, POLLIN, 0}, {s.stopFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     const int ready = ::poll(fds, 3, -1);
     if (ready < 0) {
@@ -508,7 +538,14 @@ bool CaptureSession::State::shape(const pcap_pkthdr& h, const uint8_t* bytes,
       return false;
   }
   const size_t payload = length - header;
-  if (EthernetHeaderSize + payload > frameBuffer.size()) return false;
+  if (EthernetHeaderSize + payload > frameBuffer.size()) {
+    if (payload > static_cast<size_t>(CaptureSnapLength)) return false;
+    try {
+      frameBuffer.resize(EthernetHeaderSize + payload);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
   uint8_t* f = frameBuffer.data();
   std::memset(f, 0, 6);
   if (source) {
@@ -815,10 +852,11 @@ std::unique_ptr<CaptureSession::State> newState(std::string& message, std::strin
   return s;
 }
 
+// Room for a usual frame; shape() grows it when a frame needs more, up to
+// the snapshot length.
 bool allocateFrameBuffer(CaptureSession::State& s) {
   try {
-    s.frameBuffer.assign(
-        EthernetHeaderSize + static_cast<size_t>(std::max(s.snap, CaptureSnapLength)), 0);
+    s.frameBuffer.assign(EthernetHeaderSize + InitialFrameRoom, 0);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -858,7 +896,7 @@ std::optional<CaptureSession> openStandIn(std::unique_ptr<CaptureSession::State>
   s->name = name;
   s->options = options;
   s->link = pcap_datalink(s->pcap.get());
-  s->snap = pcap_snapshot(s->pcap.get());
+  s->snap = boundedSnapLength(static_cast<uint32_t>(pcap_snapshot(s->pcap.get())));
   if (scripted(CaptureStep::LinkType)) return fail("Cannot determine network type and speed");
   if (scripted(CaptureStep::FrameBuffer) || !allocateFrameBuffer(*s))
     return fail("Cannot allocate Link Header space");
@@ -906,7 +944,7 @@ std::optional<CaptureSession> CaptureSession::openAdapter(const std::string& nam
     return fail(status == PCAP_ERROR_PROMISC_PERM_DENIED ? promiscuousFailure : openFailure,
                 activateErrorText(name, status, pcap_geterr(p)));
   s->link = pcap_datalink(p);
-  s->snap = pcap_snapshot(p);
+  s->snap = boundedSnapLength(static_cast<uint32_t>(pcap_snapshot(p)));
   if (scripted(CaptureStep::LinkType))
     return fail("Cannot determine network type and speed", "scripted failure");
   if (!options.rawFrames && !isSupportedLinkType(s->link))
@@ -951,10 +989,11 @@ std::optional<CaptureSession> CaptureSession::openFile(const std::string& path, 
   }
   s->kind = State::Kind::File;
   s->pace = pace;
+  uint32_t headerSnap = 0;
   if (path != "-" && s->records.open(fd)) {
     s->recordsFd.reset(fd);
     s->link = s->records.linkType();
-    s->snap = s->records.snapLength();
+    headerSnap = s->records.headerSnapLength();
   } else {
     std::string error;
     s->pcap = openStream(*s, fd, path != "-", error);
@@ -963,8 +1002,13 @@ std::optional<CaptureSession> CaptureSession::openFile(const std::string& path, 
       return std::nullopt;
     }
     s->link = pcap_datalink(s->pcap.get());
-    s->snap = pcap_snapshot(s->pcap.get());
+    headerSnap = static_cast<uint32_t>(pcap_snapshot(s->pcap.get()));
   }
+  s->snap = boundedSnapLength(headerSnap);
+  if (headerSnap > static_cast<uint32_t>(CaptureSnapLength))
+    s->notice = "Capture file \"" + path + "\": snapshot length " + std::to_string(headerSnap) +
+                " taken as " + std::to_string(CaptureSnapLength) +
+                ", the longest frame libpcap reads";
   if (!isSupportedLinkType(s->link)) {
     message = "Cannot determine network type and speed: link type " + linkTypeName(s->link) +
               " is not Ethernet, Linux cooked or raw IPv4";
@@ -1075,7 +1119,7 @@ std::optional<CaptureSession> CaptureSession::openThroughHelper(const std::strin
     return std::nullopt;
   }
   s->link = pcap_datalink(s->pcap.get());
-  s->snap = pcap_snapshot(s->pcap.get());
+  s->snap = boundedSnapLength(static_cast<uint32_t>(pcap_snapshot(s->pcap.get())));
   if (!isSupportedLinkType(s->link)) {
     message = "Cannot determine network type and speed";
     reason = "link type " + linkTypeName(s->link) + " is not Ethernet";
@@ -1117,6 +1161,11 @@ const std::string& CaptureSession::endText() const { return m_state->endText; }
 const std::string& CaptureSession::lastError() const { return m_state->lastError; }
 int CaptureSession::linkType() const { return m_state->link; }
 int CaptureSession::snapLength() const { return m_state->snap; }
+const std::string& CaptureSession::notice() const { return m_state->notice; }
+size_t CaptureSession::bufferBytes() const {
+  const State& s = *m_state;
+  return s.frameBuffer.capacity() + (s.recordsFd.get() >= 0 ? s.records.bufferBytes() : 0);
+}
 
 bool isSupportedLinkType(int linkType) {
   switch (linkType) {

@@ -128,7 +128,15 @@ class CaptureSession {
   const std::string& lastError() const;
   // libpcap's link type (DLT_*) of the capture.
   int linkType() const;
+  // The longest frame read: the file's or adapter's snapshot length,
+  // bounded by CaptureSnapLength as libpcap bounds what it reads.
   int snapLength() const;
+  // One line about the capture that the user should hear of: a file's
+  // snapshot length taken as CaptureSnapLength. Mostly empty.
+  const std::string& notice() const;
+  // Bytes the session holds for frames (its frame buffer and its own file
+  // reader's buffer; libpcap's are not counted).
+  size_t bufferBytes() const;
 
   // The inside of a session; only the session's own code makes one.
   struct State;

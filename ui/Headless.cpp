@@ -296,6 +296,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       message = error.what();
     }
   }
+  if (started && !component.openNotice().empty())
+    err << "vantorel: " << component.openNotice() << '\n';
   if (capturing && !started) {
     reportCaptureFailure(message, component.lastDriverError(), err);
     if (!asking) {

@@ -575,6 +575,8 @@ void MainWindow::captureOnChosenAdapter() {
     }
     throw std::runtime_error(text);
   }
+  if (!m_capture->openNotice().empty())
+    std::cerr << "vantorel: " << m_capture->openNotice() << '\n';
 }
 
 void MainWindow::resumeLostAdapter() {

@@ -1,8 +1,10 @@
 // Opening, reading and stopping a capture session: through the scripted
 // stand-in adapters, over capture files of every link type read, and
 // through the capture helper where no capture right is needed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pcap/pcap.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -437,6 +439,10 @@ TEST(CaptureSessionReceive, FilesReadAsLibpcapReadsThem) {
       {"other byte order",
        RawCapture(Micro, 65535, 1, true).record(1700000000, 5, 60).record(8, 9, 61)},
       {"version 2.3", RawCapture(Micro, 65535, 1, false, 3).record(1, 2, 60)},
+      {"snapshot length past the largest, then a record past it",
+       RawCapture(Micro, 0x7fffffff).record(1, 2, 60).record(3, 4, 300000, 300000, 10)},
+      {"snapshot length past the largest, other byte order",
+       RawCapture(Micro, 0xffffffffu, 1, true).record(1, 2, 60).record(3, 4, 70000)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -449,7 +455,9 @@ TEST(CaptureSessionReceive, FilesReadAsLibpcapReadsThem) {
     const LibpcapReading expected = readWithLibpcap(file.str());
     CaptureSession session = openFile(file.str());
     EXPECT_EQ(session.linkType(), DLT_EN10MB);
-    EXPECT_EQ(session.snapLength(), expected.snapLength);
+    // libpcap reports a header's length past its largest as it is, but
+    // reads no record longer than its largest.
+    EXPECT_EQ(session.snapLength(), std::min(expected.snapLength, CaptureSnapLength));
     const std::vector<Seen> seen = readAll(session);
     EXPECT_EQ(session.end(), expected.error.empty() ? CaptureEnd::EndOfFile : CaptureEnd::Error);
     EXPECT_EQ(session.endText(), expected.error);
@@ -459,6 +467,80 @@ TEST(CaptureSessionReceive, FilesReadAsLibpcapReadsThem) {
       EXPECT_EQ(seen[i].seconds, expected.frames[i].seconds) << i;
       EXPECT_EQ(seen[i].microseconds, expected.frames[i].microseconds) << i;
     }
+  }
+}
+
+// A header's snapshot length sizes no buffer: a 24-byte file that claims
+// 2 GB frames costs no more than any other, whoever reads it (the session's
+// own reader, libpcap for the other byte order, standard input), and the
+// buffers grow only for a record that needs it.
+TEST(CaptureSessionOpen, HeaderSnapshotLengthSizesNoBuffer) {
+  constexpr uint32_t Micro = 0xa1b2c3d4;
+  constexpr size_t Small = 256 * 1024;
+  const std::string clamped = " taken as 262144, the longest frame libpcap reads";
+  struct Case {
+    const char* name;
+    RawCapture file;
+    bool standardInput;
+    std::string notice;  // after the path
+  };
+  const std::vector<Case> cases = {
+      {"2 GB", RawCapture(Micro, 0x7fffffff), false, "snapshot length 2147483647" + clamped},
+      {"2 GB, other byte order", RawCapture(Micro, 0x7fffffff, 1, true), false,
+       "snapshot length 2147483647" + clamped},
+      {"2 GB on standard input", RawCapture(Micro, 0x7fffffff), true,
+       "snapshot length 2147483647" + clamped},
+      {"4 GB", RawCapture(Micro, 0xffffffffu), false, ""},
+      {"0", RawCapture(Micro, 0), false, ""},
+      {"2 GB, cooked", RawCapture(Micro, 0x7fffffff, DLT_LINUX_SLL), false,
+       "snapshot length 2147483647" + clamped},
+      {"262145, cooked, other byte order", RawCapture(Micro, 262145, DLT_LINUX_SLL, true), false,
+       "snapshot length 262145" + clamped},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempPath file("snap");
+    {
+      std::ofstream out(file.str(), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(c.file.bytes.data()),
+                static_cast<std::streamsize>(c.file.bytes.size()));
+    }
+    const int savedInput = ::dup(0);
+    if (c.standardInput) {
+      const int fd = ::open(file.str().c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ::dup2(fd, 0);
+      ::close(fd);
+    }
+    const std::string path = c.standardInput ? "-" : file.str();
+    std::string message;
+    std::optional<CaptureSession> session =
+        CaptureSession::openFile(path, ReplayPace::FullSpeed, message);
+    ::dup2(savedInput, 0);
+    ::close(savedInput);
+    ASSERT_TRUE(session) << message;
+    EXPECT_LT(session->bufferBytes(), Small);
+    EXPECT_EQ(session->snapLength(), CaptureSnapLength);
+    EXPECT_EQ(session->notice(),
+              c.notice.empty() ? "" : "Capture file \"" + path + "\": " + c.notice);
+    EXPECT_TRUE(readAll(*session).empty());
+    EXPECT_EQ(session->end(), CaptureEnd::EndOfFile);
+    EXPECT_LT(session->bufferBytes(), Small);
+
+    // A record that needs the room gets it, and arrives whole.
+    RawCapture withRecord = c.file;
+    withRecord.record(1, 2, 200000).record(3, 4, 60);
+    {
+      std::ofstream out(file.str(), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(withRecord.bytes.data()),
+                static_cast<std::streamsize>(withRecord.bytes.size()));
+    }
+    CaptureSession grown = openFile(file.str());
+    const std::vector<Seen> seen = readAll(grown);
+    EXPECT_EQ(grown.end(), CaptureEnd::EndOfFile) << grown.endText();
+    ASSERT_EQ(seen.size(), 2u);
+    // Cooked frames lose their 16-byte header and gain Ethernet's 14 bytes.
+    EXPECT_EQ(seen[0].bytes.size(), grown.linkType() == DLT_LINUX_SLL ? 199998u : 200000u);
   }
 }
 
