@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "install/Registry.h"
+#include "text/VersionText.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ class FileDescriptor {
   int m_fd;
 };
 
-std::int64_t fileSize(const std::string& pathText, const std::string& winePrefix) {
+// The Unix path of a file that can be opened and its size read; throws
+// otherwise.
+std::string readableFile(const std::string& pathText, const std::string& winePrefix) {
   const std::string path = resolveFile(pathText, winePrefix);
   if (path.empty()) {
     throw std::system_error(ENOENT, std::generic_category(),
@@ -41,7 +44,7 @@ std::int64_t fileSize(const std::string& pathText, const std::string& winePrefix
     throw std::system_error(errno, std::generic_category(),
                             "Cannot read the size of \"" + path + "\"");
   }
-  return static_cast<std::int64_t>(st.st_size);
+  return path;
 }
 
 // The prefix, then the key's path and the value's name, in the order a
@@ -110,8 +113,10 @@ bool detectGameInstall(GameInstall& install, const std::string& programPath,
   if (!isGameFolder()) install.gameDir.clear();
   if (install.gameDir.empty()) return false;
 
-  install.hasPatch14 =
-      fileSize(joinPath(install.gameDir, GameExeFile), winePrefix) == Patch14ExeSize;
+  const std::string exe = readableFile(joinPath(install.gameDir, GameExeFile), winePrefix);
+  install.gameVersion = gameVersionOfExe(exe, &install.versionProblem);
+  const std::optional<int> order = compareVersionTexts(install.gameVersion, "1.400");
+  install.hasPatch14 = order && *order >= 0;
   install.hasPmsMapPack1 = exists(PMSMapPack1File);
   install.hasUnofficialMapPack1 =
       exists(UnofficialMapPack1File1) && exists(UnofficialMapPack1File2);

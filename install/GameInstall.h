@@ -4,12 +4,18 @@
 #include <optional>
 #include <string>
 
+#include "install/ExeVersion.h"
 #include "install/WinePaths.h"
 
-// The folders end with a separator; the flags start true until detection has
-// run.
+// The folders end with a separator; the flags start true, and the version
+// at 1.4, until detection has run.
 struct GameInstall {
   std::string gameDir, gmmDir;
+  // The game's version text (gameVersionOfExe); empty when unknown.
+  std::string gameVersion = "1.400";
+  // Why the version could not be read from a damaged Giants.exe, one line.
+  std::string versionProblem;
+  // Patched: the version is known and 1.4 or later.
   bool hasPatch14 = true, hasPmsMapPack1 = true, hasUnofficialMapPack1 = true, hasGmm = true,
        isCensored = true;
 };
@@ -21,9 +27,6 @@ inline constexpr char GameNotFoundText[] =
     "Can't find Giants.\r\rIf Giants really is installed on your machine\rmake sure to run "
     "this tool from within your Giants folder.\r"
     "On Linux: --game-dir FOLDER, or WINEPREFIX set to the prefix the game is installed in.";
-
-// The size in bytes of the 1.4 release's Giants.exe.
-inline constexpr std::int64_t Patch14ExeSize = 1630208;
 
 // Probe files, relative to the game folder.
 inline constexpr char GameExeFile[] = "Giants.exe";

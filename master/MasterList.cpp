@@ -13,6 +13,7 @@
 #include <limits>
 #include <string_view>
 
+#include "text/VersionText.h"
 #include "text/Windows1252.h"
 
 namespace {
@@ -235,10 +236,8 @@ MasterListAnswer parseMasterList(QByteArrayView body) {
 }
 
 std::string versionText(const ListedVersion& version) {
-  if (!version.Known || version.Major <= 0 || version.Minor < 0 || version.Minor > 999) return {};
-  std::string decimals = std::to_string(version.Minor);
-  decimals.resize(3, '0');
-  return std::to_string(version.Major) + "." + decimals;
+  if (!version.Known) return {};
+  return versionText(version.Major, version.Minor, version.Build, version.Revision);
 }
 
 ServerRef listedRecord(const ListedServer& server, DateTime now) {

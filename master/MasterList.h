@@ -68,12 +68,10 @@ struct MasterListAnswer {
 // no IPv4 address, another game) are left out and counted in Problem.
 MasterListAnswer parseMasterList(QByteArrayView body);
 
-// The version text that replies carry, "1.400" for the current game: the
-// major number, a point, and the minor number's digits as the decimals,
-// filled to three (1.4 and 1.400 both read "1.400", 1.497 reads "1.497").
-// Build and revision have no place in that text. Empty, meaning unknown,
-// when the entry gave no version, the major number is not positive or the
-// minor number does not fit three decimals.
+// The version text that replies carry, by the rule of text/VersionText.h
+// (1.4.0.0 and 1.400.0.0 read "1.400", 1.4.9.8 and 1.498.0.0 "1.498").
+// Empty, meaning unknown, when the entry gave no version or its numbers
+// make no text.
 std::string versionText(const ListedVersion& version);
 
 // A new record from an entry, stamped `now` and marked Listed. It is not

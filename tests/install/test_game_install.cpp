@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "PeFiles.h"
 #include "TestFolders.h"
 #include "install/GameInstall.h"
 
@@ -157,6 +158,39 @@ TEST_F(GameInstallTest, PatchIsTheExactSizeOfRelease14) {
     Install.hasPatch14 = !c.Patched;
     ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
     EXPECT_EQ(Install.hasPatch14, c.Patched) << c.Size;
+    // Without a version resource, the size is all there is to know.
+    EXPECT_EQ(Install.gameVersion, c.Patched ? "1.400" : "") << c.Size;
+  }
+}
+
+TEST_F(GameInstallTest, VersionFromTheProgramsResourcePatchedFrom14On) {
+  const auto exe = [](const pe::Program& p) { return pe::build(p); };
+  std::string damaged = exe({});
+  pe::put32(damaged, pe::DataEntrySize, 0xC0000000u);
+  const struct {
+    const char* Name;
+    std::string Exe;
+    const char* Version;
+    bool Patched, Problem;
+  } cases[] = {
+      {"1.499", exe({.Major = 1, .Minor = 4, .Build = 9, .Revision = 9}), "1.499", true, false},
+      {"1.498 as its minor number", exe({.Major = 1, .Minor = 498, .Build = 0, .Revision = 0}),
+       "1.498", true, false},
+      {"1.4 with a resource", exe({.Major = 1, .Minor = 4, .Build = 0, .Revision = 0}), "1.400",
+       true, false},
+      {"1.320", exe({.Major = 1, .Minor = 3, .Build = 2, .Revision = 0}), "1.320", false, false},
+      {"no resource", exe({.HasResources = false}), "", false, false},
+      {"damaged", damaged, "", false, true},
+  };
+  for (const auto& c : cases) {
+    TempDir root;
+    makeGame(root / "g/");
+    writeFile(root / "g/Giants.exe", c.Exe);
+    Install = {};
+    ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
+    EXPECT_EQ(Install.gameVersion, c.Version) << c.Name;
+    EXPECT_EQ(Install.hasPatch14, c.Patched) << c.Name;
+    EXPECT_EQ(!Install.versionProblem.empty(), c.Problem) << c.Name;
   }
 }
 

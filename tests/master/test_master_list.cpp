@@ -39,6 +39,8 @@ TEST(MasterVersionTest, FourNumbersBecomeTheRepliesText) {
       {{true, 1, 4, 0, 0}, "1.400"},    // 1.4 is the same number
       {{true, 1, 40, 0, 0}, "1.400"},
       {{true, 1, 497, 1, 0}, "1.497"},  // build and revision have no place in the text
+      {{true, 1, 4, 9, 8}, "1.498"},    // unless the minor number is one digit
+      {{true, 1, 4, 12, 0}, ""},
       {{true, 1, 320, 0, 0}, "1.320"},
       {{true, 1, 0, 0, 0}, "1.000"},
       {{true, 2, 5, 0, 0}, "2.500"},
