@@ -3,12 +3,20 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "text/EscapeControls.h"
+
 namespace {
 
 constexpr int MaxRedirects = 5;
 
 QString sizeText(qsizetype bytes) {
   return QString::number(bytes / (qsizetype{1024} * 1024)) + QStringLiteral(" MB");
+}
+
+// A line for the user's terminal: reason phrases, error texts and addresses
+// in it come from the list's server.
+QString escaped(const QString& line) {
+  return QString::fromStdString(escapeControls(line.toStdString()));
 }
 
 }  // namespace
@@ -94,6 +102,16 @@ QString MasterListClient::failureText() const {
     return QStringLiteral("the community server list at %1 redirected more than %2 times")
         .arg(where)
         .arg(MaxRedirects);
+  // Qt ends the chain at an https answer that sends us to http; that
+  // answer's status is the redirect's own, which says nothing of why.
+  if (m_reply->error() == QNetworkReply::InsecureRedirectError) {
+    const QUrl target = m_reply->url().resolved(
+        m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    return QStringLiteral(
+               "the community server list at %1 redirected to %2, which is not encrypted; a list "
+               "asked for over https is never fetched over http")
+        .arg(where, target.toDisplayString(QUrl::RemoveUserInfo));
+  }
   const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status != 0 && (status < 200 || status >= 300)) {
     const QString reason =
@@ -103,6 +121,17 @@ QString MasterListClient::failureText() const {
         .arg(status)
         .arg(reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")"));
   }
+  // Qt unpacks a gzip or deflate answer itself, and refuses one that is
+  // damaged or that unpacks to far more than was sent (a decompression
+  // bomb) without telling which; its own text is then empty.
+  const QByteArray packing = m_reply->rawHeader("Content-Encoding").trimmed().left(40);
+  if (m_reply->error() == QNetworkReply::UnknownContentError && !packing.isEmpty() &&
+      packing.compare("identity", Qt::CaseInsensitive) != 0)
+    return QStringLiteral(
+               "the community server list at %1 sent an answer packed with %2 that could not be "
+               "unpacked: it is damaged, or it would unpack to far more than was sent, as a "
+               "decompression bomb does; it was not read")
+        .arg(where, QString::fromLatin1(packing));
   if (m_reply->error() != QNetworkReply::NoError)
     return QStringLiteral("the community server list at %1 could not be fetched: %2")
         .arg(where, m_reply->errorString().simplified());
@@ -114,7 +143,7 @@ void MasterListClient::onFinished() {
   if (!reply) return;
   m_deadline.stop();
   onReadyRead();
-  const QString failure = failureText();
+  const QString failure = escaped(failureText());
   reply->deleteLater();
   m_reply = nullptr;
   const QByteArray body = std::exchange(m_body, QByteArray());
@@ -127,7 +156,7 @@ void MasterListClient::onFinished() {
       m_servers = std::move(answer.Servers);
       emit listRead();
     }
-    if (!answer.Problem.empty()) emit problem(QString::fromStdString(answer.Problem));
+    if (!answer.Problem.empty()) emit problem(escaped(QString::fromStdString(answer.Problem)));
   }
   emit finished();
 }

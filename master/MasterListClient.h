@@ -40,6 +40,7 @@ class MasterListClient : public QObject {
   // servers() holds a newly read list (it may be empty).
   void listRead();
   // One line: why the list could not be read, or what of it was left out.
+  // What the list's server said in it has its control characters escaped.
   void problem(const QString& line);
   // A fetch has ended, whatever its outcome.
   void finished();

@@ -18,6 +18,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "text/EscapeControls.h"
+
 namespace {
 
 constexpr std::string_view StatusQuery = "\\status\\";
@@ -107,26 +109,11 @@ void startLookups(const std::shared_ptr<Lookups>& lookups) {
   if (started == 0) lookUp(lookups);
 }
 
-// The text in single quotes, for a message on a terminal: bytes other than
-// printable ASCII are shown as \xNN, so that a binary list file cannot send
-// control sequences to the terminal that reads the warning. Built by
-// appending: GCC 12 warns falsely (-Wrestrict, its bug 105329) on a
-// one-character literal joined to a string.
+// The text in single quotes, for a message on a terminal: a binary list
+// file cannot send control sequences to the terminal that reads the warning.
 std::string quoted(std::string_view text) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  std::string result;
-  result.reserve(text.size() + 2);
-  result += '\'';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      result += c;
-    } else {
-      result += "\\x";
-      result += Hex[byte >> 4];
-      result += Hex[byte & 15];
-    }
-  }
+  std::string result = escapeControls(text);
+  result.insert(result.begin(), '\'');
   result += '\'';
   return result;
 }

@@ -16,7 +16,7 @@ VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
 # metadata and package add.
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool xcompmgr weston qt6-wayland desktop-file-utils dpkg-dev file
-  mandoc man-db appstream lintian python3 iproute2 dbus-daemon)
+  mandoc man-db appstream lintian python3 iproute2 dbus-daemon openssl)
 # The second compiler and the compiler cache of test.sh's extra builds.
 VANTOREL_TEST_PACKAGES+=(clang ccache)
 

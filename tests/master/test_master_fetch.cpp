@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <memory>
 
@@ -53,24 +56,60 @@ Outcome fetchOnce(MasterListClient& client) {
   return outcome;
 }
 
+// The list server on a free port of 127.0.0.1, with TLS when `tls` holds a
+// certificate and its key; its port, 0 when it did not start.
+int startListServer(QProcess& server, const QStringList& tls = {}) {
+  server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  server.start(QStringLiteral("python3"),
+               QStringList{QStringLiteral(VANTOREL_TEST_DATA "/../common/master_list_server.py"),
+                           QStringLiteral(VANTOREL_TEST_DATA "/master")} +
+                   tls);
+  if (server.waitForStarted() && server.waitForReadyRead(10000))
+    return server.readLine().trimmed().toInt();
+  return 0;
+}
+
+void stopListServer(QProcess*& server) {
+  if (!server) return;
+  server->kill();
+  server->waitForFinished();
+  delete server;
+  server = nullptr;
+}
+
+// A certificate for 127.0.0.1 that this process alone trusts, made fresh.
+bool trustNewCertificate(const QTemporaryDir& dir) {
+  QProcess openssl;
+  openssl.setStandardOutputFile(QProcess::nullDevice());
+  openssl.setStandardErrorFile(QProcess::nullDevice());
+  openssl.start(QStringLiteral("openssl"),
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                 dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+  if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) return false;
+  const auto certificates = QSslCertificate::fromPath(dir.filePath("cert.pem"));
+  if (certificates.isEmpty()) return false;
+  QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+  configuration.addCaCertificates(certificates);
+  QSslConfiguration::setDefaultConfiguration(configuration);
+  return true;
+}
+
 class MasterFetchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!NoNetworkReason.empty()) return;
     s_server = new QProcess;
-    s_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    s_server->start(QStringLiteral("python3"),
-                    {QStringLiteral(VANTOREL_TEST_DATA "/../common/master_list_server.py"),
-                     QStringLiteral(VANTOREL_TEST_DATA "/master")});
-    if (s_server->waitForStarted() && s_server->waitForReadyRead(10000))
-      s_port = s_server->readLine().trimmed().toInt();
+    s_port = startListServer(*s_server);
+    if (s_certificates.isValid() && trustNewCertificate(s_certificates)) {
+      s_tlsServer = new QProcess;
+      s_tlsPort = startListServer(*s_tlsServer, {"--tls", s_certificates.filePath("cert.pem"),
+                                                 s_certificates.filePath("key.pem")});
+    }
   }
   static void TearDownTestSuite() {
-    if (!s_server) return;
-    s_server->kill();
-    s_server->waitForFinished();
-    delete s_server;
-    s_server = nullptr;
+    stopListServer(s_server);
+    stopListServer(s_tlsServer);
   }
   void SetUp() override {
     if (!NoNetworkReason.empty()) GTEST_SKIP() << NoNetworkReason;
@@ -83,7 +122,16 @@ class MasterFetchTest : public ::testing::Test {
 
   static inline QProcess* s_server = nullptr;
   static inline int s_port = 0;
+  static inline QTemporaryDir s_certificates;
+  static inline QProcess* s_tlsServer = nullptr;
+  static inline int s_tlsPort = 0;
 };
+
+bool hasControl(const QString& line) {
+  for (const QChar c : line)
+    if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) return true;
+  return false;
+}
 
 TEST_F(MasterFetchTest, ReadsAListFollowingRedirects) {
   for (const char* path : {"/three_servers.json", "/redirect/three_servers.json",
@@ -113,6 +161,8 @@ TEST_F(MasterFetchTest, AFailureGivesOneLineAndKeepsTheKnownServers) {
       {"/object.json", "not an array"},
       {"/strings_for_numbers.json", "wrong shape"},
       {"/status/500", "answered HTTP 500 (Internal Server Error)"},
+      // The server's reason phrase is shown, never obeyed by the terminal.
+      {"/hostile-reason", "answered HTTP 500 (Oops \\x1B]0;PWNED\\x07\\x1B[2J\\x9B31m\\x1B[H)"},
       {"/status/404", "answered HTTP 404"},
       {"/nothing-here", "answered HTTP 404"},
       {"/redirect/status/503", "answered HTTP 503"},
@@ -121,21 +171,50 @@ TEST_F(MasterFetchTest, AFailureGivesOneLineAndKeepsTheKnownServers) {
       {"/huge", "sent more than 4 MB"},
       {"/huge-unsized", "sent more than 4 MB"},
       {"/silent", "did not answer within 0.3 s"},
+      {"/gzip-bomb",
+       "sent an answer packed with gzip that could not be unpacked: it is damaged, or it would "
+       "unpack to far more than was sent, as a decompression bomb does"},
+      {"/gzip-broken", "sent an answer packed with gzip that could not be unpacked"},
   };
   for (const Case& c : cases) {
     MasterListClient client(at(QStringLiteral("/three_servers.json")));
     ASSERT_EQ(fetchOnce(client).listsRead, 1);
     client.setUrl(at(QLatin1StringView(c.path)));
-    client.setTimeout(std::chrono::milliseconds(300));
+    // Short for the one that never answers; the others must not run into it.
+    client.setTimeout(
+        std::chrono::milliseconds(std::string_view(c.path) == "/silent" ? 300 : 10000));
     const Outcome outcome = fetchOnce(client);
     EXPECT_EQ(outcome.listsRead, 0) << c.path;
     ASSERT_EQ(outcome.problems.size(), 1) << c.path;
     const QString& line = outcome.problems.front();
     EXPECT_TRUE(line.contains(QLatin1StringView(c.line))) << c.path << ": " << line.toStdString();
-    EXPECT_FALSE(line.contains(u'\n')) << line.toStdString();
+    EXPECT_FALSE(hasControl(line)) << line.toStdString();
     EXPECT_EQ(client.servers().size(), 3u) << c.path << " lost the known servers";
     EXPECT_FALSE(client.busy());
   }
+}
+
+// A list asked for over https is never fetched over http, and the line says
+// so; https to https is followed.
+TEST_F(MasterFetchTest, AnHttpsListIsNeverFollowedToHttp) {
+  if (!s_tlsPort) GTEST_SKIP() << "no TLS list server (is openssl there?)";
+  const QString secure = QStringLiteral("https://127.0.0.1:%1").arg(s_tlsPort);
+  MasterListClient client(QUrl(secure + "/redirect/three_servers.json"));
+  Outcome outcome = fetchOnce(client);
+  EXPECT_EQ(outcome.listsRead, 1) << outcome.problems.join(" | ").toStdString();
+  ASSERT_EQ(client.servers().size(), 3u);
+
+  client.setUrl(QUrl(secure + QStringLiteral("/to-http/%1/three_servers.json").arg(s_port)));
+  outcome = fetchOnce(client);
+  EXPECT_EQ(outcome.listsRead, 0);
+  ASSERT_EQ(outcome.problems.size(), 1);
+  EXPECT_EQ(outcome.problems.front().toStdString(),
+            QStringLiteral("the community server list at %1/to-http/%2/three_servers.json "
+                           "redirected to http://127.0.0.1:%2/three_servers.json, which is not "
+                           "encrypted; a list asked for over https is never fetched over http")
+                .arg(secure)
+                .arg(s_port)
+                .toStdString());
 }
 
 TEST_F(MasterFetchTest, NoServerListeningGivesOneLine) {
