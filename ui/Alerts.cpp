@@ -1,4 +1,3 @@
-#include "text/Windows1252.h"
 #include "ui/Alerts.h"
 
 #include <QDBusConnection>
@@ -10,6 +9,8 @@
 #include <cstdio>
 
 #include "servers/ServerState.h"
+#include "text/EscapeControls.h"
+#include "text/Windows1252.h"
 #include "view/Canvas.h"
 
 namespace {
@@ -23,6 +24,12 @@ std::string folded(std::string_view name) {
 
 bool isFull(const ServerReply& record) {
   return record.MaxPlayers > 0 && record.NumPlayers >= record.MaxPlayers;
+}
+
+// Host, player and map names are the servers' own texts: wherever an alert
+// goes, their control characters are shown, never obeyed.
+QString shownText(const std::string& ansi) {
+  return QString::fromStdString(escapeControls(utf8FromWindows1252(ansi)));
 }
 
 std::string serverName(const ServerReply& record) {
@@ -105,10 +112,10 @@ bool DesktopNotifier::notifyOverDBus(const QString& title, const QString& body) 
 }
 
 void DesktopNotifier::notify(const Alert& alert) {
-  const QString title = fromWindows1252(alert.title), body = fromWindows1252(alert.body);
-  // A notification server may read the body as markup; the body holds a
-  // server's own texts (its map name), which are shown, never obeyed.
-  if (notifyOverDBus(title, body.toHtmlEscaped())) return;
+  const QString title = shownText(alert.title), body = shownText(alert.body);
+  // A notification server may read the summary as markup, as it may the
+  // body: both are shown as text.
+  if (notifyOverDBus(title.toHtmlEscaped(), body.toHtmlEscaped())) return;
   if (QSystemTrayIcon::isSystemTrayAvailable() && qobject_cast<QGuiApplication*>(qApp)) {
     if (!m_tray) {
       m_tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
@@ -117,13 +124,6 @@ void DesktopNotifier::notify(const Alert& alert) {
     m_tray->showMessage(title, body);
     return;
   }
-  // Host and player names come from the network: their control characters
-  // do not reach the terminal.
-  const auto printable = [](QString text) {
-    for (QChar& c : text)
-      if (c.category() == QChar::Other_Control) c = u'?';
-    return text.toLocal8Bit();
-  };
-  std::fprintf(stderr, "vantorel: %s%s%s\n", printable(title).constData(),
-               body.isEmpty() ? "" : ": ", printable(body).constData());
+  std::fprintf(stderr, "vantorel: %s%s%s\n", title.toLocal8Bit().constData(),
+               body.isEmpty() ? "" : ": ", body.toLocal8Bit().constData());
 }

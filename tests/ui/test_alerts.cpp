@@ -191,18 +191,24 @@ TEST(DesktopNotifierTest, SendsAlertsToTheNotificationService) {
   notifier.notify({"B\xF6rje plays on Host 2 (10.0.0.2)", ""});
   // A map name is the server's own text: markup in it is shown as text.
   notifier.notify({"Ann plays on Host 3 (10.0.0.3)", "Map: <a href=\"x\">M&M</a>"});
-  EXPECT_EQ(bus.summariesOnceThere(3),
+  // So are player and host names in the summary, and their control
+  // characters are shown as escapes in either.
+  notifier.notify({"<b>Ann</b> plays on <a href=\"x\">H</a>\x1B]2;t\x07\r\n (10.0.0.4)",
+                   "Map: \x1B[2J\x07M\r\n"});
+  EXPECT_EQ(bus.summariesOnceThere(4),
             (QStringList{"A slot is free on Host 1 (10.0.0.1)",
                          QString::fromUtf8("B\xC3\xB6rje plays on Host 2 (10.0.0.2)"),
-                         "Ann plays on Host 3 (10.0.0.3)"}));
+                         "Ann plays on Host 3 (10.0.0.3)",
+                         "&lt;b&gt;Ann&lt;/b&gt; plays on &lt;a href=&quot;x&quot;&gt;H&lt;/a&gt;"
+                         "\\x1B]2;t\\x07\\x0D\\x0A (10.0.0.4)"}));
   EXPECT_EQ(bus.standIn.bodies,
-            (QStringList{"7 of 8 players", "",
-                         "Map: &lt;a href=&quot;x&quot;&gt;M&amp;M&lt;/a&gt;"}));
+            (QStringList{"7 of 8 players", "", "Map: &lt;a href=&quot;x&quot;&gt;M&amp;M&lt;/a&gt;",
+                         "Map: \\x1B[2J\\x07M\\x0D\\x0A"}));
 }
 
 // Without a notification service and a tray, an alert is one line on
 // standard error; host and player names come from the network, and their
-// control characters are shown as '?' instead of reaching the terminal.
+// control characters are shown as escapes instead of reaching the terminal.
 TEST(DesktopNotifierTest, WithoutAServiceAnAlertIsOneLineOnStandardError) {
   if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
   testApp();
@@ -215,7 +221,7 @@ TEST(DesktopNotifierTest, WithoutAServiceAnAlertIsOneLineOnStandardError) {
     notifier.notify({"A slot is free on Host 1 (10.0.0.1)", ""});
   });
   EXPECT_EQ(err,
-            "vantorel: Ann plays on Host?]2;owned? (10.0.0.3): Map: M??x?\n"
+            "vantorel: Ann plays on Host\\x1B]2;owned\\x07 (10.0.0.3): Map: M\\x0D\\x9Dx\\x7F\n"
             "vantorel: A slot is free on Host 1 (10.0.0.1)\n");
 }
 
