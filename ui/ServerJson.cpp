@@ -222,12 +222,18 @@ std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlag
 
 namespace {
 
-// A CSV field: quoted when it holds a comma, a quote or a line break, with
-// quotes doubled.
+// A CSV field: quoted when it holds a comma, a semicolon (the separator of
+// some spreadsheets), a quote or a line break, with quotes doubled. A text
+// that a spreadsheet would take for a formula (=, +, -, @, a tab or a
+// carriage return first) gets an apostrophe before it and is quoted, as
+// OWASP advises against CSV injection: map and player names are the
+// servers' own.
 void appendCsvField(std::string& out, const std::string& ansi) {
-  const QByteArray utf8 = fromWindows1252(ansi).toUtf8();
-  const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\n') ||
-                     utf8.contains('\r');
+  QByteArray utf8 = fromWindows1252(ansi).toUtf8();
+  const bool formula = !utf8.isEmpty() && QByteArrayView("=+-@\t\r").contains(utf8.front());
+  if (formula) utf8.prepend('\'');
+  const bool quote = formula || utf8.contains(',') || utf8.contains(';') || utf8.contains('"') ||
+                     utf8.contains('\n') || utf8.contains('\r');
   if (!quote) {
     out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     return;

@@ -55,6 +55,37 @@ TEST(HistoryExportTest, CsvHasARowPerReply) {
             "\"Ann (3/1/50); Bj\xC3\xB6rn, the 2nd (4/1/51)\"\r\n");
 }
 
+// Map and player names are the servers' own: one that a spreadsheet would
+// run as a formula is written as text, an apostrophe before it.
+TEST(HistoryExportTest, CsvNamesThatASpreadsheetWouldRunAreText) {
+  const struct {
+    std::string map, player;
+    const char* row;  // after the time and the counts
+  } cases[] = {
+      {"=HYPERLINK(\"http://x/\",\"go\")", "Ann",
+       "\"'=HYPERLINK(\"\"http://x/\"\",\"\"go\"\")\",Ann (0/0/0)"},
+      {"Lair", "+cmd|' /C calc'!A0", "Lair,\"'+cmd|' /C calc'!A0 (0/0/0)\""},
+      {"-2+3", "@SUM(A1)", "\"'-2+3\",\"'@SUM(A1) (0/0/0)\""},
+      {"\tTab", "\rCR", "\"'\tTab\",\"'\rCR (0/0/0)\""},
+      // Only the first character counts; a semicolon could split a cell.
+      {"A=B-C", "Bob; =1+1", "A=B-C,\"Bob; =1+1 (0/0/0)\""},
+  };
+  for (const auto& c : cases) {
+    auto r = std::make_shared<ServerReply>();
+    r->Received = r->Created = 46000.5;
+    r->MaxPlayers = 8;
+    r->NumPlayers = 1;
+    r->MapName = c.map;
+    r->Players.push_back(std::make_unique<PlayerSlot>());
+    r->Players.back()->Name = c.player;
+    r->Players.back()->Frags = r->Players.back()->Deaths = r->Players.back()->Ping = 0;
+    EXPECT_EQ(historyToCsv({r}), std::string("Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
+                                             "2025-12-09T12:00:00.000,1,8,") +
+                                     c.row + "\r\n")
+        << c.map;
+  }
+}
+
 TEST(HistoryExportTest, WindowSavesBothFormats) {
   testApp();
   HistoryWindow window(fixture().front()->Address);
