@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/ExeVersion.h"
+#include "install/Runner.h"
 #include "install/WinePaths.h"
 
 // The folders end with a separator; the flags start true, and the version
@@ -16,6 +17,7 @@ struct GameInstall {
   // Why the version could not be read from a damaged Giants.exe, one line.
   std::string versionProblem;
   // Patched: the version is known and 1.4 or later.
+  GameRunner runner;  // what starts the game and the mod manager
   bool hasPatch14 = true, hasPmsMapPack1 = true, hasUnofficialMapPack1 = true, hasGmm = true,
        isCensored = true;
 };

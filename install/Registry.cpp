@@ -154,8 +154,9 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
   }
   while (!path.empty() && path.back() == '\\') path.pop_back();
 
-  if (RootKey != HKEY_CURRENT_USER || m_prefix.empty()) return false;
-  std::ifstream file(m_prefix + "/user.reg", std::ios::binary);
+  if (m_prefix.empty()) return false;
+  std::ifstream file(m_prefix + (RootKey == HKEY_CURRENT_USER ? "/user.reg" : "/system.reg"),
+                     std::ios::binary);
   if (!file) return false;
 
   const std::u16string wanted = utf16FromWindows1252(path);

@@ -1,14 +1,16 @@
 #pragma once
 // Read access to the Windows registry as Wine keeps it: HKEY_CURRENT_USER is
-// the prefix's user.reg. Nothing is ever created or written.
+// the prefix's user.reg, HKEY_LOCAL_MACHINE its system.reg. Nothing is ever
+// created or written.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "install/WinePaths.h"
 
-enum class RegistryRoot { CurrentUser };
+enum class RegistryRoot { CurrentUser, LocalMachine };
 inline constexpr RegistryRoot HKEY_CURRENT_USER = RegistryRoot::CurrentUser;
+inline constexpr RegistryRoot HKEY_LOCAL_MACHINE = RegistryRoot::LocalMachine;
 
 class Registry {
  public:

@@ -1,0 +1,421 @@
+#include "install/InstallSearch.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "install/GameInstall.h"
+#include "install/LauncherFiles.h"
+#include "install/Registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A launcher's folder of configurations or a drive's folder of programs is
+// read this far at most: a search must end soon whatever the disk holds.
+constexpr size_t MaxEntries = 512;
+
+std::string realFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return {};
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  if (ec || !fs::is_directory(real, ec)) return {};
+  std::string text = real.string();
+  if (text.back() != '/') text += '/';
+  return text;
+}
+
+// The sorted names in a folder, at most MaxEntries of them.
+std::vector<std::string> entriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end && names.size() < MaxEntries;
+       it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& tail) {
+  if (text.size() < tail.size()) return false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    char a = text[text.size() - tail.size() + i], b = tail[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string parentFolder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+class Search {
+ public:
+  Search(const SearchPlaces& places, std::ostream& err) : m_places(places), m_err(err) {}
+
+  void add(const std::string& folderText, const GameRunner& runner) {
+    const std::string folder = realFolder(folderText);
+    if (folder.empty() || !isGameFolder(folder, runner.prefix)) return;
+    for (FoundInstall& known : m_found) {
+      if (known.gameDir != folder) continue;
+      // A folder named by hand gets the runner of the launcher that owns it.
+      if (known.runner.source.empty() && !runner.source.empty()) known.runner = runner;
+      return;
+    }
+    m_found.push_back({folder, runner, {}});
+  }
+
+  // The registry's DestDir, then Giants.exe in the drive's usual folders.
+  void scanPrefix(const std::string& prefix, const GameRunner& runner) {
+    if (prefix.empty() || !fs::is_directory(prefix + "/drive_c")) return;
+    struct Place {
+      RegistryRoot root;
+      const char* key;
+    };
+    for (const Place& place :
+         {Place{HKEY_CURRENT_USER, "\\Software\\PlanetMoon\\Giants"},
+          Place{HKEY_LOCAL_MACHINE, "\\Software\\PlanetMoon\\Giants"},
+          Place{HKEY_LOCAL_MACHINE, "\\Software\\Wow6432Node\\PlanetMoon\\Giants"}}) {
+      Registry registry(prefix);
+      registry.RootKey = place.root;
+      if (!registry.openKey(place.key, false)) continue;
+      const std::string destDir = registry.readString("DestDir");
+      if (!destDir.empty()) add(resolveFolder(destDir, prefix), runner);
+    }
+    for (const char* programs : {"Program Files", "Program Files (x86)", "GOG Games"}) {
+      const std::string top = prefix + "/drive_c/" + programs;
+      for (const std::string& name : entriesOf(top)) {
+        const std::string folder = top + "/" + name;
+        if (!fs::is_directory(folder)) continue;
+        add(folder, runner);
+        // One level deeper: a publisher's folder holding the game's.
+        for (const std::string& inner : entriesOf(folder)) add(folder + "/" + inner, runner);
+      }
+    }
+  }
+
+  bool readFile(const std::string& path, std::string& text) {
+    if (readSmallFile(path, text)) return true;
+    complain(path, "cannot be read");
+    return false;
+  }
+
+  void complain(const std::string& path, const std::string& problem) {
+    m_err << "vantorel: " << path << ": " << problem << "; passed over\n";
+  }
+
+  void lutris() {
+    const std::string& home = m_places.home;
+    for (const std::string& dir :
+         {home + "/.local/share/lutris/games", home + "/.config/lutris/games"}) {
+      for (const std::string& name : entriesOf(dir)) {
+        if (!endsWithIgnoringCase(name, ".yml")) continue;
+        const std::string path = dir + "/" + name;
+        std::string text, problem;
+        std::map<std::string, std::string> values;
+        if (!readFile(path, text)) continue;
+        if (!readYamlScalars(text, values, problem)) {
+          complain(path, problem);
+          continue;
+        }
+        GameRunner runner;
+        runner.source = "Lutris";
+        runner.prefix = values["game.prefix"];
+        const std::string version = values["wine.version"];
+        if (!version.empty() && version != "system")
+          runner.program = home + "/.local/share/lutris/runners/wine/" + version + "/bin/wine";
+        std::string exe = values["game.exe"];
+        if (!exe.empty() && exe[0] != '/' && !runner.prefix.empty())
+          exe = runner.prefix + "/" + exe;
+        if (endsWithIgnoringCase(exe, "/giants.exe")) add(parentFolder(exe), runner);
+        scanPrefix(runner.prefix, runner);
+      }
+    }
+  }
+
+  void heroic() {
+    const std::string& home = m_places.home;
+    for (const auto& [root, source] :
+         {std::pair<std::string, const char*>{home + "/.config/heroic", "Heroic"},
+          {home + "/.var/app/com.heroicgameslauncher.hgl/config/heroic", "Heroic (Flatpak)"}}) {
+      const std::string list = root + "/gog_store/installed.json";
+      if (!fs::exists(list)) continue;
+      std::string text, problem;
+      std::vector<HeroicInstalled> games;
+      if (!readFile(list, text)) continue;
+      if (!readHeroicGogInstalled(text, games, problem)) {
+        complain(list, problem);
+        continue;
+      }
+      for (const HeroicInstalled& game : games) {
+        if (!isGameFolder(realFolder(game.installPath), "")) continue;
+        GameRunner runner;
+        runner.source = source;
+        const std::string configPath = root + "/GamesConfig/" + game.appName + ".json";
+        HeroicGameConfig config;
+        if (!readFile(configPath, text)) continue;
+        if (!readHeroicGameConfig(text, game.appName, config, problem)) {
+          complain(configPath, problem);
+          continue;
+        }
+        if (config.wineType == "proton") {
+          runner.kind = RunnerKind::Proton;
+          runner.compatDataDir = config.winePrefix;
+          runner.prefix = config.winePrefix + "/pfx";
+          runner.steamDir = steamRoot();
+        } else {
+          runner.prefix = config.winePrefix;
+        }
+        runner.program = config.wineBin;
+        add(game.installPath, runner);
+      }
+    }
+  }
+
+  void bottles() {
+    const std::string& home = m_places.home;
+    for (const bool flatpak : {false, true}) {
+      const std::string dir = flatpak ? home + "/.var/app/com.usebottles.bottles/data/bottles"
+                                      : home + "/.local/share/bottles";
+      for (const std::string& name : entriesOf(dir + "/bottles")) {
+        const std::string bottleDir = dir + "/bottles/" + name;
+        const std::string path = bottleDir + "/bottle.yml";
+        if (!fs::exists(path)) continue;
+        std::string text, problem;
+        std::map<std::string, std::string> values;
+        if (!readFile(path, text)) continue;
+        if (!readYamlScalars(text, values, problem)) {
+          complain(path, problem);
+          continue;
+        }
+        GameRunner runner;
+        runner.source = flatpak ? "Bottles (Flatpak)" : "Bottles";
+        runner.prefix = bottleDir;
+        const std::string custom = values["Path"];
+        if (values["Custom_Path"] == "true" && !custom.empty() && custom[0] == '/')
+          runner.prefix = custom;
+        if (flatpak) {
+          runner.kind = RunnerKind::BottlesFlatpak;
+          runner.bottle = values["Name"].empty() ? name : values["Name"];
+        } else {
+          const std::string wine = values["Runner"];
+          if (!wine.empty() && wine.rfind("sys-", 0) != 0)
+            runner.program = dir + "/runners/" + wine + "/bin/wine";
+        }
+        scanPrefix(runner.prefix, runner);
+      }
+    }
+  }
+
+  // Steam's own folder, for Proton's STEAM_COMPAT_CLIENT_INSTALL_PATH.
+  std::string steamRoot() const {
+    for (const std::string& root : steamRoots()) {
+      const std::string real = realFolder(root.substr(0, root.find('|')));
+      if (!real.empty()) return real.substr(0, real.size() - 1);
+    }
+    return m_places.home + "/.steam/steam";
+  }
+
+  // Steam's folders, "|flatpak" marking the Flatpak's.
+  std::vector<std::string> steamRoots() const {
+    const std::string& home = m_places.home;
+    return {home + "/.steam/steam", home + "/.steam/root", home + "/.local/share/Steam",
+            home + "/.var/app/com.valvesoftware.Steam/.local/share/Steam|flatpak",
+            home + "/.var/app/com.valvesoftware.Steam/data/Steam|flatpak"};
+  }
+
+  void steam() {
+    std::vector<std::pair<std::string, bool>> libraries;  // folder, through the Flatpak
+    const auto addLibrary = [&](const std::string& path, bool flatpak) {
+      const std::string real = realFolder(path);
+      if (real.empty()) return;
+      for (const auto& known : libraries)
+        if (known.first == real) return;
+      libraries.emplace_back(real, flatpak);
+    };
+    for (const std::string& entry : steamRoots()) {
+      const bool flatpak = entry.find("|flatpak") != std::string::npos;
+      const std::string root = entry.substr(0, entry.find('|'));
+      if (realFolder(root).empty()) continue;
+      addLibrary(root, flatpak);
+      const std::string vdf = root + "/steamapps/libraryfolders.vdf";
+      if (!fs::exists(vdf)) continue;
+      std::string text, problem;
+      std::map<std::string, std::string> values;
+      if (!readFile(vdf, text)) continue;
+      if (!readVdf(text, values, problem)) {
+        complain(vdf, problem);
+        continue;
+      }
+      for (const auto& [key, value] : values) {
+        // Today's "libraryfolders/N/path", and the older "libraryfolders/N".
+        const bool path = key.size() > 5 && key.compare(key.size() - 5, 5, "/path") == 0;
+        const bool old =
+            std::count(key.begin(), key.end(), '/') == 1 && !value.empty() && value[0] == '/';
+        if (key.rfind("libraryfolders/", 0) == 0 && (path || old)) addLibrary(value, flatpak);
+      }
+    }
+    for (const auto& [library, flatpak] : libraries) {
+      const std::string apps = library + "steamapps/";
+      std::map<std::string, std::string> appOfFolder;  // installdir -> appid
+      bool manifestsRead = false;
+      for (const std::string& name : entriesOf(apps + "common")) {
+        const std::string folder = apps + "common/" + name;
+        if (!isGameFolder(realFolder(folder), "")) continue;
+        if (!manifestsRead) {
+          manifestsRead = true;
+          appOfFolder = manifests(apps);
+        }
+        const auto owner = appOfFolder.find(name);
+        GameRunner runner;
+        runner.source = flatpak ? "Steam (Flatpak)" : "Steam";
+        if (owner == appOfFolder.end()) {
+          complain(folder, "no app manifest owns it; started through Wine");
+          runner.source.clear();
+        } else {
+          runner.kind = RunnerKind::Steam;
+          runner.appId = owner->second;
+          runner.program = flatpak ? "flatpak" : "";
+          runner.prefix = apps + "compatdata/" + runner.appId + "/pfx";
+        }
+        add(folder, runner);
+      }
+    }
+  }
+
+  std::map<std::string, std::string> manifests(const std::string& apps) {
+    std::map<std::string, std::string> appOfFolder;
+    for (const std::string& name : entriesOf(apps)) {
+      if (name.rfind("appmanifest_", 0) != 0 || !endsWithIgnoringCase(name, ".acf")) continue;
+      const std::string path = apps + name;
+      std::string text, problem;
+      std::map<std::string, std::string> values;
+      if (!readFile(path, text)) continue;
+      if (!readVdf(text, values, problem)) {
+        complain(path, problem);
+        continue;
+      }
+      const std::string dir = values["appstate/installdir"], app = values["appstate/appid"];
+      if (!dir.empty() && !app.empty() && app.find_first_not_of("0123456789") == std::string::npos)
+        appOfFolder[dir] = app;
+    }
+    return appOfFolder;
+  }
+
+  std::vector<FoundInstall> run() {
+    // What was named comes first, whichever version it holds.
+    if (!m_places.gameDir.empty()) add(m_places.gameDir, plainRunner(m_places.gameDir));
+    if (!m_places.programDir.empty()) add(m_places.programDir, plainRunner(m_places.programDir));
+    const size_t named = m_found.size();
+    lutris();
+    heroic();
+    bottles();
+    steam();
+    const std::string home = m_places.home.empty() ? std::string() : m_places.home + "/.wine";
+    for (const std::string& prefix : {m_places.winePrefix, home}) {
+      if (prefix.empty()) continue;
+      GameRunner runner;
+      runner.prefix = prefix;
+      scanPrefix(prefix, runner);
+    }
+    std::stable_sort(m_found.begin() + static_cast<std::ptrdiff_t>(named), m_found.end(),
+                     newerInstallFirst);
+    return m_found;
+  }
+
+  // Plain Wine in the prefix that holds the folder, if one does.
+  GameRunner plainRunner(const std::string& folderText) const {
+    GameRunner runner;
+    std::string folder = realFolder(folderText);
+    const size_t drive = folder.rfind("/drive_c/");
+    if (drive != std::string::npos) runner.prefix = folder.substr(0, drive);
+    return runner;
+  }
+
+ private:
+  const SearchPlaces& m_places;
+  std::ostream& m_err;
+  std::vector<FoundInstall> m_found;
+};
+
+// Dotted numbers compared as numbers: "1.10" after "1.9".
+int compareVersions(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    unsigned long x = 0, y = 0;
+    while (i < a.size() && a[i] >= '0' && a[i] <= '9')
+      x = x * 10 + static_cast<unsigned>(a[i++] - '0');
+    while (j < b.size() && b[j] >= '0' && b[j] <= '9')
+      y = y * 10 + static_cast<unsigned>(b[j++] - '0');
+    if (x != y) return x < y ? -1 : 1;
+    if (i < a.size()) ++i;
+    if (j < b.size()) ++j;
+  }
+  return 0;
+}
+
+}  // namespace
+
+SearchPlaces searchPlacesHere(const std::string& programPath, const std::string& gameDir) {
+  SearchPlaces places;
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') places.home = home;
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix && *prefix) places.winePrefix = prefix;
+  places.programDir = parentFolder(programPath);
+  places.gameDir = gameDir;
+  if (!gameDir.empty() && gameDir[0] != '/') {
+    std::error_code ec;
+    places.gameDir = fs::absolute(gameDir, ec).string();
+  }
+  return places;
+}
+
+std::vector<FoundInstall> findInstalls(const SearchPlaces& places, std::ostream& err) {
+  return Search(places, err).run();
+}
+
+bool newerInstallFirst(const FoundInstall& a, const FoundInstall& b) {
+  if (a.version.empty() || b.version.empty()) return !a.version.empty() && b.version.empty();
+  return compareVersions(a.version, b.version) > 0;
+}
+
+void orderInstalls(std::vector<FoundInstall>& installs) {
+  std::stable_sort(installs.begin(), installs.end(), newerInstallFirst);
+}
+
+FoundInstall installOfFolder(const std::string& folder, const std::vector<FoundInstall>& found) {
+  const std::string real = realFolder(folder);
+  for (const FoundInstall& install : found)
+    if (!real.empty() && install.gameDir == real) return install;
+  SearchPlaces places;
+  std::ostringstream ignored;
+  Search search(places, ignored);
+  FoundInstall install;
+  install.runner = search.plainRunner(folder);
+  if (!real.empty() && isGameFolder(real, install.runner.prefix)) install.gameDir = real;
+  return install;
+}
+
+std::string runnerDescription(const GameRunner& runner) {
+  const std::string source = runner.source.empty() ? "Wine" : runner.source;
+  const std::string prefix = runner.prefix.empty() ? defaultWinePrefix() : runner.prefix;
+  switch (runner.kind) {
+    case RunnerKind::Wine:
+      return source + ": " + (runner.program.empty() ? std::string("wine") : runner.program) +
+             ", prefix " + prefix;
+    case RunnerKind::Proton:
+      return source + ": Proton " + runner.program + ", prefix " + prefix;
+    case RunnerKind::Steam:
+      return source + ": steam -applaunch " + runner.appId + ", prefix " + prefix;
+    case RunnerKind::BottlesFlatpak:
+      return source + ": bottles-cli, bottle " + runner.bottle;
+  }
+  return source;
+}
