@@ -6,9 +6,11 @@
 #include <map>
 #include <sstream>
 
+#include "install/ExeVersion.h"
 #include "install/GameInstall.h"
 #include "install/LauncherFiles.h"
 #include "install/Registry.h"
+#include "text/VersionText.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +70,8 @@ class Search {
       if (known.runner.source.empty() && !runner.source.empty()) known.runner = runner;
       return;
     }
-    m_found.push_back({folder, runner, {}});
+    const std::string exe = resolveFile(folder + GameExeFile, runner.prefix);
+    m_found.push_back({folder, runner, exe.empty() ? std::string() : gameVersionOfExe(exe)});
   }
 
   // The registry's DestDir, then Giants.exe in the drive's usual folders.
@@ -344,22 +347,6 @@ class Search {
   std::vector<FoundInstall> m_found;
 };
 
-// Dotted numbers compared as numbers: "1.10" after "1.9".
-int compareVersions(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() || j < b.size()) {
-    unsigned long x = 0, y = 0;
-    while (i < a.size() && a[i] >= '0' && a[i] <= '9')
-      x = x * 10 + static_cast<unsigned>(a[i++] - '0');
-    while (j < b.size() && b[j] >= '0' && b[j] <= '9')
-      y = y * 10 + static_cast<unsigned>(b[j++] - '0');
-    if (x != y) return x < y ? -1 : 1;
-    if (i < a.size()) ++i;
-    if (j < b.size()) ++j;
-  }
-  return 0;
-}
-
 }  // namespace
 
 SearchPlaces searchPlacesHere(const std::string& programPath, const std::string& gameDir) {
@@ -382,8 +369,9 @@ std::vector<FoundInstall> findInstalls(const SearchPlaces& places, std::ostream&
 }
 
 bool newerInstallFirst(const FoundInstall& a, const FoundInstall& b) {
-  if (a.version.empty() || b.version.empty()) return !a.version.empty() && b.version.empty();
-  return compareVersions(a.version, b.version) > 0;
+  const bool knowA = isVersionText(a.version), knowB = isVersionText(b.version);
+  if (!knowA || !knowB) return knowA && !knowB;
+  return compareVersionTexts(a.version, b.version).value_or(0) > 0;
 }
 
 void orderInstalls(std::vector<FoundInstall>& installs) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <sstream>
 
+#include "PeFiles.h"
 #include "TestFolders.h"
 #include "install/InstallSearch.h"
 
@@ -265,13 +266,29 @@ TEST(InstallSearchTest, ANamedFolderComesFirstAndTakesTheRunnerOfItsLauncher) {
 TEST(InstallSearchTest, NewerVersionsComeFirstAndUnknownOnesLast) {
   std::vector<FoundInstall> installs = {{"/a/", {}, ""},
                                         {"/b/", {}, "1.497"},
-                                        {"/c/", {}, "1.502.1"},
-                                        {"/d/", {}, "1.5"},
-                                        {"/e/", {}, ""}};
+                                        {"/c/", {}, "1.502"},
+                                        {"/d/", {}, "1.400"},
+                                        {"/e/", {}, "1.5"}};
   orderInstalls(installs);
   std::vector<std::string> order;
   for (const FoundInstall& install : installs) order.push_back(install.gameDir);
   EXPECT_EQ(order, (std::vector<std::string>{"/c/", "/b/", "/d/", "/a/", "/e/"}));
+
+  // As found: the version is read from each Giants.exe.
+  TempDir home;
+  makeWinePrefix(home / ".wine");
+  makeGame(home / ".wine/drive_c/GOG Games/A Old");
+  makeGame(home / ".wine/drive_c/GOG Games/B New");
+  writeFile(home / ".wine/drive_c/GOG Games/A Old/Giants.exe", pe::build({1, 4, 9, 7}));
+  writeFile(home / ".wine/drive_c/GOG Games/B New/Giants.exe", pe::build({1, 5, 0, 2}));
+  SearchPlaces places;
+  places.home = home.Path();
+  std::ostringstream err;
+  const std::vector<FoundInstall> found = findInstalls(places, err);
+  ASSERT_EQ(found.size(), 2u) << err.str();
+  EXPECT_EQ(found[0].gameDir, home / ".wine/drive_c/GOG Games/B New/");
+  EXPECT_EQ(found[0].version, "1.502");
+  EXPECT_EQ(found[1].version, "1.497");
 }
 
 }  // namespace
