@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Checks the set-up on a bare system: makes a minimal Debian 12 chroot
-# (debootstrap --variant=minbase bookworm), copies this working tree in and
-# runs ./run.sh --version there, first as a user without sudo (which must be
-# told the apt-get line and exit 1), then as root (which must install, build
-# and print the version). Prints how many packages run.sh installed, how
-# much space they took and how long it took. Slow (several minutes) and
-# needs root and the Debian mirror, so it is not part of the test suite.
+# (debootstrap --variant=minbase bookworm), clones this repository's
+# checked-out commit into it and runs ./run.sh --version there, first as a
+# user without sudo (which must be told the apt-get line and exit 1), then as
+# root (which must install, build and print the version). Then the README's
+# next steps: setcap on the capture helper that run.sh built, the Debian
+# package (tools/package.sh), and a live capture through the helper as the
+# user, on lo in a network namespace of its own where a server's reply is
+# sent. Prints how many packages each step installed, how much space they
+# took and how long it took. Slow (several minutes) and needs root and the
+# Debian mirror, so it is not part of the test suite.
 #
 #   sudo tools/minimal_chroot.sh [FOLDER]    # FOLDER is made, used and removed
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 [ "$(id -u)" -eq 0 ] || { echo "minimal_chroot.sh needs root (debootstrap, chroot)" >&2; exit 1; }
-command -v debootstrap >/dev/null || { echo "needs debootstrap: apt-get install debootstrap" >&2; exit 1; }
+. "$root/tools/setup.sh"
+vantorel_install_packages --lean "${VANTOREL_CHROOT_PACKAGES[@]}"
 
 target=${1:-$(mktemp -d /var/tmp/vantorel-minbase.XXXXXX)}
 mkdir -p "$target"
@@ -35,13 +40,18 @@ mount --bind /dev "$target/dev"
 mount --bind /dev/pts "$target/dev/pts"
 cp /etc/resolv.conf "$target/etc/resolv.conf"
 
-# The tracked files as they are in the working tree, without any build.
-mkdir "$target/src"
-git -C "$root" ls-files -z | tar -C "$root" --null -T - -c | tar -C "$target/src" -x
+# A fresh clone of what is committed, as a user would get it.
+git clone -q "$root" "$target/src"
+echo "clone of $(git -C "$target/src" log -1 --format='%h %s' | cut -c1-70)"
 chroot "$target" useradd --create-home player
 chroot "$target" chown -R player: /src
 
-in_chroot() { chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+# CMAKE_BUILD_PARALLEL_LEVEL passes through, for a machine that others share.
+in_chroot() {
+  chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL} "$@"
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
 count() { in_chroot dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed'; }
 # The chroot's own files in kB: df inside it would measure the whole file
 # system it lies on, and with it whatever else the machine writes meanwhile.
@@ -74,3 +84,51 @@ grep -h -e '^Need to get' -e 'additional disk space will be used' "$target/run.l
 again=$(in_chroot bash -c 'cd /src && ./run.sh --version' 2>&1)
 [ "$again" = "$version" ] || { echo "FAIL: a second run printed more: $again" >&2; exit 1; }
 echo "second run prints only: $again"
+
+# The README's setcap line names the helper that run.sh built.
+helper=/src/build/app/vantorel-capture
+in_chroot test -x "$helper" || fail "run.sh did not build $helper"
+in_chroot setcap cap_net_raw=eip "$helper"
+echo "setcap: $(in_chroot getcap "$helper")"
+
+# The package, with the one command the README gives for it.
+before=$(count)
+used=$(size)
+started=$(date +%s)
+deb=$(in_chroot bash -c 'cd /src && tools/package.sh' 2>"$target/package.log") ||
+  { tail -30 "$target/package.log" >&2; fail "tools/package.sh failed"; }
+seconds=$(( $(date +%s) - started ))
+after=$(count)
+[ -f "$target$deb" ] || fail "tools/package.sh named no package: $deb"
+echo "tools/package.sh: $deb, $(( $(stat -c %s "$target$deb") / 1024 )) kB;" \
+     "installed $(( after - before )) packages, $(( ($(size) - used) / 1024 )) MB, in $seconds s"
+echo "  Depends: $(in_chroot dpkg-deb -f "$deb" Depends)"
+echo "build/: $(( $(du -skx "$target/src/build" | cut -f1) / 1024 )) MB"
+
+# Live capture as the user, through the helper and its right alone: lo in a
+# network namespace of its own, where a server answers from port 8911.
+live=$(in_chroot unshare --net --mount --propagation private bash -c '
+  set -e
+  mount -t sysfs sysfs /sys
+  perl -e "
+    use Socket;
+    socket(my \$s, PF_INET, SOCK_DGRAM, 0) or die;
+    my \$r = pack(q(a16 s x22), q(lo), 0);
+    ioctl(\$s, 0x8913, \$r) or die; my (undef, \$f) = unpack(q(a16 s), \$r);
+    ioctl(\$s, 0x8914, pack(q(a16 s x22), q(lo), \$f | 1)) or die;"
+  setpriv --reuid=player --regid=player --init-groups \
+    env HOME=/home/player /src/build/app/vantorel --json -i lo --seconds 6 >/tmp/live.json 2>/tmp/live.err &
+  pid=$!
+  sleep 2
+  perl -e "
+    use Socket;
+    socket(my \$s, PF_INET, SOCK_DGRAM, 0) or die;
+    bind(\$s, sockaddr_in(8911, inet_aton(q(127.0.0.1)))) or die;
+    my \$to = sockaddr_in(28900, inet_aton(q(127.0.0.1)));
+    my \$m = q(\\gamename\\giants\\gamever\\1.400\\hostname\\Live\\numplayers\\0\\maxplayers\\8);
+    for (1 .. 20) { send(\$s, \$m, 0, \$to); select(undef, undef, undef, 0.05); }"
+  wait $pid || echo "exit $?"
+  cat /tmp/live.err >&2
+  cat /tmp/live.json') || fail "the live capture could not run"
+grep -q '"HostName":"Live"' <<<"$live" || fail "the live capture as the user heard nothing: $live"
+echo "live capture as the user through the helper: heard the server (\"HostName\":\"Live\")"

@@ -12,6 +12,12 @@ VANTOREL_ROOT=$(cd "$VANTOREL_ROOT/.." && pwd)
 # Debian packages that building and running the program need.
 VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
   fonts-liberation libcap2-bin ca-certificates)
+# What the Debian package adds (tools/package.sh): dpkg-shlibdeps finds the
+# package's library dependencies, and CPack asks file(1) which files are
+# programs.
+VANTOREL_PACKAGE_PACKAGES=(dpkg-dev file)
+# What tools/minimal_chroot.sh makes its chroot with.
+VANTOREL_CHROOT_PACKAGES=(debootstrap)
 # What the tests, benchmarks, screenshots and the checks of the manual page,
 # metadata and package add.
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -71,10 +77,13 @@ vantorel_build() {
      ! grep -q "^VANTOREL_TESTS:BOOL=$tests\$" "$build/CMakeCache.txt" 2>/dev/null; then
     vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TESTS="$tests"
   fi
-  local targets=()
+  local targets=() jobs=(--parallel)
   [ $# -eq 0 ] || targets=(--target "$@")
+  # A shared machine may bound the jobs (CMAKE_BUILD_PARALLEL_LEVEL=4); a
+  # bare --parallel would take every core.
+  [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || jobs=(--parallel "$CMAKE_BUILD_PARALLEL_LEVEL")
   # Ninja's lines for a build that had nothing to do: the glob re-check
   # and "no work to do".
-  cmake --build "$build" --parallel "${targets[@]}" |
+  cmake --build "$build" "${jobs[@]}" "${targets[@]}" |
     { grep -v -e '^ninja: no work to do\.$' -e '^\[[0-9]*/[0-9]*\] Re-checking globbed directories' || true; }
 }
