@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "capture/CaptureHelper.h"
+#include "install/GameFolderCheck.h"
 #include "install/GameInstall.h"
 #include "master/MasterList.h"
 #include "servers/Records.h"
@@ -264,9 +265,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
 }
 
 void warnIfNoGameFolder(const std::string& gameDir, std::ostream& err) {
-  if (!gameDir.empty() && !isGameFolder(gameDir))
-    err << "vantorel: " << gameDir
-        << " holds no Giants.exe with bin\\worldlist.bin; looking elsewhere for the game\n";
+  if (gameDir.empty()) return;
+  const std::string problem = gameFolderProblem(gameDir);
+  if (!problem.empty())
+    err << "vantorel: --game-dir " << problem << "; looking elsewhere for the game\n";
 }
 
 void reportCaptureFailure(const std::string& message, const std::string& driverReason,

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <pcap/pcap.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "ui/CommandLine.h"
 
 namespace {
@@ -279,6 +282,20 @@ TEST(CommandLineTest, HelpNamesOptionsExitCodesAndEnvironment) {
     EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
     start = end + 1;
   }
+}
+
+TEST(CommandLineTest, AWrongGameDirIsNamedWithWhatIsWrong) {
+  const std::string missing = "/nonexistent-vantorel-game";
+  const std::string empty = std::filesystem::temp_directory_path();
+  std::ostringstream err;
+  warnIfNoGameFolder(missing, err);
+  warnIfNoGameFolder(empty, err);
+  warnIfNoGameFolder("", err);
+  EXPECT_EQ(err.str(), "vantorel: --game-dir \"" + missing +
+                           "\" does not exist; looking elsewhere for the game\n"
+                           "vantorel: --game-dir \"" +
+                           empty + "\" has no Giants.exe (looked for " + empty +
+                           "/Giants.exe, in any letter case); looking elsewhere for the game\n");
 }
 
 }  // namespace
