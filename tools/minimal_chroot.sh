@@ -107,9 +107,10 @@ echo "build/: $(( $(du -skx "$target/src/build" | cut -f1) / 1024 )) MB"
 
 # Live capture as the user, through the helper and its right alone: lo in a
 # network namespace of its own, where a server answers from port 8911.
-live=$(in_chroot unshare --net --mount --propagation private bash -c '
+# (Network only: the chroot's / is no mount point of its own, and the adapter
+# list comes from /proc, which follows the namespace.)
+live=$(in_chroot unshare --net bash -c '
   set -e
-  mount -t sysfs sysfs /sys
   perl -e "
     use Socket;
     socket(my \$s, PF_INET, SOCK_DGRAM, 0) or die;
