@@ -58,7 +58,7 @@ int catchQuitSignals() {
 bool QuitRequested = false;
 
 // In a window a signal quits as closing the window does. A box open before
-// the event loop runs (the start-up "Can't find Giants.") is closed as its
+// the event loop runs (a start-up "Error" box) is closed as its
 // button would close it, and the loop then does not start.
 void quitWindowOnSignals(QApplication& app) {
   const int fd = catchQuitSignals();

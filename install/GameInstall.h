@@ -22,14 +22,6 @@ struct GameInstall {
        isCensored = true;
 };
 
-// Shown in an "Error" box before the program ends with exit code 1 when the
-// game can't be found. The last line is the advice that works for an
-// installed program on Linux, which cannot run from within the game folder.
-inline constexpr char GameNotFoundText[] =
-    "Can't find Giants.\r\rIf Giants really is installed on your machine\rmake sure to run "
-    "this tool from within your Giants folder.\r"
-    "On Linux: --game-dir FOLDER, or WINEPREFIX set to the prefix the game is installed in.";
-
 // Probe files, relative to the game folder.
 inline constexpr char GameExeFile[] = "Giants.exe";
 inline constexpr char WorldListFile[] = "bin\\worldlist.bin";
@@ -47,8 +39,8 @@ bool isGameFolder(const std::string& dir, const std::string& winePrefix = defaul
 // Finds the game folder: the one in gameDirOverride when given and it holds
 // the game, else beside the program, else through the game's registry
 // entry; then probes the add-ons, updating install in that order. False,
-// with gameDir empty and the flags untouched, when no game folder is found:
-// the caller shows GameNotFoundText and ends the program. Throws
+// with gameDir empty and the flags untouched, when no game folder is found
+// (gameFolderProblem says what a named folder lacks). Throws
 // std::system_error when Giants.exe can't be opened or its size read;
 // gameDir then holds the folder found and the flags keep their previous
 // values.

@@ -27,6 +27,8 @@ constexpr int NarrowClientWidth = PanelLeft - DialogFrameWidth;
 constexpr int LineHeight = 20;
 
 const QColor Navy(0, 0, 128);
+// The lines of add-ons that cannot be judged without the game.
+const QColor UnknownColor(128, 128, 128);
 const QColor Yellow(255, 255, 0);
 
 // "MS Sans Serif" where it is installed, else a sans face of about its
@@ -67,6 +69,13 @@ void fitLine(AddonLine* line) {
 void showAddon(AddonLine* line, bool present, const char* const (&suffixes)[2]) {
   setFontColor(line, AddonColors[present]);
   line->setText(line->addonName() + fromWindows1252(suffixes[present]));
+  fitLine(line);
+}
+
+// Without the game: grey, saying why it is not known.
+void showUnknownAddon(AddonLine* line) {
+  setFontColor(line, UnknownColor);
+  line->setText(line->addonName() + fromWindows1252(GameMissingAddonText));
   fitLine(line);
 }
 
@@ -159,6 +168,16 @@ void AddonsDialog::createWidgets() {
   for (LinkLabel* link : {m_communityLink, m_compatibilityLink, m_encyclopediaLink, m_storeLink})
     link->onClick = [this, link] { openLink(link); };
   m_censorshipLink->onClick = [this] { removeCensoring(); };
+  // Beside the patch line's "Giants: not found", in the links' style.
+  m_chooseFolderLink = new LinkLabel(fromWindows1252(ChooseFolderText), this);
+  m_chooseFolderLink->setObjectName("chooseFolderLink");
+  m_chooseFolderLink->setTextFormat(Qt::PlainText);
+  m_chooseFolderLink->setFont(linkFont);
+  setFontColor(m_chooseFolderLink, Navy);
+  m_chooseFolderLink->setCursor(Qt::PointingHandCursor);
+  m_chooseFolderLink->adjustSize();
+  m_chooseFolderLink->hide();
+  m_chooseFolderLink->onClick = [this] { done(ChooseFolderResult); };
 
   m_closeButton = new QPushButton("Close", this);
   m_closeButton->setObjectName("closeButton");
@@ -202,12 +221,26 @@ void AddonsDialog::prepareShowing() {
   setOuterWidth(m_sitesPanel->x());
   // Centred as it opens, narrow; "Download ->" then widens it to the right.
   ::centreOnScreen(*this);
-  m_censorshipLink->setVisible(m_install.isCensored);
+  const bool gameFound = !m_install.gameDir.empty();
+  m_censorshipLink->setVisible(gameFound && m_install.isCensored);
+  m_chooseFolderLink->setVisible(!gameFound);
+  m_downloadButton->setEnabled(true);
+  if (!gameFound) {
+    // Red, so that it blinks as a missing patch does.
+    setFontColor(m_patchLine, AddonColors[false]);
+    m_patchLine->setText(fromWindows1252(GameMissingLineText));
+    fitLine(m_patchLine);
+    m_chooseFolderLink->move(
+        m_patchLine->x() + m_patchLine->width() + 12,
+        m_patchLine->y() + (m_patchLine->height() - m_chooseFolderLink->height()) / 2);
+    for (AddonLine* line : {m_pmsMapPackLine, m_unofficialMapPackLine, m_gmmLine})
+      showUnknownAddon(line);
+    return;
+  }
   showAddon(m_patchLine, m_install.hasPatch14, PatchStateTexts);
   showAddon(m_pmsMapPackLine, m_install.hasPmsMapPack1, AddonStateTexts);
   showAddon(m_unofficialMapPackLine, m_install.hasUnofficialMapPack1, AddonStateTexts);
   showAddon(m_gmmLine, m_install.hasGmm, AddonStateTexts);
-  m_downloadButton->setEnabled(true);
 }
 
 void AddonsDialog::showDownloadSites() {

@@ -21,6 +21,12 @@ inline constexpr const char* PatchStateTexts[2] = {": missing", ": present"};
 // Suffix of the map-pack and mod-manager lines, indexed by their flags.
 inline constexpr const char* AddonStateTexts[2] = {": missing (required!)", ": present"};
 
+// Without the game: the patch line, the link beside it, and the suffix of
+// the add-on lines.
+inline constexpr char GameMissingLineText[] = "Giants: not found";
+inline constexpr char ChooseFolderText[] = "Choose its folder...";
+inline constexpr char GameMissingAddonText[] = ": not known";
+
 // Asked before the US edition's censoring file is deleted.
 inline constexpr char CensorQuestionText[] =
     "You've got a censored Giants version with Delphi wearing a top?\r\rHelp is just a click "
@@ -58,6 +64,10 @@ class AddonsDialog : public QDialog {
   // The result with which "Scan again" and the censoring removal close the
   // dialog: the caller rescans and shows it again.
   static constexpr int RetryResult = 2;
+  // The result with which "Choose its folder..." closes the dialog while the
+  // game is not found: the caller offers the folder picker, rescans and
+  // shows it again.
+  static constexpr int ChooseFolderResult = 3;
 
   // Shows what `install` holds at each showing.
   AddonsDialog(IPlatform& platform, const GameInstall& install, QWidget* parent = nullptr);
@@ -101,6 +111,7 @@ class AddonsDialog : public QDialog {
   LinkLabel* m_encyclopediaLink;
   LinkLabel* m_storeLink;
   LinkLabel* m_censorshipLink;
+  LinkLabel* m_chooseFolderLink;  // shown while the game is not found
   QPushButton* m_closeButton;
   QPushButton* m_scanAgainButton;
   QPushButton* m_downloadButton;

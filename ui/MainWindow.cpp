@@ -18,14 +18,16 @@
 #include <stdexcept>
 
 #include "capture/CaptureHelper.h"
+#include "install/GameFolderCheck.h"
 #include "text/TextTable.h"
 #include "text/Windows1252.h"
 #include "ui/AddonsDialog.h"
 #include "ui/CommandLine.h"
-#include "ui/HistoryWindow.h"
 #include "ui/CommunityList.h"
 #include "ui/Counts.h"
+#include "ui/HistoryWindow.h"
 #include "ui/Join.h"
+#include "ui/MissingGame.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
 #include "ui/ServerListView.h"
@@ -438,8 +440,10 @@ void MainWindow::layOutWidgets() {
 
 void MainWindow::updateCountsLine() {
   const TrafficCounts counts = m_serverTable.counts();
-  if (counts.servers > 0 ||
-      std::chrono::steady_clock::now() - m_startedAt < m_nothingSeenDelay) {
+  const bool early = std::chrono::steady_clock::now() - m_startedAt < m_nothingSeenDelay;
+  // A missing game is said at once; what was seen, after the delay.
+  const bool gameMissing = m_install.gameDir.empty() && m_startedUp;
+  if (counts.servers > 0 || (early && !gameMissing)) {
     if (m_countsLine->isVisible()) m_countsLine->hide();
     return;
   }
@@ -453,7 +457,8 @@ void MainWindow::updateCountsLine() {
   source.file = !m_options.captureFile.empty();
   source.asking = querying() || askingCommunityList();
   std::string text =
-      nothingSeenText(counts, m_capture ? m_capture->kernelDrops() : 0, adapter, source);
+      early ? std::string()
+            : nothingSeenText(counts, m_capture ? m_capture->kernelDrops() : 0, adapter, source);
   // Why the community list gave no servers, when it did not.
   if (!m_communityListProblem.isEmpty()) {
     QString problem = m_communityListProblem;
@@ -463,6 +468,10 @@ void MainWindow::updateCountsLine() {
     text += '\n';
     text += toWindows1252(problem);
     text += '.';
+  }
+  if (gameMissing) {
+    if (!text.empty()) text += "\n\n";
+    text += gameMissingNotice(m_gameDirProblem);
   }
   if (text != m_countsShown) {
     m_countsShown = text;
@@ -686,8 +695,37 @@ void MainWindow::showOptions() {
 }
 
 void MainWindow::showAddons() {
-  // "Scan again" and the censoring removal ask for a rescan and another look.
-  while (m_addonsDialog->exec() == AddonsDialog::RetryResult) locateGame();
+  // "Scan again" and the censoring removal ask for a rescan and another
+  // look, and so does a folder chosen for a game that was not found.
+  for (;;) {
+    const int result = m_addonsDialog->exec();
+    if (result == AddonsDialog::RetryResult)
+      locateGame();
+    else if (result == AddonsDialog::ChooseFolderResult)
+      chooseGameFolder();
+    else
+      break;
+  }
+}
+
+bool MainWindow::chooseGameFolder() {
+  for (;;) {
+    const std::string start = m_options.gameDirOverride;
+    const std::optional<std::string> folder =
+        gameFolderChooser ? gameFolderChooser(start) : pickGameFolder(this, start);
+    if (!folder) return false;
+    const std::string problem = gameFolderProblem(*folder);
+    if (problem.empty()) {
+      // Kept for the next start, as a --game-dir would be.
+      m_options.gameDirOverride = *folder;
+      m_settings.gameDir = *folder;
+      locateGame();
+      return !m_install.gameDir.empty();
+    }
+    if (m_platform.messageBox(notTheGameFolderText(problem), "Error", MessageButtons::YesNo) !=
+        MessageResult::Yes)
+      return false;
+  }
 }
 
 void MainWindow::blinkAddonsButton() {
@@ -700,8 +738,14 @@ void MainWindow::blinkAddonsButton() {
 
 void MainWindow::joinSelectedServer() {
   // The record is shared and only read here; the selection keeps it alive.
-  if (const ServerRef server = m_listView->selectedServer())
-    joinServer(*server, m_install, currentDateTime(), m_platform);
+  const ServerRef server = m_listView->selectedServer();
+  if (!server) return;
+  if (m_install.gameDir.empty() &&
+      (m_platform.messageBox(joinWithoutGameText(m_gameDirProblem), "Warning",
+                             MessageButtons::YesNo) != MessageResult::Yes ||
+       !chooseGameFolder()))
+    return;
+  joinServer(*server, m_install, currentDateTime(), m_platform);
 }
 
 void MainWindow::toggleWatchOfSelected() {
@@ -728,12 +772,15 @@ void MainWindow::locateGame() {
   const std::optional<std::string> override =
       m_options.gameDirOverride.empty() ? std::nullopt
                                         : std::optional<std::string>(m_options.gameDirOverride);
+  m_gameDirProblem.clear();
   if (!detectGameInstall(m_install, m_platform.programPath(), override)) {
-    m_install.gameDir.clear();
-    m_platform.messageBox(GameNotFoundText, "Error", MessageButtons::Ok);
-    // Capture stops before anything else is released.
-    stopCapture();
-    m_platform.exit(1);
+    // As a machine without the game gets its table headless: the add-ons
+    // count as installed, so that no server looks closed for want of them.
+    m_install = GameInstall{};
+    if (override) m_gameDirProblem = gameFolderProblem(*override);
+    std::cerr << "vantorel: the game was not found; the list works, joining needs its folder "
+                 "(\"Addons\" lets you choose it)\n";
+    requestRedraw();
   }
   if (m_install.hasPatch14)
     m_addonsBlinkTimer->stop();

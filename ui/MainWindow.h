@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/CaptureComponent.h"
@@ -133,9 +134,17 @@ class MainWindow : public QWidget {
   void showAddons();
   // One blink of the "Addons" caption while the patch is missing.
   void blinkAddonsButton();
-  // Game detection; without the game, an error box and the end of the
-  // program.
+  // Game detection. Without the game everything but joining goes on: the
+  // add-ons count as installed, the empty list and the add-ons dialog say
+  // what is missing, and "Join this game" offers to choose the folder.
   void locateGame();
+  // The folder picker, then detection in the folder chosen, which is kept.
+  // A folder without the game is said so, with another choice offered.
+  // False when the user cancelled.
+  bool chooseGameFolder();
+  // Where chooseGameFolder gets its folder; unset, a folder dialog. Tests
+  // set it to answer without a dialog.
+  std::function<std::optional<std::string>(const std::string& startDir)> gameFolderChooser;
   // The server menu's items, for the server it was opened on.
   void joinSelectedServer();
   void toggleWatchOfSelected();
@@ -230,6 +239,8 @@ class MainWindow : public QWidget {
   QTimer* m_resumeTimer = nullptr;
   QString m_titleBeforeLoss;
   bool m_startedUp = false;  // the start-up's capture has been tried
+  // Without the game: what is wrong with the folder named, if one was.
+  std::string m_gameDirProblem;
 
   QFrame* m_topPanel;
   QLabel* m_panelBackdrop;

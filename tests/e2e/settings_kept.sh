@@ -83,7 +83,7 @@ grep -qx 'showPing=true' "$conf" || fail "the ticked option was not kept: $(cat 
 grep -qx "folder=$work/game/" "$conf" || grep -qx "folder=$work/game" "$conf" ||
   fail "--game-dir was not kept: $(cat "$conf")"
 
-# Second run, without --game-dir: no "Can't find Giants." box, the buttons
+# Second run, without --game-dir: the kept game folder is used, the buttons
 # in the same order, the option ticked.
 "$program" -r "$sample" 2>"$work/err.txt" &
 pid=$!
@@ -91,7 +91,8 @@ main=$(window '^Vantorel$')
 # The splash is gone after 2.9 s: before, it lies over the list in the
 # picture, as nothing here stacks or composites windows.
 sleep 3
-xdotool search --name '^Error$' >/dev/null 2>&1 && fail "the kept game folder was not used"
+xdotool search --name '^Error$' >/dev/null 2>&1 && fail "an error box at the second start"
+grep -q 'the game was not found' "$work/err.txt" && fail "the kept game folder was not used"
 [ -z "$shots" ] || { mkdir -p "$shots"; import -window "$main" "$shots/settings-restored.png"; }
 [ "$(history_of_button 0)" = "History of $first" ] || fail "the first button is not $first"
 [ "$(history_of_button 1)" = "History of $second" ] ||

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# SIGINT, SIGTERM and SIGHUP as the real program meets them: the start-up
-# "Can't find Giants." box closes and the program ends with status 1 (no
-# busy loop); a headless --json run prints the table it has, then exits
-# with 128 + the signal's number.
+# SIGINT, SIGTERM and SIGHUP as the real program meets them: a box open at
+# the start (a capture file that is not there, on a machine without the
+# game) closes and the program ends with status 0 (no busy loop); a headless
+# --json run prints the table it has, then exits with 128 + the signal's
+# number.
 set -euo pipefail
 program=$1
 sample=$2
@@ -34,12 +35,12 @@ export DISPLAY=:$(cat "$work/display")
 
 box_open() { xdotool search --name '^Error$' >/dev/null 2>&1; }
 for signal in TERM INT HUP; do
-  "$program" 2>"$work/window.txt" &
+  "$program" -r "$work/none.pcap" 2>"$work/window.txt" &
   pid=$!
   for _ in $(seq 100); do box_open && break; sleep 0.1; done
   box_open || {
     kill -KILL "$pid" 2>/dev/null || true
-    fail "no \"Can't find Giants.\" box within 10 s: $(cat "$work/window.txt")"
+    fail "no \"Cannot Open Capture File\" box within 10 s: $(cat "$work/window.txt")"
   }
   kill -"$signal" "$pid"
   if ! ends_within "$pid" 50; then
@@ -53,7 +54,7 @@ for signal in TERM INT HUP; do
   wait "$pid"
   status=$?
   set -e
-  [ "$status" -eq 1 ] || fail "SIG$signal at the box: status $status, not 1"
+  [ "$status" -eq 0 ] || fail "SIG$signal at the box: status $status, not 0"
 done
 
 # Headless, reading standard input from a pipe that stays open. The capture

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -329,14 +330,43 @@ TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   EXPECT_FALSE(censorshipLink->isVisibleTo(Dialog.get()));
 }
 
+TEST_F(AddonsDialogTest, WithoutTheGameTheLinesSaySoAndTheLinkAsksForTheFolder) {
+  Install = GameInstall{};
+  Dialog->show();
+  EXPECT_EQ(toWindows1252(part("patchLine")->text()), "Giants: not found");
+  EXPECT_EQ(fontColor(part("patchLine")), DarkRed);
+  for (const auto& [name, text] :
+       {std::pair{"pmsMapPackLine", "PMS map pack 1 (1 additional map): not known"},
+        std::pair{"unofficialMapPackLine", "Unofficial map pack 1 (24 maps): not known"},
+        std::pair{"gmmLine", "GMM (for playing usermade maps): not known"}}) {
+    EXPECT_EQ(toWindows1252(part(name)->text()), text);
+    EXPECT_EQ(fontColor(part(name)), QColor(128, 128, 128)) << name;
+  }
+  auto* link = part<LinkLabel>("chooseFolderLink");
+  ASSERT_TRUE(link->isVisibleTo(Dialog.get()));
+  EXPECT_EQ(toWindows1252(link->text()), "Choose its folder...");
+  // Beside the patch line, within the narrow dialog.
+  EXPECT_GT(link->x(), part("patchLine")->geometry().right());
+  EXPECT_LE(link->geometry().right(), Dialog->width());
+  EXPECT_FALSE(part("censorshipLink")->isVisibleTo(Dialog.get()));
+  click(link);
+  EXPECT_EQ(Dialog->result(), AddonsDialog::ChooseFolderResult);
+
+  // Found again: the lines as ever, the link gone.
+  detect();
+  showAgain();
+  EXPECT_FALSE(link->isVisibleTo(Dialog.get()));
+  EXPECT_EQ(toWindows1252(part("patchLine")->text()), "Giants patch 1.4: present");
+}
+
 // The main window's side: the "Addons" button and its blinking caption.
 class AddonsButtonTest : public ::testing::Test {
  protected:
   void SetUp() override { testApp(); }
 
-  void makeForm() {
+  void makeForm(const std::string& gameDir = {}) {
     StartOptions options;
-    options.gameDirOverride = Game.dir();
+    options.gameDirOverride = gameDir.empty() ? Game.dir() : gameDir;
     // Not there: capture fails to start alike on every machine.
     options.captureFile = (Game.Path / "no-such-capture.pcap").string();
     Form = std::make_unique<MainWindow>(Platform, options);
@@ -397,6 +427,33 @@ TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
   EXPECT_EQ(linkShown, (std::vector<bool>{true, false}));
   EXPECT_FALSE(install().isCensored);
   EXPECT_FALSE(std::filesystem::exists(Game.Path / "bin" / "arpfix.gzp"));
+}
+
+TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
+  makeForm((Game.Path / "not-here").string());
+  ASSERT_TRUE(install().gameDir.empty());
+  Platform.Boxes.clear();  // the capture file's
+  std::vector<std::string> seen;
+  std::vector<std::string> startedAt;
+  Form->gameFolderChooser = [&](const std::string& start) -> std::optional<std::string> {
+    startedAt.push_back(start);
+    return Game.dir();
+  };
+  ShowActions actions(Dialog, {[&] {
+                                 seen.push_back(toWindows1252(part("patchLine")->text()));
+                                 click(part("chooseFolderLink"));
+                               },
+                               [&] {
+                                 seen.push_back(toWindows1252(part("patchLine")->text()));
+                                 part<QPushButton>("closeButton")->click();
+                               }});
+  Form->showAddons();
+  EXPECT_EQ(actions.Showings, 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Giants: not found", "Giants patch 1.4: present"}));
+  // The picker opens where the folder named was to be.
+  EXPECT_EQ(startedAt, std::vector<std::string>{(Game.Path / "not-here").string()});
+  EXPECT_EQ(install().gameDir, Game.dir());
+  EXPECT_TRUE(Platform.Boxes.empty());
 }
 
 TEST_F(AddonsButtonTest, CloseEndsTheLoopAtOnce) {

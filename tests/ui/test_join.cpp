@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -309,6 +310,65 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
       EXPECT_EQ(errors[i].rfind(c.errorStarts[i], 0), 0u) << errors[i];
     if (!errors.empty()) {
       EXPECT_NE(errors.back().find(c.errorHas), std::string::npos) << errors.back();
+    }
+  }
+}
+
+// Without the game the join says so and offers the folder picker; a folder
+// that does not hold the game is said so, with another choice offered.
+TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
+  const std::string wrong = "/nonexistent-vantorel-game";
+  const std::string asked =
+      "Giants was not found on this machine, so this game cannot be joined yet.\r\rDo you want "
+      "to choose the folder Giants is installed in (the one that holds Giants.exe)?";
+  const std::string notThere = "That folder does not hold the game: \"" + wrong +
+                               "\" does not exist.\r\rDo you want to choose another?";
+  struct Case {
+    const char* name;
+    std::deque<MessageResult> answers;
+    std::vector<std::optional<std::string>> chosen;  // the picker's answers, in order
+    std::vector<std::string> boxes;
+    bool started;
+  };
+  const std::string game = Game.dir();
+  const Case cases[] = {
+      {"not now", {MessageResult::No}, {}, {asked}, false},
+      {"picker cancelled", {MessageResult::Yes}, {std::nullopt}, {asked}, false},
+      {"wrong folder, no other",
+       {MessageResult::Yes, MessageResult::No},
+       {wrong},
+       {asked, notThere},
+       false},
+      {"wrong folder, then the game",
+       {MessageResult::Yes, MessageResult::Yes},
+       {wrong, game},
+       {asked, notThere},
+       true},
+      {"the game", {MessageResult::Yes}, {game}, {asked}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    install() = GameInstall{};
+    Platform.Boxes.clear();
+    Platform.Starts.clear();
+    Platform.Answers = c.answers;
+    size_t picks = 0;
+    Form->gameFolderChooser = [&](const std::string&) -> std::optional<std::string> {
+      return picks < c.chosen.size() ? c.chosen[picks++] : std::nullopt;
+    };
+    join(joinable());
+    EXPECT_EQ(picks, c.chosen.size());
+    std::vector<std::string> texts;
+    for (const auto& box : Platform.Boxes) texts.push_back(box.Text);
+    EXPECT_EQ(texts, c.boxes);
+    ASSERT_EQ(Platform.Starts.size(), c.started ? 1u : 0u);
+    if (c.started) {
+      EXPECT_EQ(Platform.Starts[0].File, game + "Giants.exe");
+      EXPECT_EQ(Platform.Starts[0].Parameters, "-join 192.168.1.20");
+      // Kept for the next start.
+      EXPECT_EQ(Form->currentSettings().gameDir, game);
+    } else {
+      EXPECT_TRUE(install().gameDir.empty());
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -16,8 +17,8 @@
 #include "UiTestSupport.h"
 #include "capture/CaptureSession.h"
 #include "servers/ServerTable.h"
-#include "ui/QtPlatform.h"
 #include "ui/MainWindow.h"
+#include "ui/QtPlatform.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
 #include "view/HelpPage.h"
@@ -263,27 +264,31 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   EXPECT_EQ(servers[0]->HostName, "Kept");
 }
 
-TEST_F(MainWindowTest, NoGameShowsTheErrorAndEndsWithCodeOne) {
+TEST_F(MainWindowTest, WithoutTheGameTheWindowStartsAndTheEmptyListSaysSo) {
   RecordingPlatform platform;
   StartOptions options;
   options.gameDirOverride = "/nonexistent-vantorel-game/";
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
-  try {
-    MainWindow window(platform, options);
-    FAIL() << "the window started without a game";
-  } catch (const ExitCalled& exit) {
-    EXPECT_EQ(exit.Code, 1);
-  }
-  ASSERT_EQ(platform.Boxes.size(), 1u);
-  EXPECT_EQ(platform.Boxes[0].Caption, "Error");
-  EXPECT_EQ(platform.Boxes[0].Text,
-            "Can't find Giants.\r\rIf Giants really is installed on your machine\rmake sure to "
-            "run this tool from within your Giants folder.\r"
-            "On Linux: --game-dir FOLDER, or WINEPREFIX set to the prefix the game is installed "
-            "in.");
+  MainWindow window(platform, options);
+  window.show();
+  EXPECT_TRUE(platform.Exits.empty());
+  // No box about the game (one about capture on no adapter may come).
+  for (const auto& box : platform.Boxes)
+    EXPECT_EQ(box.Text.find("Giants"), std::string::npos) << box.Text;
+  EXPECT_TRUE(window.gameInstall().gameDir.empty());
+  // Said at once, before the delay after which the counts join it.
+  window.redrawIfDirty();
+  const auto* line = child<QLabel>(&window, "countsLine");
+  ASSERT_TRUE(line->isVisible());
+  // The line keeps its hyphens from breaking a row (U+2011).
+  QString shown = line->text();
+  shown.replace(QChar(0x2011), '-');
+  EXPECT_EQ(shown.toStdString(),
+            "Giants was not found. The list works without it; to join a game, choose its folder "
+            "in \"Addons\".\nThe game folder \"/nonexistent-vantorel-game/\" does not exist.");
 }
 
-TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
+TEST_F(MainWindowTest, AGameThatGoesAwayLeavesCaptureGoing) {
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   // A replay at its recorded pace keeps capture running for a minute.
   const TempPath path("rescan");
@@ -293,10 +298,14 @@ TEST_F(MainWindowTest, ALaterRescanWithoutTheGameStopsCaptureFirst) {
   options.captureFile = path.str();
   auto window = makeWindow(options);
   ASSERT_TRUE(window->capture() && window->capture()->isActive());
+  window->gameInstall().hasPmsMapPack1 = false;
   std::filesystem::remove_all(Game.Path);
-  EXPECT_THROW(window->locateGame(), ExitCalled);
-  EXPECT_EQ(Platform.Exits, std::vector<int>{1});
-  EXPECT_FALSE(window->capture());  // capture was stopped before the exit
+  window->locateGame();
+  EXPECT_TRUE(Platform.Exits.empty());
+  EXPECT_TRUE(window->capture() && window->capture()->isActive());
+  EXPECT_TRUE(window->gameInstall().gameDir.empty());
+  // Judged as a machine without the game is: every add-on counts.
+  EXPECT_TRUE(window->gameInstall().hasPmsMapPack1);
 }
 
 TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {

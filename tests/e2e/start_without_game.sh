@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A start on a machine without the game, in an empty home and a network
+# namespace of this test's own: the window opens without any box, the list
+# fills from the servers it asks, the empty list's line and the add-ons
+# dialog say that the game was not found, and "Join this game" says what is
+# missing and offers the folder picker. A --json run gives its table too.
+# Screenshots go to the folder given as $3. Needs root or user namespaces;
+# exits 77 (skipped) without them.
+set -euo pipefail
+program=$(realpath "$1")
+fake=$(realpath "$2")
+shots=${3:-}
+
+if [ "${VANTOREL_NO_GAME_NETNS:-}" != 1 ]; then
+  export VANTOREL_NO_GAME_NETNS=1
+  # A mount namespace too, for the display's socket folder.
+  if [ "$(id -u)" -eq 0 ] && unshare --net --mount true 2>/dev/null; then
+    exec unshare --net --mount -- "$0" "$@"
+  elif unshare --map-root-user --net --mount true 2>/dev/null; then
+    exec unshare --map-root-user --net --mount -- "$0" "$@"
+  fi
+  echo "skipped: no network namespace of our own (needs root or user namespaces)" >&2
+  exit 77
+fi
+ip link set lo up
+. "$(dirname "$0")/work_folder.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# An empty home: no Wine prefix, no settings, no game anywhere.
+mkdir -p "$work/home"
+unset WINEPREFIX WINE
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share \
+  XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/home/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+ready=$work/ready
+python3 "$fake" --ready-file "$ready" --bind 127.0.0.2 --bind 127.0.0.3 --players 3 &
+pids+=($!)
+for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
+[ -f "$ready" ] || fail "the stand-in servers did not start"
+
+# Headless: the table, and one line that the game was not found.
+"$program" --json --query 127.0.0.2 --query 127.0.0.3 --once >"$work/table.json" 2>"$work/json-err.txt" ||
+  fail "--json without the game: status $?: $(cat "$work/json-err.txt")"
+grep -q '"Address":"127.0.0.3"' "$work/table.json" || fail "--json table: $(cat "$work/table.json")"
+grep -qx 'vantorel: the game was not found; add-ons are taken as installed' "$work/json-err.txt" ||
+  fail "--json standard error: $(cat "$work/json-err.txt")"
+echo "--json without the game: the asked servers' table"
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "window part skipped: Xvfb or xdotool missing"
+  exit 0
+fi
+# The display's socket folder is this namespace's own (see asking_servers.sh).
+mkdir -p /tmp/.X11-unix 2>/dev/null || true
+mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || fail "cannot mount a socket folder for the display"
+Xvfb -displayfd 5 -nolock -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
+  2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(cat "$work/display")
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+wait_for() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(visible "$1") || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
+[ -z "$shots" ] || mkdir -p "$shots"
+
+# No capability: the window only asks, as a user's would without the right.
+setpriv --bounding-set=-all --inh-caps=-all -- "$program" -i lo \
+  --query 127.0.0.2 --query 127.0.0.3 2>"$work/window-err.txt" &
+window=$!
+pids+=("$window")
+id=$(wait_for '^Vantorel')
+[ -n "$id" ] || fail "no window without the game; standard error: $(cat "$work/window-err.txt")"
+sleep 5  # the answers come, the list is drawn and the splash has faded
+kill -0 "$window" 2>/dev/null || fail "the window ended: $(cat "$work/window-err.txt")"
+[ -z "$(visible '^Error$')" ] || fail "an error box at the start without the game"
+grep -q '^vantorel: the game was not found; the list works' "$work/window-err.txt" ||
+  fail "standard error does not say the game was not found: $(cat "$work/window-err.txt")"
+shot no-game-list
+if [ -n "$shots" ]; then
+  lit=$(convert "$shots/no-game-list.png" -crop 785x460+0+41 +repage -fill white +opaque black \
+          -colorspace gray -format '%[fx:mean]' info:)
+  awk -v lit="$lit" 'BEGIN { exit !(lit > 0.05) }' || fail "the list of asked servers is empty"
+  echo "window: the asked servers drawn without the game ($shots/no-game-list.png)"
+fi
+
+# "Join this game" on the first band: the server menu, then its first item
+# that can be chosen.
+xdotool mousemove --window "$id" 300 80 click 3
+sleep 0.5
+xdotool key Down Return
+box=$(wait_for '^Warning$')
+[ -n "$box" ] || fail "\"Join this game\" without the game showed no box"
+shot no-game-join
+xdotool windowfocus --sync "$box" key Escape 2>/dev/null || xdotool key Escape
+sleep 0.5
+[ -z "$(visible '^Warning$')" ] || fail "the box stayed after No"
+kill -0 "$window" 2>/dev/null || fail "the window ended after the join box"
+echo "window: \"Join this game\" says what is missing and asks about the folder"
+
+# The add-ons dialog says so too, with its link to the folder picker.
+xdotool mousemove --window "$id" 96 20 click 1
+dialog=$(wait_for '^Whether or not')
+[ -n "$dialog" ] || fail "no add-ons dialog"
+sleep 0.5
+shot no-game-addons
+xdotool windowfocus --sync "$dialog" key Escape 2>/dev/null || xdotool key Escape
+echo "window: the add-ons dialog says the game was not found"
+kill -TERM "$window"
+set +e
+wait "$window"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "SIGTERM ended the window with status $status, not 0"
