@@ -1,6 +1,8 @@
 #include "master/MasterList.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "text/VersionText.h"
 #include "text/Windows1252.h"
@@ -185,9 +189,60 @@ bool readEntry(const QJsonValue& value, ListedServer& server) {
   return entry.sound() && isThisGame(gameName) && parseIPv4(address, server.Address);
 }
 
+// The address's bytes as a number, most significant first.
+uint32_t hostOrder(uint32_t frameOrder) {
+  uint8_t b[4];
+  std::memcpy(b, &frameOrder, 4);
+  return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
+std::string dottedText(uint32_t frameOrder) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr a{};
+  a.s_addr = frameOrder;
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return text;
+}
+
+// Lists of many addresses of one kind name the first few.
+constexpr size_t NamedUnaskable = 3;
+
 }  // namespace
 
-MasterListAnswer parseMasterList(QByteArrayView body) {
+std::string_view unaskableReason(uint32_t address, const std::vector<uint32_t>& localBroadcasts) {
+  const uint32_t a = hostOrder(address);
+  if (a == 0xFFFFFFFFu)
+    return "the limited broadcast address reaches every host of the local network";
+  if ((a >> 24) == 0) return "addresses in 0.0.0.0/8 name no host";
+  if ((a >> 24) == 127) return "loopback addresses (127.0.0.0/8) are this computer";
+  if ((a >> 16) == 0xA9FE) return "link-local addresses (169.254.0.0/16) are not routed";
+  if ((a >> 28) == 0xE) return "multicast addresses (224.0.0.0/4) reach a group of hosts";
+  if ((a >> 28) == 0xF) return "addresses in 240.0.0.0/4 are reserved";
+  if (std::find(localBroadcasts.begin(), localBroadcasts.end(), address) != localBroadcasts.end())
+    return "the broadcast address of a local network reaches every host on it";
+  return {};
+}
+
+std::vector<uint32_t> localBroadcastAddresses() {
+  std::vector<uint32_t> found;
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) return found;
+  for (const ifaddrs* i = interfaces; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_netmask) continue;
+    const uint32_t address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+    const uint32_t mask = reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr;
+    // A /31 or /32 network has no broadcast address (RFC 3021).
+    if (hostOrder(mask) >= 0xFFFFFFFEu) continue;
+    found.push_back(address | ~mask);
+    if ((i->ifa_flags & IFF_BROADCAST) && i->ifa_broadaddr)
+      found.push_back(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr);
+  }
+  freeifaddrs(interfaces);
+  return found;
+}
+
+MasterListAnswer parseMasterList(QByteArrayView body,
+                                 const std::vector<uint32_t>& localBroadcasts) {
   MasterListAnswer answer;
   QJsonParseError error{};
   const QJsonDocument document =
@@ -205,13 +260,35 @@ MasterListAnswer parseMasterList(QByteArrayView body) {
   const size_t count = static_cast<size_t>(entries.size());
   const size_t used = std::min(count, MaxListedServers);
   size_t leftOut = 0;
+  // Each reason with the addresses left out for it, in the list's order.
+  std::vector<std::pair<std::string_view, std::vector<uint32_t>>> unaskable;
   answer.Servers.reserve(used);
   for (size_t i = 0; i < used; ++i) {
     ListedServer server;
-    if (readEntry(entries.at(static_cast<qsizetype>(i)), server))
-      answer.Servers.push_back(std::move(server));
-    else
+    if (!readEntry(entries.at(static_cast<qsizetype>(i)), server)) {
       ++leftOut;
+      continue;
+    }
+    const std::string_view why = unaskableReason(server.Address, localBroadcasts);
+    if (why.empty()) {
+      answer.Servers.push_back(std::move(server));
+      continue;
+    }
+    auto kind = std::find_if(unaskable.begin(), unaskable.end(),
+                             [why](const auto& k) { return k.first == why; });
+    if (kind == unaskable.end()) kind = unaskable.insert(unaskable.end(), {why, {}});
+    if (std::find(kind->second.begin(), kind->second.end(), server.Address) == kind->second.end())
+      kind->second.push_back(server.Address);
+  }
+  for (const auto& [why, addresses] : unaskable) {
+    std::string line = "the community server list: left out ";
+    for (size_t i = 0; i < std::min(addresses.size(), NamedUnaskable); ++i)
+      line += (i ? ", " : "") + dottedText(addresses[i]);
+    if (addresses.size() > NamedUnaskable)
+      line += " and " + std::to_string(addresses.size() - NamedUnaskable) + " more";
+    line += ": ";
+    line += why;
+    answer.Unaskable.push_back(std::move(line));
   }
   if (used > 0 && leftOut == used) {
     answer.Servers.clear();

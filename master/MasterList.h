@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "servers/Clock.h"
@@ -61,12 +62,27 @@ struct MasterListAnswer {
   bool Ok = false;  // a list was read (it may be empty); false: nothing was read
   std::vector<ListedServer> Servers;
   std::string Problem;  // one line: why nothing was read, or what was left out
+  // One line for each kind of address left out because no game server can
+  // have it, naming the addresses.
+  std::vector<std::string> Unaskable;
 };
+
+// Why datagrams to `address` (bytes in frame order) could never reach one
+// game server: multicast, broadcast (the limited one, or one of
+// `localBroadcasts`), unspecified, loopback, link-local or reserved. Empty
+// for an address a server may have; private ranges are such addresses.
+std::string_view unaskableReason(uint32_t address, const std::vector<uint32_t>& localBroadcasts);
+// The broadcast address of each IPv4 network this host is on, from its
+// interfaces: a list cannot tell them from servers' addresses otherwise.
+std::vector<uint32_t> localBroadcastAddresses();
 
 // Reads an answer. A body that is not JSON or not an array gives no list;
 // entries of the wrong shape (another type where a number or a text belongs,
 // no IPv4 address, another game) are left out and counted in Problem.
-MasterListAnswer parseMasterList(QByteArrayView body);
+// Entries whose address no game server can have are left out and named in
+// Unaskable.
+MasterListAnswer parseMasterList(QByteArrayView body,
+                                 const std::vector<uint32_t>& localBroadcasts = {});
 
 // The version text that replies carry, by the rule of text/VersionText.h
 // (1.4.0.0 and 1.400.0.0 read "1.400", 1.4.9.8 and 1.498.0.0 "1.498").

@@ -151,12 +151,14 @@ void MasterListClient::onFinished() {
   if (!failure.isEmpty()) {
     emit problem(failure);
   } else {
-    MasterListAnswer answer = parseMasterList(body);
+    MasterListAnswer answer = parseMasterList(body, localBroadcastAddresses());
     if (answer.Ok) {
       m_servers = std::move(answer.Servers);
       emit listRead();
     }
     if (!answer.Problem.empty()) emit problem(escaped(QString::fromStdString(answer.Problem)));
+    // Dotted addresses and fixed texts: nothing to escape.
+    for (const std::string& line : answer.Unaskable) emit problem(QString::fromStdString(line));
   }
   emit finished();
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,4 +38,14 @@ inline std::string enterPrivateNetwork() {
   }
   close(fd);
   return reason;
+}
+
+// Makes every address of `network` (such as "10.77.0.0/24") this host's, as
+// 127.0.0.0/8 is: stand-in servers of a list live there, since a list may
+// not name loopback addresses. Call it inside the private network. Returns
+// an empty text on success, else the reason.
+inline std::string addLocalNetwork(const std::string& network) {
+  const std::string command = "ip route add local " + network + " dev lo";
+  if (std::system(command.c_str()) != 0) return "cannot run: " + command;
+  return {};
 }

@@ -20,14 +20,17 @@ if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
   exit 77
 fi
 ip link set lo up
+# The list may name only addresses a game server can have: the stand-ins
+# live on a private network of the namespace's own, not on loopback.
+ip route add local 10.77.0.0/24 dev lo
 
 . "$(dirname "$0")/work_folder.sh"
 
-python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --bind 127.0.0.3 \
-  --silent 127.0.0.4 --players 3 --ready-file "$work/ready" &
+python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2 --bind 10.77.0.3 \
+  --silent 10.77.0.4 --players 3 --ready-file "$work/ready" &
 pids+=($!)
 
-cp "$tests/data/master/loopback.json" "$work/servers.json"
+cp "$tests/data/master/lan.json" "$work/servers.json"
 python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
 pids+=($!)
 
@@ -46,14 +49,14 @@ json=$("$program" --json --master "http://127.0.0.1:$port/api/servers" --once 2>
 python3 - "$json" <<'PY' || fail "wrong table: $json"
 import json, sys
 servers = {s["Address"]: s for s in json.loads(sys.argv[1])["servers"]}
-assert sorted(servers) == ["127.0.0.2", "127.0.0.3", "127.0.0.4"], sorted(servers)
-for address in ("127.0.0.2", "127.0.0.3"):
+assert sorted(servers) == ["10.77.0.2", "10.77.0.3", "10.77.0.4"], sorted(servers)
+for address in ("10.77.0.2", "10.77.0.3"):
     s = servers[address]
     assert not s["Listed"], s
     assert s["HostName"] == "Fake %s:8911" % address, s["HostName"]
     assert len([p for p in s["Players"] if p]) == 3, s["Players"]
     assert s["MaxPlayers"] == 16, s
-silent = servers["127.0.0.4"]
+silent = servers["10.77.0.4"]
 assert silent["Listed"], silent
 assert silent["HostName"] == "Behind A Firewall", silent
 assert silent["GameVer"] == "1.498", silent
@@ -74,8 +77,8 @@ def entry(address, name, players, limit):
     if limit is not None:
         e["maxPlayers"] = limit
     return e
-json.dump([entry("127.0.0.4", "Full House", 4, 4), entry("127.0.0.5", "Room Left", 3, 8),
-           entry("127.0.0.6", "No Limit Given", 5, None)], open(sys.argv[1] + "/full.json", "w"))
+json.dump([entry("10.77.0.4", "Full House", 4, 4), entry("10.77.0.5", "Room Left", 3, 8),
+           entry("10.77.0.6", "No Limit Given", 5, None)], open(sys.argv[1] + "/full.json", "w"))
 PY
 json=$("$program" --json --master "http://127.0.0.1:$port/full.json" --once 2>"$work/err") ||
   fail "the run with limits failed: $(cat "$work/err")"
@@ -95,8 +98,8 @@ python3 - "$work/lines" <<'PY' || fail "wrong lines: $(cat "$work/lines")"
 import json, sys
 lines = [json.loads(l) for l in open(sys.argv[1])]
 got = [(l["Address"], l["Listed"]) for l in lines if l["type"] == "server"]
-assert got[:3] == [("127.0.0.2", True), ("127.0.0.3", True), ("127.0.0.4", True)], got
-assert sorted(got[3:]) == [("127.0.0.2", False), ("127.0.0.3", False)], got
+assert got[:3] == [("10.77.0.2", True), ("10.77.0.3", True), ("10.77.0.4", True)], got
+assert sorted(got[3:]) == [("10.77.0.2", False), ("10.77.0.3", False)], got
 PY
 
 # A run of some length reads the list again every --interval and asks the
@@ -112,9 +115,9 @@ json=$("$program" --json --master "http://127.0.0.1:$port/sequence/first.json,se
 python3 - "$json" <<'PY' || fail "the list was not read again: $json"
 import json, sys
 servers = {s["Address"]: s for s in json.loads(sys.argv[1])["servers"]}
-assert sorted(servers) == ["127.0.0.2", "127.0.0.3", "127.0.0.4"], sorted(servers)
-assert not servers["127.0.0.2"]["Listed"] and not servers["127.0.0.3"]["Listed"], servers
-assert servers["127.0.0.4"]["Listed"], servers["127.0.0.4"]
+assert sorted(servers) == ["10.77.0.2", "10.77.0.3", "10.77.0.4"], sorted(servers)
+assert not servers["10.77.0.2"]["Listed"] and not servers["10.77.0.3"]["Listed"], servers
+assert servers["10.77.0.4"]["Listed"], servers["10.77.0.4"]
 PY
 
 # A list that cannot be read, whatever the reason, gives one line on
@@ -122,11 +125,11 @@ PY
 echo '[{"sessionName": "cut off' >"$work/malformed.json"
 echo '{"servers": []}' >"$work/object.json"
 while read -r list line; do
-  json=$("$program" --json --master "$list" --query 127.0.0.2 --once 2>"$work/err") ||
+  json=$("$program" --json --master "$list" --query 10.77.0.2 --once 2>"$work/err") ||
     fail "$list: the run failed: $(cat "$work/err")"
   [ "$(grep -c "community server list" "$work/err")" -eq 1 ] && grep -q "$line" "$work/err" ||
     fail "$list: not the one line \"$line\": $(cat "$work/err")"
-  grep -q '"HostName":"Fake 127.0.0.2:8911"' <<<"$json" || fail "$list: the asked server is missing: $json"
+  grep -q '"HostName":"Fake 10.77.0.2:8911"' <<<"$json" || fail "$list: the asked server is missing: $json"
 done <<CASES
 http://127.0.0.1:9/api/servers could not be fetched
 http://127.0.0.1:$port/status/500 answered HTTP 500

@@ -28,6 +28,9 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
 done
 ip link set lo up
+# The list may name only addresses a game server can have: the stand-ins
+# live on a private network of the namespace's own, not on loopback.
+ip route add local 10.77.0.0/24 dev lo
 mkdir -p /tmp/.X11-unix 2>/dev/null || true
 mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix ||
   { echo "SKIP: cannot give the display a socket folder of its own"; exit 77; }
@@ -39,10 +42,10 @@ mkdir -p "$out"
 Xvfb -displayfd 3 -nolock -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
   2>"$work/xvfb.log" &
 pids+=($!)
-python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --bind 127.0.0.3 \
-  --silent 127.0.0.4 --players 3 --ready-file "$work/ready" &
+python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2 --bind 10.77.0.3 \
+  --silent 10.77.0.4 --players 3 --ready-file "$work/ready" &
 pids+=($!)
-cp "$tests/data/master/loopback.json" "$work/servers.json"
+cp "$tests/data/master/lan.json" "$work/servers.json"
 python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
 pids+=($!)
 for _ in $(seq 100); do

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 #include "master/MasterList.h"
@@ -93,6 +94,80 @@ TEST(MasterListTest, ReadsEveryFieldOfTheThreeServers) {
   EXPECT_FALSE(bare.Version.Known);
   EXPECT_FALSE(bare.HasGameState);  // a number: not understood
   EXPECT_EQ(bare.GameType, "");
+}
+
+// A hostile list must not choose where datagrams go: addresses that reach
+// many hosts, this host or none are left out, each kind with one line.
+TEST(MasterListTest, AddressesNoGameServerCanHaveAreLeftOutWithALineEach) {
+  struct Case {
+    const char* address;
+    const char* why;  // nullptr: kept
+  };
+  const Case cases[] = {
+      {"224.0.0.1", "multicast"},
+      {"239.255.255.250", "multicast"},
+      {"169.254.169.254", "link-local"},
+      {"0.0.0.0", "0.0.0.0/8"},
+      {"0.1.2.3", "0.0.0.0/8"},
+      {"127.0.0.1", "loopback"},
+      {"127.255.255.255", "loopback"},
+      {"255.255.255.255", "limited broadcast"},
+      {"240.0.0.1", "reserved"},
+      {"10.1.255.255", "broadcast address of a local network"},  // local, see below
+      {"10.255.255.255", nullptr},                               // a host in another network's 10/8
+      {"192.168.1.255", nullptr},
+      {"10.1.2.3", nullptr},
+      {"172.16.0.1", nullptr},
+      {"100.64.0.1", nullptr},
+      {"203.0.113.7", nullptr},
+      {"223.255.255.254", nullptr},
+      {"::ffff:127.0.0.1", "loopback"},
+  };
+  const std::vector<uint32_t> localBroadcasts = {address(10, 1, 255, 255)};
+  std::string body = "[";
+  for (const Case& c : cases)
+    body += std::string(body.size() > 1 ? "," : "") + "{\"hostIpAddress\": \"" + c.address +
+            "\", \"port\": 19711}";
+  body += "]";
+  const MasterListAnswer answer =
+      parseMasterList(QByteArrayView(body.data(), qsizetype(body.size())), localBroadcasts);
+  ASSERT_TRUE(answer.Ok) << answer.Problem;
+  EXPECT_EQ(answer.Problem, "") << "left out for its address, not its shape";
+  std::vector<std::string> kept;
+  for (const ListedServer& s : answer.Servers) kept.push_back(addressToText(s.Address));
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.address).substr(std::string(c.address).rfind(':') + 1);
+    const bool isKept = std::find(kept.begin(), kept.end(), text) != kept.end();
+    EXPECT_EQ(isKept, c.why == nullptr) << c.address;
+    if (!c.why) continue;
+    const auto line =
+        std::find_if(answer.Unaskable.begin(), answer.Unaskable.end(), [&](const std::string& l) {
+          return l.find(text) != std::string::npos && l.find(c.why) != std::string::npos;
+        });
+    EXPECT_NE(line, answer.Unaskable.end()) << c.address << " has no line saying " << c.why;
+  }
+  EXPECT_EQ(answer.Unaskable.size(), 7u) << "one line a kind";
+  for (const std::string& line : answer.Unaskable) {
+    EXPECT_EQ(line.rfind("the community server list: left out ", 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
+}
+
+// A list of a thousand such addresses names a few, not a thousand lines.
+TEST(MasterListTest, ManyUnaskableAddressesOfOneKindShareOneShortLine) {
+  std::string body = "[";
+  for (int i = 0; i < 1000; ++i)
+    body += std::string(i ? "," : "") + "{\"hostIpAddress\": \"239.0." + std::to_string(i / 250) +
+            "." + std::to_string(i % 250) + "\"}";
+  body += ",{\"hostIpAddress\": \"239.0.0.0\"}]";
+  const MasterListAnswer answer =
+      parseMasterList(QByteArrayView(body.data(), qsizetype(body.size())));
+  ASSERT_TRUE(answer.Ok);
+  EXPECT_TRUE(answer.Servers.empty());
+  ASSERT_EQ(answer.Unaskable.size(), 1u);
+  EXPECT_EQ(answer.Unaskable[0],
+            "the community server list: left out 239.0.0.0, 239.0.0.1, 239.0.0.2 and 997 more: "
+            "multicast addresses (224.0.0.0/4) reach a group of hosts");
 }
 
 TEST(MasterListTest, AnswersThatAreNoListGiveOneLineAndNoServers) {

@@ -41,7 +41,10 @@ std::string NoNetworkReason = "not set up";
 class PrivateNetworkEnvironment : public ::testing::Environment {
  public:
   // Before any thread starts: the application's own come after.
-  void SetUp() override { NoNetworkReason = enterPrivateNetwork(); }
+  void SetUp() override {
+    NoNetworkReason = enterPrivateNetwork();
+    if (NoNetworkReason.empty()) NoNetworkReason = addLocalNetwork("10.77.0.0/24");
+  }
 };
 
 [[maybe_unused]] ::testing::Environment* const Environment =
@@ -67,12 +70,11 @@ class WindowCommunityListTest : public ::testing::Test {
     // Two servers that answer and one behind a firewall.
     s_ready = new QTemporaryDir;
     const QString ready = s_ready->filePath(QStringLiteral("ready"));
-    s_servers = start({QStringLiteral(VANTOREL_TEST_DATA "/../fake_server/fake_giants_server.py"),
-                       QStringLiteral("--bind"), QStringLiteral("127.0.0.2"),
-                       QStringLiteral("--bind"), QStringLiteral("127.0.0.3"),
-                       QStringLiteral("--silent"), QStringLiteral("127.0.0.4"),
-                       QStringLiteral("--players"), QStringLiteral("3"),
-                       QStringLiteral("--ready-file"), ready});
+    s_servers = start(
+        {QStringLiteral(VANTOREL_TEST_DATA "/../fake_server/fake_giants_server.py"),
+         QStringLiteral("--bind"), QStringLiteral("10.77.0.2"), QStringLiteral("--bind"),
+         QStringLiteral("10.77.0.3"), QStringLiteral("--silent"), QStringLiteral("10.77.0.4"),
+         QStringLiteral("--players"), QStringLiteral("3"), QStringLiteral("--ready-file"), ready});
     runUntil([&] { return QFile::exists(ready); }, 10000);
   }
   static void TearDownTestSuite() {
@@ -134,18 +136,18 @@ class WindowCommunityListTest : public ::testing::Test {
 // The list's servers are shown at once from its data, then asked: the two
 // that answer are shown from their replies, the silent one stays listed.
 TEST_F(WindowCommunityListTest, ListedServersAreShownThenAskedAndTheAnswersWin) {
-  auto window = makeWindow("/loopback.json");
+  auto window = makeWindow("/lan.json");
   EXPECT_TRUE(window->askingCommunityList());
   ASSERT_TRUE(runUntil([&] { return shown(*window).size() == 3; }));
   ASSERT_TRUE(runUntil([&] {
     const auto servers = shown(*window);
-    return !servers.at("127.0.0.2").listed && !servers.at("127.0.0.3").listed;
+    return !servers.at("10.77.0.2").listed && !servers.at("10.77.0.3").listed;
   })) << "no replies came";
   const auto servers = shown(*window);
-  EXPECT_EQ(servers.at("127.0.0.2").hostName, "Fake 127.0.0.2:8911");
-  EXPECT_EQ(servers.at("127.0.0.3").hostName, "Fake 127.0.0.3:8911");
-  EXPECT_TRUE(servers.at("127.0.0.4").listed);
-  EXPECT_EQ(servers.at("127.0.0.4").hostName, "Behind A Firewall");
+  EXPECT_EQ(servers.at("10.77.0.2").hostName, "Fake 10.77.0.2:8911");
+  EXPECT_EQ(servers.at("10.77.0.3").hostName, "Fake 10.77.0.3:8911");
+  EXPECT_TRUE(servers.at("10.77.0.4").listed);
+  EXPECT_EQ(servers.at("10.77.0.4").hostName, "Behind A Firewall");
   EXPECT_TRUE(window->querying());
   EXPECT_TRUE(window->communityListProblem().isEmpty());
   // Only asking, no adapter: said in the title, never in a box.
@@ -165,7 +167,7 @@ TEST_F(WindowCommunityListTest, ListedServersAreShownThenAskedAndTheAnswersWin) 
 // A list that cannot be read is one line, never a box, and the window
 // keeps the servers it knew; the next --interval tries again.
 TEST_F(WindowCommunityListTest, AFailingListIsOneLineAndKeepsTheServersKnown) {
-  auto window = makeWindow("/loopback.json");
+  auto window = makeWindow("/lan.json");
   ASSERT_TRUE(runUntil([&] { return shown(*window).size() == 3; }));
   QStringList failed;
   QObject::connect(window.get(), &MainWindow::communityListFailed,
@@ -188,7 +190,7 @@ TEST_F(WindowCommunityListTest, AFailingListIsOneLineAndKeepsTheServersKnown) {
     EXPECT_TRUE(window->askingCommunityList()) << path;
   }
   // A list read again clears the line.
-  client.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/loopback.json").arg(s_port)));
+  client.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/lan.json").arg(s_port)));
   client.fetch();
   ASSERT_TRUE(runUntil([&] { return window->communityListProblem().isEmpty(); }));
 }
@@ -199,7 +201,7 @@ TEST_F(WindowCommunityListTest, TheOptionsTickStartsAndStopsTheList) {
   QTemporaryDir config;
   const QString settingsPath = config.filePath(QStringLiteral("vantorel.conf"));
   SavedSettings kept;
-  kept.communityListUrl = "http://127.0.0.1:" + std::to_string(s_port) + "/loopback.json";
+  kept.communityListUrl = "http://127.0.0.1:" + std::to_string(s_port) + "/lan.json";
   std::string problem;
   ASSERT_TRUE(SettingsStore(settingsPath).save(kept, problem)) << problem;
   StartOptions options;
@@ -278,14 +280,14 @@ TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLin
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
   const std::string path = defaultServerListPath();
   std::string problem;
-  ASSERT_TRUE(saveServerList(path, {{"127.0.0.4"}}, problem)) << problem;
+  ASSERT_TRUE(saveServerList(path, {{"10.77.0.4"}}, problem)) << problem;
 
   StartOptions options;
   options.gameDirOverride = Game.dir();
-  options.queryTargets = options.commandLineTargets = {{"127.0.0.2"}};
+  options.queryTargets = options.commandLineTargets = {{"10.77.0.2"}};
   auto window = std::make_unique<MainWindow>(Platform, options);
-  ASSERT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.2") == 1; }));
-  EXPECT_EQ(shown(*window).count("127.0.0.3"), 0u);
+  ASSERT_TRUE(runUntil([&] { return shown(*window).count("10.77.0.2") == 1; }));
+  EXPECT_EQ(shown(*window).count("10.77.0.3"), 0u);
 
   std::vector<std::string> listed;
   QTimer::singleShot(0, window.get(), [&] {
@@ -293,11 +295,11 @@ TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLin
     if (!dialog) return;
     for (int row = 0; row < dialog->serverList->count(); ++row)
       listed.push_back(dialog->serverList->item(row)->text().toStdString());
-    dialog->addServer(QStringLiteral("127.0.0.3"));
+    dialog->addServer(QStringLiteral("10.77.0.3"));
     dialog->closeButton->click();
   });
   child<QPushButton>(window.get(), "serverListButton")->click();
-  EXPECT_EQ(listed, std::vector<std::string>{"127.0.0.4"}) << "the dialog shows the file's servers";
+  EXPECT_EQ(listed, std::vector<std::string>{"10.77.0.4"}) << "the dialog shows the file's servers";
 
   std::vector<QueryTarget> reread;
   std::vector<std::string> warnings;
@@ -305,11 +307,11 @@ TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLin
   std::vector<std::string> kept;
   kept.reserve(reread.size());
   for (const QueryTarget& target : reread) kept.push_back(queryTargetText(target));
-  EXPECT_EQ(kept, (std::vector<std::string>{"127.0.0.4", "127.0.0.3"}))
+  EXPECT_EQ(kept, (std::vector<std::string>{"10.77.0.4", "10.77.0.3"}))
       << "the file keeps its server, gains the new one and not the --query one";
   // The added server is asked at once, beside the --query one.
-  EXPECT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.3") == 1; }));
-  EXPECT_EQ(shown(*window).count("127.0.0.2"), 1u);
+  EXPECT_TRUE(runUntil([&] { return shown(*window).count("10.77.0.3") == 1; }));
+  EXPECT_EQ(shown(*window).count("10.77.0.2"), 1u);
 
   window.reset();
   if (saved)
@@ -337,11 +339,11 @@ TEST_F(WindowCommunityListTest, AServerAddedToAWindowThatCapturesNothingIsAskedA
   QTimer::singleShot(0, window.get(), [] {
     auto* dialog = qobject_cast<ServerListDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
-    dialog->addServer(QStringLiteral("127.0.0.2"));
+    dialog->addServer(QStringLiteral("10.77.0.2"));
     dialog->closeButton->click();
   });
   child<QPushButton>(window.get(), "serverListButton")->click();
-  EXPECT_TRUE(runUntil([&] { return shown(*window).count("127.0.0.2") == 1; }));
+  EXPECT_TRUE(runUntil([&] { return shown(*window).count("10.77.0.2") == 1; }));
   EXPECT_TRUE(
       window->windowTitle().endsWith(QStringLiteral(" - only asking the servers, not listening")))
       << window->windowTitle().toStdString();
