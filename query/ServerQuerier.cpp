@@ -233,10 +233,12 @@ void ServerQuerier::refresh() {
   wake();
 }
 
-void ServerQuerier::setTargets(std::vector<QueryTarget> targets) {
+void ServerQuerier::setTargets(std::vector<QueryTarget> own, std::vector<QueryTarget> listed) {
   std::lock_guard<std::mutex> lock(m_lock);
-  m_newTargets = std::move(targets);
+  m_newTargets.emplace(std::move(own), std::move(listed));
 }
+
+size_t ServerQuerier::knownServers() const { return m_knownCount; }
 
 void ServerQuerier::stop() {
   {
@@ -301,18 +303,36 @@ bool ServerQuerier::waitForNextRound(Clock::time_point roundStart) {
   }
 }
 
+bool ServerQuerier::dueThisRound(uint64_t key) const {
+  const auto known = m_known.find(key);
+  if (known == m_known.end() || known->second.Silent == 0) return true;
+  const int steps = std::min(known->second.Silent, MaxBackOffSteps);
+  return m_roundNumber - known->second.LastAsked >= (uint64_t{1} << steps);
+}
+
+bool ServerQuerier::cutForRefresh() const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  return m_refresh && !m_options.Once;
+}
+
 void ServerQuerier::runRound() {
   const Clock::time_point start = Clock::now();
-  std::vector<QueryTarget> targets;
+  std::vector<QueryTarget> own, listed;
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_refresh = false;
     if (m_newTargets) {
-      m_options.Targets = std::move(*m_newTargets);
+      m_options.Targets = std::move(m_newTargets->first);
+      m_options.Listed = std::move(m_newTargets->second);
       m_newTargets.reset();
     }
-    targets = m_options.Targets;
+    own = m_options.Targets;
+    listed = m_options.Listed;
   }
+  ++m_roundNumber;
+  std::erase_if(m_known, [this](const auto& known) {
+    return m_roundNumber - known.second.LastAsked > KeptRounds;
+  });
 
   RoundReport report;
   m_round.clear();
@@ -323,42 +343,69 @@ void ServerQuerier::runRound() {
   // for it.
   auto lookups = std::make_shared<Lookups>();
   std::unordered_map<std::string, size_t> lookupIndex;
-  for (const QueryTarget& target : targets) {
-    in_addr address{};
-    if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1 &&
-        lookupIndex.emplace(target.Host, lookups->Items.size()).second)
-      lookups->Items.push_back({target.Host});
-  }
+  for (const auto* targets : {&own, &listed})
+    for (const QueryTarget& target : *targets) {
+      in_addr address{};
+      if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1 &&
+          lookupIndex.emplace(target.Host, lookups->Items.size()).second)
+        lookups->Items.push_back({target.Host});
+    }
   if (!lookups->Items.empty()) {
     startLookups(lookups);
     std::unique_lock<std::mutex> lock(lookups->Lock);
     while (lookups->Finished < lookups->Items.size() && !stopping())
       lookups->Changed.wait_for(lock, std::chrono::milliseconds(50));
   }
-  for (const QueryTarget& target : targets) {
-    if (stopping()) break;
-    const std::string name = queryTargetText(target);
-    in_addr address{};
-    if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1) {
-      const Lookup& lookup = lookups->Items[lookupIndex.at(target.Host)];
-      if (lookup.Status != 0) {
-        m_onNotice("cannot resolve " + name + ": " +
-                   (lookup.Status == EAI_SYSTEM ? std::strerror(lookup.Error)
-                                                : gai_strerror(lookup.Status)));
+  std::vector<Entry> listedEntries;
+  for (const auto* targets : {&own, &listed}) {
+    const bool isOwn = targets == &own;
+    for (const QueryTarget& target : *targets) {
+      if (stopping()) break;
+      const std::string name = queryTargetText(target);
+      in_addr address{};
+      if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1) {
+        const Lookup& lookup = lookups->Items[lookupIndex.at(target.Host)];
+        if (lookup.Status != 0) {
+          m_onNotice("cannot resolve " + name + ": " +
+                     (lookup.Status == EAI_SYSTEM ? std::strerror(lookup.Error)
+                                                  : gai_strerror(lookup.Status)));
+          continue;
+        }
+        address = lookup.Address;
+      }
+      const uint64_t key = endpointKey(address.s_addr, target.Port);
+      // The same server twice, or a listed server that is one of the own.
+      if (!m_roundIndex.emplace(key, m_round.size() + listedEntries.size()).second) continue;
+      Entry entry;
+      entry.Name = name;
+      entry.Address = address.s_addr;
+      entry.Port = target.Port;
+      entry.Own = isOwn;
+      const auto known = m_known.find(key);
+      const bool wasSilent = known != m_known.end() && known->second.Silent > 0;
+      // The user's own are asked whatever came before; a listed server
+      // that kept silent is asked in fewer rounds, and once.
+      entry.MaxTries = isOwn || !wasSilent ? 1 + m_options.Retries : 1;
+      if (!isOwn && !dueThisRound(key)) {
+        m_roundIndex.erase(key);
+        ++report.BackedOff;
         continue;
       }
-      address = lookup.Address;
+      (isOwn ? m_round : listedEntries).push_back(std::move(entry));
     }
-    const uint64_t key = endpointKey(address.s_addr, target.Port);
-    if (m_roundIndex.count(key)) continue;  // the same server twice in the list
-    m_roundIndex.emplace(key, m_round.size());
-    Entry entry;
-    entry.Name = name;
-    entry.Address = address.s_addr;
-    entry.Port = target.Port;
-    m_round.push_back(std::move(entry));
-    m_asked.try_emplace(key, -1);
   }
+  // The listed servers not asked for longest go first, so that rounds cut
+  // short by their interval still reach every one in turn.
+  const auto lastAsked = [this](const Entry& e) {
+    const auto known = m_known.find(endpointKey(e.Address, e.Port));
+    return known == m_known.end() ? 0 : known->second.LastAsked;
+  };
+  std::stable_sort(listedEntries.begin(), listedEntries.end(),
+                   [&](const Entry& a, const Entry& b) { return lastAsked(a) < lastAsked(b); });
+  for (Entry& entry : listedEntries) m_round.push_back(std::move(entry));
+  m_roundIndex.clear();
+  for (size_t i = 0; i < m_round.size(); ++i)
+    m_roundIndex.emplace(endpointKey(m_round[i].Address, m_round[i].Port), i);
   report.Asked = m_round.size();
   m_roundActive = true;
 
@@ -366,6 +413,8 @@ void ServerQuerier::runRound() {
   m_lanListening = false;
   if (m_options.Lan && !stopping()) broadcast();
 
+  // The next round is due at the interval: this one ends by then.
+  const Clock::time_point deadline = start + m_options.Interval;
   size_t next = 0;
   for (;;) {
     if (stopping()) {
@@ -373,12 +422,13 @@ void ServerQuerier::runRound() {
       break;
     }
     const Clock::time_point now = Clock::now();
+    if (now >= deadline || cutForRefresh()) break;
     for (Entry& entry : m_round) {
       if (entry.State != Entry::InFlight || now < entry.SentAt + m_options.Timeout) continue;
       if (entry.Heard) {
         // It answered, only not with a last part: nothing to try again.
         finishEntry(entry, Entry::Answered);
-      } else if (entry.Tries <= m_options.Retries) {
+      } else if (entry.Tries < entry.MaxTries) {
         int error = 0;
         ++entry.Tries;
         entry.SentAt = now;
@@ -387,9 +437,13 @@ void ServerQuerier::runRound() {
           finishEntry(entry, Entry::Failed);
         }
       } else {
-        m_onNotice(entry.Name + " did not answer (" + std::to_string(entry.Tries) +
-                   (entry.Tries == 1 ? " try)" : " tries)"));
+        if (entry.Own)
+          m_onNotice(entry.Name + " did not answer (" + std::to_string(entry.Tries) +
+                     (entry.Tries == 1 ? " try)" : " tries)"));
         finishEntry(entry, Entry::Failed);
+        entry.TimedOut = true;
+        Known& known = m_known[endpointKey(entry.Address, entry.Port)];
+        known.Silent = std::min(known.Silent + 1, MaxBackOffSteps);
       }
     }
     while (m_inFlight < m_options.MaxInFlight && next < m_round.size()) {
@@ -397,6 +451,7 @@ void ServerQuerier::runRound() {
       int error = 0;
       entry.Tries = 1;
       entry.SentAt = now;
+      m_known[endpointKey(entry.Address, entry.Port)].LastAsked = m_roundNumber;
       // A full send buffer is a try that is lost: the timeout tries again.
       if (!sendQuery(entry.Address, entry.Port, error) && error != EAGAIN && error != ENOBUFS) {
         m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
@@ -410,7 +465,7 @@ void ServerQuerier::runRound() {
     if (m_lanListening && now >= m_lanSent + m_options.Timeout) m_lanListening = false;
     if (next == m_round.size() && m_inFlight == 0 && !m_lanListening) break;
 
-    Clock::time_point until = now + m_options.Timeout;
+    Clock::time_point until = std::min(deadline, now + m_options.Timeout);
     for (const Entry& entry : m_round)
       if (entry.State == Entry::InFlight) until = std::min(until, entry.SentAt + m_options.Timeout);
     if (m_lanListening) until = std::min(until, m_lanSent + m_options.Timeout);
@@ -418,14 +473,36 @@ void ServerQuerier::runRound() {
   }
   m_roundActive = false;
   m_lanListening = false;
+  // Cut short, a server that let a try go unanswered had its chance.
+  const Clock::time_point end = Clock::now();
+  for (Entry& entry : m_round) {
+    if (entry.State != Entry::InFlight || entry.Heard) continue;
+    if (entry.Tries < 2 && end < entry.SentAt + m_options.Timeout) continue;
+    entry.TimedOut = true;
+    Known& known = m_known[endpointKey(entry.Address, entry.Port)];
+    known.Silent = std::min(known.Silent + 1, MaxBackOffSteps);
+  }
+  m_knownCount = m_known.size();
 
-  for (const Entry& entry : m_round)
-    if (entry.State == Entry::Answered || entry.Heard) ++report.Answered;
+  size_t listedSilent = 0;
+  for (const Entry& entry : m_round) {
+    if (entry.State == Entry::Answered || entry.Heard)
+      ++report.Answered;
+    else if (!entry.Own && entry.TimedOut)
+      ++listedSilent;
+  }
+  report.NotReached = m_round.size() - std::min(next, m_round.size());
   report.LanAnswered = m_lanHeard.size();
   report.Took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   if (report.Stopped)
     m_onNotice("query round stopped: " + std::to_string(report.Answered) + " of " +
                std::to_string(report.Asked) + " servers had answered");
+  // The list's silent servers are many and nobody's own: one line for all.
+  if (listedSilent > 0)
+    m_onNotice(std::to_string(listedSilent) + " of the community list's servers did not answer");
+  if (report.NotReached > 0 && !report.Stopped)
+    m_onNotice("the round ended before asking " + std::to_string(report.NotReached) +
+               " of the community list's servers; they come first in the next");
   if (m_onRound) m_onRound(report);
 }
 
@@ -515,12 +592,17 @@ void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_
     if (!entry.Heard) entry.RoundTripMs = sinceMs(entry.SentAt);
     entry.Heard = true;
     roundTrip = entry.RoundTripMs;
-    m_asked[key] = roundTrip;
+    Known& known = m_known[key];
+    known.RoundTripMs = roundTrip;
+    known.Silent = 0;
     // The last part has come: the server is done with.
     if (entry.State == Entry::InFlight && payload.find("\\final\\") != std::string_view::npos)
       finishEntry(entry, Entry::Answered);
-  } else if (auto asked = m_asked.find(key); asked != m_asked.end()) {
-    roundTrip = asked->second;
+  } else if (auto known = m_known.find(key); known != m_known.end()) {
+    // A late answer, or one to a round cut short: still ours, and the
+    // server is not silent.
+    known->second.Silent = 0;
+    roundTrip = known->second.RoundTripMs;
   } else if (m_options.Lan && port == m_options.LanPort) {
     // An answer to a broadcast comes from the server's own address.
     auto heard = m_lanHeard.find(key);

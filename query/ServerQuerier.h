@@ -4,6 +4,7 @@
 // broadcast address of each local network if asked, in rounds. Knows
 // nothing of what a reply means: every datagram that answers one of our
 // queries goes to a handler with its source, arrival time and round trip.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 constexpr uint16_t DefaultQueryPort = 8911;
@@ -40,13 +42,20 @@ std::vector<QueryTarget> readServerList(std::istream& in, std::vector<std::strin
 void writeServerList(std::ostream& out, const std::vector<QueryTarget>& targets);
 
 struct QueryOptions {
+  // The user's own servers: asked first in every round, with every retry.
   std::vector<QueryTarget> Targets;
+  // The community list's: asked after them with what capacity is left, the
+  // ones not asked for longest first; one that did not answer is asked in
+  // fewer rounds (see ServerQuerier) and with one try.
+  std::vector<QueryTarget> Listed;
   bool Lan = false;  // broadcast on each up IPv4 interface as well
   uint16_t LanPort = DefaultQueryPort;
   std::chrono::milliseconds Timeout{2000};  // per try
   int Retries = 2;                          // tries after the first
   int MaxInFlight = 20;
-  std::chrono::milliseconds Interval{30000};  // from the start of one round to the next
+  // From the start of one round to the next. A round ends at the latest
+  // when the next is due: what it did not reach is asked first next time.
+  std::chrono::milliseconds Interval{30000};
   bool Once = false;                          // one round, then the querier ends
 };
 
@@ -64,6 +73,8 @@ struct RoundReport {
   size_t Answered = 0;  // those that answered
   size_t LanAnswered = 0;  // servers that answered a broadcast
   int MostInFlight = 0;    // the most queries that waited for an answer at once
+  size_t BackedOff = 0;    // listed servers left out: silent in their last rounds
+  size_t NotReached = 0;   // listed servers the round ended before asking
   std::chrono::milliseconds Took{0};
   bool Stopped = false;  // the round was cut short by stop()
 };
@@ -86,10 +97,11 @@ class ServerQuerier {
   // Opens the socket and starts the first round. False with `error` when no
   // socket could be had.
   bool start(std::string& error);
-  // A round now, unless one runs.
+  // A round now; one that runs ends first, keeping its late answers.
   void refresh();
-  // The list for the rounds to come.
-  void setTargets(std::vector<QueryTarget> targets);
+  // The lists for the rounds to come. Takes effect at the next round; with a
+  // refresh, a round that runs ends for it.
+  void setTargets(std::vector<QueryTarget> own, std::vector<QueryTarget> listed = {});
   // Ends the querier, within the current round if one runs; idempotent.
   void stop();
   // Waits until the rounds are over: the one round with Once (the querier
@@ -99,21 +111,42 @@ class ServerQuerier {
   // The local port of the query socket, 0 before start.
   uint16_t localPort() const { return m_localPort; }
 
+  // A listed server silent in its last n rounds in a row is asked again
+  // only after 2^min(n, MaxBackOffSteps) rounds; one answer ends that.
+  static constexpr int MaxBackOffSteps = 3;
+  // What is known of a server is forgotten when it was not asked for this
+  // many rounds: a late answer after that is nobody's.
+  static constexpr uint64_t KeptRounds = uint64_t{1} << MaxBackOffSteps;
+  // How many servers are remembered, for the tests of that forgetting.
+  size_t knownServers() const;
+
  private:
   using Clock = std::chrono::steady_clock;
   struct Entry {
     std::string Name;  // as the user wrote it, for the lines
     uint32_t Address = 0;
     uint16_t Port = 0;
+    bool Own = false;  // one of the user's, not the list's
+    int MaxTries = 1;
     enum { Waiting, InFlight, Answered, Failed } State = Waiting;
     int Tries = 0;
     Clock::time_point SentAt;
     int32_t RoundTripMs = -1;
-    bool Heard = false;  // a datagram came from it in this round
+    bool Heard = false;     // a datagram came from it in this round
+    bool TimedOut = false;  // its last try went unanswered
+  };
+
+  // What the rounds remember of a server they asked.
+  struct Known {
+    int32_t RoundTripMs = -1;  // the last one measured
+    uint64_t LastAsked = 0;    // round number
+    int Silent = 0;            // rounds in a row it was asked and did not answer
   };
 
   void run();
   void runRound();
+  bool dueThisRound(uint64_t key) const;
+  bool cutForRefresh() const;
   bool waitForNextRound(Clock::time_point roundStart);
   void pollOnce(Clock::time_point until);
   void handleDatagram(uint32_t address, uint16_t port, std::string_view payload);
@@ -137,14 +170,16 @@ class ServerQuerier {
   bool m_stop = false;
   bool m_refresh = false;
   bool m_done = false;
-  std::optional<std::vector<QueryTarget>> m_newTargets;
+  std::optional<std::pair<std::vector<QueryTarget>, std::vector<QueryTarget>>> m_newTargets;
 
   // Querier thread only.
   std::vector<Entry> m_round;
   std::unordered_map<uint64_t, size_t> m_roundIndex;  // (address, port) -> m_round
-  // Everything ever asked, with its last round trip: the later parts of an
+  // Every server asked in the last KeptRounds rounds: the later parts of an
   // answer, or a late answer, are still ours.
-  std::unordered_map<uint64_t, int32_t> m_asked;
+  std::unordered_map<uint64_t, Known> m_known;
+  std::atomic<size_t> m_knownCount{0};
+  uint64_t m_roundNumber = 0;
   bool m_roundActive = false;
   int m_inFlight = 0;
   Clock::time_point m_lanSent;

@@ -210,7 +210,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   // data until they answer, and asked after the user's own. Qt Network
   // needs an application object.
   std::unique_ptr<QCoreApplication> app;
-  const std::vector<QueryTarget> ownTargets = targets;
+  std::vector<QueryTarget> listedToAsk;
   bool onlySourceFailed = false;
   if (line.Master) {
     if (!QCoreApplication::instance()) {
@@ -229,15 +229,16 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
         out << serversToJson(table.servers(), table.watches(), AddonFlags{}, currentDateTime());
       return 128 + stoppedBy;
     }
-    targets = joinTargets(targets, listedTargets(listed));
+    listedToAsk = listedTargets(listed);
     // One round whose only source was the list: without it there was
     // nothing to do, and the run fails after printing its empty table.
-    onlySourceFailed = !listRead && line.Once && ownTargets.empty() && !line.Lan &&
-                       line.Adapter.empty();
+    onlySourceFailed =
+        !listRead && line.Once && targets.empty() && !line.Lan && line.Adapter.empty();
   }
   // A run of some length asks every list it reads, so it asks from the
   // start even when the first list named nobody.
-  const bool asking = !targets.empty() || line.Lan || (line.Master && !line.Once);
+  const bool asking =
+      !targets.empty() || !listedToAsk.empty() || line.Lan || (line.Master && !line.Once);
   // Asking alone needs no capture; -i listens beside it.
   const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
   GameInstall install;
@@ -313,7 +314,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   std::unique_ptr<QuerySession> session;
   if (asking) {
     QueryOptions options;
+    // The user's own first; the list's fill what capacity is left.
     options.Targets = targets;
+    options.Listed = listedToAsk;
     options.Lan = line.Lan;
     options.Once = line.Once;
     options.Interval = std::chrono::seconds(line.Interval.value_or(DefaultQueryInterval));
@@ -339,7 +342,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
         std::chrono::seconds(line.Interval.value_or(DefaultQueryInterval)),
         [&](const std::vector<ListedServer>& servers) {
           publishListedServers(table, servers, currentDateTime());
-          session->setTargets(joinTargets(ownTargets, listedTargets(servers)));
+          session->setTargets(targets, listedTargets(servers));
         },
         [&err, &errLock](const QString& text) {
           const std::lock_guard<std::mutex> guard(errLock);
@@ -358,11 +361,12 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     if (session) stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt, expire);
     if (session && !stoppedBy) session->finishOnce();
   } else {
-    // Live: so many seconds, and with questions at least one whole round.
+    // Live: so many seconds. --seconds ends then with what was heard; the
+    // default time of --json waits for the first round to end.
     EndPipe never;
     stoppedBy = waitForEnd(started ? ended.readEnd() : never.readEnd(), stopFd,
                            liveCaptureTime(line), expire);
-    if (!stoppedBy && session)
+    if (!stoppedBy && session && !line.Seconds)
       stoppedBy = waitForEnd(roundOver.readEnd(), stopFd, std::nullopt, expire);
   }
   // The list is read no more before the questions end.

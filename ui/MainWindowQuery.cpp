@@ -15,10 +15,11 @@
 void MainWindow::startQuerying() {
   // A replay (and the demo) shows what was recorded, nothing asked now.
   if (m_querying || !m_options.captureFile.empty()) return;
-  std::vector<QueryTarget> targets = targetsToAsk();
-  if (targets.empty() && !m_options.lan) return;
+  if (targetsToAsk().empty() && !m_options.lan) return;
   QueryOptions options;
-  options.Targets = std::move(targets);
+  // The user's own first; the list's fill what capacity is left.
+  options.Targets = m_options.queryTargets;
+  options.Listed = m_listedTargets;
   options.Lan = m_options.lan;
   options.Interval = std::chrono::seconds(m_options.intervalSeconds);
   // The querier's lines go where the capture's reasons go: standard error.
@@ -63,7 +64,7 @@ void MainWindow::editServerList() {
                             m_options.queryTargets =
                                 joinTargets(m_options.commandLineTargets, targets);
                             if (m_querying) {
-                              m_querying->setTargets(targetsToAsk());
+                              m_querying->setTargets(m_options.queryTargets, m_listedTargets);
                               m_querying->refresh();
                             } else {
                               startQuerying();
@@ -87,7 +88,7 @@ void MainWindow::setAskCommunityList(bool ask) {
     m_listedTargets.clear();
     m_communityListProblem.clear();
     requestRedraw();
-    if (m_querying) m_querying->setTargets(targetsToAsk());
+    if (m_querying) m_querying->setTargets(m_options.queryTargets, m_listedTargets);
     return;
   }
   if (m_communityList || !m_options.captureFile.empty()) return;
@@ -115,7 +116,7 @@ void MainWindow::takeCommunityList() {
   m_listedTargets = std::move(listed);
   // A list that names new servers has them asked now, not at the next round.
   if (m_querying) {
-    m_querying->setTargets(targetsToAsk());
+    m_querying->setTargets(m_options.queryTargets, m_listedTargets);
     m_querying->refresh();
   } else {
     startQuerying();

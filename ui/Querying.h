@@ -45,7 +45,9 @@ class QuerySession {
 
   bool start(std::string& error);
   void refresh() { m_querier.refresh(); }
-  void setTargets(std::vector<QueryTarget> targets) { m_querier.setTargets(std::move(targets)); }
+  void setTargets(std::vector<QueryTarget> own, std::vector<QueryTarget> listed = {}) {
+    m_querier.setTargets(std::move(own), std::move(listed));
+  }
   void stop();
   // With Once: waits for the round, then for the parts of split answers
   // still on their way (at most a second), and publishes what waits.

@@ -333,6 +333,158 @@ TEST_F(ServerQuerierTest, RoundsRepeatAtTheIntervalAndOnRefresh) {
   EXPECT_TRUE(querier.done());
 }
 
+// Addresses on loopback that nobody answers from: a silent listed server.
+std::vector<Responder::Endpoint> silentEndpoints(const std::string& prefix, int count) {
+  std::vector<Responder::Endpoint> endpoints;
+  for (int i = 1; i <= count; ++i) endpoints.push_back({prefix + std::to_string(i), 8911, true});
+  return endpoints;
+}
+std::vector<QueryTarget> targetsOf(const std::vector<Responder::Endpoint>& endpoints) {
+  std::vector<QueryTarget> targets;
+  for (const Responder::Endpoint& e : endpoints) targets.push_back({e.Address, e.Port});
+  return targets;
+}
+
+// Waits until `count` rounds have been reported, for at most `limit`.
+bool waitForRounds(Recorded& out, size_t count, std::chrono::milliseconds limit = 10s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> l(out.lock);
+      if (out.rounds.size() >= count) return true;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// Two hundred silent listed servers cost many timeouts; the user's own
+// server is asked at every interval all the same, first in each round.
+TEST_F(ServerQuerierTest, TheUsersOwnServerIsAskedAtEveryIntervalWhateverTheListHolds) {
+  Responder own({{"127.0.0.2"}});
+  Recorded out;
+  QueryOptions options = quick({{"127.0.0.2"}});
+  for (int i = 1; i <= 200; ++i) options.Listed.push_back({"127.0.2." + std::to_string(i)});
+  options.Once = false;
+  options.Interval = 300ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  ASSERT_TRUE(waitForRounds(out, 4));
+  querier.stop();
+  EXPECT_GE(own.queriesTo(0), 4) << "asked once a round";
+  for (size_t r = 0; r + 1 < out.rounds.size(); ++r)
+    EXPECT_LE(out.rounds[r].Took, 400ms) << "round " << r << " outlived its interval";
+  EXPECT_GT(out.rounds[0].NotReached, 0u) << "the list is more than one interval's work";
+  EXPECT_TRUE(out.noticed("the round ended before asking " +
+                          std::to_string(out.rounds[0].NotReached) +
+                          " of the community list's servers; they come first in the next"));
+}
+
+// Rounds cut short by their interval reach every listed server in turn:
+// those not asked for longest go first.
+TEST_F(ServerQuerierTest, ListedServersNotReachedInOneRoundComeFirstInTheNext) {
+  const auto endpoints = silentEndpoints("127.0.3.", 60);
+  Responder silent(endpoints);
+  Recorded out;
+  QueryOptions options = quick({});
+  options.Listed = targetsOf(endpoints);
+  options.Once = false;
+  options.Timeout = 100ms;
+  options.Interval = 250ms;  // 20 in flight, three tries: 20 servers a round
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  ASSERT_TRUE(waitForRounds(out, 3));
+  querier.stop();
+  EXPECT_EQ(out.rounds[0].NotReached, 40u);
+  for (size_t i = 0; i < endpoints.size(); ++i)
+    EXPECT_GE(silent.queriesTo(i), 1) << endpoints[i].Address << " was never asked";
+}
+
+// A listed server that keeps silent is asked in rounds 1, 3, 7, 15, ...
+// (after 2, 4, then every 8 rounds) and with one try; the user's silent
+// server is asked in full every round.
+TEST_F(ServerQuerierTest, ASilentListedServerIsAskedLessOftenAndOnce) {
+  Responder servers({{"127.0.0.2", 8911, true}, {"127.0.0.3", 8911, true}});
+  Recorded out;
+  QueryOptions options = quick({{"127.0.0.2"}});
+  options.Listed = {{"127.0.0.3"}};
+  options.Once = false;
+  options.Timeout = 20ms;
+  options.Interval = 100ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  ASSERT_TRUE(waitForRounds(out, 12));
+  querier.stop();
+  EXPECT_EQ(servers.queriesTo(1), 3 + 1 + 1) << "three tries in round 1, one in 3 and 7";
+  EXPECT_GE(servers.queriesTo(0), 12 * 3) << "the user's own server: three tries every round";
+  std::vector<size_t> backedOff;
+  for (size_t r = 0; r < 12; ++r) backedOff.push_back(out.rounds[r].BackedOff);
+  EXPECT_EQ(backedOff, (std::vector<size_t>{0, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(out.noticed("1 of the community list's servers did not answer"));
+  EXPECT_FALSE(out.noticed("127.0.0.3 did not answer (3 tries)")) << "no line a listed server";
+  EXPECT_TRUE(out.noticed("127.0.0.2 did not answer (3 tries)"));
+}
+
+// A server added while a long round runs (the Servers dialog) is asked at
+// once: the refresh ends that round instead of waiting behind it.
+TEST_F(ServerQuerierTest, ARefreshDuringALongRoundAsksTheNewServerAtOnce) {
+  Responder servers({{"127.0.0.2"}});
+  Recorded out;
+  QueryOptions options = quick({});
+  for (int i = 1; i <= 100; ++i) options.Listed.push_back({"127.0.4." + std::to_string(i)});
+  options.Once = false;
+  options.Timeout = 2000ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  std::this_thread::sleep_for(200ms);
+  querier.setTargets({{"127.0.0.2"}}, options.Listed);
+  querier.refresh();
+  for (int i = 0; i < 100 && servers.queriesTo(0) == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(servers.queriesTo(0), 1) << "the new server waited behind the round";
+  querier.stop();
+}
+
+// What the rounds remember is only what they asked lately: servers gone
+// from the list are forgotten, and a late answer of theirs is nobody's.
+TEST_F(ServerQuerierTest, ServersNotAskedInTheLastRoundsAreForgotten) {
+  Responder servers({{"127.0.0.2"}});
+  Recorded out;
+  QueryOptions options = quick({{"127.0.0.2"}});
+  for (int i = 1; i <= 50; ++i) options.Listed.push_back({"127.0.5." + std::to_string(i)});
+  options.Once = false;
+  options.Retries = 0;
+  options.Timeout = 20ms;
+  options.Interval = 60ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  ASSERT_TRUE(waitForRounds(out, 1));
+  EXPECT_EQ(querier.knownServers(), 51u);
+  querier.setTargets({{"127.0.0.2"}});
+  ASSERT_TRUE(waitForRounds(out, 3 + ServerQuerier::KeptRounds));
+  EXPECT_EQ(querier.knownServers(), 1u);
+  // One of the forgotten sends an answer now: it is not taken.
+  const int late = Responder::bound("127.0.5.7", 8911);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = address("127.0.0.1");
+  to.sin_port = htons(querier.localPort());
+  const size_t before = [&] {
+    std::lock_guard<std::mutex> l(out.lock);
+    return out.answers.size();
+  }();
+  sendto(late, "\\gamename\\giants\\final\\", 22, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ASSERT_TRUE(waitForRounds(out, 5 + ServerQuerier::KeptRounds));
+  querier.stop();
+  close(late);
+  for (size_t i = before; i < out.answers.size(); ++i)
+    EXPECT_NE(out.answers[i].Address, address("127.0.5.7"));
+}
+
 TEST(QueryTargetTest, ParsesHostAndPort) {
   struct Case {
     const char* text;
