@@ -7,14 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <filesystem>
+#include <string_view>
 
 #include "install/WinePaths.h"
 
@@ -64,8 +65,8 @@ void closeOtherDescriptors(int keep) {
 }
 
 // Runs in the grandchild: only async-signal-safe calls from here on.
-[[noreturn]] void runChild(const char* wine, char* const* argv, const char* folder, int reportFd,
-                           int logFd) {
+[[noreturn]] void runChild(const char* wine, char* const* argv, char* const* envp,
+                           const char* folder, int reportFd, int logFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -85,7 +86,7 @@ void closeOtherDescriptors(int keep) {
     writeFailure(reportFd, 0, errno);
     _exit(127);
   }
-  execv(wine, argv);
+  execve(wine, argv, envp);
   writeFailure(reportFd, 1, errno);
   _exit(127);
 }
@@ -128,8 +129,10 @@ std::string fileTail(const std::string& path, std::streamoff size) {
 }
 
 std::string waitStatusText(int status) {
-  if (WIFEXITED(status)) return "Wine ended with status " + std::to_string(WEXITSTATUS(status)) + ".";
-  if (WIFSIGNALED(status)) return "Wine was ended by signal " + std::to_string(WTERMSIG(status)) + ".";
+  if (WIFEXITED(status))
+    return "Wine ended with status " + std::to_string(WEXITSTATUS(status)) + ".";
+  if (WIFSIGNALED(status))
+    return "Wine was ended by signal " + std::to_string(WTERMSIG(status)) + ".";
   return "Wine ended.";
 }
 
@@ -223,8 +226,7 @@ bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* ex
     if (null >= 0) dup2(null, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(out[1], STDERR_FILENO);
-    char* const argv[] = {const_cast<char*>(wine.c_str()), const_cast<char*>("--version"),
-                          nullptr};
+    char* const argv[] = {const_cast<char*>(wine.c_str()), const_cast<char*>("--version"), nullptr};
     execve(wine.c_str(), argv, environment.data());
     writeFailure(report[1], 1, errno);
     _exit(127);
@@ -351,15 +353,123 @@ bool LaunchWatch::poll(std::string& failure) {
   while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
   }
   m_pid = -1;
-  const int status = got == static_cast<ssize_t>(sizeof report) && report.Ended ? report.Status : -1;
-  failure = launchFailureText(status, m_logPath.empty() ? std::string() : fileTail(m_logPath, 8192));
+  const int status =
+      got == static_cast<ssize_t>(sizeof report) && report.Ended ? report.Status : -1;
+  failure =
+      launchFailureText(status, m_logPath.empty() ? std::string() : fileTail(m_logPath, 8192));
   if (!failure.empty() && !m_logPath.empty()) failure += "\r\rWine's whole output: " + m_logPath;
+  return true;
+}
+
+namespace {
+
+bool isExecutable(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool sameAsciiName(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// A program found on PATH, or the reason why not.
+bool programOnPath(const char* name, std::string& program, std::string& reason) {
+  program = findOnPath(name);
+  if (program.empty()) reason = std::string(name) + " was not found on PATH";
+  return !program.empty();
+}
+
+}  // namespace
+
+bool launchCommandFor(const GameRunner& runner, const std::string& program,
+                      const std::vector<std::string>& arguments, LaunchCommand& command,
+                      std::string& reason) {
+  command = {};
+  const std::string source = runner.source.empty() ? std::string("Wine") : runner.source;
+  switch (runner.kind) {
+    case RunnerKind::Wine:
+      if (runner.program.empty()) {
+        command.program = wineProgram();
+        if (command.program.empty()) {
+          // A WINE that leads nowhere is named: the wine on PATH was not looked for.
+          const char* chosen = std::getenv("WINE");
+          if (chosen && *chosen) {
+            reason = "WINE is set to \"";
+            reason += chosen;
+            reason += std::strchr(chosen, '/') ? "\", which is not a program that can be run"
+                                               : "\", which was not found on PATH";
+          } else {
+            reason = WineNotFoundReason;
+          }
+          return false;
+        }
+      } else if (isExecutable(runner.program)) {
+        command.program = runner.program;
+      } else {
+        reason = "The Wine that " + source + " runs the game with is not there: " + runner.program;
+        return false;
+      }
+      command.arguments = {"wine", program};
+      if (!runner.prefix.empty()) command.environment.emplace_back("WINEPREFIX", runner.prefix);
+      command.checkWine32 = true;
+      break;
+    case RunnerKind::Proton:
+      if (!isExecutable(runner.program)) {
+        reason =
+            "The Proton that " + source + " runs the game with is not there: " + runner.program;
+        return false;
+      }
+      command.program = runner.program;
+      command.arguments = {runner.program, "run", program};
+      command.environment = {{"STEAM_COMPAT_DATA_PATH", runner.compatDataDir},
+                             {"STEAM_COMPAT_CLIENT_INSTALL_PATH", runner.steamDir}};
+      command.unset = {"WINEPREFIX"};
+      break;
+    case RunnerKind::Steam:
+      // Steam starts its own game only: the mod manager is none of its apps.
+      if (!sameAsciiName(baseName(program), "Giants.exe")) {
+        reason = "Steam starts only the game itself, not " + baseName(program) + ".";
+        return false;
+      }
+      if (runner.program == "flatpak") {
+        if (!programOnPath("flatpak", command.program, reason)) return false;
+        command.arguments = {"flatpak", "run", "com.valvesoftware.Steam", "-applaunch",
+                             runner.appId};
+      } else {
+        if (!programOnPath("steam", command.program, reason)) return false;
+        command.arguments = {"steam", "-applaunch", runner.appId};
+      }
+      break;
+    case RunnerKind::BottlesFlatpak:
+      if (!programOnPath("flatpak", command.program, reason)) return false;
+      command.arguments = {"flatpak", "run", "--command=bottles-cli", "com.usebottles.bottles",
+                           "run",     "-b",  runner.bottle,           "-e",
+                           program,   "--"};
+      break;
+  }
+  command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
   return true;
 }
 
 bool startWindowsProgram(const std::string& file, const std::string& parameters,
                          const std::string& workingDir, std::string& reason, LaunchWatch* watch) {
-  const std::string prefix = defaultWinePrefix();
+  return startGameProgram(GameRunner{}, file, parameters, workingDir, reason, watch);
+}
+
+bool startGameProgram(const GameRunner& runner, const std::string& file,
+                      const std::string& parameters, const std::string& workingDir,
+                      std::string& reason, LaunchWatch* watch) {
+  const std::string prefix = runner.prefix.empty() ? defaultWinePrefix() : runner.prefix;
   const std::string program = resolveFile(file, prefix);
   if (program.empty()) {
     reason = "The program \"" + file + "\" was not found.";
@@ -373,35 +483,39 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
       return false;
     }
   }
-  const std::string wine = wineProgram();
-  if (wine.empty()) {
-    // A WINE that leads nowhere is named: the wine on PATH was not looked for.
-    const char* chosen = std::getenv("WINE");
-    if (chosen && *chosen) {
-      reason = "WINE is set to \"";
-      reason += chosen;
-      reason += std::strchr(chosen, '/') ? "\", which is not a program that can be run"
-                                         : "\", which was not found on PATH";
-    } else {
-      reason = WineNotFoundReason;
+  LaunchCommand command;
+  if (!launchCommandFor(runner, program, splitWindowsCommandLine(parameters), command, reason))
+    return false;
+  const std::string& wine = command.program;
+  const std::string name = command.checkWine32 ? std::string("wine") : baseName(wine);
+  if (command.checkWine32) {
+    std::string versionOutput;
+    int execError = 0;
+    if (!wineRuns32BitPrograms(wine, versionOutput, &execError)) {
+      reason = execError ? "Could not start wine (" + wine + "): " + std::strerror(execError)
+                         : std::string(Wine32MissingReason);
+      return false;
     }
-    return false;
-  }
-  std::string versionOutput;
-  int execError = 0;
-  if (!wineRuns32BitPrograms(wine, versionOutput, &execError)) {
-    reason = execError ? "Could not start wine (" + wine + "): " + std::strerror(execError)
-                       : std::string(Wine32MissingReason);
-    return false;
   }
 
   // Everything the children need is built before forking.
-  std::vector<std::string> arguments = splitWindowsCommandLine(parameters);
-  arguments.insert(arguments.begin(), {"wine", program});
   std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.reserve(command.arguments.size() + 1);
+  for (std::string& argument : command.arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::vector<std::string> changed;
+  for (const auto& [key, value] : command.environment) changed.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view key = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [name, value] : command.environment) replaced = replaced || key == name;
+    for (const std::string& name : command.unset) replaced = replaced || key == name;
+    if (!replaced) envp.push_back(*entry);
+  }
+  for (std::string& entry : changed) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   const char* folderPath = folder.empty() ? nullptr : folder.c_str();
 
   const std::string logPath = launchLogPath();
@@ -417,7 +531,7 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
   if (pipe2(report, O_CLOEXEC) != 0 || (watch && pipe2(status, O_CLOEXEC) != 0)) {
     const int error = errno;
     if (logFd >= 0) close(logFd);
-    reason = std::string("Could not start wine: ") + std::strerror(error);
+    reason = "Could not start " + name + ": " + std::strerror(error);
     return false;
   }
   // Fork twice so that the program is nobody's child here: it is never
@@ -428,7 +542,7 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
     const int error = errno;
     for (int fd : {report[0], report[1], status[0], status[1], logFd})
       if (fd >= 0) close(fd);
-    reason = std::string("Could not start wine: ") + std::strerror(error);
+    reason = "Could not start " + name + ": " + std::strerror(error);
     return false;
   }
   if (child == 0) {
@@ -440,7 +554,8 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
       writeFailure(report[1], 1, errno);
       _exit(127);
     }
-    if (grandchild == 0) runChild(wine.c_str(), argv.data(), folderPath, report[1], logFd);
+    if (grandchild == 0)
+      runChild(wine.c_str(), argv.data(), envp.data(), folderPath, report[1], logFd);
     close(report[1]);
     if (status[1] >= 0) watchChild(grandchild, status[1]);
     _exit(0);
@@ -462,7 +577,7 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
     reason =
         failure.Stage == 0
             ? "Can't change to the folder \"" + workingDir + "\": " + std::strerror(failure.Error)
-            : "Could not start wine (" + wine + "): " + std::strerror(failure.Error);
+            : "Could not start " + name + " (" + wine + "): " + std::strerror(failure.Error);
     return false;
   }
   if (watch) {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "install/Runner.h"
+
 // Splits a parameter text into arguments as a Windows program's C runtime
 // (and CommandLineToArgvW) reads its command line after the program name:
 // blanks and tabs separate; double quotes group and are dropped; 2n
@@ -21,8 +23,7 @@ std::string wineProgram();
 // Debian's 64-bit-only Wine says "wine32 is missing" there. False when it
 // cannot, or does not answer within a few seconds, with the output it gave;
 // execError, when given, is set to the errno of an exec that failed.
-bool wineRuns32BitPrograms(const std::string& wine, std::string& output,
-                           int* execError = nullptr);
+bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* execError = nullptr);
 
 // The first seconds of a started program, watched from another process: did
 // Wine end, with which status, and what did it write to its standard error
@@ -74,6 +75,38 @@ std::string launchFailureText(int waitStatus, const std::string& wineOutput);
 bool startWindowsProgram(const std::string& file, const std::string& parameters,
                          const std::string& workingDir, std::string& reason,
                          LaunchWatch* watch = nullptr);
+
+// What starts a program through a runner: the program to execute, its
+// arguments (the first being its name), and the environment's changes.
+struct LaunchCommand {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::string>> environment;  // set
+  std::vector<std::string> unset;
+  bool checkWine32 = false;  // a Wine binary that must run 32-bit programs
+};
+
+// The command that starts `program` (a Unix path) with its arguments through
+// the runner:
+// - Wine: `WINEPREFIX=prefix wine program args...` with the runner's Wine, or
+//   with $WINE or `wine` on PATH when it names none;
+// - Proton: `proton run program args...` with STEAM_COMPAT_DATA_PATH and
+//   STEAM_COMPAT_CLIENT_INSTALL_PATH, WINEPREFIX unset;
+// - Steam: `steam -applaunch APPID args...` (or through the Steam Flatpak);
+//   Steam runs the game with the Proton and runtime the user chose there;
+// - BottlesFlatpak: `flatpak run --command=bottles-cli com.usebottles.bottles
+//   run -b BOTTLE -e program -- args...`.
+// False with a reason when the runner's program is not there.
+bool launchCommandFor(const GameRunner& runner, const std::string& program,
+                      const std::vector<std::string>& arguments, LaunchCommand& command,
+                      std::string& reason);
+
+// startWindowsProgram through the install's runner: file and workingDir are
+// read through its prefix; the 32-bit check is made for a Wine binary; the
+// first seconds are watched whatever the runner.
+bool startGameProgram(const GameRunner& runner, const std::string& file,
+                      const std::string& parameters, const std::string& workingDir,
+                      std::string& reason, LaunchWatch* watch = nullptr);
 
 // Where the launched program's standard error goes:
 // $XDG_CACHE_HOME/vantorel/wine.log (~/.cache when unset).

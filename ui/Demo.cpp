@@ -55,8 +55,9 @@ DemoSetup::~DemoSetup() {
   fs::remove_all(m_root, ignored);
 }
 
-bool DemoPlatform::startProgram(const std::string& file, const std::string& parameters,
-                                 const std::string& workingDir, std::string&) {
+bool DemoPlatform::startProgram(const GameRunner&, const std::string& file,
+                                const std::string& parameters, const std::string& workingDir,
+                                std::string&) {
   m_real.messageBox(
       "This is the demo, so nothing is started.\r\rWith the game installed, "
       "Vantorel would now run\r\rwine \"" +

@@ -28,11 +28,12 @@ class DemoPlatform : public IPlatform {
   explicit DemoPlatform(IPlatform& real) : m_real(real) {}
   std::string programPath() override { return m_real.programPath(); }
   MessageResult messageBox(const std::string& text, const std::string& caption,
-                        MessageButtons buttons) override {
+                           MessageButtons buttons) override {
     return m_real.messageBox(text, caption, buttons);
   }
-  bool startProgram(const std::string& file, const std::string& parameters,
-                    const std::string& workingDir, std::string& reason) override;
+  bool startProgram(const GameRunner& runner, const std::string& file,
+                    const std::string& parameters, const std::string& workingDir,
+                    std::string& reason) override;
   void openUrl(const std::string& url) override { m_real.openUrl(url); }
   [[noreturn]] void exit(int code) override {
     m_real.exit(code);

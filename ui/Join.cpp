@@ -48,6 +48,6 @@ void joinServer(const ServerReply& server, const GameInstall& install, DateTime 
   std::string reason;
   // What the game does once started is its own business, but a start that
   // never happened must not look like one that did.
-  if (!platform.startProgram(file, parameters, folder, reason))
+  if (!platform.startProgram(install.runner, file, parameters, folder, reason))
     throw std::runtime_error("The game could not be started.\r" + reason);
 }

@@ -26,7 +26,7 @@ std::string QtPlatform::programPath() {
 }
 
 MessageResult QtPlatform::messageBox(const std::string& text, const std::string& caption,
-                                   MessageButtons buttons) {
+                                     MessageButtons buttons) {
   // Qt's X11 and Wayland plugins show the program's name for an empty
   // title; a lone blank is a title that shows nothing.
   const QString title = caption.empty() ? QStringLiteral(" ") : fromWindows1252(caption);
@@ -50,10 +50,11 @@ struct QtPlatform::WatchedStart {
 QtPlatform::QtPlatform() = default;
 QtPlatform::~QtPlatform() = default;
 
-bool QtPlatform::startProgram(const std::string& file, const std::string& parameters,
-                              const std::string& workingDir, std::string& reason) {
+bool QtPlatform::startProgram(const GameRunner& runner, const std::string& file,
+                              const std::string& parameters, const std::string& workingDir,
+                              std::string& reason) {
   auto start = std::make_unique<WatchedStart>();
-  if (!startWindowsProgram(file, parameters, workingDir, reason, &start->watch)) return false;
+  if (!startGameProgram(runner, file, parameters, workingDir, reason, &start->watch)) return false;
   if (start->watch.descriptor() < 0) return true;
   start->notifier =
       std::make_unique<QSocketNotifier>(start->watch.descriptor(), QSocketNotifier::Read);

@@ -3,8 +3,8 @@
 // game, the desktop's handler for web addresses.
 #include <memory>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "install/Platform.h"
 
@@ -17,9 +17,10 @@ class QtPlatform : public IPlatform {
  public:
   std::string programPath() override;
   MessageResult messageBox(const std::string& text, const std::string& caption,
-                        MessageButtons buttons) override;
-  bool startProgram(const std::string& file, const std::string& parameters,
-                    const std::string& workingDir, std::string& reason) override;
+                           MessageButtons buttons) override;
+  bool startProgram(const GameRunner& runner, const std::string& file,
+                    const std::string& parameters, const std::string& workingDir,
+                    std::string& reason) override;
   void openUrl(const std::string& url) override;
   [[noreturn]] void exit(int code) override;
 

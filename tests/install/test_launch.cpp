@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "TestFolders.h"
-#include <optional>
-
 #include "install/Launch.h"
 
 namespace {
@@ -115,8 +114,8 @@ TEST_F(LaunchTest, RunsWineDetachedWithTheArgumentsInTheFolder) {
                                   Root / "work dir/", reason))
       << reason;
   ASSERT_TRUE(waitForRecord());
-  EXPECT_EQ(recordedArgs(), (ArgList{Root / "bin/wine", Root / "Game/Giants.exe", "-join", "10.0.0.1",
-                                   "a b", "c\"d"}));
+  EXPECT_EQ(recordedArgs(), (ArgList{Root / "bin/wine", Root / "Game/Giants.exe", "-join",
+                                     "10.0.0.1", "a b", "c\"d"}));
   EXPECT_EQ(Line("record.cwd"), Root / "Work Dir");
   EXPECT_EQ(Line("record.stdin"), "/dev/null");
   EXPECT_EQ(Line("record.stdout"), "/dev/null");
@@ -141,7 +140,7 @@ TEST_F(LaunchTest, WindowsPathsGoThroughThePrefix) {
   ASSERT_TRUE(waitForRecord());
   EXPECT_EQ(recordedArgs(),
             (ArgList{Root / "bin/wine", Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe",
-                   "-join", "1.2.3.4"}));
+                     "-join", "1.2.3.4"}));
   EXPECT_EQ(Line("record.cwd"), Root / "prefix/drive_c/Games/GMM");
 }
 
@@ -179,6 +178,65 @@ TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
     EXPECT_EQ(reason, c.Reason);
   }
   EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
+}
+
+TEST_F(LaunchTest, EachRunnerSaysWhatIsMissing) {
+  const std::string game = Root / "Game/Giants.exe";
+  writeFile(Root / "Game/GiantsModManager.exe");
+  writeFile(Root / "lutris/bin/wine",
+            "#!/bin/sh\n[ \"$1\" = --version ] && { echo 'wine32 is missing' >&2; exit 0; }\n");
+  std::filesystem::permissions(Root / "lutris/bin/wine", std::filesystem::perms::owner_all);
+  GameRunner lutris{RunnerKind::Wine, Root / "lutris/bin/wine", Root / "prefix", "", "", "", "",
+                    "Lutris"};
+  GameRunner gone = lutris;
+  gone.program = Root / "lutris-gone/bin/wine";
+  const GameRunner proton{
+      RunnerKind::Proton, Root / "no-proton/proton", "", "", "", "", "", "Heroic"};
+  const GameRunner steam{RunnerKind::Steam, "", "", "", "", "1111480", "", "Steam"};
+  const GameRunner bottles{RunnerKind::BottlesFlatpak, "", "", "", "", "", "G",
+                           "Bottles (Flatpak)"};
+  const struct {
+    const char* Name;
+    GameRunner Runner;
+    std::string File, Reason;
+  } cases[] = {
+      {"its Wine is gone", gone, game,
+       "The Wine that Lutris runs the game with is not there: " + Root / "lutris-gone/bin/wine"},
+      {"its Wine lacks wine32", lutris, game, Wine32MissingReason},
+      {"its Proton is gone", proton, game,
+       "The Proton that Heroic runs the game with is not there: " + Root / "no-proton/proton"},
+      {"no steam", steam, game, "steam was not found on PATH"},
+      {"the mod manager through Steam", steam, Root / "Game/GiantsModManager.exe",
+       "Steam starts only the game itself, not GiantsModManager.exe."},
+      {"no flatpak", bottles, game, "flatpak was not found on PATH"},
+  };
+  ScopedEnv path("PATH", Root / "empty-bin");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string reason;
+    EXPECT_FALSE(startGameProgram(c.Runner, c.File, "-join 1.2.3.4", Root / "Game", reason));
+    EXPECT_EQ(reason, c.Reason);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
+}
+
+// The install's prefix reads its Windows paths, whatever the environment says.
+TEST_F(LaunchTest, TheRunnersPrefixReadsWindowsPathsAndIsPassedOn) {
+  makeWinePrefix(Root / "own-prefix");
+  writeFile(Root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe");
+  const GameRunner runner{RunnerKind::Wine, Root / "bin/wine", Root / "own-prefix", "", "", "", "",
+                          "Bottles"};
+  ScopedEnv prefix("WINEPREFIX", Root / "elsewhere");
+  std::string reason;
+  ASSERT_TRUE(startGameProgram(runner, "C:\\GOG Games\\Giants\\Giants.exe", "-join 1.2.3.4",
+                               "C:\\GOG Games\\Giants\\", reason))
+      << reason;
+  ASSERT_TRUE(waitForRecord());
+  EXPECT_EQ(recordedArgs(),
+            (ArgList{Root / "bin/wine", Root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe",
+                     "-join", "1.2.3.4"}));
+  EXPECT_EQ(Line("record.prefix"), Root / "own-prefix");
+  EXPECT_EQ(Line("record.cwd"), Root / "own-prefix/drive_c/GOG Games/Giants");
 }
 
 TEST_F(LaunchTest, AWineVariableThatLeadsNowhereIsNamed) {
@@ -252,7 +310,8 @@ TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
   const WineCase cases[] = {
       {"64-bit only",
        "if [ \"$1\" = --version ]; then\n"
-       "  echo 'it looks like wine32 is missing, you should install it.' >&2; echo wine-8.0; exit 0\n"
+       "  echo 'it looks like wine32 is missing, you should install it.' >&2; echo wine-8.0; exit "
+       "0\n"
        "fi\nexit 0\n",
        false, Wine32MissingReason, false, ""},
       {"failing",
@@ -268,8 +327,8 @@ TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
        "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n"
        "echo 'fixme:ver:GetCurrentPackageId stub' >&2\nsleep 8\n",
        true, "", false, ""},
-      {"working and done",
-       "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\nexit 0\n", true, "", false, ""},
+      {"working and done", "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\nexit 0\n", true,
+       "", false, ""},
   };
   ScopedEnv cache("XDG_CACHE_HOME", Root / "cache");
   for (const WineCase& c : cases) {
@@ -303,15 +362,15 @@ TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
 // set it: the check must hear it all the same, and the game's own start
 // keeps the user's WINEDEBUG.
 TEST_F(WineStandInTest, TheCheckHearsAMissingWine32WhateverWineDebugSays) {
-  const std::string wrapper = standIn(
-      "wine",
-      "env > \"$0.check-env\"\n"
-      "case \"x$WINEDEBUG\" in\n"
-      "  x-all*|x*,-all*|x*err-all*) ;;\n"
-      "  *) echo 'it looks like wine32 is missing, you should install it.' >&2 ;;\n"
-      "esac\n"
-      "[ \"$1\" = --version ] && echo wine-8.0\n"
-      "exit 0\n");
+  const std::string wrapper =
+      standIn("wine",
+              "env > \"$0.check-env\"\n"
+              "case \"x$WINEDEBUG\" in\n"
+              "  x-all*|x*,-all*|x*err-all*) ;;\n"
+              "  *) echo 'it looks like wine32 is missing, you should install it.' >&2 ;;\n"
+              "esac\n"
+              "[ \"$1\" = --version ] && echo wine-8.0\n"
+              "exit 0\n");
   ScopedEnv wine("WINE", wrapper);
   ScopedEnv cache("XDG_CACHE_HOME", Root / "cache");
   for (const char* debug : {"-all", "fixme-all,-all", "err-all", "warn+all"}) {

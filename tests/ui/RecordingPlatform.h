@@ -28,6 +28,7 @@ class RecordingPlatform : public IPlatform {
   std::vector<ShownBox> Boxes;
   std::deque<MessageResult> Answers;  // answers to Yes/No boxes, in order; Yes when empty
   std::vector<StartedProgram> Starts;
+  std::vector<GameRunner> Runners;  // the runner of each start
   bool StartSucceeds = true;
   std::string StartFailure = "could not start";
   std::vector<std::string> Urls;
@@ -36,7 +37,7 @@ class RecordingPlatform : public IPlatform {
   std::string programPath() override { return Program; }
 
   MessageResult messageBox(const std::string& text, const std::string& caption,
-                        MessageButtons buttons) override {
+                           MessageButtons buttons) override {
     Boxes.push_back({text, caption, buttons});
     if (buttons == MessageButtons::Ok) return MessageResult::Ok;
     if (Answers.empty()) return MessageResult::Yes;
@@ -45,9 +46,11 @@ class RecordingPlatform : public IPlatform {
     return answer;
   }
 
-  bool startProgram(const std::string& file, const std::string& parameters,
-                    const std::string& workingDir, std::string& reason) override {
+  bool startProgram(const GameRunner& runner, const std::string& file,
+                    const std::string& parameters, const std::string& workingDir,
+                    std::string& reason) override {
     Starts.push_back({file, parameters, workingDir});
+    Runners.push_back(runner);
     if (!StartSucceeds) reason = StartFailure;
     return StartSucceeds;
   }

@@ -11,6 +11,7 @@
 
 #include "MenuFixture.h"
 #include "install/Launch.h"
+#include "ui/Join.h"
 #include "ui/QtPlatform.h"
 
 namespace {
@@ -110,10 +111,12 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
          g.hasGmm = false;
        },
        GMMLine},
-      {"exactly 300 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300 * Second; }, ""},
-      {"301 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 301 * Second; }, StaleLine},
-      {"300.001 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300.001 * Second; },
+      {"exactly 300 s old",
+       [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300 * Second; }, ""},
+      {"301 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 301 * Second; },
        StaleLine},
+      {"300.001 s old",
+       [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300.001 * Second; }, StaleLine},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,7 +259,7 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
   const std::string version = "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n";
   const struct {
     const char* name;
-    std::string script;  // the stand-in wine after its shebang
+    std::string script;                    // the stand-in wine after its shebang
     std::vector<std::string> errorStarts;  // how each "Error" box begins
     std::string errorHas;                  // and a piece of the last one
   } cases[] = {
@@ -266,7 +269,8 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
        "fi\nexit 0\n",
        {std::string("The game could not be started.\r") + Wine32MissingReason},
        "sudo apt install wine32:i386"},
-      {"failing", version + "echo 'wine: could not load kernel32.dll, status c0000135' >&2\nexit 1\n",
+      {"failing",
+       version + "echo 'wine: could not load kernel32.dll, status c0000135' >&2\nexit 1\n",
        {"Wine could not start the game.\rWine ended with status 1.\r\rWine's last lines:\r"
         "wine: could not load kernel32.dll, status c0000135"},
        "wine.log"},
@@ -370,6 +374,113 @@ TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
     } else {
       EXPECT_TRUE(install().gameDir.empty());
     }
+  }
+}
+
+// Stand-ins for each runner's program that log what they were started with.
+constexpr char LoggingStandIn[] =
+    "#!/bin/sh\n"
+    "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\n"
+    "{ echo \"$0\"; for a in \"$@\"; do echo \"arg:$a\"; done\n"
+    "  echo \"WINEPREFIX=${WINEPREFIX-unset}\"\n"
+    "  echo \"STEAM_COMPAT_DATA_PATH=${STEAM_COMPAT_DATA_PATH-unset}\"\n"
+    "  echo \"STEAM_COMPAT_CLIENT_INSTALL_PATH=${STEAM_COMPAT_CLIENT_INSTALL_PATH-unset}\"\n"
+    "  echo \"PWD=$PWD\"; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0.log\"\n";
+
+TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArguments) {
+  testApp();
+  FakeGameFolder game;
+  const std::string bin = (game.Path / "runners").string();
+  for (const char* name :
+       {"wine", "steam", "flatpak", "lutris-wine/bin/wine", "GE-Proton/proton"}) {
+    const std::filesystem::path script = bin + "/" + name;
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << LoggingStandIn;
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  EnvFor path("PATH", bin + ":/usr/bin:/bin");
+  EnvFor environmentPrefix("WINEPREFIX", "/environment/prefix");
+  EnvFor cache("XDG_CACHE_HOME", (game.Path / "cache").string());
+  unsetenv("WINE");
+  const std::string exe = game.dir() + "Giants.exe";
+  using Lines = std::vector<std::string>;
+  const auto environmentLines = [&](const std::string& prefix, const std::string& data,
+                                    const std::string& client) {
+    return Lines{"WINEPREFIX=" + prefix, "STEAM_COMPAT_DATA_PATH=" + data,
+                 "STEAM_COMPAT_CLIENT_INSTALL_PATH=" + client};
+  };
+  const struct {
+    const char* Name;
+    GameRunner Runner;
+    std::string Program;  // the stand-in that ran
+    Lines Arguments;
+    Lines Environment;
+  } cases[] = {
+      {"plain Wine",
+       {},
+       "wine",
+       {"arg:" + exe, "arg:-join", "arg:192.168.1.20"},
+       environmentLines("/environment/prefix", "unset", "unset")},
+      {"Lutris",
+       {RunnerKind::Wine, bin + "/lutris-wine/bin/wine", "/home/u/Games/giants", "", "", "", "",
+        "Lutris"},
+       "lutris-wine/bin/wine",
+       {"arg:" + exe, "arg:-join", "arg:192.168.1.20"},
+       environmentLines("/home/u/Games/giants", "unset", "unset")},
+      {"Heroic with Proton",
+       {RunnerKind::Proton, bin + "/GE-Proton/proton", "/h/Prefixes/Giants/pfx",
+        "/h/Prefixes/Giants", "/h/.steam/steam", "", "", "Heroic"},
+       "GE-Proton/proton",
+       {"arg:run", "arg:" + exe, "arg:-join", "arg:192.168.1.20"},
+       environmentLines("unset", "/h/Prefixes/Giants", "/h/.steam/steam")},
+      {"Steam",
+       {RunnerKind::Steam, "", "/lib/steamapps/compatdata/1111480/pfx", "", "", "1111480", "",
+        "Steam"},
+       "steam",
+       {"arg:-applaunch", "arg:1111480", "arg:-join", "arg:192.168.1.20"},
+       environmentLines("/environment/prefix", "unset", "unset")},
+      {"Steam as a Flatpak",
+       {RunnerKind::Steam, "flatpak", "/p", "", "", "1111480", "", "Steam (Flatpak)"},
+       "flatpak",
+       {"arg:run", "arg:com.valvesoftware.Steam", "arg:-applaunch", "arg:1111480", "arg:-join",
+        "arg:192.168.1.20"},
+       environmentLines("/environment/prefix", "unset", "unset")},
+      {"Bottles as a Flatpak",
+       {RunnerKind::BottlesFlatpak, "", "/b/Giants", "", "", "", "Giants Bottle",
+        "Bottles (Flatpak)"},
+       "flatpak",
+       {"arg:run", "arg:--command=bottles-cli", "arg:com.usebottles.bottles", "arg:run", "arg:-b",
+        "arg:Giants Bottle", "arg:-e", "arg:" + exe, "arg:--", "arg:-join", "arg:192.168.1.20"},
+       environmentLines("/environment/prefix", "unset", "unset")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string log = bin + "/" + c.Program + ".log";
+    std::filesystem::remove(log);
+    GameInstall install;
+    install.gameDir = game.dir();
+    install.runner = c.Runner;
+    BoxRecordingPlatform platform;
+    ServerReply server = *makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
+    server.Created = server.Received = currentDateTime();
+    joinServer(server, install, currentDateTime(), platform);
+    QElapsedTimer waited;
+    waited.start();
+    while ((platform.watchedStarts() > 0 || !std::filesystem::exists(log)) &&
+           waited.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(platform.errorTexts().empty()) << platform.errorTexts()[0];
+    std::ifstream in(log);
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    Lines expected = {bin + "/" + c.Program};
+    expected.insert(expected.end(), c.Arguments.begin(), c.Arguments.end());
+    expected.insert(expected.end(), c.Environment.begin(), c.Environment.end());
+    // The game's folder, however the runner reaches the game.
+    std::string folder = game.dir();
+    folder.pop_back();
+    expected.push_back("PWD=" + folder);
+    EXPECT_EQ(lines, expected);
   }
 }
 
