@@ -129,3 +129,19 @@ bool detectGameInstall(GameInstall& install, const std::string& programPath,
   install.isCensored = exists(CensorFile);
   return true;
 }
+
+bool locateGameInstall(GameInstall& install, std::vector<FoundInstall>& found,
+                       const std::string& programPath, const std::string& gameDir,
+                       std::ostream& err) {
+  found = findInstalls(searchPlacesHere(programPath, gameDir), err);
+  if (found.empty()) {
+    install.gameDir.clear();
+    return false;
+  }
+  const FoundInstall& chosen = found.front();
+  const std::string prefix =
+      chosen.runner.prefix.empty() ? defaultWinePrefix() : chosen.runner.prefix;
+  if (!detectGameInstall(install, programPath, chosen.gameDir, prefix)) return false;
+  install.runner = chosen.runner;
+  return true;
+}

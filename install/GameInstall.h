@@ -2,9 +2,12 @@
 // Finding the game's folder and probing which add-ons are installed.
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "install/ExeVersion.h"
+#include "install/InstallSearch.h"
 #include "install/Runner.h"
 #include "install/WinePaths.h"
 
@@ -47,3 +50,12 @@ bool isGameFolder(const std::string& dir, const std::string& winePrefix = defaul
 bool detectGameInstall(GameInstall& install, const std::string& programPath,
                        const std::optional<std::string>& gameDirOverride = std::nullopt,
                        const std::string& winePrefix = defaultWinePrefix());
+
+// Every install on this machine (findInstalls over $HOME, $WINEPREFIX, the
+// program's folder and gameDir) into `found`; then the first of them, the
+// named gameDir when it holds the game, is detected into install with the
+// runner that owns it. False, as detectGameInstall, when there is none.
+// Lines on `err` for the launchers' files that could not be read.
+bool locateGameInstall(GameInstall& install, std::vector<FoundInstall>& found,
+                       const std::string& programPath, const std::string& gameDir,
+                       std::ostream& err);

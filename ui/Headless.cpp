@@ -277,10 +277,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   // Detection runs (after the command line proved sound), but a machine without the game still gets
   // its table.
   try {
-    const std::optional<std::string> override =
-        line.GameDir.empty() ? std::nullopt : std::optional<std::string>(line.GameDir);
     warnIfNoGameFolder(line.GameDir, err);
-    if (!detectGameInstall(install, platform.programPath(), override))
+    std::vector<FoundInstall> found;
+    if (!locateGameInstall(install, found, platform.programPath(), line.GameDir, err))
       err << "vantorel: the game was not found; add-ons are taken as installed\n";
   } catch (const std::exception& error) {
     err << "vantorel: " << error.what() << '\n';

@@ -773,7 +773,8 @@ void MainWindow::locateGame() {
       m_options.gameDirOverride.empty() ? std::nullopt
                                         : std::optional<std::string>(m_options.gameDirOverride);
   m_gameDirProblem.clear();
-  if (!detectGameInstall(m_install, m_platform.programPath(), override)) {
+  if (!locateGameInstall(m_install, m_installs, m_platform.programPath(),
+                         m_options.gameDirOverride, std::cerr)) {
     // As a machine without the game gets its table headless: the add-ons
     // count as installed, so that no server looks closed for want of them.
     m_install = GameInstall{};

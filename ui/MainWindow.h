@@ -74,6 +74,7 @@ class MainWindow : public QWidget {
   ServerTable& serverTable() { return m_serverTable; }
   // What game detection found; the add-ons dialog and the join read it.
   GameInstall& gameInstall() { return m_install; }
+  const std::vector<FoundInstall>& installsFound() const { return m_installs; }
   // The column of the language in use: 1 English to 5 Spanish.
   int language() const { return m_language; }
   // What the list shows of each player and of a dedicated host.
@@ -232,6 +233,7 @@ class MainWindow : public QWidget {
   std::map<uint32_t, QPointer<HistoryWindow>> m_historyWindows;
   ServerTable m_serverTable;
   GameInstall m_install;
+  std::vector<FoundInstall> m_installs;  // every install found, the one in use first
   int m_language = 1;
   DisplayOptions m_displayOptions;
   std::unique_ptr<CaptureComponent> m_capture;

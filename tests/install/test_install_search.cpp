@@ -5,6 +5,7 @@
 
 #include "PeFiles.h"
 #include "TestFolders.h"
+#include "install/GameInstall.h"
 #include "install/InstallSearch.h"
 
 namespace {
@@ -289,6 +290,34 @@ TEST(InstallSearchTest, NewerVersionsComeFirstAndUnknownOnesLast) {
   EXPECT_EQ(found[0].gameDir, home / ".wine/drive_c/GOG Games/B New/");
   EXPECT_EQ(found[0].version, "1.502");
   EXPECT_EQ(found[1].version, "1.497");
+}
+
+}  // namespace
+
+namespace {
+
+// The program's start: the first install found is detected with its runner.
+TEST(InstallSearchTest, TheStartTakesTheFirstInstallWithItsRunner) {
+  TempDir home;
+  homeCases()[5].Build(home.Path());  // Lutris
+  ScopedEnv homeVariable("HOME", home.Path());
+  ScopedEnv prefix("WINEPREFIX", std::nullopt);
+  GameInstall install;
+  std::vector<FoundInstall> found;
+  std::ostringstream err;
+  ASSERT_TRUE(locateGameInstall(install, found, home / "bin/vantorel", "", err)) << err.str();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(install.gameDir, home / "Games/giants/drive_c/Giants/");
+  EXPECT_EQ(install.runner, found[0].runner);
+  EXPECT_EQ(install.runner.source, "Lutris");
+
+  // Nothing in an empty home, and nothing said.
+  TempDir empty;
+  ScopedEnv emptyHome("HOME", empty.Path());
+  EXPECT_FALSE(locateGameInstall(install, found, empty / "bin/vantorel", "", err));
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(install.gameDir, "");
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
