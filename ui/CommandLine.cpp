@@ -14,6 +14,7 @@
 #include "install/GameInstall.h"
 #include "master/MasterList.h"
 #include "servers/Records.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -188,6 +189,9 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
     error = "--once only applies with --json or --json-lines";
   else if (line.Once && line.Seconds)
     error = "--once and --seconds exclude each other: one round, or so many seconds";
+  else if (line.Watches.size() > MaxWatches)
+    error = "--watch: at most " + std::to_string(MaxWatches) + " servers can be watched, not " +
+            std::to_string(line.Watches.size());
   for (const std::string& watch : line.Watches)
     if (error.empty() && !addressFromText(watch))
       error = "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"" + watch + "\"";

@@ -98,6 +98,11 @@ MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* paren
   loadSettings();
   createWidgets();
   applySettings();
+  m_settingsWriteTimer = new QTimer(this);
+  m_settingsWriteTimer->setSingleShot(true);
+  m_settingsWriteTimer->setInterval(SettingsWriteDelay);
+  connect(m_settingsWriteTimer, &QTimer::timeout, this, &MainWindow::saveSettings);
+  connect(m_watchBar, &WatchBar::buttonsChanged, this, &MainWindow::settingsChanged);
   connect(this, &MainWindow::askCommunityListChanged, this, &MainWindow::setAskCommunityList);
   startCapture();
 }
@@ -154,10 +159,23 @@ void MainWindow::saveSettings() const {
     std::cerr << "vantorel: " << problem << '\n';
 }
 
+void MainWindow::settingsChanged() {
+  // Timed from the first change, so that changes in a row cannot put the
+  // write off for ever.
+  if (!m_options.settingsPath.isEmpty() && m_settingsWriteTimer &&
+      !m_settingsWriteTimer->isActive())
+    m_settingsWriteTimer->start();
+}
+
+bool MainWindow::settingsWritePending() const {
+  return m_settingsWriteTimer && m_settingsWriteTimer->isActive();
+}
+
 void MainWindow::setAlerts(bool on, const std::vector<std::string>& friends) {
   m_settings.alerts = on;
   m_settings.friends = friends;
   m_alertTracker.setFriends(friends);
+  settingsChanged();
 }
 
 void MainWindow::lookForAlerts(DateTime now) {
@@ -382,8 +400,10 @@ void MainWindow::createWidgets() {
   connect(m_viewGroup, &QButtonGroup::buttonClicked, this, [this] { requestRedraw(); });
   for (int i = 0; i < 5; ++i)
     connect(m_languageButtons[i], &QToolButton::clicked, this, [this, i] { setLanguage(i + 1); });
-  connect(m_adapterCombo, &QComboBox::activated, this,
-          [this] { guarded([this] { captureOnChosenAdapter(); }); });
+  connect(m_adapterCombo, &QComboBox::activated, this, [this] {
+    guarded([this] { captureOnChosenAdapter(); });
+    settingsChanged();
+  });
   connect(m_watchBar, &WatchBar::buttonsChanged, this, &MainWindow::layOutWidgets);
   connect(m_watchBar, &WatchBar::shownWatchRemoved, this, [this] {
     m_openViewButton->setChecked(true);
@@ -637,6 +657,7 @@ void MainWindow::retranslate() {
 
 void MainWindow::setDisplayOptions(const DisplayOptions& options) {
   m_displayOptions = options;
+  settingsChanged();
   requestRedraw();
 }
 
@@ -690,6 +711,7 @@ void MainWindow::showOptions() {
       m_settings.askCommunityList = ask;
       emit askCommunityListChanged(ask);
     }
+    settingsChanged();
   }
   requestRedraw();
 }

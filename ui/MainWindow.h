@@ -83,8 +83,15 @@ class MainWindow : public QWidget {
   // The settings as they stand now: what the next start gets back.
   SavedSettings currentSettings() const;
   // Writes them to the settings file, if there is one; the window does it
-  // when it goes. A failure is one line on standard error.
+  // a moment after they change and when it goes. A failure is one line on
+  // standard error.
   void saveSettings() const;
+  // How long after a change the settings are written: the changes of that
+  // moment (a dialog's several options, watches made in a row) make one
+  // write, and a window killed after it has lost nothing.
+  static constexpr std::chrono::milliseconds SettingsWriteDelay{500};
+  // A change waits to be written.
+  bool settingsWritePending() const;
   // The "Ask the community server list" tick of the options dialog, kept
   // in the settings; askCommunityListChanged tells when the user changes it.
   bool askCommunityList() const { return m_settings.askCommunityList; }
@@ -190,6 +197,8 @@ class MainWindow : public QWidget {
   // after.
   void loadSettings();
   void applySettings();
+  // Something kept between runs changed: written after SettingsWriteDelay.
+  void settingsChanged();
   // Looks at the table for alerts: when anything was published, and once a
   // second in between so that a server falling silent is noticed.
   void lookForAlerts(DateTime now);
@@ -227,6 +236,7 @@ class MainWindow : public QWidget {
   StartOptions m_options;
   // The settings in force; the display options live in m_displayOptions.
   SavedSettings m_settings;
+  QTimer* m_settingsWriteTimer = nullptr;
   AlertTracker m_alertTracker;
   DesktopNotifier* m_notifier = nullptr;
   DateTime m_lastAlertLook = 0;

@@ -37,6 +37,10 @@ std::optional<bool> boolOf(const QVariant& value) {
 
 std::string bytesOf(const QString& text) { return toWindows1252(text); }
 
+// Far more than MaxWatches and a long friends list take; a larger file is
+// none of ours, and is not handed to QSettings, which reads it whole.
+constexpr qint64 MaxSettingsBytes = 1 << 20;
+
 }  // namespace
 
 bool SavedSettings::operator==(const SavedSettings& other) const {
@@ -66,7 +70,12 @@ SavedSettings SettingsStore::load(std::string& problem) const {
     problem = "cannot read the settings file " + bytesOf(m_path) + "; using the defaults";
     return saved;
   }
-  const QByteArray content = raw.read(1 << 20);
+  if (raw.size() > MaxSettingsBytes) {
+    problem = "the settings file " + bytesOf(m_path) + " is larger than 1 MB, more than settings " +
+              "take; using the defaults";
+    return saved;
+  }
+  const QByteArray content = raw.read(MaxSettingsBytes);
   QStringDecoder utf8(QStringDecoder::Utf8);
   [[maybe_unused]] const QString decoded = utf8.decode(content);
   QSettings settings(m_path, QSettings::IniFormat);
@@ -79,7 +88,13 @@ SavedSettings SettingsStore::load(std::string& problem) const {
   // once, and its default kept.
   QStringList damaged;
   const QStringList watches = settings.value("watches/addresses").toStringList();
+  std::string tooMany;
   for (const QString& text : watches) {
+    if (saved.watches.size() == MaxWatches) {
+      tooMany = "it names " + std::to_string(watches.size()) + " watches; only the first " +
+                std::to_string(MaxWatches) + " are kept";
+      break;
+    }
     if (text.trimmed().isEmpty()) continue;
     if (const auto address = addressFromText(text.trimmed().toStdString())) {
       if (std::find(saved.watches.begin(), saved.watches.end(), *address) == saved.watches.end())
@@ -131,6 +146,8 @@ SavedSettings SettingsStore::load(std::string& problem) const {
   if (!damaged.isEmpty())
     problem = "the settings file " + bytesOf(m_path) + " has values that make no sense (" +
               bytesOf(damaged.join(", ")) + "); using the defaults for them";
+  if (!tooMany.empty())
+    problem += (problem.empty() ? "the settings file " + bytesOf(m_path) + ": " : "; ") + tooMany;
   return saved;
 }
 

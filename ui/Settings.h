@@ -13,6 +13,11 @@
 
 #include "view/ListDrawing.h"
 
+// The most servers watched at once: a player follows a handful, and each
+// watch holds a history and a button. Kept watches beyond it are left out
+// with one line, and the window refuses one more with a message.
+constexpr size_t MaxWatches = 64;
+
 struct SavedSettings {
   std::vector<uint32_t> watches;  // addresses in the order of the watch buttons
   DisplayOptions display;
@@ -39,7 +44,9 @@ class SettingsStore {
 
   // The saved settings, or the defaults where the file is absent. A file
   // that cannot be read or makes no sense gives the defaults for what is
-  // damaged and one line in `problem` (empty when all is well).
+  // damaged and one line in `problem` (empty when all is well). Only the
+  // first MaxWatches watches are taken, and a file larger than a settings
+  // file can be is not read.
   SavedSettings load(std::string& problem) const;
   // Writes them; false with one line in `problem` when that failed.
   bool save(const SavedSettings& settings, std::string& problem) const;

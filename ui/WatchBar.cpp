@@ -5,9 +5,12 @@
 #include <QMenu>
 #include <QToolButton>
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
+#include <string>
 
 #include "text/Windows1252.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -41,6 +44,10 @@ void WatchBar::addWatch(uint32_t address) {
     const auto guard = m_table.lock();
     if (m_table.watchIndexOf(address) != -1)
       throw std::runtime_error("Attempt to add a watch twice");
+    if (m_table.watches().size() >= MaxWatches)
+      throw std::runtime_error(std::to_string(MaxWatches) +
+                               " servers are watched already, the most there can be; stop "
+                               "watching one of them first");
     const ServerRef current = m_table.find(address);
     if (!current) throw std::runtime_error("Attempt to add an invalid watch");
 
@@ -55,6 +62,14 @@ void WatchBar::restoreWatch(uint32_t address) {
   {
     const auto guard = m_table.lock();
     if (m_table.watchIndexOf(address) != -1) return;
+    if (m_table.watches().size() >= MaxWatches) {
+      if (!m_toldFull)
+        std::cerr << "vantorel: " << MaxWatches
+                  << " servers are watched, the most there can be; the watches after them are "
+                     "left out\n";
+      m_toldFull = true;
+      return;
+    }
     const ServerRef current = m_table.find(address);
     addButton(address, current);
     m_table.watches().push_back(

@@ -85,6 +85,8 @@ class WatchBar : public QObject {
   std::vector<WatchButton> m_buttons;
   int m_right = 713;  // the designed window: up to the "Servers" button
   int m_panelHeight = 41;
+  // The line on kept watches beyond MaxWatches was said.
+  bool m_toldFull = false;
   QMenu* m_buttonMenu;
   QAction* m_historyAction;
   uint32_t m_menuAddress = 0;  // the watch the menu was last opened on

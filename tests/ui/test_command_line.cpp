@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ui/CommandLine.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -144,6 +145,9 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
     std::vector<std::string> Args;
     std::string Error;
   };
+  std::vector<std::string> tooManyWatches = {"--json"};
+  for (size_t k = 0; k <= MaxWatches; ++k)
+    tooManyWatches.push_back("--watch=10.0.1." + std::to_string(k));
   const std::vector<Case> cases = {
       {{"-x"}, "unknown option -x (see --help)"},
       {{"-Dx"}, "unknown option -x (see --help)"},
@@ -196,6 +200,7 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
       {{"--watch=10.0.0.256"},
        "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"10.0.0.256\""},
       {{"--watch"}, "option --watch needs a value"},
+      {tooManyWatches, "--watch: at most 64 servers can be watched, not 65"},
       {{"--demo", "--json"},
        "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
        "or --game-dir"},

@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
@@ -65,12 +69,17 @@ TEST_F(SettingsTest, DamagedFilesGiveOneLineAndTheDefaults) {
     const char* what;
     std::string content;
   } cases[] = {
-      {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe[[[=\n\x01\x02", 18)},
+      {"binary garbage", std::string("\x7f"
+                                     "ELF\x02\x01\x01\0\0\0\xff\xfe[[[=\n\x01\x02",
+                                     18)},
       {"a line that is no setting", "[watches\naddresses=10.0.0.1\n"},
       {"values that make no sense",
        "[watches]\naddresses=banana, 10.0.0.300\n[display]\nshowPing=perhaps\n"
        "[window]\nsize=@Size(-5 99999999)\n"},
       {"a community list address that is no web address", "[community]\naddress=ftp://x/y\n"},
+      // QSettings would read it whole; no file of ours comes near.
+      {"a file larger than settings take",
+       "[display]\nshowPing=true\n[alerts]\nfriends=" + std::string(1100000, 'a') + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,6 +98,26 @@ TEST_F(SettingsTest, DamagedFilesGiveOneLineAndTheDefaults) {
     EXPECT_EQ(SettingsStore(path()).load(problem), good);
     EXPECT_EQ(problem, "");
   }
+}
+
+// Watches beyond the bound are left out with one line, and a file of many
+// thousands is read no further than the bound.
+TEST_F(SettingsTest, WatchesBeyondTheBoundAreLeftOutWithOneLine) {
+  std::string content = "[display]\nshowPing=true\n[watches]\naddresses=";
+  std::vector<uint32_t> first;
+  for (int k = 0; k < 20000; ++k) {
+    const uint32_t watched = address(10, static_cast<uint8_t>(k >> 16),
+                                     static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
+    if (first.size() < MaxWatches) first.push_back(watched);
+    content += (k ? ", " : "") + addressToText(watched);
+  }
+  write(content + "\n");
+  std::string problem;
+  const SavedSettings loaded = SettingsStore(path()).load(problem);
+  EXPECT_EQ(loaded.watches, first);
+  EXPECT_TRUE(loaded.display.showPing);
+  EXPECT_EQ(problem, "the settings file " + path().toStdString() +
+                         ": it names 20000 watches; only the first 64 are kept");
 }
 
 TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaults) {
@@ -182,6 +211,60 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
   const auto guard = window->serverTable().lock();
   ASSERT_EQ(window->serverTable().watches()[0].history.size(), 1u);
   EXPECT_EQ(window->serverTable().watches()[0].history[0]->HostName, "Second again");
+}
+
+// A change is written a moment after it is made, changes in a row in one
+// write, while the window still runs: a program killed then keeps them.
+TEST_F(WindowSettingsTest, ChangesAreWrittenAMomentAfterTheyAreMade) {
+  StartOptions options;
+  options.gameDirOverride = Game.dir();
+  auto window = start(options);
+  const ServerRef first = makeServer(address(10, 0, 0, 1), "First");
+  window->serverTable().publish(first);
+  EXPECT_FALSE(window->settingsWritePending());
+  window->watchBar()->addWatch(first->Address);
+  DisplayOptions display = window->displayOptions();
+  display.showPing = true;
+  window->setDisplayOptions(display);
+  window->setAlerts(false, {"Ann"});
+  EXPECT_TRUE(window->settingsWritePending());
+  EXPECT_FALSE(QFileInfo::exists(path())) << "written at once, not a moment later";
+
+  const auto written = [&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (window->settingsWritePending() && waited.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::string problem;
+    return SettingsStore(path()).load(problem);
+  };
+  SavedSettings kept = written();
+  EXPECT_EQ(kept.watches, std::vector<uint32_t>{first->Address});
+  EXPECT_TRUE(kept.display.showPing);
+  EXPECT_FALSE(kept.alerts);
+  EXPECT_EQ(kept.friends, std::vector<std::string>{"Ann"});
+
+  window->watchBar()->removeWatch(first->Address);
+  EXPECT_TRUE(written().watches.empty());
+}
+
+// Without a settings file (--demo), changes are written nowhere.
+TEST_F(WindowSettingsTest, WithoutASettingsFileChangesAreWrittenNowhere) {
+  const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
+  {
+    StartOptions options;
+    options.gameDirOverride = Game.dir();
+    MainWindow window(Platform, options);
+    window.alertShown = [](const Alert&) {};
+    const ServerRef first = makeServer(address(10, 0, 0, 1), "First");
+    window.serverTable().publish(first);
+    window.watchBar()->addWatch(first->Address);
+    window.setAlerts(false, {});
+    EXPECT_FALSE(window.settingsWritePending());
+  }
+  qputenv("XDG_CONFIG_HOME", configBefore);
+  EXPECT_TRUE(QDir(Dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(WindowSettingsTest, TheCommandLineWinsForItsRunAndIsKept) {

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QTextDocumentFragment>
 #include <QToolButton>
+#include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "MenuFixture.h"
@@ -151,6 +153,46 @@ TEST_F(WatchBarTest, MisusesRaiseTheirErrorsAndChangeNothing) {
   EXPECT_EQ(Platform.Boxes[0].Text, "Attempt to add a watch twice");
   EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
   expectButtonsInOrder({A, B});
+}
+
+// The watches have a bound: one more is refused with a message, kept ones
+// beyond it are left out with one line.
+TEST_F(WatchBarTest, NoMoreThanTheBoundAreWatched) {
+  for (size_t k = 0; k < MaxWatches; ++k)
+    bar().restoreWatch(addressOf({10, 1, 0, static_cast<uint8_t>(k)}));
+  ASSERT_EQ(watches(), MaxWatches);
+  publish(makeServer(A, "Alpha"));
+  const std::string full =
+      "64 servers are watched already, the most there can be; stop watching one of them first";
+  try {
+    bar().addWatch(A);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(error.what(), full);
+  }
+  EXPECT_EQ(watches(), MaxWatches);
+  // Through the menu it is an "Error" box.
+  redraw();
+  ASSERT_TRUE(rightClick(5, 5));
+  watchAction()->trigger();
+  ASSERT_EQ(Platform.Boxes.size(), 1u);
+  EXPECT_EQ(Platform.Boxes[0].Text, full);
+  EXPECT_EQ(watches(), MaxWatches);
+
+  std::ostringstream err;
+  std::streambuf* const before = std::cerr.rdbuf(err.rdbuf());
+  bar().restoreWatch(B);
+  bar().restoreWatch(C);
+  std::cerr.rdbuf(before);
+  EXPECT_EQ(err.str(),
+            "vantorel: 64 servers are watched, the most there can be; the watches after them are "
+            "left out\n");
+  EXPECT_EQ(watches(), MaxWatches);
+  EXPECT_EQ(bar().watchIndexOf(B), -1);
+
+  bar().removeWatch(addressOf({10, 1, 0, 0}));
+  bar().addWatch(A);
+  EXPECT_EQ(bar().watchIndexOf(A), static_cast<int>(MaxWatches) - 1);
 }
 
 TEST_F(WatchBarTest, RemovingTheShownWatchGoesBackToOpenServers) {
