@@ -102,7 +102,8 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
   options.verbose = line.Verbose;
   // The demo is a try-out: it neither reads nor changes what is kept.
   if (!line.Demo) options.settingsPath = SettingsStore::defaultPath();
-  for (const std::string& watch : line.Watches) options.watches.push_back(*addressFromText(watch));
+  for (const std::string& watch : line.Watches)
+    options.watches.push_back(*serverKeyFromText(watch));
   if (!line.Demo && line.CaptureFile.empty()) {
     std::vector<std::string> warnings;
     std::string error;

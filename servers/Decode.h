@@ -19,7 +19,6 @@ constexpr size_t OffsetSourceAddress = 26;
 constexpr size_t OffsetSourcePort = 34;
 constexpr size_t OffsetUdpLength = 38;
 constexpr size_t OffsetPayload = 42;
-constexpr uint16_t ReplyPort = 8911;
 
 // Player slots beyond this index are ignored: no real server has that many,
 // and a forged key must not make a record allocate without bound.

@@ -37,3 +37,25 @@ std::optional<uint32_t> addressFromText(std::string_view text) {
   std::memcpy(&address, b, 4);
   return address;
 }
+
+std::string serverKeyToText(ServerKey key) {
+  std::string text = addressToText(key.address);
+  if (key.port != ReplyPort) text += ':' + std::to_string(key.port);
+  return text;
+}
+
+std::optional<ServerKey> serverKeyFromText(std::string_view text) {
+  const size_t colon = text.find(':');
+  const std::optional<uint32_t> address = addressFromText(text.substr(0, colon));
+  if (!address) return std::nullopt;
+  if (colon == std::string_view::npos) return ServerKey{*address};
+  const std::string_view digits = text.substr(colon + 1);
+  // Digits only, so that a sign, blanks or "0x" are no port.
+  if (digits.empty() || digits.size() > 5 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  unsigned port = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (port == 0 || port > 65535) return std::nullopt;
+  return ServerKey{*address, static_cast<uint16_t>(port)};
+}

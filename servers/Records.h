@@ -1,15 +1,20 @@
 #pragma once
 // One game server as described by one captured reply, and its player slots.
-#include <cstdint>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "servers/Clock.h"
+
+// The port that Giants servers answer queries from, and the only one that
+// capture listens to.
+constexpr uint16_t ReplyPort = 8911;
 
 struct PlayerSlot {
   std::string Name;
@@ -61,6 +66,10 @@ struct ServerReply {
   explicit ServerReply(DateTime created) : Created(created) {}
 
   uint32_t Address = 0;  // the four source-address bytes in frame order
+  // The port the reply came from: one host may run several servers, each
+  // answering on its own query port. A record from the list alone has the
+  // port it is asked on.
+  uint16_t QueryPort = ReplyPort;
   int32_t HostPort = 0;
   int32_t NumPlayers = 0;
   int32_t MaxPlayers = 0;
@@ -91,6 +100,21 @@ struct ServerReply {
   bool Listed = false;
 };
 
+// Which server a reply is of: its host and query port. Made from a bare
+// address it means the usual port, as watch lists of earlier versions did.
+struct ServerKey {
+  uint32_t address = 0;
+  uint16_t port = ReplyPort;
+
+  ServerKey() = default;
+  ServerKey(uint32_t address_, uint16_t port_ = ReplyPort) : address(address_), port(port_) {}
+  auto operator<=>(const ServerKey&) const = default;
+};
+
+inline ServerKey serverKeyOf(const ServerReply& record) {
+  return {record.Address, record.QueryPort};
+}
+
 // Records are shared by the server table, the watch histories and the
 // context menu's selection; a record lives while one of them holds it.
 using ServerRef = std::shared_ptr<ServerReply>;
@@ -100,3 +124,9 @@ std::string addressToText(uint32_t address);
 // The other way: four decimal numbers of 0 to 255 joined by dots, nothing
 // else; nothing for any other text.
 std::optional<uint32_t> addressFromText(std::string_view text);
+// A server key as text: the dotted address, with ":port" after it when the
+// port is not the usual 8911.
+std::string serverKeyToText(ServerKey key);
+// The other way: a dotted address alone (port 8911) or with ":port", the
+// port a decimal number of 1 to 65535; nothing for any other text.
+std::optional<ServerKey> serverKeyFromText(std::string_view text);

@@ -50,6 +50,7 @@ ServerRef mergeReply(const ServerReply* current, const ServerRef& reply, ReplySe
   to.Listed = from.Listed && !(sections & InfoSection);
 
   to.Address = fresh.Address;
+  to.QueryPort = fresh.QueryPort;
   to.Created = fresh.Created;
   to.Received = fresh.Received;
   // A passive copy of a reply measures nothing; the last measured time stands.

@@ -197,9 +197,39 @@ void classifyServer(ServerReply& record) {
   record.IsGMMMap = record.MapKind == 0 && record.MapName.starts_with("WN");
 }
 
-ServerRef ServerTable::find(uint32_t address) const {
-  const auto it = m_indexOf.find(address);
-  return it == m_indexOf.end() ? nullptr : m_servers[it->second];
+namespace {
+
+// The table's keys: a reply's (address, query port) and a list entry's
+// (address, game port) apart by a tag above both.
+uint64_t replyKey(uint32_t address, uint16_t port) {
+  return address | uint64_t{port} << 32 | uint64_t{1} << 48;
+}
+uint64_t listedKey(uint32_t address, int32_t gamePort) {
+  return address | uint64_t{static_cast<uint16_t>(gamePort)} << 32 | uint64_t{2} << 48;
+}
+
+}  // namespace
+
+uint32_t ServerTable::entryOf(uint64_t key) const {
+  const auto it = m_indexOf.find(key);
+  return it == m_indexOf.end() ? NoEntry : it->second;
+}
+
+uint32_t ServerTable::replyEntryForGamePort(uint32_t address, int32_t gamePort) const {
+  for (size_t i = 0; i < m_servers.size(); ++i)
+    if (m_servers[i]->Address == address && m_keys[i].listed == NoKey &&
+        m_servers[i]->HostPort == gamePort)
+      return static_cast<uint32_t>(i);
+  return NoEntry;
+}
+
+ServerRef ServerTable::find(ServerKey key) const {
+  const uint32_t i = entryOf(replyKey(key.address, key.port));
+  if (i != NoEntry) return m_servers[i];
+  // A server shown from the list alone has no reply key yet.
+  for (const ServerRef& server : m_servers)
+    if (serverKeyOf(*server) == key) return server;
+  return nullptr;
 }
 
 void ServerTable::markHeard(size_t index) {
@@ -219,30 +249,44 @@ void ServerTable::markHeard(size_t index) {
   if (m_silentLongest == NoEntry) m_silentLongest = i;
 }
 
-size_t ServerTable::slotFor(uint32_t address) {
-  const auto it = m_indexOf.find(address);
-  if (it != m_indexOf.end()) return it->second;
-  if (m_servers.size() < m_capacity) return m_servers.size();
+ServerTable::Slot ServerTable::slotFor(const ServerReply& record, ReplySections sections,
+                                       bool fromList) {
+  uint32_t own = NoEntry;
+  if (fromList) {
+    own = entryOf(listedKey(record.Address, record.HostPort));
+    if (own == NoEntry) own = replyEntryForGamePort(record.Address, record.HostPort);
+  } else {
+    own = entryOf(replyKey(record.Address, record.QueryPort));
+    // A reply that names its game port takes the place of that port's list
+    // entry, unless another reply holds it.
+    if (own == NoEntry && (sections & InfoSection)) {
+      const uint32_t listed = entryOf(listedKey(record.Address, record.HostPort));
+      if (listed != NoEntry && m_keys[listed].reply == NoKey) own = listed;
+    }
+  }
+  if (own != NoEntry) return {own, true};
+  if (m_servers.size() < m_capacity) return {m_servers.size(), false};
   if (!m_boundReported) {
     m_boundReported = true;
     std::fprintf(stderr,
-                 "vantorel: the server table holds %zu servers; a new address now takes the "
+                 "vantorel: the server table holds %zu servers; a new server now takes the "
                  "place of the server silent longest\n",
                  m_capacity);
   }
   for (uint32_t i = m_silentLongest; i != NoEntry; i = m_later[i])
-    if (watchIndexOf(m_servers[i]->Address) < 0) return i;
-  return std::string_view::npos;
+    if (watchIndexOf(serverKeyOf(*m_servers[i])) < 0) return {i, false};
+  return {std::string_view::npos, false};
 }
 
-int ServerTable::watchIndexOf(uint32_t address) const {
+int ServerTable::watchIndexOf(ServerKey key) const {
   for (size_t k = 0; k < m_watches.size(); ++k)
-    if (m_watches[k].address == address) return static_cast<int>(k);
+    if (m_watches[k].address == key.address && m_watches[k].port == key.port)
+      return static_cast<int>(k);
   return -1;
 }
 
-const std::vector<ServerRef>* ServerTable::historyOf(uint32_t address) const {
-  const int k = watchIndexOf(address);
+const std::vector<ServerRef>* ServerTable::historyOf(ServerKey key) const {
+  const int k = watchIndexOf(key);
   return k < 0 ? nullptr : &m_watches[k].history;
 }
 
@@ -264,16 +308,30 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   if (sections == 0) return false;
 
   const std::lock_guard<std::mutex> guard(m_mutex);
-  const size_t index = slotFor(record->Address);
+  const auto [index, own] = slotFor(*record, sections, fromList);
   if (index == std::string_view::npos) return false;  // full of watched servers
-  if (fromList && index < m_servers.size() && m_servers[index]->Address == record->Address &&
-      !m_servers[index]->Listed && !isOutdated(*m_servers[index], record->Created))
-    return false;
+  const bool added = index == m_servers.size();
+  const bool replaced = !added && !own;
+  EntryKeys keys = own ? m_keys[index] : EntryKeys{};
+  const uint64_t key = fromList ? listedKey(record->Address, record->HostPort)
+                                : replyKey(record->Address, record->QueryPort);
+  uint64_t& slotKey = fromList ? keys.listed : keys.reply;
+  const bool newKey = slotKey == NoKey;
+  slotKey = key;
+  if (fromList && own) {
+    if (!m_servers[index]->Listed && !isOutdated(*m_servers[index], record->Created)) {
+      // The reply stands; the list entry now finds it at once.
+      if (newKey) {
+        m_indexOf.emplace(key, static_cast<uint32_t>(index));
+        m_keys[index] = keys;
+      }
+      return false;
+    }
+    // The list's record stands in for the server that answers on that port.
+    record->QueryPort = m_servers[index]->QueryPort;
+  }
   // The entry may be another server's that gives way at the bound.
-  const ServerReply* current =
-      index < m_servers.size() && m_servers[index]->Address == record->Address
-          ? m_servers[index].get()
-          : nullptr;
+  const ServerReply* current = own ? m_servers[index].get() : nullptr;
   // The published record is always one nobody else holds yet, so that the
   // histories keep their snapshots; it is complete by the time another
   // thread finds it.
@@ -284,26 +342,30 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
 
   // Everything that can fail (allocation) happens before the first change,
   // so a failure leaves the table and the histories as they were, never
-  // the record in one and missing from another. An address is watched once.
-  const int watch = watchIndexOf(merged->Address);
-  const bool added = index == m_servers.size();
-  const bool replaced = !added && m_servers[index]->Address != merged->Address;
+  // the record in one and missing from another. A server is watched once.
+  const int watch = watchIndexOf(serverKeyOf(*merged));
   if (added) {
     reserveOneMore(m_servers);
     reserveOneMore(m_earlier);
     reserveOneMore(m_later);
+    reserveOneMore(m_keys);
   }
   if (watch >= 0) reserveOneMore(m_watches[watch].history);
   // The last step that can fail: inserting one key changes nothing when it
   // throws, and nothing after it allocates.
-  if (added || replaced) m_indexOf.emplace(merged->Address, static_cast<uint32_t>(index));
+  if (newKey) m_indexOf.emplace(key, static_cast<uint32_t>(index));
 
   if (added) {
     m_servers.push_back(merged);
     m_earlier.push_back(NoEntry);
     m_later.push_back(NoEntry);
+    m_keys.push_back(keys);
   } else {
-    if (replaced) m_indexOf.erase(m_servers[index]->Address);
+    if (replaced) {
+      if (m_keys[index].reply != NoKey) m_indexOf.erase(m_keys[index].reply);
+      if (m_keys[index].listed != NoKey) m_indexOf.erase(m_keys[index].listed);
+    }
+    m_keys[index] = keys;
     ServerRef previous = std::exchange(m_servers[index], merged);
     // Kept for the next reply when the table held it last (not when the
     // record published is the one it replaces).
@@ -321,6 +383,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
 void ServerTable::publishArrived(const ArrivedReply& reply) {
   auto record = std::make_shared<ServerReply>(reply.Time);
   record->Address = reply.Address;
+  record->QueryPort = reply.Port;
   record->Received = reply.Time;
   record->RoundTrip = reply.RoundTrip;
   const ReplySections sections = decodeReply(reply.Text, *record);
@@ -337,6 +400,7 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
     // text is neither copied nor walked again.
     ServerRef record = freshRecord(time);
     record->Address = address;
+    record->QueryPort = port;
     record->Received = time;
     record->RoundTrip = roundTrip;
     ReplyPartInfo part;
@@ -383,8 +447,13 @@ void ServerTable::setServers(std::vector<ServerRef> servers) {
   m_serverCount = m_servers.size();
   m_earlier.assign(m_servers.size(), NoEntry);
   m_later.assign(m_servers.size(), NoEntry);
+  m_keys.assign(m_servers.size(), EntryKeys{});
   for (size_t i = 0; i < m_servers.size(); ++i) {
-    m_indexOf.try_emplace(m_servers[i]->Address, static_cast<uint32_t>(i));
+    const ServerReply& server = *m_servers[i];
+    uint64_t& key = server.Listed ? m_keys[i].listed : m_keys[i].reply;
+    const uint64_t wanted = server.Listed ? listedKey(server.Address, server.HostPort)
+                                          : replyKey(server.Address, server.QueryPort);
+    if (m_indexOf.try_emplace(wanted, static_cast<uint32_t>(i)).second) key = wanted;
     markHeard(i);
   }
 }
@@ -393,6 +462,7 @@ void ServerTable::clearEntries() {
   m_servers.clear();
   m_serverCount = 0;
   m_indexOf.clear();
+  m_keys.clear();
   m_earlier.clear();
   m_later.clear();
   m_silentLongest = m_heardLast = NoEntry;

@@ -16,12 +16,17 @@
 #include "servers/ReplyAssembler.h"
 #include "servers/ReplyMerge.h"
 
-// A watched server: its address and every record received for it since the
-// watch began, oldest first.
+// A watched server: its address and query port, and every record received
+// for it since the watch began, oldest first.
 struct Watch {
   uint32_t address = 0;
   std::vector<ServerRef> history;
+  uint16_t port = ReplyPort;
 
+  Watch() = default;
+  Watch(ServerKey key, std::vector<ServerRef> history_ = {})
+      : address(key.address), history(std::move(history_)), port(key.port) {}
+  ServerKey key() const { return {address, port}; }
   bool operator==(const Watch&) const = default;
 };
 
@@ -62,17 +67,20 @@ class ServerTable {
     return std::unique_lock<std::mutex>(m_mutex);
   }
 
-  // One entry per server address, in order of first appearance.
+  // One entry per server, in order of first appearance. A reply's server
+  // is its (address, query port); a community-list entry's is its
+  // (address, game port), and a reply from that host whose hostport is
+  // the entry's game port takes the entry's place.
   const std::vector<ServerRef>& servers() const { return m_servers; }
-  // The current record of `address`, or nothing.
-  ServerRef find(uint32_t address) const;
+  // The current record of the server that answers from `key`, or nothing.
+  ServerRef find(ServerKey key) const;
 
   const std::vector<Watch>& watches() const { return m_watches; }
   std::vector<Watch>& watches() { return m_watches; }
-  // Index of the watch of `address`, or -1.
-  int watchIndexOf(uint32_t address) const;
-  // The history of the watch of `address`, or nothing when it is not watched.
-  const std::vector<ServerRef>* historyOf(uint32_t address) const;
+  // Index of the watch of `key`, or -1.
+  int watchIndexOf(ServerKey key) const;
+  // The history of the watch of `key`, or nothing when it is not watched.
+  const std::vector<ServerRef>* historyOf(ServerKey key) const;
 
   // The table step for a freshly decoded record that carried `sections`,
   // under the lock: merges it with the server's current record (a lighter
@@ -141,9 +149,19 @@ class ServerTable {
 
  private:
   bool publishRecord(const ServerRef& record, ReplySections sections, bool fromList);
-  // The entry a new record goes to: its address's, a new one at the end, or
+  // The entry a new record goes to: its server's, a new one at the end, or
   // (at the bound) the longest-silent unwatched one's. Npos when none.
-  size_t slotFor(uint32_t address);
+  // `own` when the entry is the record's server's.
+  struct Slot {
+    size_t index;
+    bool own;
+  };
+  Slot slotFor(const ServerReply& record, ReplySections sections, bool fromList);
+  // The entry with this key, or NoEntry.
+  uint32_t entryOf(uint64_t key) const;
+  // A host's entry that no list entry holds yet, whose reply gave this
+  // game port, or NoEntry.
+  uint32_t replyEntryForGamePort(uint32_t address, int32_t gamePort) const;
   void clearEntries();
   // Keeps `index` the most recently heard entry.
   void markHeard(size_t index);
@@ -152,8 +170,15 @@ class ServerTable {
 
   mutable std::mutex m_mutex;
   std::vector<ServerRef> m_servers;
-  // Address to entry, so that a reply finds its record at once.
-  std::unordered_map<uint32_t, uint32_t> m_indexOf;
+  // Each entry's keys: the (address, query port) of its replies and the
+  // (address, game port) of its list entry, so that either finds it at once.
+  std::unordered_map<uint64_t, uint32_t> m_indexOf;
+  static constexpr uint64_t NoKey = UINT64_MAX;
+  struct EntryKeys {
+    uint64_t reply = NoKey;
+    uint64_t listed = NoKey;
+  };
+  std::vector<EntryKeys> m_keys;
   // The entries from the longest silent to the last heard, as a list
   // threaded through two arrays parallel to m_servers.
   std::vector<uint32_t> m_earlier, m_later;

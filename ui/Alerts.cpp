@@ -47,13 +47,13 @@ void AlertTracker::setFriends(const std::vector<std::string>& friends) {
 }
 
 std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
-                                        const std::vector<uint32_t>& watched, DateTime now) {
+                                        const std::vector<ServerKey>& watched, DateTime now) {
   std::vector<Alert> alerts;
-  std::map<uint32_t, const ServerReply*> byAddress;
-  for (const ServerRef& record : servers) byAddress[record->Address] = record.get();
+  std::map<ServerKey, const ServerReply*> byAddress;
+  for (const ServerRef& record : servers) byAddress[serverKeyOf(*record)] = record.get();
 
-  std::map<uint32_t, WatchedState> nowWatched;
-  for (uint32_t address : watched) {
+  std::map<ServerKey, WatchedState> nowWatched;
+  for (const ServerKey& address : watched) {
     const auto it = byAddress.find(address);
     if (it == byAddress.end()) continue;
     const ServerReply& record = *it->second;
@@ -73,7 +73,7 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
   }
   m_watched = std::move(nowWatched);
 
-  std::set<std::pair<std::string, uint32_t>> seen;
+  std::set<std::pair<std::string, ServerKey>> seen;
   if (!m_friends.empty()) {
     for (const ServerRef& record : servers) {
       if (isOutdated(*record, now)) continue;
@@ -81,7 +81,7 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
         if (!slot || slot->Name.empty()) continue;
         std::string name = folded(slot->Name);
         if (!m_friends.count(name)) continue;
-        auto key = std::make_pair(std::move(name), record->Address);
+        auto key = std::make_pair(std::move(name), serverKeyOf(*record));
         if (!m_friendsSeen.count(key))
           alerts.push_back({slot->Name + " plays on " + serverName(*record),
                             record->MapName.empty() ? std::string() : "Map: " + record->MapName});

@@ -30,16 +30,16 @@ class AlertTracker {
   // full, silent or played on by a friend then is the state alerts start
   // from, except that a friend already playing is told at once.
   std::vector<Alert> update(const std::vector<ServerRef>& servers,
-                            const std::vector<uint32_t>& watched, DateTime now);
+                            const std::vector<ServerKey>& watched, DateTime now);
 
  private:
   struct WatchedState {
     bool full = false;
     bool outdated = false;
   };
-  std::map<uint32_t, WatchedState> m_watched;
+  std::map<ServerKey, WatchedState> m_watched;
   std::set<std::string> m_friends;                         // folded to lower case
-  std::set<std::pair<std::string, uint32_t>> m_friendsSeen;  // (folded name, server)
+  std::set<std::pair<std::string, ServerKey>> m_friendsSeen;  // (folded name, server)
 };
 
 // Shows alerts on the desktop: through org.freedesktop.Notifications on the

@@ -85,8 +85,9 @@ const Option Options[] = {
      "too, at start and every --interval (default URL\n"
      "https://giants.azurewebsites.net/api/servers)",
      &CommandLine::Master},
-    {"watch", 0, "ADDR",
-     "watch the server at this dotted address from the start:\n"
+    {"watch", 0, "ADDR[:PORT]",
+     "watch the server at this dotted address (with :PORT\n"
+     "when its query port is not 8911) from the start:\n"
      "keep its every reply (with --json: in \"histories\");\n"
      "repeatable",
      &CommandLine::Watches},
@@ -193,8 +194,9 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
     error = "--watch: at most " + std::to_string(MaxWatches) + " servers can be watched, not " +
             std::to_string(line.Watches.size());
   for (const std::string& watch : line.Watches)
-    if (error.empty() && !addressFromText(watch))
-      error = "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"" + watch + "\"";
+    if (error.empty() && !serverKeyFromText(watch))
+      error = "--watch needs a dotted IPv4 address such as 10.0.0.2 or 10.0.0.2:8912, not \"" +
+              watch + "\"";
   return error.empty();
 }
 

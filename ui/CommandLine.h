@@ -25,7 +25,7 @@ struct CommandLine {
   bool Lan = false;                  // --lan
   std::optional<int> Interval;       // --interval S
   bool Once = false;                 // --once
-  std::vector<std::string> Watches;  // --watch ADDR, repeatable: dotted addresses
+  std::vector<std::string> Watches;  // --watch ADDR[:PORT], repeatable
   std::optional<std::string> Master; // --master [URL]: the community list's address
 };
 

@@ -192,18 +192,18 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   // The add-ons are known once the game is found, before capture and
   // questions start; the community list's records need none.
   AddonFlags addons{};
-  std::map<uint32_t, ServerState> stateWritten;
+  std::map<ServerKey, ServerState> stateWritten;
   if (line.JsonLines)
     table.setOnPublished([&](const ServerReply& record) {
-      stateWritten[record.Address] = stateOf(record, addons, record.Received);
+      stateWritten[serverKeyOf(record)] = stateOf(record, addons, record.Received);
       out << serverToJsonLine(record, addons, record.Received) << std::flush;
     });
   // --watch: these servers keep every reply, from the first.
   {
     const auto guard = table.lock();
     for (const std::string& text : line.Watches) {
-      const std::optional<uint32_t> address = addressFromText(text);
-      if (address && table.watchIndexOf(*address) < 0) table.watches().push_back({*address, {}});
+      const std::optional<ServerKey> server = serverKeyFromText(text);
+      if (server && table.watchIndexOf(*server) < 0) table.watches().push_back(Watch(*server));
     }
   }
   // The community's list, read at the start: its servers are shown from its
@@ -392,7 +392,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       // is outdated now) gets one more line, so that each server's last line
       // tells what --json would.
       for (const ServerRef& server : table.servers()) {
-        const auto written = stateWritten.find(server->Address);
+        const auto written = stateWritten.find(serverKeyOf(*server));
         if (written == stateWritten.end() ||
             written->second != stateOf(*server, addons, judgedAt))
           out << serverToJsonLine(*server, addons, judgedAt);

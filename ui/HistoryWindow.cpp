@@ -160,10 +160,10 @@ void HistoryPlot::mouseMoveEvent(QMouseEvent* event) {
     QToolTip::showText(event->globalPosition().toPoint(), text, this);
 }
 
-HistoryWindow::HistoryWindow(uint32_t address, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_address(address) {
+HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_address(server) {
   setObjectName("historyWindow");
-  setWindowTitle(QString("History of %1").arg(QString::fromStdString(addressToText(address))));
+  setWindowTitle(QString("History of %1").arg(QString::fromStdString(serverKeyToText(server))));
   auto* layout = new QVBoxLayout(this);
   m_summary = new QLabel(this);
   m_summary->setObjectName("historySummary");
@@ -199,14 +199,18 @@ bool HistoryWindow::saveCsv(const QString& path, QString& reason) const {
 }
 
 bool HistoryWindow::saveJson(const QString& path, QString& reason) const {
-  std::string json = "{\"address\":\"" + addressToText(m_address) +
-                     "\",\"replies\":" + historyToJson(m_history, m_addons) + "}\n";
+  std::string json = "{\"address\":\"" + addressToText(m_address.address) +
+                     "\",\"QueryPort\":" + std::to_string(m_address.port) +
+                     ",\"replies\":" + historyToJson(m_history, m_addons) + "}\n";
   return writeFile(path, json, reason);
 }
 
 void HistoryWindow::saveAs(bool json) {
-  const QString name = QString("vantorel-%1.%2")
-                           .arg(QString::fromStdString(addressToText(m_address)), json ? "json" : "csv");
+  // A server on another query port than 8911 has it in the name.
+  std::string server = addressToText(m_address.address);
+  if (m_address.port != ReplyPort) server += '-' + std::to_string(m_address.port);
+  const QString name =
+      QString("vantorel-%1.%2").arg(QString::fromStdString(server), json ? "json" : "csv");
   const QString path = QFileDialog::getSaveFileName(
       this, json ? "Save as JSON" : "Save as CSV", name,
       json ? "JSON files (*.json)" : "CSV files (*.csv)");

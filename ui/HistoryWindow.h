@@ -42,12 +42,12 @@ class HistoryPlot : public QWidget {
 class HistoryWindow : public QWidget {
   Q_OBJECT
  public:
-  HistoryWindow(uint32_t address, QWidget* parent = nullptr);
+  HistoryWindow(ServerKey server, QWidget* parent = nullptr);
 
   // The replies kept for the server so far (records never change once
   // published, so the window keeps its own list of them).
   void setHistory(std::vector<ServerRef> history, const AddonFlags& addons);
-  uint32_t address() const { return m_address; }
+  ServerKey address() const { return m_address; }
   const std::vector<ServerRef>& history() const { return m_history; }
   HistoryPlot* plot() const { return m_plot; }
 
@@ -59,7 +59,7 @@ class HistoryWindow : public QWidget {
  private:
   void saveAs(bool json);
 
-  uint32_t m_address;
+  ServerKey m_address;
   std::vector<ServerRef> m_history;
   AddonFlags m_addons;
   HistoryPlot* m_plot;

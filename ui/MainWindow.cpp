@@ -129,8 +129,8 @@ void MainWindow::loadSettings() {
 
 void MainWindow::applySettings() {
   // The servers are watched before they are heard from again.
-  for (uint32_t address : m_settings.watches) m_watchBar->restoreWatch(address);
-  for (uint32_t address : m_options.watches) m_watchBar->restoreWatch(address);
+  for (const ServerKey& server : m_settings.watches) m_watchBar->restoreWatch(server);
+  for (const ServerKey& server : m_options.watches) m_watchBar->restoreWatch(server);
   if (m_settings.windowSize) {
     resize(m_settings.windowSize->expandedTo(minimumSize()));
     centreOnScreen(*this);
@@ -143,7 +143,7 @@ SavedSettings MainWindow::currentSettings() const {
   saved.watches.clear();
   {
     const auto guard = m_serverTable.lock();
-    for (const Watch& watch : m_serverTable.watches()) saved.watches.push_back(watch.address);
+    for (const Watch& watch : m_serverTable.watches()) saved.watches.push_back(watch.key());
   }
   // The adapter of a live capture; a replay leaves the kept one alone.
   if (m_options.captureFile.empty() && m_adapterCombo->currentIndex() >= 0)
@@ -185,8 +185,8 @@ void MainWindow::lookForAlerts(DateTime now) {
   std::vector<Alert> alerts;
   {
     const auto guard = m_serverTable.lock();
-    std::vector<uint32_t> watched;
-    for (const Watch& watch : m_serverTable.watches()) watched.push_back(watch.address);
+    std::vector<ServerKey> watched;
+    for (const Watch& watch : m_serverTable.watches()) watched.push_back(watch.key());
     alerts = m_alertTracker.update(m_serverTable.servers(), watched, now);
   }
   if (!m_settings.alerts) return;
@@ -200,15 +200,15 @@ void MainWindow::lookForAlerts(DateTime now) {
   }
 }
 
-HistoryWindow* MainWindow::historyWindow(uint32_t address) const {
-  const auto it = m_historyWindows.find(address);
+HistoryWindow* MainWindow::historyWindow(ServerKey server) const {
+  const auto it = m_historyWindows.find(server);
   return it == m_historyWindows.end() ? nullptr : it->second.data();
 }
 
-void MainWindow::showHistory(uint32_t address) {
-  QPointer<HistoryWindow>& window = m_historyWindows[address];
+void MainWindow::showHistory(ServerKey server) {
+  QPointer<HistoryWindow>& window = m_historyWindows[server];
   if (!window) {
-    window = new HistoryWindow(address, this);
+    window = new HistoryWindow(server, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
   }
   refreshHistoryWindows();
@@ -424,7 +424,7 @@ void MainWindow::createWidgets() {
       Qt::QueuedConnection);
 
   connect(m_watchBar, &WatchBar::historyRequested, this,
-          [this](uint32_t address) { guarded([this, address] { showHistory(address); }); });
+          [this](ServerKey server) { guarded([this, server] { showHistory(server); }); });
 
   resize(ClientWidth, ClientHeight);
   layOutWidgets();
@@ -775,9 +775,9 @@ void MainWindow::toggleWatchOfSelected() {
   if (!server) return;
   // The mark as the menu showed it decides.
   if (m_listView->selectedWasWatched())
-    m_watchBar->removeWatch(server->Address);
+    m_watchBar->removeWatch(serverKeyOf(*server));
   else
-    m_watchBar->addWatch(server->Address);
+    m_watchBar->addWatch(serverKeyOf(*server));
 }
 
 void MainWindow::stopCapture() { m_capture.reset(); }

@@ -55,7 +55,7 @@ struct StartOptions {
   // wins over what the file holds for this run, and is what gets kept.
   QString settingsPath;
   // --watch: servers watched from the start, after the kept watches.
-  std::vector<uint32_t> watches;
+  std::vector<ServerKey> watches;
   // --master: the community server list's address, asked from the start;
   // empty: asked only when the options say so, at its usual address.
   std::string masterUrl;
@@ -103,7 +103,7 @@ class MainWindow : public QWidget {
   // see the alerts without a desktop.
   std::function<void(const Alert&)> alertShown;
   // The history windows open now, by the watched address.
-  HistoryWindow* historyWindow(uint32_t address) const;
+  HistoryWindow* historyWindow(ServerKey server) const;
 
   ServerListView* listView() const { return m_listView; }
   WatchBar* watchBar() const { return m_watchBar; }
@@ -165,7 +165,7 @@ class MainWindow : public QWidget {
   void sayOnlyAsking();
   bool querying() const { return m_querying != nullptr; }
   // "History..." on a watch button: the history window of that watch.
-  void showHistory(uint32_t address);
+  void showHistory(ServerKey server);
   // "Ask the community server list": on, the list is read now and every
   // --interval, its servers are shown from its data and asked with the
   // others; off, it is read no more and its servers are not asked (those
@@ -240,7 +240,7 @@ class MainWindow : public QWidget {
   AlertTracker m_alertTracker;
   DesktopNotifier* m_notifier = nullptr;
   DateTime m_lastAlertLook = 0;
-  std::map<uint32_t, QPointer<HistoryWindow>> m_historyWindows;
+  std::map<ServerKey, QPointer<HistoryWindow>> m_historyWindows;
   ServerTable m_serverTable;
   GameInstall m_install;
   std::vector<FoundInstall> m_installs;  // every install found, the one in use first

@@ -105,6 +105,7 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   JsonObjectWriter o(out);
   if (type) o.text("type", type);
   o.text("Address", addressToText(s.Address));
+  o.integer("QueryPort", s.QueryPort);
   o.integer("HostPort", s.HostPort);
   o.integer("NumPlayers", s.NumPlayers);
   o.integer("MaxPlayers", s.MaxPlayers);
@@ -193,7 +194,7 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
     out += ",\"histories\":{";
     for (size_t i = 0; i < watches.size(); ++i) {
       if (i) out += ',';
-      out += '"' + addressToText(watches[i].address) +
+      out += '"' + serverKeyToText(watches[i].key()) +
              "\":" + historyToJson(watches[i].history, addons);
     }
     out += '}';

@@ -96,10 +96,10 @@ bool ServerListView::redraw(const ShownList& shown, int language, const AddonFla
 void ServerListView::refreshWatchSnapshots(const ShownList& shown, int language,
                                            const AddonFlags& addons, const DisplayOptions& options,
                                            DateTime now) {
-  std::vector<uint32_t> watched;
+  std::vector<ServerKey> watched;
   {
     const auto guard = m_table.lock();
-    for (const Watch& watch : m_table.watches()) watched.push_back(watch.address);
+    for (const Watch& watch : m_table.watches()) watched.push_back(watch.key());
   }
   for (auto it = m_watchSnapshots.begin(); it != m_watchSnapshots.end();) {
     if (std::find(watched.begin(), watched.end(), it->first) == watched.end())
@@ -107,7 +107,7 @@ void ServerListView::refreshWatchSnapshots(const ShownList& shown, int language,
     else
       ++it;
   }
-  for (uint32_t address : watched) {
+  for (const ServerKey& address : watched) {
     if (shown.watchAddress == address && !shown.help) continue;  // the one on screen
     ShownList view;
     view.watchAddress = address;
@@ -212,7 +212,7 @@ void ServerListView::showServerMenu(const QPoint& pos) {
   m_serverAddressAction->setText(QString::fromLatin1(addressToText(hit->Address).c_str()));
   {
     const auto guard = m_table.lock();
-    m_selectedWasWatched = m_table.watchIndexOf(hit->Address) != -1;
+    m_selectedWasWatched = m_table.watchIndexOf(serverKeyOf(*hit)) != -1;
   }
   m_watchAction->setChecked(m_selectedWasWatched);
   m_selectedServer = hit;

@@ -91,7 +91,7 @@ class ServerListView : public QAbstractScrollArea {
   // by reply, so that showing one costs no pass over a long history. After
   // a change of options, language or add-ons each is brought up to date
   // only when it is shown again.
-  std::map<uint32_t, ListSnapshot> m_watchSnapshots;
+  std::map<ServerKey, ListSnapshot> m_watchSnapshots;
   bool m_haveSnapshot = false;
   QImage m_picture;
   QImage m_strip;

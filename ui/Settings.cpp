@@ -96,9 +96,10 @@ SavedSettings SettingsStore::load(std::string& problem) const {
       break;
     }
     if (text.trimmed().isEmpty()) continue;
-    if (const auto address = addressFromText(text.trimmed().toStdString())) {
-      if (std::find(saved.watches.begin(), saved.watches.end(), *address) == saved.watches.end())
-        saved.watches.push_back(*address);
+    // A bare address (as earlier versions wrote) is the server on 8911.
+    if (const auto server = serverKeyFromText(text.trimmed().toStdString())) {
+      if (std::find(saved.watches.begin(), saved.watches.end(), *server) == saved.watches.end())
+        saved.watches.push_back(*server);
     } else {
       damaged << "watches/addresses";
     }
@@ -177,7 +178,8 @@ bool SettingsStore::save(const SavedSettings& saved, std::string& problem) const
 
 void SettingsStore::fill(QSettings& settings, const SavedSettings& saved) {
   QStringList watches;
-  for (uint32_t address : saved.watches) watches << QString::fromStdString(addressToText(address));
+  for (const ServerKey& server : saved.watches)
+    watches << QString::fromStdString(serverKeyToText(server));
   settings.setValue("watches/addresses", watches);
   for (const auto& [key, field] : DisplayKeys) settings.setValue(key, saved.display.*field);
   if (!saved.adapter.empty()) settings.setValue("capture/adapter", fromWindows1252(saved.adapter));

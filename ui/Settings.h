@@ -19,7 +19,7 @@
 constexpr size_t MaxWatches = 64;
 
 struct SavedSettings {
-  std::vector<uint32_t> watches;  // addresses in the order of the watch buttons
+  std::vector<ServerKey> watches;  // servers in the order of the watch buttons
   DisplayOptions display;
   std::string adapter;  // the adapter last captured on; empty: the first
   std::string gameDir;  // the --game-dir last given; empty: detection alone

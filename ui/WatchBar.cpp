@@ -39,7 +39,7 @@ WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
           [this] { emit historyRequested(m_menuAddress); });
 }
 
-void WatchBar::addWatch(uint32_t address) {
+void WatchBar::addWatch(ServerKey address) {
   {
     const auto guard = m_table.lock();
     if (m_table.watchIndexOf(address) != -1)
@@ -58,7 +58,7 @@ void WatchBar::addWatch(uint32_t address) {
   emit buttonsChanged();
 }
 
-void WatchBar::restoreWatch(uint32_t address) {
+void WatchBar::restoreWatch(ServerKey address) {
   {
     const auto guard = m_table.lock();
     if (m_table.watchIndexOf(address) != -1) return;
@@ -79,9 +79,9 @@ void WatchBar::restoreWatch(uint32_t address) {
   emit buttonsChanged();
 }
 
-void WatchBar::addButton(uint32_t address, const ServerRef& current) {
+void WatchBar::addButton(ServerKey address, const ServerRef& current) {
   auto* button = new QToolButton(m_panel);
-  button->setText(QString::fromLatin1(addressToText(address).c_str()));
+  button->setText(QString::fromLatin1(serverKeyToText(address).c_str()));
   // The host name is the server's own text, shown as text.
   if (current)
     button->setToolTip("<p style='white-space:pre'>" +
@@ -99,7 +99,7 @@ void WatchBar::addButton(uint32_t address, const ServerRef& current) {
   m_buttons.push_back({address, button});
 }
 
-void WatchBar::removeWatch(uint32_t address) {
+void WatchBar::removeWatch(ServerKey address) {
   const auto entry = std::find_if(m_buttons.begin(), m_buttons.end(),
                                   [&](const WatchButton& b) { return b.address == address; });
   if (entry == m_buttons.end()) throw std::runtime_error("Attempt to remove an invalid watch");
@@ -121,7 +121,7 @@ void WatchBar::removeWatch(uint32_t address) {
   emit buttonsChanged();
 }
 
-void WatchBar::showButtonMenu(uint32_t address, const QPoint& at) {
+void WatchBar::showButtonMenu(ServerKey address, const QPoint& at) {
   m_menuAddress = address;
   if (popupMenuAt)
     popupMenuAt(at);
@@ -129,13 +129,13 @@ void WatchBar::showButtonMenu(uint32_t address, const QPoint& at) {
     m_buttonMenu->popup(at);
 }
 
-int WatchBar::watchIndexOf(uint32_t address) const {
+int WatchBar::watchIndexOf(ServerKey address) const {
   for (size_t k = 0; k < m_buttons.size(); ++k)
     if (m_buttons[k].address == address) return static_cast<int>(k);
   return -1;
 }
 
-std::optional<uint32_t> WatchBar::shownWatch() const {
+std::optional<ServerKey> WatchBar::shownWatch() const {
   for (const WatchButton& b : m_buttons)
     if (b.button->isChecked()) return b.address;
   return std::nullopt;

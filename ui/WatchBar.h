@@ -28,19 +28,19 @@ class WatchBar : public QObject {
   // Starts a watch: the server's current record begins its history and a
   // button for it goes at the end of the bar. Throws std::runtime_error when
   // the address is watched already or not in the table.
-  void addWatch(uint32_t address);
+  void addWatch(ServerKey address);
   // Starts a watch kept from an earlier run: the server need not have been
   // heard from yet, and its history starts with its first reply. Does
   // nothing when the address is watched already.
-  void restoreWatch(uint32_t address);
+  void restoreWatch(ServerKey address);
   // Ends the watch, its history and its button; the buttons after it close
   // ranks. Throws std::runtime_error when the address is not watched.
-  void removeWatch(uint32_t address);
+  void removeWatch(ServerKey address);
   // Position of the address's watch in the bar, or -1.
-  int watchIndexOf(uint32_t address) const;
+  int watchIndexOf(ServerKey address) const;
 
   // The watched address whose button is down, if any.
-  std::optional<uint32_t> shownWatch() const;
+  std::optional<ServerKey> shownWatch() const;
   // The buttons, in the order of the bar.
   std::vector<QToolButton*> buttons() const;
   QToolButton* buttonTemplate() const { return m_template; }
@@ -56,7 +56,7 @@ class WatchBar : public QObject {
   // A watch button's right-click: a menu with "History...", opened at a
   // screen position. Unset, popupMenuAt pops it up for real; tests set it to
   // see that it would open without showing it.
-  void showButtonMenu(uint32_t address, const QPoint& at);
+  void showButtonMenu(ServerKey address, const QPoint& at);
   QAction* historyAction() const { return m_historyAction; }
   std::function<void(const QPoint&)> popupMenuAt;
 
@@ -66,17 +66,17 @@ class WatchBar : public QObject {
   // A button came or went: the rows may have changed.
   void buttonsChanged();
   // "History..." was chosen on the button of this watch.
-  void historyRequested(uint32_t address);
+  void historyRequested(ServerKey address);
 
  private:
   struct WatchButton {
-    uint32_t address;
+    ServerKey address;
     QToolButton* button;
   };
 
   // Puts a button for the watch at the end of the bar; the caller holds
   // the table's lock. `current` is the server's record, if heard from.
-  void addButton(uint32_t address, const ServerRef& current);
+  void addButton(ServerKey address, const ServerRef& current);
 
   ServerTable& m_table;
   QWidget* m_panel;
@@ -89,5 +89,5 @@ class WatchBar : public QObject {
   bool m_toldFull = false;
   QMenu* m_buttonMenu;
   QAction* m_historyAction;
-  uint32_t m_menuAddress = 0;  // the watch the menu was last opened on
+  ServerKey m_menuAddress;  // the watch the menu was last opened on
 };

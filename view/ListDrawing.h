@@ -35,7 +35,7 @@ struct ShownList {
   bool showOpen = true;
   bool showClosed = false;
   bool showOutdated = false;
-  std::optional<uint32_t> watchAddress;  // that watch's history
+  std::optional<ServerKey> watchAddress;  // that watch's history
 
   bool operator==(const ShownList&) const = default;
 };

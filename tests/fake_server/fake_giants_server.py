@@ -53,6 +53,12 @@ def parse_args(argv):
                    help="answer each query this long after it came")
     p.add_argument("--silent", action="append", default=[], metavar="ADDR[:PORT]",
                    help="bind this one too but never answer; repeatable")
+    p.add_argument("--game-port-offset", type=int, default=1,
+                   help="hostport is the query port plus this (default 1)")
+    p.add_argument("--lose-part", type=int, default=0, metavar="M",
+                   help="never send part M of a split reply")
+    p.add_argument("--late-part", default="", metavar="M:MS",
+                   help="send part M of a split reply MS milliseconds after the others")
     p.add_argument("--ready-file", help="written once every socket is bound")
     p.add_argument("--log", help="one line per query: time, server, outstanding queries")
     return p.parse_args(argv)
@@ -85,7 +91,7 @@ def section_pairs(section, args, addr, port, players):
     if section == "info":
         counted = len(players) - (1 if args.dedicated else 0)
         return [("hostname", args.hostname.format(addr=addr, port=port)),
-                ("hostport", str(port + 1)), ("mapname", args.mapname),
+                ("hostport", str(port + args.game_port_offset)), ("mapname", args.mapname),
                 ("gametype", args.gametype), ("numplayers", str(counted)),
                 ("maxplayers", str(args.max_players)),
                 ("gamemode", "closedplaying" if args.closed else "openplaying")]
@@ -201,7 +207,15 @@ def main(argv):
                 if not args.packet_per_section:
                     groups = [[kv for g in groups for kv in g]]
                 datagrams = build_datagrams(groups, server.query_id, args.packet_size)
-                due.append((time.monotonic() + args.delay_ms / 1000.0, server, peer, datagrams))
+                at = time.monotonic() + args.delay_ms / 1000.0
+                late_part, late_ms = (int(x) for x in (args.late_part or "0:0").split(":"))
+                if len(datagrams) > 1:
+                    # Parts are numbered from 1, as in their \queryid\N.M.
+                    if late_part and late_part <= len(datagrams):
+                        due.append((at + late_ms / 1000.0, server, peer, [datagrams[late_part - 1]]))
+                    datagrams = [d for m, d in enumerate(datagrams, start=1)
+                                 if m != args.lose_part and m != late_part]
+                due.append((at, server, peer, datagrams))
                 if log:
                     log.write("%.6f %s:%d %d\n" % (time.monotonic(), server.addr, server.port,
                                                  len(due)))

@@ -44,3 +44,44 @@ TEST(AddressTextTest, DottedTextAndBackAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server as text: its address, and its query port when that is not 8911.
+TEST(ServerKeyTextTest, AddressWithAPortOtherThan8911AndBack) {
+  const struct {
+    const char* text;
+    std::optional<uint16_t> port;  // the port read; nothing: no server key
+    const char* back;
+  } cases[] = {
+      {"10.0.0.2", 8911, "10.0.0.2"},  // a bare address, as earlier settings hold it
+      {"10.0.0.2:8911", 8911, "10.0.0.2"},
+      {"10.0.0.2:8912", 8912, "10.0.0.2:8912"},
+      {"10.0.0.2:1", 1, "10.0.0.2:1"},
+      {"10.0.0.2:65535", 65535, "10.0.0.2:65535"},
+      {"10.0.0.2:08912", 8912, "10.0.0.2:8912"},
+      {"10.0.0.2:0", std::nullopt, ""},
+      {"10.0.0.2:65536", std::nullopt, ""},
+      {"10.0.0.2:", std::nullopt, ""},
+      {"10.0.0.2:+8912", std::nullopt, ""},
+      {"10.0.0.2:-1", std::nullopt, ""},
+      {"10.0.0.2:8912x", std::nullopt, ""},
+      {"10.0.0.2:8912:1", std::nullopt, ""},
+      {"10.0.0.2: 8912", std::nullopt, ""},
+      {"10.0.0.2:0x22d0", std::nullopt, ""},
+      {"10.0.0.2:000008912", std::nullopt, ""},
+      {"10.0.0:8912", std::nullopt, ""},
+      {":8912", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<ServerKey> key = serverKeyFromText(c.text);
+    ASSERT_EQ(key.has_value(), c.port.has_value());
+    if (!key) continue;
+    EXPECT_EQ(key->port, *c.port);
+    EXPECT_EQ(key->address, *addressFromText("10.0.0.2"));
+    EXPECT_EQ(serverKeyToText(*key), c.back);
+  }
+}
+
+}  // namespace

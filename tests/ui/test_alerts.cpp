@@ -65,7 +65,7 @@ std::vector<std::string> titles(const std::vector<Alert>& alerts) {
 TEST(AlertTrackerTest, AlertsOncePerChangeOfAWatchedServer) {
   AlertTracker tracker;
   const auto full = server(1, 8, 8), silent = server(2, 2, 8, 400);
-  const std::vector<uint32_t> watched = {full->Address, silent->Address};
+  const std::vector<ServerKey> watched = {full->Address, silent->Address};
   EXPECT_EQ(titles(tracker.update({full, silent}, watched, Now)), std::vector<std::string>{});
   // Nothing changed: nothing said, however often it looks.
   EXPECT_TRUE(tracker.update({full, silent}, watched, Now).empty());

@@ -196,9 +196,14 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
        "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo) "
        "does not"},
       {{"--json", "--watch", "giants.example.org"},
-       "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"giants.example.org\""},
+       "--watch needs a dotted IPv4 address such as 10.0.0.2 or 10.0.0.2:8912, not "
+       "\"giants.example.org\""},
       {{"--watch=10.0.0.256"},
-       "--watch needs a dotted IPv4 address such as 10.0.0.2, not \"10.0.0.256\""},
+       "--watch needs a dotted IPv4 address such as 10.0.0.2 or 10.0.0.2:8912, not "
+       "\"10.0.0.256\""},
+      {{"--watch=10.0.0.2:0"},
+       "--watch needs a dotted IPv4 address such as 10.0.0.2 or 10.0.0.2:8912, not "
+       "\"10.0.0.2:0\""},
       {{"--watch"}, "option --watch needs a value"},
       {tooManyWatches, "--watch: at most 64 servers can be watched, not 65"},
       {{"--demo", "--json"},

@@ -42,6 +42,7 @@ TEST(CommunityListTest, AFreshReplyOutranksTheListAndAStaleOneGivesWay) {
   const auto answer = [&](const ListedServer& server, DateTime at) {
     auto reply = std::make_shared<ServerReply>();
     reply->Address = server.Address;
+    reply->HostPort = server.Port;  // the game port the list gives
     reply->GameName = "giants";
     reply->HostName = "From its reply";
     reply->Created = reply->Received = at;

@@ -58,6 +58,22 @@ TEST_F(SettingsTest, WhatIsSavedComesBack) {
   EXPECT_EQ(loaded, saved);
 }
 
+// A second server on a host is kept with its query port; the bare
+// addresses of earlier versions are the servers on 8911.
+TEST_F(SettingsTest, WatchesKeepTheirQueryPortAndBareAddressesStillLoad) {
+  write("[watches]\naddresses=10.0.0.2, 10.0.0.2:8912, 10.0.0.3:8911\n");
+  std::string problem;
+  const SavedSettings loaded = SettingsStore(path()).load(problem);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(loaded.watches,
+            (std::vector<ServerKey>{
+                address(10, 0, 0, 2), {address(10, 0, 0, 2), 8912}, address(10, 0, 0, 3)}));
+  ASSERT_TRUE(SettingsStore(path()).save(loaded, problem)) << problem;
+  std::ifstream file(path().toStdString());
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("addresses=10.0.0.2, 10.0.0.2:8912, 10.0.0.3\n"), std::string::npos) << text;
+}
+
 TEST_F(SettingsTest, NoFileGivesTheDefaultsSilently) {
   std::string problem = "untouched";
   EXPECT_EQ(SettingsStore(path()).load(problem), SavedSettings());
@@ -339,7 +355,7 @@ TEST_F(WindowSettingsTest, WatchOnTheCommandLineComesAfterTheKeptWatchesOnce) {
   }
   EXPECT_EQ(
       SettingsStore(path()).load(problem).watches,
-      (std::vector<uint32_t>{address(10, 0, 0, 2), address(10, 0, 0, 1), address(10, 0, 0, 3)}));
+      (std::vector<ServerKey>{address(10, 0, 0, 2), address(10, 0, 0, 1), address(10, 0, 0, 3)}));
 }
 
 }  // namespace
