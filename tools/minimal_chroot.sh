@@ -88,28 +88,13 @@ echo "second run prints only: $again"
 # The README's setcap line names the helper that run.sh built.
 helper=/src/build/app/vantorel-capture
 in_chroot test -x "$helper" || fail "run.sh did not build $helper"
-in_chroot setcap cap_net_raw=eip "$helper"
-echo "setcap: $(in_chroot getcap "$helper")"
-
-# The package, with the one command the README gives for it.
-before=$(count)
-used=$(size)
-started=$(date +%s)
-deb=$(in_chroot bash -c 'cd /src && tools/package.sh' 2>"$target/package.log") ||
-  { tail -30 "$target/package.log" >&2; fail "tools/package.sh failed"; }
-seconds=$(( $(date +%s) - started ))
-after=$(count)
-[ -f "$target$deb" ] || fail "tools/package.sh named no package: $deb"
-echo "tools/package.sh: $deb, $(( $(stat -c %s "$target$deb") / 1024 )) kB;" \
-     "installed $(( after - before )) packages, $(( ($(size) - used) / 1024 )) MB, in $seconds s"
-echo "  Depends: $(in_chroot dpkg-deb -f "$deb" Depends)"
-echo "build/: $(( $(du -skx "$target/src/build" | cut -f1) / 1024 )) MB"
 
 # Live capture as the user, through the helper and its right alone: lo in a
 # network namespace of its own, where a server answers from port 8911.
 # (Network only: the chroot's / is no mount point of its own, and the adapter
 # list comes from /proc, which follows the namespace.)
-live=$(in_chroot unshare --net bash -c '
+live_capture() {
+  in_chroot unshare --net bash -c '
   set -e
   perl -e "
     use Socket;
@@ -128,8 +113,33 @@ live=$(in_chroot unshare --net bash -c '
     my \$to = sockaddr_in(28900, inet_aton(q(127.0.0.1)));
     my \$m = q(\\gamename\\giants\\gamever\\1.400\\hostname\\Live\\numplayers\\0\\maxplayers\\8);
     for (1 .. 20) { send(\$s, \$m, 0, \$to); select(undef, undef, undef, 0.05); }"
-  wait $pid || echo "exit $?"
-  cat /tmp/live.err >&2
-  cat /tmp/live.json') || fail "the live capture could not run"
+  wait $pid || echo "exit $?" >>/tmp/live.err
+  cat /tmp/live.json'
+}
+# Without the right the user hears nothing and is told the setcap line.
+live=$(live_capture) || fail "the live capture could not run"
+! grep -q '"HostName":"Live"' <<<"$live" || fail "the user captured without the helper's right"
+grep -q "setcap cap_net_raw=eip $helper" "$target/tmp/live.err" ||
+  fail "no setcap line without the right: $(cat "$target/tmp/live.err")"
+echo "live capture as the user before setcap: nothing heard, told the setcap line"
+in_chroot setcap cap_net_raw=eip "$helper"
+echo "setcap: $(in_chroot getcap "$helper")"
+
+# The package, with the one command the README gives for it.
+before=$(count)
+used=$(size)
+started=$(date +%s)
+deb=$(in_chroot bash -c 'cd /src && tools/package.sh' 2>"$target/package.log") ||
+  { tail -30 "$target/package.log" >&2; fail "tools/package.sh failed"; }
+seconds=$(( $(date +%s) - started ))
+after=$(count)
+[ -f "$target$deb" ] || fail "tools/package.sh named no package: $deb"
+echo "tools/package.sh: $deb, $(( $(stat -c %s "$target$deb") / 1024 )) kB;" \
+     "installed $(( after - before )) packages, $(( ($(size) - used) / 1024 )) MB, in $seconds s"
+echo "  Depends: $(in_chroot dpkg-deb -f "$deb" Depends)"
+echo "build/: $(( $(du -skx "$target/src/build" | cut -f1) / 1024 )) MB"
+
+live=$(live_capture) || fail "the live capture could not run"
+sed 's/^/  stderr: /' "$target/tmp/live.err"
 grep -q '"HostName":"Live"' <<<"$live" || fail "the live capture as the user heard nothing: $live"
 echo "live capture as the user through the helper: heard the server (\"HostName\":\"Live\")"
