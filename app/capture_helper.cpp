@@ -1,7 +1,8 @@
 // vantorel-capture: captures on one adapter with a fixed kernel filter (the
 // replies of game servers only) and writes the frames to standard output as
 // a pcap stream. It is the only program that holds the capture right; it
-// takes nothing from its caller but the adapter's name.
+// takes nothing from its caller but the adapter's name, and gives up the
+// right (and every other capability) once the adapter is open.
 //
 //   vantorel-capture -i NAME
 //
@@ -82,6 +83,14 @@ int main(int argc, char** argv) {
       CaptureSession::openAdapter(name, options, message, reason);
   if (!session) {
     report(message, reason);
+    return HelperExitFailed;
+  }
+
+  // The right was needed to open the adapter only: it goes, with every
+  // other capability, before the first frame is read.
+  std::string dropError;
+  if (!dropAllCapabilities(dropError)) {
+    report("Cannot give up the capture right", dropError);
     return HelperExitFailed;
   }
 

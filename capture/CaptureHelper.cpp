@@ -1,7 +1,12 @@
 #include "capture/CaptureHelper.h"
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -42,4 +47,43 @@ bool lacksCaptureRight(const std::string& reason) {
          reason.find("not permitted") != std::string::npos ||
          reason.find("is missing") != std::string::npos ||
          reason.find("No such file") != std::string::npos;
+}
+
+bool dropAllCapabilities(std::string& error) {
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    error = std::string("no_new_privs: ") + std::strerror(errno);
+    return false;
+  }
+  // The bounding set first, while CAP_SETPCAP (if held) is still effective;
+  // without it each drop fails with EPERM and the set stays, which matters
+  // little once nothing is permitted and no exec can add to that. The loop
+  // ends where the kernel knows no more capabilities.
+  for (int cap = 0; ::prctl(PR_CAPBSET_READ, cap, 0, 0, 0) >= 0; ++cap)
+    ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  // Ambient capabilities may always be cleared; kernels before 4.3 have none.
+  if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL) {
+    error = std::string("clearing the ambient capabilities: ") + std::strerror(errno);
+    return false;
+  }
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capset, &header, none) != 0) {
+    error = std::string("capset: ") + std::strerror(errno);
+    return false;
+  }
+  __user_cap_data_struct now[_LINUX_CAPABILITY_U32S_3] = {};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  header.pid = 0;
+  if (::syscall(SYS_capget, &header, now) != 0) {
+    error = std::string("capget: ") + std::strerror(errno);
+    return false;
+  }
+  for (const __user_cap_data_struct& word : now) {
+    if (word.permitted | word.effective | word.inheritable) {
+      error = "a capability is still held after dropping them all";
+      return false;
+    }
+  }
+  return true;
 }

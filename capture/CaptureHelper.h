@@ -20,6 +20,14 @@ inline constexpr int HelperExitFailed = 1;  // the adapter did not open, or a re
 inline constexpr int HelperExitUsage = 2;
 inline constexpr int HelperExitAdapterGone = 3;
 
+// Gives up every capability of this process for good, as the helper does
+// once its adapter is open: the bounding set as far as the process may
+// (emptying it needs CAP_SETPCAP, which an installed helper does not hold),
+// the ambient set, then the permitted, effective and inheritable sets, and
+// the ability to gain any on an exec (no_new_privs). False, with the
+// reason, when a capability is still held afterwards.
+bool dropAllCapabilities(std::string& error);
+
 // Where the program finds the helper: beside its own binary (a build
 // folder), else in ../lib/vantorel/ from it (an installed package).
 std::string defaultHelperPath();

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -226,6 +227,7 @@ class UnprivilegedHelper {
     std::filesystem::remove_all(m_dir, ignored);
   }
   Reader& reader() { return *m_reader; }
+  pid_t pid() const { return m_pid; }
 
  private:
   std::filesystem::path m_dir;
@@ -323,6 +325,53 @@ TEST(HelperLive, PassesTheRepliesByteForByteAndNothingElse) {
   unprivileged.reader().stop();
   EXPECT_EQ(firstDifference(unprivileged.reader().frames(), expected), "")
       << "through the helper as an unprivileged user";
+}
+
+// Once its stream's header is out (the adapter is open), the helper holds
+// no capability and cannot gain one, and still captures: run as root, and
+// run as an unprivileged user with only the file's right, whose bounding
+// set it may not empty (that needs CAP_SETPCAP).
+TEST(HelperLive, HoldsNoCapabilityOnceTheAdapterIsOpen) {
+  if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
+  std::string message, reason;
+  auto helped = CaptureSession::openThroughHelper(HelperPath, "lo", message, reason);
+  ASSERT_TRUE(helped) << message << ": " << reason;
+  // The session's helper is the only child of this process that runs it.
+  pid_t helper = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state, parent;
+    if (stat >> pid >> name >> state >> parent && parent == std::to_string(getpid()) &&
+        name == "(vantorel-captur)")
+      helper = std::stoi(pid);
+  }
+  ASSERT_GT(helper, 0) << "no helper process found";
+  Reader asRoot(std::move(*helped));
+  UnprivilegedHelper unprivileged;
+  const std::string whyNotUnprivileged = unprivileged.start("lo");
+
+  const auto root = capabilitiesOf(std::to_string(helper));
+  ASSERT_EQ(root.size(), 6u);
+  for (const auto& [set, value] : root)
+    EXPECT_EQ(value, set == "NoNewPrivs" ? 1u : 0u) << set << " of the helper run as root";
+  std::map<std::string, unsigned long long> user;
+  if (whyNotUnprivileged.empty()) {
+    user = capabilitiesOf(std::to_string(unprivileged.pid()));
+    ASSERT_EQ(user.size(), 6u);
+    for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+      EXPECT_EQ(user.at(set), 0u) << set << " of the helper run as nobody";
+    EXPECT_EQ(user.at("NoNewPrivs"), 1u);
+  }
+
+  Socket receiver(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(receiver, loopback(1, 27903)), 0);
+  Socket reply(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_EQ(bindTo(reply, loopback(4, 8911)), 0);
+  sendTo(reply, "\\gamename\\giants", loopback(1, 27903));
+  EXPECT_TRUE(waitUntil([&] { return !asRoot.frames().empty(); }));
+  if (!whyNotUnprivileged.empty())
+    GTEST_SKIP() << "as an unprivileged user: " << whyNotUnprivileged;
+  EXPECT_TRUE(waitUntil([&] { return !unprivileged.reader().frames().empty(); }));
 }
 
 // The helper on lo, as a caller meets it: once its stream's header is out,

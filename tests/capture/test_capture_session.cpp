@@ -203,6 +203,44 @@ TEST(CaptureSessionOpen, TheHelpersDropCountsComeThroughItsStandardError) {
   EXPECT_EQ(openFile(capture.str()).kernelDrops(), 0u);
 }
 
+// A process that gives up its capabilities holds none afterwards, and
+// can gain none: the bounding set goes too where the process may empty it
+// (it needs CAP_SETPCAP; root has it), and stays as it was where not.
+TEST(CaptureHelperRights, DroppingLeavesNoCapabilityAndNoWayToGainOne) {
+  const auto before = capabilitiesOf("self");
+  ASSERT_EQ(before.count("CapBnd"), 1u);
+  const bool maySetBounds = before.at("CapEff") & (1ull << 8);  // CAP_SETPCAP
+  int told[2], done[2];
+  ASSERT_EQ(::pipe(told), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(told[0]);
+    ::close(done[1]);
+    std::string error;
+    const char ok = dropAllCapabilities(error) ? 'y' : 'n';
+    [[maybe_unused]] ssize_t n = ::write(told[1], &ok, 1);
+    char any;
+    n = ::read(done[0], &any, 1);
+    ::_exit(0);
+  }
+  ::close(told[1]);
+  ::close(done[0]);
+  char ok = 0;
+  EXPECT_EQ(::read(told[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  const auto after = capabilitiesOf(std::to_string(child));
+  ::close(done[1]);
+  ::close(told[0]);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(after.size(), 6u);
+  for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
+    EXPECT_EQ(after.at(set), 0u) << set;
+  EXPECT_EQ(after.at("CapBnd"), maySetBounds ? 0u : before.at("CapBnd"));
+  EXPECT_EQ(after.at("NoNewPrivs"), 1u);
+}
+
 TEST(CaptureHelperCommandLine, TakesAnAdapterAndNothingElse) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"lo"}, {"-i"}, {"-i", "lo", "udp"}, {"-i", "lo", "-f", "tcp"}, {"--filter=tcp"}}) {

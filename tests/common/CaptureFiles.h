@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -169,4 +170,23 @@ inline bool hasCaptureRights() {
     }
   }
   return false;
+}
+
+// The capability sets and the no_new_privs flag of a process, as
+// /proc/PID/status shows them: CapInh, CapPrm, CapEff, CapBnd, CapAmb and
+// NoNewPrivs, each as a number; empty when the process is gone.
+inline std::map<std::string, unsigned long long> capabilitiesOf(const std::string& pid) {
+  std::map<std::string, unsigned long long> sets;
+  std::ifstream status("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string key = line.substr(0, colon);
+    if (key.rfind("Cap", 0) == 0)
+      sets[key] = std::stoull(line.substr(colon + 1), nullptr, 16);
+    else if (key == "NoNewPrivs")
+      sets[key] = std::stoull(line.substr(colon + 1));
+  }
+  return sets;
 }
