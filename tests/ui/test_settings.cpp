@@ -120,7 +120,7 @@ TEST_F(SettingsTest, DamagedFilesGiveOneLineAndTheDefaults) {
 // thousands is read no further than the bound.
 TEST_F(SettingsTest, WatchesBeyondTheBoundAreLeftOutWithOneLine) {
   std::string content = "[display]\nshowPing=true\n[watches]\naddresses=";
-  std::vector<uint32_t> first;
+  std::vector<ServerKey> first;
   for (int k = 0; k < 20000; ++k) {
     const uint32_t watched = address(10, static_cast<uint8_t>(k >> 16),
                                      static_cast<uint8_t>(k >> 8), static_cast<uint8_t>(k));
@@ -255,7 +255,7 @@ TEST_F(WindowSettingsTest, ChangesAreWrittenAMomentAfterTheyAreMade) {
     return SettingsStore(path()).load(problem);
   };
   SavedSettings kept = written();
-  EXPECT_EQ(kept.watches, std::vector<uint32_t>{first->Address});
+  EXPECT_EQ(kept.watches, std::vector<ServerKey>{first->Address});
   EXPECT_TRUE(kept.display.showPing);
   EXPECT_FALSE(kept.alerts);
   EXPECT_EQ(kept.friends, std::vector<std::string>{"Ann"});
