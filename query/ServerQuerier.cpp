@@ -187,7 +187,11 @@ ServerQuerier::ServerQuerier(QueryOptions options, AnswerHandler onAnswer, Notic
                              RoundHandler onRound)
     : m_options(std::move(options)),
       m_onAnswer(std::move(onAnswer)),
-      m_onNotice(std::move(onNotice)),
+      // Its lines name servers from lists that others write: their control
+      // characters are shown, never sent to a terminal.
+      m_onNotice([notice = std::move(onNotice)](const std::string& line) {
+        if (notice) notice(escapeControls(line));
+      }),
       m_onRound(std::move(onRound)) {}
 
 ServerQuerier::~ServerQuerier() {

@@ -271,6 +271,19 @@ TEST_F(ServerQuerierTest, UnresolvableAndUnreachableNamesEachGetALine) {
   EXPECT_EQ(out.rounds[0].Answered, 1u) << "the others lose nothing";
 }
 
+// A list names its servers as it likes: a name's control characters are
+// shown in the line, never sent to the terminal that reads it.
+TEST_F(ServerQuerierTest, ALinesNameShowsItsControlCharactersAsEscapes) {
+  Recorded out;
+  ServerQuerier querier = out.make(quick({{"evil\x1B]0;owned\x07.invalid"}}));
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+  ASSERT_EQ(out.notices.size(), 1u);
+  EXPECT_EQ(out.notices[0].rfind("cannot resolve evil\\x1B]0;owned\\x07.invalid: ", 0), 0u)
+      << out.notices[0];
+}
+
 TEST_F(ServerQuerierTest, AStopDuringARoundEndsItAtOnceAndSaysSo) {
   Responder servers({{"127.0.0.2"}, {"127.0.0.3", 8911, true}, {"127.0.0.4", 8911, true}});
   Recorded out;
