@@ -100,7 +100,9 @@ void fillHistory(ServerTable& table, int kept, bool someDedicated = false, int w
   const auto guard = table.lock();
   for (int w = 0; w < watches; ++w) {
     Watch watch{table.servers()[static_cast<size_t>(w)]->Address, {}};
-    watch.history.reserve(static_cast<size_t>(kept));
+    // The same records over and over: counted as distinct they would pass
+    // a history's bound.
+    watch.history.setMaxBytes(SIZE_MAX);
     for (int i = 0; i < kept; ++i) watch.history.push_back(table.servers()[i % 100]);
     table.watches().push_back(std::move(watch));
   }

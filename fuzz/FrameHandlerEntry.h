@@ -56,7 +56,7 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
   {
     const auto guard = table.lock();
     const std::vector<ServerRef>& servers = table.servers();
-    const std::vector<ServerRef>& watched = table.watches()[1].history;
+    const WatchHistory& watched = table.watches()[1].history;
     outcome.published = !servers.empty();
     check(outcome, servers.size() <= 1, "one address gave more than one entry");
     check(outcome, table.watches()[0].history.empty(), "another address's history grew");

@@ -285,7 +285,7 @@ int ServerTable::watchIndexOf(ServerKey key) const {
   return -1;
 }
 
-const std::vector<ServerRef>* ServerTable::historyOf(ServerKey key) const {
+const WatchHistory* ServerTable::historyOf(ServerKey key) const {
   const int k = watchIndexOf(key);
   return k < 0 ? nullptr : &m_watches[k].history;
 }
@@ -350,7 +350,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
     reserveOneMore(m_later);
     reserveOneMore(m_keys);
   }
-  if (watch >= 0) reserveOneMore(m_watches[watch].history);
+  if (watch >= 0) m_watches[watch].history.reserveOne();
   // The last step that can fail: inserting one key changes nothing when it
   // throws, and nothing after it allocates.
   if (newKey) m_indexOf.emplace(key, static_cast<uint32_t>(index));
@@ -372,7 +372,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
     if (previous.use_count() == 1) spareRecord = std::move(previous);
   }
   markHeard(index);
-  if (watch >= 0) m_watches[watch].history.push_back(merged);
+  if (watch >= 0) m_watches[watch].history.append(merged);
   requestRedraw();
   if (!fromList) ++m_giantsReplies;
   m_serverCount = m_servers.size();

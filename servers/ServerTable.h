@@ -15,16 +15,18 @@
 #include "servers/Records.h"
 #include "servers/ReplyAssembler.h"
 #include "servers/ReplyMerge.h"
+#include "servers/WatchHistory.h"
 
-// A watched server: its address and query port, and every record received
-// for it since the watch began, oldest first.
+// A watched server: its address and query port, and the records received
+// for it since the watch began, oldest first, as many as its history's
+// bound keeps.
 struct Watch {
   uint32_t address = 0;
-  std::vector<ServerRef> history;
+  WatchHistory history;
   uint16_t port = ReplyPort;
 
   Watch() = default;
-  Watch(ServerKey key, std::vector<ServerRef> history_ = {})
+  Watch(ServerKey key, WatchHistory history_ = {})
       : address(key.address), history(std::move(history_)), port(key.port) {}
   ServerKey key() const { return {address, port}; }
   bool operator==(const Watch&) const = default;
@@ -80,7 +82,7 @@ class ServerTable {
   // Index of the watch of `key`, or -1.
   int watchIndexOf(ServerKey key) const;
   // The history of the watch of `key`, or nothing when it is not watched.
-  const std::vector<ServerRef>* historyOf(ServerKey key) const;
+  const WatchHistory* historyOf(ServerKey key) const;
 
   // The table step for a freshly decoded record that carried `sections`,
   // under the lock: merges it with the server's current record (a lighter

@@ -198,7 +198,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       stateWritten[serverKeyOf(record)] = stateOf(record, addons, record.Received);
       out << serverToJsonLine(record, addons, record.Received) << std::flush;
     });
-  // --watch: these servers keep every reply, from the first.
+  // --watch: these servers keep their replies from the first, within the
+  // bound of a history.
   {
     const auto guard = table.lock();
     for (const std::string& text : line.Watches) {

@@ -46,9 +46,7 @@ HistoryPlot::HistoryPlot(QWidget* parent) : QWidget(parent) {
   setPalette(colours);
 }
 
-double HistoryPlot::timeOf(const ServerReply& record) const {
-  return record.Received != 0 ? record.Received : record.Created;
-}
+double HistoryPlot::timeOf(const ServerReply& record) const { return historyTime(record); }
 
 void HistoryPlot::setHistory(std::vector<ServerRef> history) {
   m_history = std::move(history);
@@ -184,24 +182,42 @@ HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
   resize(700, 380);
 }
 
-void HistoryWindow::setHistory(std::vector<ServerRef> history, const AddonFlags& addons) {
+void HistoryWindow::setHistory(std::vector<ServerRef> history, const AddonFlags& addons,
+                               const HistoryDrops& drops) {
   m_history = std::move(history);
+  m_drops = drops;
   m_addons = addons;
-  QString summary = QString("%1 replies kept").arg(m_history.size());
-  if (!m_history.empty() && !m_history.back()->HostName.empty())
-    summary = fromWindows1252(m_history.back()->HostName) + " - " + summary;
-  m_summary->setText(summary);
+  m_summary->setText(summary());
   m_plot->setHistory(m_history);
 }
 
+QString HistoryWindow::summary() const {
+  QString summary = QString("%1 replies kept").arg(m_history.size());
+  if (m_drops.replies > 0)
+    summary += QString(
+                   "; %1 older replies were dropped, the last of them from %2, to keep the "
+                   "history within %3 MB")
+                   .arg(m_drops.replies)
+                   .arg(timeOfDayText(m_drops.last, QLocale()))
+                   .arg(WatchHistory::MaxBytes >> 20);
+  if (!m_history.empty() && !m_history.back()->HostName.empty())
+    summary = fromWindows1252(m_history.back()->HostName) + " - " + summary;
+  return summary;
+}
+
 bool HistoryWindow::saveCsv(const QString& path, QString& reason) const {
-  return writeFile(path, historyToCsv(m_history), reason);
+  return writeFile(path, historyToCsv(m_history, m_drops), reason);
 }
 
 bool HistoryWindow::saveJson(const QString& path, QString& reason) const {
   std::string json = "{\"address\":\"" + addressToText(m_address.address) +
                      "\",\"QueryPort\":" + std::to_string(m_address.port) +
-                     ",\"replies\":" + historyToJson(m_history, m_addons) + "}\n";
+                     ",\"replies\":" + historyToJson(m_history, m_addons);
+  if (m_drops.replies > 0) {
+    json += ",\"dropped\":";
+    appendDrops(json, m_drops);
+  }
+  json += "}\n";
   return writeFile(path, json, reason);
 }
 

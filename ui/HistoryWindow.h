@@ -8,6 +8,7 @@
 
 #include "servers/Records.h"
 #include "servers/ServerState.h"
+#include "servers/WatchHistory.h"
 
 class QLabel;
 class QPushButton;
@@ -45,10 +46,14 @@ class HistoryWindow : public QWidget {
   HistoryWindow(ServerKey server, QWidget* parent = nullptr);
 
   // The replies kept for the server so far (records never change once
-  // published, so the window keeps its own list of them).
-  void setHistory(std::vector<ServerRef> history, const AddonFlags& addons);
+  // published, so the window keeps its own list of them), and what the
+  // history dropped to stay within its bound.
+  void setHistory(std::vector<ServerRef> history, const AddonFlags& addons,
+                  const HistoryDrops& drops = {});
   ServerKey address() const { return m_address; }
   const std::vector<ServerRef>& history() const { return m_history; }
+  const HistoryDrops& drops() const { return m_drops; }
+  QString summary() const;
   HistoryPlot* plot() const { return m_plot; }
 
   // What "Save as CSV..." and "Save as JSON..." write; false with a reason
@@ -61,6 +66,7 @@ class HistoryWindow : public QWidget {
 
   ServerKey m_address;
   std::vector<ServerRef> m_history;
+  HistoryDrops m_drops;
   AddonFlags m_addons;
   HistoryPlot* m_plot;
   QLabel* m_summary;

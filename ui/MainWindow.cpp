@@ -227,18 +227,22 @@ void MainWindow::refreshHistoryWindows() {
     }
     ++it;
     std::vector<ServerRef> history;
+    HistoryDrops drops;
     {
       const auto guard = m_serverTable.lock();
-      const std::vector<ServerRef>* kept = m_serverTable.historyOf(window->address());
+      const WatchHistory* kept = m_serverTable.historyOf(window->address());
       // A watch that ended leaves its window as it was.
       if (!kept) continue;
-      // Records never change once kept, so a history is new when it grew
-      // or (watched again) started over.
+      // Records never change once kept, so a history is new when it grew,
+      // dropped its oldest or (watched again) started over.
       const std::vector<ServerRef>& shown = window->history();
-      if (kept->size() == shown.size() && (kept->empty() || kept->back() == shown.back())) continue;
-      history = *kept;
+      if (kept->size() == shown.size() && kept->drops() == window->drops() &&
+          (kept->empty() || kept->back() == shown.back()))
+        continue;
+      history = kept->copy();
+      drops = kept->drops();
     }
-    window->setHistory(std::move(history), addons);
+    window->setHistory(std::move(history), addons, drops);
   }
 }
 

@@ -195,10 +195,21 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
     for (size_t i = 0; i < watches.size(); ++i) {
       if (i) out += ',';
       out += '"' + serverKeyToText(watches[i].key()) +
-             "\":" + historyToJson(watches[i].history, addons);
+             "\":" + historyToJson(watches[i].history.records(), addons);
     }
     out += '}';
   }
+  // Nor has a history that kept every reply this one.
+  bool dropped = false;
+  for (const Watch& watch : watches) {
+    const HistoryDrops& drops = watch.history.drops();
+    if (drops.replies == 0) continue;
+    out += dropped ? "," : ",\"historiesDropped\":{";
+    dropped = true;
+    out += '"' + serverKeyToText(watch.key()) + "\":";
+    appendDrops(out, drops);
+  }
+  if (dropped) out += '}';
   out += "}\n";
   return out;
 }
@@ -210,12 +221,18 @@ std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons
   return out;
 }
 
-std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons) {
+void appendDrops(std::string& out, const HistoryDrops& drops) {
+  JsonObjectWriter o(out);
+  o.integer("Replies", static_cast<long long>(drops.replies));
+  o.date("LastReceived", drops.last);
+}
+
+std::string historyToJson(std::span<const ServerRef> history, const AddonFlags& addons) {
   std::string out = "[";
   for (size_t i = 0; i < history.size(); ++i) {
     if (i) out += ',';
     const ServerReply& reply = *history[i];
-    appendServer(out, reply, addons, reply.Received != 0 ? reply.Received : reply.Created);
+    appendServer(out, reply, addons, historyTime(reply));
   }
   out += "]";
   return out;
@@ -249,10 +266,15 @@ void appendCsvField(std::string& out, const std::string& ansi) {
 
 }  // namespace
 
-std::string historyToCsv(const std::vector<ServerRef>& history) {
+std::string historyToCsv(std::span<const ServerRef> history, const HistoryDrops& drops) {
   std::string out = "Time,NumPlayers,MaxPlayers,MapName,Players\r\n";
+  // The replies left out come first, as one row that says so, at the time
+  // of the newest of them.
+  if (drops.replies > 0)
+    out += dateTimeToIso(drops.last) + ",,,," + std::to_string(drops.replies) +
+           " older replies were dropped\r\n";
   for (const ServerRef& record : history) {
-    out += dateTimeToIso(record->Received != 0 ? record->Received : record->Created);
+    out += dateTimeToIso(historyTime(*record));
     out += ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
     appendCsvField(out, record->MapName);
     out += ',';

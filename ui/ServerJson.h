@@ -1,5 +1,6 @@
 #pragma once
 // The server table as one JSON object, for headless runs.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ std::string dateTimeToIso(DateTime value);
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
                           DateTime now);
 // The same with the watched servers' histories after the servers:
-// "histories": {"10.0.0.2": [replies, oldest first], ...}, in watch order.
+// "histories": {"10.0.0.2": [replies, oldest first], ...}, in watch order;
+// then, only when some history dropped its oldest replies to stay within
+// its bound, "historiesDropped": {"10.0.0.2": {what appendDrops writes}}.
 std::string serversToJson(const std::vector<ServerRef>& servers, const std::vector<Watch>& watches,
                           const AddonFlags& addons, DateTime now);
 
@@ -26,9 +29,13 @@ std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons
 // A watched server's kept replies, oldest first, as a JSON array of the same
 // objects as in serversToJson; each one's State is judged as it stood when
 // it came.
-std::string historyToJson(const std::vector<ServerRef>& history, const AddonFlags& addons);
+std::string historyToJson(std::span<const ServerRef> history, const AddonFlags& addons);
+// What a history dropped, as the value of an address in "historiesDropped":
+// {"Replies": how many, "LastReceived": when the newest of them came}.
+void appendDrops(std::string& out, const HistoryDrops& drops);
 
 // The same as CSV (RFC 4180, UTF-8), one row per reply: its time, the player
 // count, the map, and the players as "name (frags/deaths/ping)" joined by
-// "; ".
-std::string historyToCsv(const std::vector<ServerRef>& history);
+// "; ". When older replies were dropped, a first row says how many, at the
+// time of the newest of them.
+std::string historyToCsv(std::span<const ServerRef> history, const HistoryDrops& drops = {});

@@ -72,8 +72,7 @@ void WatchBar::restoreWatch(ServerKey address) {
     }
     const ServerRef current = m_table.find(address);
     addButton(address, current);
-    m_table.watches().push_back(
-        {address, current ? std::vector<ServerRef>{current} : std::vector<ServerRef>{}});
+    m_table.watches().push_back({address, current ? WatchHistory{current} : WatchHistory{}});
   }
   arrange(m_right);
   emit buttonsChanged();

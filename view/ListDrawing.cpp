@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "servers/ServerTable.h"
@@ -262,41 +263,56 @@ bool sameInputs(const ListSnapshot& snapshot, const ShownList& view, int languag
   return snapshot.view == shownAlike(view) && snapshot.takenWith(language, addons, options);
 }
 
-// The references to the records of the shown list from index `from` on.
-// Returns false when the list no longer begins with what the snapshot holds
-// (with `from` 0, never). The server list is copied under one hold of the
+// The references to the records of the shown list: all of them, or with
+// `extend` those of a watch history that came after the snapshot's. Returns
+// false when the history no longer continues what the snapshot holds (with
+// `extend` false, never). The server list is copied under one hold of the
 // lock (it is bounded, and replies replace its entries); a watch history
-// may be long but only ever grows at its end while this thread keeps its
-// watch, so it is copied a slice per hold and the capture thread waits for
-// one slice at most.
-bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, size_t from,
+// may be long, so it is copied a slice per hold and the capture thread
+// waits for one slice at most. Between holds it may grow at its end and
+// drop records at its start; records are found by their sequence number.
+bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
                  std::vector<ServerRef>& records) {
   constexpr size_t Slice = 4096;
   const ShownList& view = snapshot.view;
   records.clear();
   snapshot.lockHeldNs = 0;
-  size_t next = from;
+  const uint64_t end = extend ? snapshot.sourceFirst + snapshot.sourceSize : 0;
+  uint64_t next = end;  // the sequence number of the next record to take
+  uint64_t firstTaken = next;
   for (bool first = true;; first = false) {
     const auto start = std::chrono::steady_clock::now();
     const auto guard = table.lock();
-    static const std::vector<ServerRef> NoServers;
-    const std::vector<ServerRef>* history =
-        view.watchAddress ? table.historyOf(*view.watchAddress) : nullptr;
-    const std::vector<ServerRef>& list = !view.watchAddress ? table.servers()
-                                         : history          ? *history
-                                                            : NoServers;
-    if (first && from > 0 && (list.size() < from || list[from - 1].get() != snapshot.sourceLast))
+    const WatchHistory* history = view.watchAddress ? table.historyOf(*view.watchAddress) : nullptr;
+    const std::span<const ServerRef> list = !view.watchAddress ? std::span(table.servers())
+                                            : history          ? history->records()
+                                                               : std::span<const ServerRef>();
+    const uint64_t dropped = history ? history->drops().replies : 0;
+    // The snapshot's last record must still be there, where it was.
+    if (first && end > 0 &&
+        (dropped >= end || dropped + list.size() < end ||
+         list[static_cast<size_t>(end - 1 - dropped)].get() != snapshot.sourceLast))
       return false;
+    if (next < dropped) {
+      // What was to be taken next was dropped meanwhile, and so was all
+      // that came before it: what the snapshot or this call holds.
+      if (end > 0) return false;
+      records.clear();
+      next = firstTaken = dropped;
+    }
+    const auto from = static_cast<size_t>(next - dropped);
     // Room for all of it, so that no copy moves the references already
     // taken while the lock is held.
     if (first) records.reserve(list.size() - std::min(list.size(), from));
-    const size_t end = view.watchAddress ? std::min(list.size(), next + Slice) : list.size();
-    records.insert(records.end(), list.begin() + static_cast<std::ptrdiff_t>(next),
-                   list.begin() + static_cast<std::ptrdiff_t>(end));
-    next = end;
-    const bool done = next == list.size();
+    const size_t stop = view.watchAddress ? std::min(list.size(), from + Slice) : list.size();
+    records.insert(records.end(), list.begin() + static_cast<std::ptrdiff_t>(from),
+                   list.begin() + static_cast<std::ptrdiff_t>(stop));
+    next = dropped + stop;
+    const bool done = stop == list.size();
     if (done) {
-      snapshot.sourceSize = list.size();
+      if (end == 0) snapshot.sourceFirst = firstTaken;
+      snapshot.sourceSize = static_cast<size_t>(next - snapshot.sourceFirst);
+      snapshot.sourceDropped = dropped;
       snapshot.sourceLast = list.empty() ? nullptr : list.back().get();
     }
     snapshot.lockHeldNs = std::max<long long>(snapshot.lockHeldNs,
@@ -364,6 +380,27 @@ bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
   return true;
 }
 
+// Takes off the first bands of a whole watch view whose records its
+// history dropped, moving the others up; returns how many.
+size_t dropBandsOfDropped(ListSnapshot& snapshot) {
+  if (snapshot.sourceDropped <= snapshot.sourceFirst) return 0;
+  const auto gone = static_cast<size_t>(snapshot.sourceDropped - snapshot.sourceFirst);
+  ListLayout& layout = snapshot.layout;
+  const int shift = gone < layout.size() ? layout[gone].top : snapshot.height;
+  layout.erase(layout.begin(), layout.begin() + static_cast<std::ptrdiff_t>(gone));
+  snapshot.states.erase(snapshot.states.begin(),
+                        snapshot.states.begin() + static_cast<std::ptrdiff_t>(gone));
+  for (ListBand& band : layout) band.top -= shift;
+  snapshot.height -= shift;
+  size_t young = 0;
+  for (const size_t band : snapshot.young)
+    if (band >= gone) snapshot.young[young++] = band - gone;
+  snapshot.young.resize(young);
+  snapshot.sourceFirst += gone;
+  snapshot.sourceSize -= gone;
+  return gone;
+}
+
 // Classifies the young bands of a watch view again, at `now` with the
 // snapshot's add-ons, and works out when the next of them turns Outdated;
 // true when any state changed. Those that turn Outdated leave the young.
@@ -399,7 +436,7 @@ ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int l
     return snapshot;
   }
   std::vector<ServerRef> records;
-  takeRecords(snapshot, table, 0, records);
+  takeRecords(snapshot, table, false, records);
   layOut(snapshot, records, now);
   return snapshot;
 }
@@ -408,18 +445,20 @@ bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const Sho
                      int language, const AddonFlags& addons, const DisplayOptions& options,
                      DateTime now) {
   const bool sameAsBefore = sameInputs(snapshot, view, language, addons, options);
-  // A watch history only grows, and its records never change, so its
-  // snapshot is brought up to date in place whatever else changed: the
-  // references already taken stay, and only what the change touches is
-  // worked out again.
+  // A watch history grows at its end and drops at its start, and its
+  // records never change, so its snapshot is brought up to date in place
+  // whatever else changed: the references already taken stay, and only
+  // what the change touches is worked out again.
   if (view.watchAddress && !view.help && snapshot.view == shownAlike(view)) {
     // Every record of a watch history has a band unless the bands were cut
     // at what an int can address; a cut list cannot be laid out again.
     const bool whole = snapshot.layout.size() == snapshot.sourceSize;
     const DisplayOptions before = snapshot.options;
     std::vector<ServerRef> added;
-    if (takeRecords(snapshot, table, snapshot.sourceSize, added)) {
-      bool changed = !added.empty() || !sameAsBefore;
+    if (takeRecords(snapshot, table, true, added) &&
+        (whole || snapshot.sourceDropped <= snapshot.sourceFirst)) {
+      const size_t gone = dropBandsOfDropped(snapshot);
+      bool changed = !added.empty() || gone > 0 || !sameAsBefore;
       // The language and most options change only how a band is drawn.
       snapshot.language = language;
       snapshot.options = options;

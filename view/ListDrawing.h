@@ -91,9 +91,14 @@ struct ListSnapshot {
   // The first moment after the snapshot at which a shown record turns
   // Outdated and so changes its look without a reply; infinite if none does.
   DateTime nextStateChange = 0;
-  // The list it was taken from, as found: a watch history grows only at its
-  // end, so its size and last record tell whether anything was added.
+  // The list it was taken from, as found: a watch history grows at its end
+  // and drops its oldest records at its start, so the records taken are
+  // known by their numbers in the history's sequence (every record ever
+  // appended): from sourceFirst, sourceSize of them, the last one
+  // sourceLast. sourceDropped is how many the history had dropped then.
+  uint64_t sourceFirst = 0;
   size_t sourceSize = 0;
+  uint64_t sourceDropped = 0;
   const ServerReply* sourceLast = nullptr;
   // Bands of a watch view whose record may still turn Outdated.
   std::vector<size_t> young;

@@ -154,7 +154,7 @@ TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
   arrive("\\gamename\\other\\hostname\\W", {5, 5, 5, 5});
   arrive("\\gamename\\giants\\hostname\\X", {6, 6, 6, 6});
   const auto guard = table.lock();
-  const std::vector<ServerRef>& history = table.watches()[1].history;
+  const WatchHistory& history = table.watches()[1].history;
   ASSERT_EQ(history.size(), 3u);
   EXPECT_TRUE(table.watches()[0].history.empty());
   EXPECT_EQ(history.back(), table.servers()[0]);

@@ -50,7 +50,7 @@ class WholeRepliesTest : public ::testing::Test {
   }
   std::vector<ServerRef> history() const {
     const auto guard = table.lock();
-    return table.watches()[0].history;
+    return table.watches()[0].history.copy();
   }
   ServerTable table;
 };

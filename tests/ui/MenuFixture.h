@@ -104,8 +104,8 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   // Watch k's history; nothing else touches the table while a test runs.
-  const std::vector<ServerRef>& history(size_t k) {
-    return Form->serverTable().watches().at(k).history;
+  std::vector<ServerRef> history(size_t k) {
+    return Form->serverTable().watches().at(k).history.copy();
   }
 
   FakeGameFolder Game;

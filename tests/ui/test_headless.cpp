@@ -375,6 +375,46 @@ TEST_F(HeadlessTest, WatchedServersKeepTheirHistoriesInTheJson) {
   EXPECT_EQ(kept[1]["State"].toString(), "Open");
   EXPECT_EQ(doc["servers"][0]["Address"].toString(), "10.0.0.2");
   EXPECT_EQ(doc["servers"][0]["State"].toString(), "Outdated");
+  EXPECT_FALSE(doc.contains("historiesDropped"));
+}
+
+// The fault: a capture file of a watched server's replies kept every one of
+// them, however large, until the run ended. Its history keeps the newest
+// within its bound and the JSON says how many were dropped.
+TEST_F(HeadlessTest, AWatchedHistoryPastItsBoundDropsItsOldestAndSaysSo) {
+  const long t0 = 1766400000;
+  // Replies of a thousand player playerKeys: each one's record takes some
+  // hundred kilobytes, so a few hundred pass the bound.
+  std::string playerKeys;
+  for (int p = 0; p < 1000; ++p) playerKeys += "\\player_" + std::to_string(p) + "\\p";
+  const int replies =
+      static_cast<int>(3 * WatchHistory::MaxBytes / (1000 * sizeof(OptionalPlayer)));
+  std::vector<TestFrame> frames;
+  for (int i = 0; i < replies; ++i)
+    frames.push_back({t0 + i, 0,
+                      makeFrame("\\gamename\\giants\\hostname\\Reply " + std::to_string(i) +
+                                    "\\numplayers\\1000\\maxplayers\\1000" + playerKeys,
+                                {10, 0, 0, 2})});
+  const TempPath capture("flooded");
+  writeCaptureFile(capture.str(), frames);
+  CommandLine line;
+  line.CaptureFile = capture.str();
+  line.Json = true;
+  line.GameDir = "/nonexistent-game-folder";
+  line.Watches = {"10.0.0.2"};
+  std::ostringstream out, err;
+  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+  const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+  const QJsonArray kept = doc["histories"]["10.0.0.2"].toArray();
+  ASSERT_GT(kept.size(), 0);
+  ASSERT_LT(kept.size(), replies);
+  const int dropped = replies - static_cast<int>(kept.size());
+  EXPECT_EQ(kept.last()["HostName"].toString(), QString("Reply %1").arg(replies - 1));
+  EXPECT_EQ(kept.first()["HostName"].toString(), QString("Reply %1").arg(dropped));
+  const QJsonObject drops = doc["historiesDropped"]["10.0.0.2"].toObject();
+  EXPECT_EQ(drops["Replies"].toInt(), dropped);
+  EXPECT_EQ(drops["LastReceived"].toString(),
+            QString::fromStdString(dateTimeToIso(dateTimeFromUnix(t0 + dropped - 1, 0))));
 }
 
 }  // namespace

@@ -105,11 +105,42 @@ TEST(HistoryExportTest, WindowSavesBothFormats) {
   EXPECT_EQ(replies[1]["NumPlayers"].toInt(), 2);
   EXPECT_EQ(replies[1]["MapName"].toString(), "Kabuto's \"Lair\", II");
   EXPECT_EQ(replies[1]["Received"].toString(), "2025-12-09T12:01:00.000");
-  EXPECT_EQ(replies[1]["Players"][1]["Name"].toString(), QString::fromUtf8("Bj\xC3\xB6rn, the 2nd"));
+  EXPECT_EQ(replies[1]["Players"][1]["Name"].toString(),
+            QString::fromUtf8("Bj\xC3\xB6rn, the 2nd"));
   EXPECT_EQ(replies[1]["Players"][1]["Ping"].toInt(), 51);
   // A folder that is not there is a reason, not a crash.
   EXPECT_FALSE(window.saveCsv(dir.path() + "/no/such/h.csv", reason));
   EXPECT_NE(reason.toStdString().find("no/such/h.csv"), std::string::npos);
+}
+
+// A history that dropped its oldest replies says so in the window and in
+// both files; one that dropped none writes what it always wrote (above).
+TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
+  testApp();
+  const HistoryDrops drops{1234, 46000.25};  // the last of them at 06:00:00
+  EXPECT_EQ(historyToCsv(fixture(), drops),
+            "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
+            "2025-12-09T06:00:00.000,,,,1234 older replies were dropped\r\n" +
+                historyToCsv(fixture()).substr(44));
+  HistoryWindow window(fixture().front()->Address);
+  window.setHistory(fixture(), AddonFlags(), drops);
+  EXPECT_TRUE(window.summary().contains("2 replies kept; 1234 older replies were dropped"))
+      << window.summary().toStdString();
+  QTemporaryDir dir;
+  QString reason;
+  ASSERT_TRUE(window.saveCsv(dir.path() + "/h.csv", reason)) << reason.toStdString();
+  EXPECT_EQ(readAll(dir.path() + "/h.csv"), historyToCsv(fixture(), drops));
+  ASSERT_TRUE(window.saveJson(dir.path() + "/h.json", reason)) << reason.toStdString();
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(QByteArray::fromStdString(readAll(dir.path() + "/h.json")));
+  EXPECT_EQ(doc["replies"].toArray().size(), 2);
+  EXPECT_EQ(doc["dropped"]["Replies"].toInt(), 1234);
+  EXPECT_EQ(doc["dropped"]["LastReceived"].toString(), "2025-12-09T06:00:00.000");
+
+  window.setHistory(fixture(), AddonFlags());
+  EXPECT_FALSE(window.summary().contains("dropped"));
+  ASSERT_TRUE(window.saveJson(dir.path() + "/h.json", reason)) << reason.toStdString();
+  EXPECT_EQ(readAll(dir.path() + "/h.json").find("dropped"), std::string::npos);
 }
 
 TEST(HistoryPlotTest, HoverShowsThePlayersOfThatMoment) {

@@ -106,7 +106,7 @@ TEST_F(WatchBarTest, AHistoryGrowsWithEachReplyAndItsButtonShowsIt) {
   redraw();
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const ServerRef& snapshot = history(0)[i];
+    const ServerRef snapshot = history(0)[i];
     const auto [top, height] = bandOf(snapshot);
     ASSERT_TRUE(rightClick(700, top + height - 1));
     EXPECT_EQ(list().selectedServer(), snapshot);

@@ -434,14 +434,34 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
          options.hideHostOnDedicated = true;
        },
        true},
-      {"the mod manager, later", [&] {
+      {"the mod manager, later",
+       [&] {
          addons.hasGmm = true;
          now += 120 / SecondsPerDay;
        },
        true},
-      {"everything back", [&] {
+      {"everything back",
+       [&] {
          language = LangEnglish;
          options = {};
+       },
+       true},
+      {"the oldest three dropped at a lower bound",
+       [&] {
+         const auto guard = table.lock();
+         WatchHistory& kept = table.watches()[0].history;
+         size_t oldest = 0;
+         for (size_t i = 0; i < 3; ++i) oldest += recordBytes(*kept[i]);
+         kept.setMaxBytes(kept.bytes() - oldest);
+       },
+       true},
+      // Copies: the table's step works on the record it is given.
+      {"a reply that drops the oldest",
+       [&] { table.publish(std::make_shared<ServerReply>(*history[9])); }, true},
+      {"two more",
+       [&] {
+         table.publish(std::make_shared<ServerReply>(*history[10]));
+         table.publish(std::make_shared<ServerReply>(*history[11]));
        },
        true},
   };
@@ -454,8 +474,14 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
     EXPECT_EQ(kept.young, fresh.young);
     EXPECT_EQ(kept.nextStateChange, fresh.nextStateChange);
     EXPECT_EQ(kept.sourceSize, fresh.sourceSize);
+    EXPECT_EQ(kept.sourceFirst, fresh.sourceFirst);
   }
-  EXPECT_EQ(kept.layout.size(), 13u);
+  const auto guard = table.lock();
+  const WatchHistory& last = table.watches()[0].history;
+  EXPECT_EQ(last.appended(), 16u);
+  EXPECT_GE(last.drops().replies, 4u);
+  EXPECT_EQ(kept.layout.size(), last.size());
+  EXPECT_EQ(kept.layout.back().server, last.back());
 }
 
 // Bands stop where the list would pass what an int can address; a record
@@ -468,7 +494,12 @@ TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
   const size_t fit = static_cast<size_t>(std::numeric_limits<int>::max() / band);
   {
     const auto guard = table.lock();
-    table.watches() = {Watch{watched, std::vector<ServerRef>(fit + 2, spoofed)}};
+    // One record in every place: counted each time, it would pass the
+    // history's bound long before.
+    Watch watch{watched, {}};
+    watch.history.setMaxBytes(SIZE_MAX);
+    for (size_t i = 0; i < fit + 2; ++i) watch.history.push_back(spoofed);
+    table.watches() = {std::move(watch)};
   }
   ShownList view;
   view.watchAddress = watched;
