@@ -14,6 +14,12 @@
 //                            replying 25 times; memory, real replies lost,
 //                            and the longest hold of the table's lock by a
 //                            redraw
+//   bench_window flood       live capture on lo (inside a network namespace
+//                            of its own): 20 s of distinct forged replies of
+//                            about 2 KB at a watched address whose view is
+//                            shown, among 20 watched real servers replying
+//                            10 times a second; peak memory, the flooded
+//                            history, and the real replies kept
 //
 // Run it under a display (xvfb-run). Replies other than the live ones go
 // through the server table's frame step, as the capture thread does it.
@@ -272,11 +278,78 @@ int spoof(MainWindow& window) {
   return 0;
 }
 
+int flood(MainWindow& window) {
+  if (!window.capture() || !window.capture()->isActive()) {
+    std::cerr << "bench_window: no live capture on lo (run inside a network namespace as root)\n";
+    return 77;
+  }
+  constexpr int RealServers = 20, Seconds = 20, RepliesPerSecond = 10;
+  const uint32_t flooded = addressOf({127, 0, 1, 1});
+  std::vector<uint32_t> real;
+  window.watchBar()->restoreWatch(flooded);
+  for (int k = 0; k < RealServers; ++k) {
+    real.push_back(addressOf({127, 0, 1, uint8_t(k + 2)}));
+    window.watchBar()->restoreWatch(real.back());
+  }
+  window.watchBar()->buttons()[0]->click();  // the flooded history on screen
+  runFor(500);
+  const long before = statusKb("VmHWM:");
+  std::atomic<bool> stop{false};
+  std::atomic<long> forged{0};
+  std::thread forger([&] {
+    const Sender sender("127.0.1.1");
+    std::string text = replyText("Forged 0000000000", 60, 0);
+    const size_t serialAt = text.find("0000000000");
+    for (long serial = 0; !stop; ++serial) {
+      char digits[24];
+      std::snprintf(digits, sizeof digits, "%010ld", serial % 10000000000L);
+      std::memcpy(text.data() + serialAt, digits, 10);
+      sender.send(text);
+      ++forged;
+    }
+  });
+  std::thread servers([&] {
+    std::vector<std::unique_ptr<Sender>> reals;
+    for (int k = 0; k < RealServers; ++k)
+      reals.push_back(std::make_unique<Sender>("127.0.1." + std::to_string(k + 2)));
+    const auto begin = std::chrono::steady_clock::now();
+    for (int round = 0; round < Seconds * RepliesPerSecond; ++round) {
+      std::this_thread::sleep_until(begin +
+                                    std::chrono::milliseconds(round * 1000 / RepliesPerSecond));
+      for (int k = 0; k < RealServers; ++k)
+        reals[k]->send(replyText("Real " + std::to_string(k), 16, round));
+    }
+  });
+  runFor(Seconds * 1000);
+  servers.join();
+  stop = true;
+  forger.join();
+  runFor(1500);
+  size_t kept = 0, floodKept = 0, floodDropped = 0;
+  {
+    const auto guard = window.serverTable().lock();
+    for (uint32_t address : real)
+      if (const auto* history = window.serverTable().historyOf(address)) kept += history->size();
+    const auto* history = window.serverTable().historyOf(flooded);
+    floodKept = history->size();
+    floodDropped = history->drops().replies;
+  }
+  figure("peak_rss_before", before / 1024.0, "MB");
+  figure("peak_rss", statusKb("VmHWM:") / 1024.0, "MB");
+  figure("forged_replies_sent", double(forged), "");
+  figure("flooded_history_kept", double(floodKept), "");
+  figure("flooded_history_dropped", double(floodDropped), "");
+  figure("real_replies_sent", RealServers * Seconds * RepliesPerSecond, "");
+  figure("real_replies_kept", double(kept), "");
+  figure("worst_redraw_lock_hold", window.listView()->worstLockHoldNs() / 1e3, "us");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: bench_window history N | cpu | spoof\n";
+    std::cerr << "usage: bench_window history N | cpu | spoof | flood\n";
     return 2;
   }
   const std::string mode = argv[1];
@@ -285,7 +358,7 @@ int main(int argc, char** argv) {
   RecordingPlatform platform;
   StartOptions options;
   options.gameDirOverride = game.dir();
-  if (mode == "spoof")
+  if (mode == "spoof" || mode == "flood")
     options.adapterName = "lo";
   else
     options.captureFile = (game.Path / "no-capture.pcap").string();  // no capture at all
@@ -295,6 +368,7 @@ int main(int argc, char** argv) {
   if (mode == "history") return history(window, argc > 2 ? std::atoi(argv[2]) : 10000);
   if (mode == "cpu") return cpu(window);
   if (mode == "spoof") return spoof(window);
+  if (mode == "flood") return flood(window);
   std::cerr << "bench_window: unknown mode " << mode << "\n";
   return 2;
 }

@@ -88,7 +88,8 @@ const Option Options[] = {
     {"watch", 0, "ADDR[:PORT]",
      "watch the server at this dotted address (with :PORT\n"
      "when its query port is not 8911) from the start:\n"
-     "keep its every reply (with --json: in \"histories\");\n"
+     "keep its replies, the newest 32 MiB (with --json: in\n"
+     "\"histories\");\n"
      "repeatable",
      &CommandLine::Watches},
     {"help", 'h', nullptr, "show this text", &CommandLine::Help},
