@@ -266,7 +266,7 @@ void appendCsvField(std::string& out, const std::string& ansi) {
 
 }  // namespace
 
-std::string historyToCsv(std::span<const ServerRef> history, const HistoryDrops& drops) {
+std::string historyToCsv(const std::vector<ServerRef>& history, const HistoryDrops& drops) {
   std::string out = "Time,NumPlayers,MaxPlayers,MapName,Players\r\n";
   // The replies left out come first, as one row that says so, at the time
   // of the newest of them.

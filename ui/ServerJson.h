@@ -38,4 +38,4 @@ void appendDrops(std::string& out, const HistoryDrops& drops);
 // count, the map, and the players as "name (frags/deaths/ping)" joined by
 // "; ". When older replies were dropped, a first row says how many, at the
 // time of the newest of them.
-std::string historyToCsv(std::span<const ServerRef> history, const HistoryDrops& drops = {});
+std::string historyToCsv(const std::vector<ServerRef>& history, const HistoryDrops& drops = {});
