@@ -387,7 +387,11 @@ FoundInstall installOfFolder(const std::string& folder, const std::vector<FoundI
   Search search(places, ignored);
   FoundInstall install;
   install.runner = search.plainRunner(folder);
-  if (!real.empty() && isGameFolder(real, install.runner.prefix)) install.gameDir = real;
+  if (!real.empty() && isGameFolder(real, install.runner.prefix)) {
+    install.gameDir = real;
+    const std::string exe = resolveFile(real + GameExeFile, install.runner.prefix);
+    if (!exe.empty()) install.version = gameVersionOfExe(exe);
+  }
   return install;
 }
 

@@ -707,7 +707,15 @@ void MainWindow::showOptions() {
   // The tick says whether the list is asked, by the options or by --master.
   const bool asked = m_settings.askCommunityList || askingCommunityList();
   m_optionsDialog->setAskCommunityList(asked);
+  m_optionsDialog->setInstalls(m_installs, m_install.gameDir);
   if (m_optionsDialog->exec() == QDialog::Accepted) {
+    // The install chosen joins from now on and is kept for the next start.
+    const std::string chosen = m_optionsDialog->chosenGameDir();
+    if (!chosen.empty() && chosen != m_install.gameDir) {
+      m_options.gameDirOverride = chosen;
+      m_settings.gameDir = chosen;
+      locateGame();
+    }
     m_displayOptions = m_optionsDialog->options();
     setAlerts(m_optionsDialog->alertsOn(), m_optionsDialog->friends());
     const bool ask = m_optionsDialog->askCommunityList();

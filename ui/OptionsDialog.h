@@ -1,14 +1,18 @@
 #pragma once
 // The options dialog: what the list shows of players and dedicated hosts,
-// the desktop alerts with their friends list, and whether the community
-// server list is asked.
+// the desktop alerts with their friends list, whether the community server
+// list is asked, and which install of the game joins.
 #include <QDialog>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "install/InstallSearch.h"
 #include "view/ListDrawing.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,6 +34,14 @@ class OptionsDialog : public QDialog {
   bool askCommunityList() const;
   void setAskCommunityList(bool ask);
 
+  // The installs found, the one in use (by its folder) selected.
+  void setInstalls(const std::vector<FoundInstall>& installs, const std::string& current);
+  // The folder of the install selected; empty when none is.
+  std::string chosenGameDir() const;
+  // Where "Choose folder..." gets its folder; unset, a folder dialog. Tests
+  // answer here instead.
+  std::function<std::optional<std::string>(const std::string& startDir)> folderChooser;
+
  private:
   QCheckBox* m_hideHostBox;
   QCheckBox* m_showFragsBox;
@@ -40,6 +52,13 @@ class OptionsDialog : public QDialog {
   QLabel* m_friendsLabel;
   QPlainTextEdit* m_friendsEdit;
   QCheckBox* m_askCommunityListBox;
+  QComboBox* m_installsBox;
+  QLabel* m_runnerLabel;
+  QPushButton* m_chooseFolderButton;
+  std::vector<FoundInstall> m_installs;
   QPushButton* m_okButton;
   QPushButton* m_cancelButton;
+
+  void chooseFolder();
+  void showRunner();
 };

@@ -89,7 +89,7 @@ sleep 0.5
 xdotool mousemove --window "$dialog" 24 247 click 1   # Ask the community server list
 sleep 0.3
 import -window "$dialog" "$out/options.png"
-xdotool mousemove --window "$dialog" 108 284 click 1  # OK
+xdotool mousemove --window "$dialog" 108 428 click 1  # OK
 sleep 8   # the list, the answers, and the silent server's retries
 import -window "$win" "$out/community-open.png"
 xdotool mousemove --window "$win" 348 20 click 1  # All: the listed one plays 1.498, Closed here

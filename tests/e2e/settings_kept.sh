@@ -70,7 +70,7 @@ xdotool key Down Down Return; sleep 0.5
 click "$main" 36 20                   # Options
 options=$(window '^Options$')
 click "$options" 24 80                # Show player ping
-click "$options" 108 284              # OK
+click "$options" 108 428              # OK
 quit "$main"
 
 [ -f "$conf" ] || fail "no settings file at $conf"

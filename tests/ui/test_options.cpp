@@ -1,6 +1,8 @@
 // The options dialog and the "Options" button.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -18,8 +20,8 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
   OptionsDialog dialog(nullptr);
   EXPECT_EQ(dialog.objectName(), "optionsDialog");
   EXPECT_EQ(dialog.windowTitle(), "Options");
-  EXPECT_EQ(dialog.minimumSize(), QSize(313, 304));
-  EXPECT_EQ(dialog.maximumSize(), QSize(313, 304));
+  EXPECT_EQ(dialog.minimumSize(), QSize(313, 448));
+  EXPECT_EQ(dialog.maximumSize(), QSize(313, 448));
 
   struct ShownBox {
     const char* name;
@@ -52,11 +54,11 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
   }
   const QPushButton* ok = child<QPushButton>(&dialog, "okButton");
   EXPECT_EQ(ok->text(), "OK");
-  EXPECT_EQ(ok->geometry(), QRect(71, 272, 75, 25));
+  EXPECT_EQ(ok->geometry(), QRect(71, 416, 75, 25));
   EXPECT_TRUE(ok->isDefault());
   const QPushButton* cancel = child<QPushButton>(&dialog, "cancelButton");
   EXPECT_EQ(cancel->text(), "Cancel");
-  EXPECT_EQ(cancel->geometry(), QRect(159, 272, 75, 25));
+  EXPECT_EQ(cancel->geometry(), QRect(159, 416, 75, 25));
   // The ticks start as the default options.
   EXPECT_EQ(dialog.options(), DisplayOptions());
 }
@@ -203,6 +205,81 @@ TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
   EXPECT_FALSE(Form->alertsOn());
   EXPECT_TRUE(Form->askCommunityList());
   EXPECT_EQ(told.size(), 1u);
+}
+
+// The installs found, one picked, and a folder of the user's.
+TEST(OptionsDialogTest, ShowsTheInstallsFoundAndTakesAFolderOfTheUsers) {
+  testApp();
+  FakeGameFolder lutris, plain, mine;
+  GameRunner lutrisRunner;
+  lutrisRunner.program = "/home/u/.local/share/lutris/runners/wine/lutris-7.2/bin/wine";
+  lutrisRunner.prefix = "/home/u/Games/giants";
+  lutrisRunner.source = "Lutris";
+  const std::vector<FoundInstall> found = {{lutris.dir(), lutrisRunner, "1.502"},
+                                           {plain.dir(), GameRunner{}, ""}};
+  OptionsDialog dialog(nullptr);
+  QComboBox* installs = child<QComboBox>(&dialog, "installsBox");
+  const QLabel* runner = child<QLabel>(&dialog, "runnerLabel");
+  const auto shown = [&] { return runner->text().remove(QChar(0x200B)).toStdString(); };
+  dialog.setInstalls(found, plain.dir());
+  ASSERT_EQ(installs->count(), 2);
+  // Who knows of it and its folder (only its end when long).
+  EXPECT_EQ(installs->itemText(0).toStdString(), "1.502  Lutris: " + lutris.dir());
+  EXPECT_EQ(installs->itemText(1).toStdString(), "Wine: " + plain.dir());
+  EXPECT_EQ(dialog.chosenGameDir(), plain.dir());
+  installs->setCurrentIndex(0);
+  EXPECT_EQ(dialog.chosenGameDir(), lutris.dir());
+  EXPECT_EQ(shown(), lutris.dir() + "\nStarted by Lutris: " + lutrisRunner.program + ", prefix " +
+                         lutrisRunner.prefix);
+
+  std::vector<std::optional<std::string>> answers = {std::nullopt, "/nonexistent-vantorel-game",
+                                                     plain.dir(), mine.dir()};
+  dialog.folderChooser = [&](const std::string&) {
+    std::optional<std::string> answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  QPushButton* choose = child<QPushButton>(&dialog, "chooseFolderButton");
+  choose->click();  // cancelled
+  EXPECT_EQ(dialog.chosenGameDir(), lutris.dir());
+  choose->click();  // not the game: said so, the choice stands
+  EXPECT_EQ(dialog.chosenGameDir(), lutris.dir());
+  EXPECT_NE(shown().find("/nonexistent-vantorel-game"), std::string::npos) << shown();
+  choose->click();  // one already listed
+  EXPECT_EQ(installs->count(), 2);
+  EXPECT_EQ(dialog.chosenGameDir(), plain.dir());
+  choose->click();  // a new one: listed and chosen
+  ASSERT_EQ(installs->count(), 3);
+  EXPECT_EQ(dialog.chosenGameDir(), mine.dir());
+  EXPECT_EQ(shown().rfind(mine.dir() + "\nStarted by Wine: wine, prefix ", 0), 0u) << shown();
+
+  dialog.setInstalls({}, "");
+  EXPECT_EQ(dialog.chosenGameDir(), "");
+  EXPECT_EQ(shown(), "No Giants was found. Choose the folder that holds Giants.exe.");
+}
+
+// OK with another install makes it the game that joins, kept for the next start.
+TEST_F(OptionsButtonTest, OkWithAnotherInstallJoinsWithItAndKeepsIt) {
+  FakeGameFolder other;
+  Dialog->folderChooser = [&](const std::string&) {
+    return std::optional<std::string>(other.dir());
+  };
+  runOptions([&] {
+    EXPECT_EQ(Dialog->chosenGameDir(), Game.dir());
+    child<QPushButton>(Dialog, "chooseFolderButton")->click();
+    button("okButton")->click();
+  });
+  EXPECT_EQ(Form->gameInstall().gameDir, other.dir());
+  EXPECT_EQ(Form->currentSettings().gameDir, other.dir());
+  ASSERT_FALSE(Form->installsFound().empty());
+  EXPECT_EQ(Form->installsFound()[0].gameDir, other.dir());
+
+  // Cancel keeps the install in use.
+  runOptions([&] {
+    child<QComboBox>(Dialog, "installsBox")->setCurrentIndex(Form->installsFound().size() - 1);
+    button("cancelButton")->click();
+  });
+  EXPECT_EQ(Form->gameInstall().gameDir, other.dir());
 }
 
 }  // namespace
