@@ -3,7 +3,8 @@
 # namespace of this test's own: the window opens without any box, the list
 # fills from the servers it asks, the empty list's line and the add-ons
 # dialog say that the game was not found, and "Join this game" says what is
-# missing and offers the folder picker. A --json run gives its table too.
+# missing and offers the folder picker. A --json run gives its table and
+# the watched server's history too.
 # Screenshots go to the folder given as $3. Needs root or user namespaces;
 # exits 77 (skipped) without them.
 set -euo pipefail
@@ -39,13 +40,21 @@ pids+=($!)
 for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
 [ -f "$ready" ] || fail "the stand-in servers did not start"
 
-# Headless: the table, and one line that the game was not found.
-"$program" --json --query 127.0.0.2 --query 127.0.0.3 --once >"$work/table.json" 2>"$work/json-err.txt" ||
+# Headless: the table with a watch's history, and one line that the game
+# was not found.
+"$program" --json --query 127.0.0.2 --query 127.0.0.3 --watch 127.0.0.2 --once \
+  >"$work/table.json" 2>"$work/json-err.txt" ||
   fail "--json without the game: status $?: $(cat "$work/json-err.txt")"
-grep -q '"Address":"127.0.0.3"' "$work/table.json" || fail "--json table: $(cat "$work/table.json")"
+python3 - "$work/table.json" <<'PY' || fail "--json table: $(cat "$work/table.json")"
+import json, sys
+table = json.load(open(sys.argv[1]))
+assert sorted(s["Address"] for s in table["servers"]) == ["127.0.0.2", "127.0.0.3"], table
+# The watch kept the server's reply.
+assert [len(h) for h in table["histories"].values()] == [1], table["histories"]
+PY
 grep -qx 'vantorel: the game was not found; add-ons are taken as installed' "$work/json-err.txt" ||
   fail "--json standard error: $(cat "$work/json-err.txt")"
-echo "--json without the game: the asked servers' table"
+echo "--json without the game: the asked servers' table and the watch's history"
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "window part skipped: Xvfb or xdotool missing"
