@@ -279,7 +279,7 @@ std::string gameVersionOfExe(const std::string& path, std::string* problem) {
     return versionText(1, 4, 0, 0);
   const ExeVersion found = readExeVersion(path);
   if (found.Status == ExeVersionStatus::Damaged && problem)
-    *problem = "\"" + path + "\": " + found.Problem;
+    *problem = "the game's version can't be read from \"" + path + "\": " + found.Problem;
   if (found.Status != ExeVersionStatus::Found) return {};
   const FileVersion& v = found.Version;
   return versionText(v.Major, v.Minor, v.Build, v.Revision);

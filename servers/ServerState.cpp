@@ -1,6 +1,9 @@
 #include "servers/ServerState.h"
 
 #include <cmath>
+#include <optional>
+
+#include "text/VersionText.h"
 
 ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
   ServerReasons reasons;
@@ -14,7 +17,12 @@ ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
   reasons.missingGmm = record.IsGMMMap && !addons.hasGmm;
   reasons.addonMissing =
       reasons.missingPmsMapPack1 || reasons.missingUnofficialMapPack1 || reasons.missingGmm;
-  reasons.oldVersion = record.GameVer != "1.400" && !(record.Listed && record.GameVer.empty());
+  const bool unknown = addons.gameVersion.empty() || (record.Listed && record.GameVer.empty());
+  if (!unknown && record.GameVer != addons.gameVersion) {
+    const std::optional<int> order = compareVersionTexts(record.GameVer, addons.gameVersion);
+    reasons.newerVersion = order && *order > 0;
+    reasons.oldVersion = !reasons.newerVersion;
+  }
   reasons.closed = !record.OpenPlaying;
   return reasons;
 }
@@ -29,8 +37,9 @@ bool isOutdated(const ServerReply& record, DateTime now) {
 ServerState stateOf(const ServerReply& record, const AddonFlags& addons, DateTime now) {
   if (isOutdated(record, now)) return ServerState::Outdated;
   const ServerReasons r = reasonsOf(record, addons);
-  return r.full || r.addonMissing || r.oldVersion || r.closed ? ServerState::Closed
-                                                              : ServerState::Open;
+  return r.full || r.addonMissing || r.oldVersion || r.newerVersion || r.closed
+             ? ServerState::Closed
+             : ServerState::Open;
 }
 
 const char* stateName(ServerState state) {

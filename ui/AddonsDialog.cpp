@@ -65,11 +65,15 @@ void fitLine(AddonLine* line) {
   line->resize(maxWidth, std::max(line->heightForWidth(maxWidth), LineHeight));
 }
 
+void showLine(AddonLine* line, bool present, const QString& text) {
+  setFontColor(line, AddonColors[present]);
+  line->setText(text);
+  fitLine(line);
+}
+
 // The line's caption from its add-on's name and the suffix for its flag.
 void showAddon(AddonLine* line, bool present, const char* const (&suffixes)[2]) {
-  setFontColor(line, AddonColors[present]);
-  line->setText(line->addonName() + fromWindows1252(suffixes[present]));
-  fitLine(line);
+  showLine(line, present, line->addonName() + fromWindows1252(suffixes[present]));
 }
 
 // Without the game: grey, saying why it is not known.
@@ -80,6 +84,11 @@ void showUnknownAddon(AddonLine* line) {
 }
 
 }  // namespace
+
+std::string patchLineText(const std::string& gameVersion, bool patched) {
+  if (gameVersion.empty()) return std::string("Giants patch 1.4") + PatchStateTexts[patched];
+  return "Giants " + gameVersion + (patched ? PatchStateTexts[true] : ": patch 1.4 missing");
+}
 
 std::array<int, 3> drawFanSiteRows(QRandomGenerator& random) {
   auto draw = [&random] { return 32 + 24 * static_cast<int>(random.bounded(3)); };
@@ -237,7 +246,8 @@ void AddonsDialog::prepareShowing() {
       showUnknownAddon(line);
     return;
   }
-  showAddon(m_patchLine, m_install.hasPatch14, PatchStateTexts);
+  showLine(m_patchLine, m_install.hasPatch14,
+           fromWindows1252(patchLineText(m_install.gameVersion, m_install.hasPatch14)));
   showAddon(m_pmsMapPackLine, m_install.hasPmsMapPack1, AddonStateTexts);
   showAddon(m_unofficialMapPackLine, m_install.hasUnofficialMapPack1, AddonStateTexts);
   showAddon(m_gmmLine, m_install.hasGmm, AddonStateTexts);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "install/GameInstall.h"
 #include "install/Platform.h"
@@ -18,6 +19,9 @@
 inline const QColor AddonColors[2] = {QColor(192, 0, 0), QColor(0, 128, 0)};
 // Suffix of the patch line, indexed by its flag.
 inline constexpr const char* PatchStateTexts[2] = {": missing", ": present"};
+// The patch line's text: the game's version where it is known ("Giants
+// 1.499: present"), else the patch's name with its state.
+std::string patchLineText(const std::string& gameVersion, bool patched);
 // Suffix of the map-pack and mod-manager lines, indexed by their flags.
 inline constexpr const char* AddonStateTexts[2] = {": missing (required!)", ": present"};
 

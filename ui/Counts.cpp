@@ -23,6 +23,11 @@ std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops) {
          counted(counts.servers, "server", "servers");
 }
 
+std::string gameVersionNote(const GameInstall& install) {
+  if (install.gameDir.empty()) return "no game found";
+  return install.gameVersion.empty() ? "game version unknown" : "game " + install.gameVersion;
+}
+
 std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
                             const std::string& adapter, FrameSource source) {
   std::string text = "Nothing seen yet: " + countsText(counts, kernelDrops) + ".";

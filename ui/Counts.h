@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <string>
 
+#include "install/GameInstall.h"
 #include "servers/ServerTable.h"
 
 // One line without the program's name, e.g. "120 frames captured, 0 dropped
 // by the kernel, 98 UDP replies from port 8911, 96 Giants replies, 12 servers".
 std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops);
+
+// What -v adds after the counts: the version the servers are judged by,
+// "game 1.499", or "game version unknown", or "no game found".
+std::string gameVersionNote(const GameInstall& install);
 
 // Where the window's frames come from, for what an empty list suggests.
 struct FrameSource {

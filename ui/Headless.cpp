@@ -282,6 +282,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     std::vector<FoundInstall> found;
     if (!locateGameInstall(install, found, platform.programPath(), line.GameDir, err))
       err << "vantorel: the game was not found; add-ons are taken as installed\n";
+    if (!install.versionProblem.empty()) err << "vantorel: " << install.versionProblem << '\n';
   } catch (const std::exception& error) {
     err << "vantorel: " << error.what() << '\n';
   }
@@ -400,10 +401,13 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       }
       out << std::flush;
     } else {
-      out << serversToJson(table.servers(), table.watches(), addons, judgedAt);
+      out << serversToJson(table.servers(), table.watches(), addons, judgedAt,
+                           installationToJson(install));
     }
   }
-  if (line.Verbose) err << "vantorel: " << countsText(table.counts(), component.kernelDrops()) << '\n';
+  if (line.Verbose)
+    err << "vantorel: " << countsText(table.counts(), component.kernelDrops()) << "; "
+        << gameVersionNote(install) << '\n';
   // A capture that lost its adapter prints what it had; the run fails.
   if (!liveEnd.empty()) {
     err << "vantorel: " << liveEnd << '\n';

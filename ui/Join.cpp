@@ -7,6 +7,7 @@ AddonFlags addonFlagsOf(const GameInstall& install) {
   flags.hasPmsMapPack1 = install.hasPmsMapPack1;
   flags.hasUnofficialMapPack1 = install.hasUnofficialMapPack1;
   flags.hasGmm = install.hasGmm;
+  flags.gameVersion = install.gameVersion;
   return flags;
 }
 
@@ -15,6 +16,9 @@ std::string joinWarnings(const ServerReply& server, const AddonFlags& addons, Da
   std::string warning;
   if (reasons.full) warning += "This game is full.\r";
   if (reasons.oldVersion) warning += "This server is using an outdated Giants version.\r";
+  if (reasons.newerVersion)
+    warning +=
+        "This server is using a newer Giants version than yours. Update your game to join it.\r";
   if (reasons.closed) warning += "This server does not allow new players.\r";
   if (reasons.missingPmsMapPack1)
     warning +=

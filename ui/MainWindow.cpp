@@ -510,8 +510,8 @@ void MainWindow::updateCountsLine() {
 
 void MainWindow::printCounts() const {
   std::cerr << "vantorel: "
-            << countsText(m_serverTable.counts(), m_capture ? m_capture->kernelDrops() : 0)
-            << std::endl;
+            << countsText(m_serverTable.counts(), m_capture ? m_capture->kernelDrops() : 0) << "; "
+            << gameVersionNote(m_install) << std::endl;
 }
 
 void MainWindow::startCapture() {
@@ -817,6 +817,8 @@ void MainWindow::locateGame() {
                  "(\"Addons\" lets you choose it)\n";
     requestRedraw();
   }
+  if (!m_install.versionProblem.empty())
+    std::cerr << "vantorel: " << m_install.versionProblem << '\n';
   if (m_install.hasPatch14)
     m_addonsBlinkTimer->stop();
   else

@@ -182,7 +182,7 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlag
 }
 
 std::string serversToJson(const std::vector<ServerRef>& servers, const std::vector<Watch>& watches,
-                          const AddonFlags& addons, DateTime now) {
+                          const AddonFlags& addons, DateTime now, const std::string& installation) {
   std::string out = "{\"servers\":[";
   for (size_t i = 0; i < servers.size(); ++i) {
     if (i) out += ',';
@@ -210,7 +210,31 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
     appendDrops(out, drops);
   }
   if (dropped) out += '}';
+  if (!installation.empty()) out += ",\"installation\":" + installation;
   out += "}\n";
+  return out;
+}
+
+std::string installationToJson(const GameInstall& install) {
+  std::string out;
+  {
+    JsonObjectWriter o(out);
+    const bool found = !install.gameDir.empty();
+    o.boolean("Found", found);
+    if (found)
+      o.text("GameDir", install.gameDir);
+    else
+      o.key("GameDir") += "null";
+    if (!install.gameVersion.empty())
+      o.text("GameVersion", install.gameVersion);
+    else
+      o.key("GameVersion") += "null";
+    o.boolean("HasPatch14", install.hasPatch14);
+    o.boolean("HasPmsMapPack1", install.hasPmsMapPack1);
+    o.boolean("HasUnofficialMapPack1", install.hasUnofficialMapPack1);
+    o.boolean("HasGmm", install.hasGmm);
+    o.boolean("IsCensored", install.isCensored);
+  }
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "install/GameInstall.h"
 #include "servers/Records.h"
 #include "servers/ServerState.h"
 #include "servers/ServerTable.h"
@@ -18,9 +19,16 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlag
 // The same with the watched servers' histories after the servers:
 // "histories": {"10.0.0.2": [replies, oldest first], ...}, in watch order;
 // then, only when some history dropped its oldest replies to stay within
-// its bound, "historiesDropped": {"10.0.0.2": {what appendDrops writes}}.
+// its bound, "historiesDropped": {"10.0.0.2": {what appendDrops writes}};
+// last "installation": the object of installationToJson, when given.
 std::string serversToJson(const std::vector<ServerRef>& servers, const std::vector<Watch>& watches,
-                          const AddonFlags& addons, DateTime now);
+                          const AddonFlags& addons, DateTime now,
+                          const std::string& installation = {});
+
+// The game installation that the servers were judged by, as one JSON
+// object: whether a game folder was found, the folder, the game's version
+// text (null when unknown) and the add-on flags.
+std::string installationToJson(const GameInstall& install);
 
 // One line of --json-lines: {"type":"server", then the keys of one server in
 // serversToJson}, ending in a newline.

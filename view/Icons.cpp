@@ -67,6 +67,13 @@ const IconRect IconTable[IconCount] = {
     {192, 136, 8, 8},   // 55 R, Reaper
     {200, 136, 8, 8},   // 56 K, Kabuto
     {208, 136, 8, 8},   // 57 K, Kabuto2
+    // Newer-version labels, one per language, over the logo's rows 16..23.
+    {0, 160, 64, 8},  // 58 language 0 (the key column), English lettering
+    {0, 160, 64, 8},  // 59 English
+    {0, 168, 64, 8},  // 60 French
+    {0, 176, 64, 8},  // 61 German
+    {0, 184, 64, 8},  // 62 Italian
+    {0, 192, 64, 8},  // 63 Spanish
 };
 
 namespace {

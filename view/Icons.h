@@ -9,7 +9,12 @@ struct IconRect {
   int32_t left, top, width, height;  // sheet pixels, origin at the sheet's top left
 };
 
-constexpr int IconCount = 58;
+constexpr int IconCount = 64;
+
+// The label of a server of a later version than the user's game: this plus
+// the language (the key column shows the English one), laid where the
+// old-version label goes.
+constexpr int NewerVersionLabels = 58;
 
 // Callers compute indices arithmetically (a base plus a field value), so the
 // order is fixed.

@@ -86,6 +86,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   if (reasons.full) drawIcon(picture, {16, y}, labels + 0);
   if (reasons.addonMissing) drawIcon(picture, {16, y + 8}, labels + 1);
   if (reasons.oldVersion) drawIcon(picture, {16, y + 16}, labels + 2);
+  if (reasons.newerVersion) drawIcon(picture, {16, y + 16}, NewerVersionLabels + language);
   if (reasons.closed) drawIcon(picture, {16, y + 24}, labels + 3);
 
   canvas.setFontSize(8);

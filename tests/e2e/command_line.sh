@@ -56,7 +56,7 @@ if [ "$(id -u)" -eq 0 ]; then
   [ "$listed" = $'1.lo [Up, Running, Loopback]\n2.any (Pseudo-device that captures on all interfaces) [Up, Running]' ] ||
     fail "-D in a namespace with lo alone: $listed"
   counts=$(WINEPREFIX=$(mktemp -d) "$netns" "$program" -i 2 --json --seconds 1 -v 2>&1 >/dev/null | tail -n1)
-  [ "$counts" = "vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, 0 Giants replies, 0 servers" ] ||
+  [ "$counts" = "vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, 0 Giants replies, 0 servers; no game found" ] ||
     fail "-i 2 (any) in a silent namespace: $counts"
 fi
 

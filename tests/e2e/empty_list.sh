@@ -37,7 +37,7 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 import -window "$win" "$out/empty-list.png"
-counts="vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, 0 Giants replies, 0 servers"
+counts="vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, 0 Giants replies, 0 servers; game 1.400"
 grep -qx "$counts" "$work/err" || fail "no counts on standard error: $(cat "$work/err")"
 
 # The line is drawn at the top of the list area, and nothing below it.

@@ -144,6 +144,6 @@ status=0
 json=$("$program" --json --master "http://127.0.0.1:$port/status/500" --once 2>"$work/err") ||
   status=$?
 [ "$status" -eq 1 ] || fail "a round with only a failed list exited $status, not 1"
-[ "$json" = '{"servers":[]}' ] || fail "a round with only a failed list printed: $json"
+case "$json" in '{"servers":[],"installation":{'*) ;; *) fail "a round with only a failed list printed: $json" ;; esac
 grep -q 'answered HTTP 500' "$work/err" || fail "no line for the failed list: $(cat "$work/err")"
 echo "community list end to end ok"

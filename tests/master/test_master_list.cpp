@@ -318,7 +318,7 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   EXPECT_EQ(stateOf(*lair, addons, now), ServerState::Open);
 
   const ServerRef cafe = judged(answer.Servers[1]);  // 1.497, closed playing
-  EXPECT_TRUE(reasonsOf(*cafe, addons).oldVersion);
+  EXPECT_TRUE(reasonsOf(*cafe, addons).newerVersion);  // than the 1.4 game
   EXPECT_TRUE(reasonsOf(*cafe, addons).closed);
   EXPECT_EQ(stateOf(*cafe, addons, now), ServerState::Closed);
 

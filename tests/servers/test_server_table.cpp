@@ -355,11 +355,15 @@ TEST(ServerStateTest, ClassifiesTheState) {
   EXPECT_EQ(stateOf(s, all, t), ServerState::Open);
   EXPECT_EQ(stateOf(s, all, t + 300.0 / SecondsPerDay), ServerState::Open);
   EXPECT_EQ(stateOf(s, all, t + 300.001 / SecondsPerDay), ServerState::Outdated);
-  for (const char* version : {"1.40", "1.400 ", "1.4", "1.500", ""}) {
+  for (const char* version : {"1.40", "1.400 ", "1.4", "1.320", ""}) {
     s.GameVer = version;
     EXPECT_TRUE(reasonsOf(s, all).oldVersion) << version;
     EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   }
+  // A later version closes the server too, as another version.
+  s.GameVer = "1.500";
+  EXPECT_TRUE(reasonsOf(s, all).newerVersion);
+  EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   s.GameVer = "1.400";
   s.NumPlayers = 8;
   EXPECT_TRUE(reasonsOf(s, all).full);

@@ -62,9 +62,12 @@ class FakeGameFolder {
     std::filesystem::remove_all(Path, ignored);
   }
   void write(const std::string& relative, size_t size) const {
+    write(relative, std::string(size, 'x'));
+  }
+  void write(const std::string& relative, const std::string& content) const {
     std::filesystem::create_directories((Path / relative).parent_path());
     std::ofstream file(Path / relative, std::ios::binary);
-    file << std::string(size, 'x');
+    file << content;
   }
   // The folder as detection reports it, with its separator.
   std::string dir() const { return Path.string() + "/"; }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PeFiles.h"
 #include "RecordingPlatform.h"
 #include "UiTestSupport.h"
 #include "install/GameInstall.h"
@@ -87,6 +88,7 @@ class AddonsDialogTest : public ::testing::Test {
 
   void setFlags(bool patch, bool pms, bool unofficial, bool gmm) {
     Install.hasPatch14 = patch;
+    Install.gameVersion = patch ? "1.400" : "";
     Install.hasPmsMapPack1 = pms;
     Install.hasUnofficialMapPack1 = unofficial;
     Install.hasGmm = gmm;
@@ -117,7 +119,7 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
        true,
        true,
        true,
-       {"Giants patch 1.4: present", "PMS map pack 1 (1 additional map): present",
+       {"Giants 1.400: present", "PMS map pack 1 (1 additional map): present",
         "Unofficial map pack 1 (24 maps): present", "GMM (for playing usermade maps): present"}},
       {false,
        false,
@@ -130,7 +132,7 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
        false,
        true,
        false,
-       {"Giants patch 1.4: present", "PMS map pack 1 (1 additional map): missing (required!)",
+       {"Giants 1.400: present", "PMS map pack 1 (1 additional map): missing (required!)",
         "Unofficial map pack 1 (24 maps): present",
         "GMM (for playing usermade maps): missing (required!)"}},
       {false,
@@ -162,6 +164,28 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
         EXPECT_LT(lines[k]->geometry().bottom(), k < 3 ? lines[k + 1]->y() : part<QPushButton>("closeButton")->y());
       }
     }
+  }
+}
+
+TEST_F(AddonsDialogTest, ThePatchLineShowsTheGamesVersion) {
+  const struct {
+    const char* Version;
+    bool Patched;
+    const char* Line;
+  } cases[] = {
+      {"1.499", true, "Giants 1.499: present"},
+      {"1.400", true, "Giants 1.400: present"},
+      {"1.320", false, "Giants 1.320: patch 1.4 missing"},
+      {"", false, "Giants patch 1.4: missing"},
+  };
+  for (const auto& c : cases) {
+    Install.gameVersion = c.Version;
+    Install.hasPatch14 = c.Patched;
+    showAgain();
+    const AddonLine* line = part<AddonLine>("patchLine");
+    EXPECT_EQ(toWindows1252(line->text()), c.Line);
+    EXPECT_EQ(fontColor(line), c.Patched ? Green : DarkRed) << c.Line;
+    EXPECT_TRUE(showsWholeText(line)) << c.Line;
   }
 }
 
@@ -483,6 +507,20 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   EXPECT_TRUE(install().hasPatch14);
   EXPECT_FALSE(blinkTimer->isActive());
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
+
+  // Later versions count as patched, earlier ones do not.
+  const struct {
+    pe::Program Exe;
+    bool Blinks;
+  } versions[] = {{{.Major = 1, .Minor = 4, .Build = 9, .Revision = 9}, false},
+                  {{.Major = 1, .Minor = 498, .Build = 0, .Revision = 0}, false},
+                  {{.Major = 1, .Minor = 3, .Build = 2, .Revision = 0}, true}};
+  for (const auto& v : versions) {
+    Game.write("Giants.exe", pe::build(v.Exe));
+    Form->locateGame();
+    EXPECT_EQ(install().hasPatch14, !v.Blinks) << install().gameVersion;
+    EXPECT_EQ(blinkTimer->isActive(), v.Blinks) << install().gameVersion;
+  }
 }
 
 }  // namespace

@@ -28,6 +28,16 @@ TEST(CountsTest, CountThingsInTheirNumber) {
             "from port 8911, 533 Giants replies, 12 servers");
 }
 
+TEST(CountsTest, MinusVTellsTheVersionTheServersAreJudgedBy) {
+  GameInstall install;
+  EXPECT_EQ(gameVersionNote(install), "no game found");
+  install.gameDir = "/games/Giants/";
+  install.gameVersion = "1.499";
+  EXPECT_EQ(gameVersionNote(install), "game 1.499");
+  install.gameVersion.clear();
+  EXPECT_EQ(gameVersionNote(install), "game version unknown");
+}
+
 // How far the frames got decides what the line asks to check; query mode
 // is the remedy unless it is on already, and a replay asks nobody.
 TEST(CountsTest, TheEmptyListSaysWhatToCheckByHowFarTheFramesGot) {
@@ -173,7 +183,7 @@ TEST_F(CountsWindowTest, MinusVPrintsTheCountsEveryTenSeconds) {
   window->printCounts();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "vantorel: 1 frame captured, 0 dropped by the kernel, 1 UDP reply from port 8911, "
-            "1 Giants reply, 1 server\n");
+            "1 Giants reply, 1 server; game 1.400\n");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "CaptureFiles.h"
 #include "FrameBuilder.h"
+#include "PeFiles.h"
 #include "RecordingPlatform.h"
 #include "UiTestSupport.h"
 #include "servers/ServerTable.h"
@@ -211,6 +212,72 @@ TEST_F(HeadlessTest, AnUnknownAdapterIsACommandLineError) {
 // A capture file whose contents are known frame by frame: two Giants
 // servers (each heard twice), another game's reply from the query
 // port, and two frames that are no reply from it (another port, TCP).
+// Servers of three versions and a game of a fourth (or none), judged in
+// the JSON, which tells the installation it was judged by.
+TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
+  const long t0 = 1766400000;
+  const auto reply = [](const char* version) {
+    return std::string("\\gamename\\giants\\gamever\\") + version +
+           "\\hostname\\S\\mapname\\WNM_3WAY_L1"
+           "\\numplayers\\1\\maxplayers\\8\\gamemode\\openplaying";
+  };
+  const TempPath capture("versions");
+  writeCaptureFile(capture.str(), {{t0, 0, makeFrame(reply("1.400"), {10, 0, 0, 1})},
+                                   {t0, 1, makeFrame(reply("1.498"), {10, 0, 0, 2})},
+                                   {t0, 2, makeFrame(reply("1.499"), {10, 0, 0, 3})}});
+  FakeGameFolder game;
+  std::string damaged = pe::build({});
+  pe::put32(damaged, pe::NameEntryTarget, 0x80000000u);
+  const struct {
+    const char* Name;
+    std::string Exe;  // empty: no game at all
+    const char* States[3];
+    const char* Version;  // in "installation"; nullptr for null
+    bool Found, Problem;
+  } cases[] = {
+      {"1.4", std::string(1630208, 'x'), {"Open", "Closed", "Closed"}, "1.400", true, false},
+      {"1.499",
+       pe::build({.Major = 1, .Minor = 4, .Build = 9, .Revision = 9}),
+       {"Closed", "Closed", "Open"},
+       "1.499",
+       true,
+       false},
+      {"damaged", damaged, {"Open", "Open", "Open"}, nullptr, true, true},
+      {"no game", "", {"Open", "Closed", "Closed"}, "1.400", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    game.write("Giants.exe", c.Exe);
+    CommandLine line;
+    line.CaptureFile = capture.str();
+    line.Json = true;
+    line.GameDir = c.Exe.empty() ? "/nonexistent-game-folder" : game.dir();
+    std::ostringstream out, err;
+    ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
+    const QJsonArray servers = doc["servers"].toArray();
+    ASSERT_EQ(servers.size(), 3);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(servers[i].toObject()["State"].toString().toStdString(), c.States[i]) << i;
+    const QJsonObject installation = doc["installation"].toObject();
+    EXPECT_EQ(installation["Found"].toBool(), c.Found);
+    EXPECT_EQ(installation["GameDir"].toString().toStdString(), c.Found ? game.dir() : "");
+    if (c.Version)
+      EXPECT_EQ(installation["GameVersion"].toString().toStdString(), c.Version);
+    else
+      EXPECT_TRUE(installation["GameVersion"].isNull());
+    EXPECT_EQ(installation["HasPatch14"].toBool(), !c.Problem);
+    // A damaged program costs one line of standard error, no more.
+    const std::string says = err.str();
+    const size_t at = says.find("the game's version can't be read");
+    EXPECT_EQ(at != std::string::npos, c.Problem) << says;
+    if (at != std::string::npos) {
+      EXPECT_NE(says.find("loop", at), std::string::npos) << says;
+      EXPECT_EQ(says.find("the game's version can't be read", at + 1), std::string::npos) << says;
+    }
+  }
+}
+
 std::vector<TestFrame> countedFrames(long t0) {
   const std::string first =
       "\\gamename\\giants\\gamever\\1.400\\hostname\\First\\numplayers\\1"
@@ -243,7 +310,7 @@ TEST_F(HeadlessTest, MinusVCountsWhatTheFileHeld) {
       ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
       const std::string counts =
           "vantorel: 7 frames captured, 0 dropped by the kernel, 5 UDP replies from port 8911, "
-          "4 Giants replies, 2 servers\n";
+          "4 Giants replies, 2 servers; no game found\n";
       const bool told = err.str().find(counts) != std::string::npos;
       EXPECT_EQ(told, verbose) << "lines " << lines << ", -v " << verbose << ": " << err.str();
       // The counts end standard error; standard output is the table's alone.

@@ -19,6 +19,8 @@ namespace {
 const std::string Question = "\rDo you really want to join that server?";
 const std::string FullLine = "This game is full.\r";
 const std::string VersionLine = "This server is using an outdated Giants version.\r";
+const std::string NewerLine =
+    "This server is using a newer Giants version than yours. Update your game to join it.\r";
 const std::string ClosedLine = "This server does not allow new players.\r";
 const std::string PMSLine =
     "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and download "
@@ -81,8 +83,28 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
       {"over full", [](ServerReply& s, GameInstall&) { s.NumPlayers = s.MaxPlayers + 1; }, ""},
       {"1.4", [](ServerReply& s, GameInstall&) { s.GameVer = "1.4"; }, VersionLine},
       {"1.40", [](ServerReply& s, GameInstall&) { s.GameVer = "1.40"; }, VersionLine},
-      {"1.500", [](ServerReply& s, GameInstall&) { s.GameVer = "1.500"; }, VersionLine},
+      {"1.500", [](ServerReply& s, GameInstall&) { s.GameVer = "1.500"; }, NewerLine},
       {"1.400 ", [](ServerReply& s, GameInstall&) { s.GameVer = "1.400 "; }, VersionLine},
+      {"a 1.499 game on its own version",
+       [](ServerReply& s, GameInstall& g) { s.GameVer = g.gameVersion = "1.499"; }, ""},
+      {"a 1.499 game on 1.400",
+       [](ServerReply& s, GameInstall& g) {
+         g.gameVersion = "1.499";
+         s.GameVer = "1.400";
+       },
+       VersionLine},
+      {"a 1.499 game on 1.500",
+       [](ServerReply& s, GameInstall& g) {
+         g.gameVersion = "1.499";
+         s.GameVer = "1.500";
+       },
+       NewerLine},
+      {"a game of unknown version",
+       [](ServerReply& s, GameInstall& g) {
+         g.gameVersion.clear();
+         s.GameVer = "garbage";
+       },
+       ""},
       {"closed", [](ServerReply& s, GameInstall&) { s.OpenPlaying = false; }, ClosedLine},
       {"PMS map",
        [](ServerReply& s, GameInstall& g) {
@@ -121,6 +143,7 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     install().hasPmsMapPack1 = install().hasUnofficialMapPack1 = install().hasGmm = true;
+    install().gameVersion = "1.400";
     Platform.Boxes.clear();
     Platform.Starts.clear();
     ServerRef server = joinable();

@@ -79,7 +79,7 @@ const ClipCase ClipCases[] = {
     {"wholly left", 1, -64, 0, 0, 0, 0, 0, 0, 0},
     {"wholly above", 1, 0, -32, 0, 0, 0, 0, 0, 0},
     {"far off", 1, 2147483600, 2147483600, 0, 0, 0, 0, 0, 0},
-    {"index past the table", 58, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"index past the table", IconCount, 0, 0, 0, 0, 0, 0, 0, 0},
     {"negative index", -1, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
@@ -145,6 +145,27 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
   }
 }
 
+TEST(DrawIcon, EachLanguageHasItsOwnNewerVersionLabelOverTheOldOnesRows) {
+  const auto label = [](int index) {
+    QImage picture = Picture(64, 8);
+    drawIcon(picture, {0, 0}, index);
+    return picture;
+  };
+  // The key column shows the English one.
+  EXPECT_EQ(label(NewerVersionLabels), label(NewerVersionLabels + 1));
+  for (int a = 1; a <= 5; ++a) {
+    SCOPED_TRACE(a);
+    EXPECT_NE(label(NewerVersionLabels + a), label(a * 4 + 6 + 2)) << "not the old-version label";
+    for (int b = a + 1; b <= 5; ++b)
+      EXPECT_NE(label(NewerVersionLabels + a), label(NewerVersionLabels + b)) << b;
+    // Laid on the red logo's rows 16..23, as the old-version label is: the
+    // backdrop at the strip's corners is the same dimmed logo.
+    const QImage newer = label(NewerVersionLabels + a), old = label(12);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 7), QPoint(63, 7)})
+      EXPECT_EQ(newer.pixel(corner), old.pixel(corner));
+  }
+}
+
 TEST(IconSheet, IsAnOpaque256By256PngInTheResources) {
   QImageReader reader(QString::fromLatin1(IconSheetResource));
   ASSERT_TRUE(reader.canRead()) << "the sheet must be built into the program";
@@ -160,7 +181,8 @@ TEST(IconSheet, IsAnOpaque256By256PngInTheResources) {
 }
 
 TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
-  EXPECT_TRUE(rectIsBlack(0, 160, 256, 96)) << "rows 160 to 255";
+  EXPECT_TRUE(rectIsBlack(64, 160, 192, 96)) << "right of the newer-version labels";
+  EXPECT_TRUE(rectIsBlack(0, 200, 64, 56)) << "below the newer-version labels";
   for (int i : {33, 40, 41}) {
     const IconRect& r = IconTable[i];
     EXPECT_TRUE(rectIsBlack(r.left, r.top, r.width, r.height)) << "icon " << i;

@@ -174,6 +174,8 @@ TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
 
 TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
   const AddonFlags noGMM{true, true, false};
+  AddonFlags game1499;
+  game1499.gameVersion = "1.499";
   struct Case {
     const char* name;
     void (*make)(ServerReply&);
@@ -229,6 +231,34 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        LangEnglish,
        1,
        {{16, 12}}},
+      {"a newer version than the 1.4 game",
+       [](ServerReply& s) { s.GameVer = "1.498"; },
+       ClosedView,
+       {},
+       LangEnglish,
+       1,
+       {{16, NewerVersionLabels + LangEnglish}}},
+      {"the 1.499 game's own version",
+       [](ServerReply& s) { s.GameVer = "1.499"; },
+       OpenView,
+       game1499,
+       LangEnglish,
+       0,
+       {}},
+      {"older than the 1.499 game",
+       [](ServerReply& s) { s.GameVer = "1.498"; },
+       ClosedView,
+       game1499,
+       LangGerman,
+       1,
+       {{16, 20}}},
+      {"newer than the 1.499 game, Spanish labels",
+       [](ServerReply& s) { s.GameVer = "1.500"; },
+       ClosedView,
+       game1499,
+       LangSpanish,
+       1,
+       {{16, NewerVersionLabels + LangSpanish}}},
       {"301 s old and full",
        [](ServerReply& s) {
          s.Created = secondsAgo(301);

@@ -972,15 +972,19 @@ SMALL_FONT = {
     "A": [".##.", "#..#", "#..#", "####", "#..#", "#..#"],
     "C": [".###", "#...", "#...", "#...", "#...", ".###"],
     "G": [".###", "#...", "#...", "#.##", "#..#", ".###"],
+    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#"],
     "N": ["#...#", "##..#", "#.#.#", "#.#.#", "#..##", "#...#"],
     "O": [".##.", "#..#", "#..#", "#..#", "#..#", ".##."],
+    "P": ["###.", "#..#", "#..#", "###.", "#...", "#..."],
     "S": [".###", "#...", ".##.", "...#", "...#", "###."],
     "V": ["#...#", "#...#", "#...#", ".#.#.", ".#.#.", "..#.."],
     "a": ["....", "....", ".###", "#..#", "#..#", ".###"],
+    "\xe1": ["..#.", ".#..", ".###", "#..#", "#..#", ".###"],
     "b": ["#...", "#...", "###.", "#..#", "#..#", "###."],
     "c": ["...", "...", ".##", "#..", "#..", ".##"],
     "d": ["...#", "...#", ".###", "#..#", "#..#", ".###"],
     "e": ["....", "....", ".##.", "####", "#...", ".###"],
+    "\xe9": ["..#.", ".#..", ".##.", "####", "#...", ".###"],
     "f": [".##", "#..", "###", "#..", "#..", "#.."],
     "h": ["#...", "#...", "###.", "#..#", "#..#", "#..#"],
     "i": ["#", ".", "#", "#", "#", "#"],
@@ -992,13 +996,24 @@ SMALL_FONT = {
     "s": ["...", "...", ".##", "##.", "..#", "##."],
     "t": ["...", "#..", "###", "#..", "#..", ".##"],
     "u": ["....", "....", "#..#", "#..#", "#..#", ".###"],
+    "\xf9": [".#..", "..#.", "#..#", "#..#", "#..#", ".###"],
     "v": ["...", "...", "#.#", "#.#", "#.#", ".#."],
+    "w": [".....", ".....", "#...#", "#.#.#", "#.#.#", ".#.#."],
 }
 
 LABELS = {
     0: ["Server full", "Needs addon", "Old version", "Closed"],
     128: ["Server voll", "Addon ben\xf6t.", "Alte Version", "Geschlossen"],
 }
+
+
+# The label for a server of a later version than the player's game, one per
+# language (English, French, German, Italian, Spanish), stacked from row 160.
+# Each is drawn over the rows of the red logo that the old-version label
+# covers, where the list lays it.
+NEWER_LABELS = ["Newer version", "Plus r\xe9cente", "Neue Version", "Pi\xf9 recente",
+                "M\xe1s reciente"]
+NEWER_LABELS_TOP = 160
 
 
 def small_text_mask(text, ox, oy):
@@ -1015,17 +1030,27 @@ def small_text_width(text):
     return sum(len(SMALL_FONT[ch][0]) + 1 for ch in text) - 1
 
 
+def label_strip(left, top, k, text):
+    """The red logo's rows 8k..8k+7, dimmed, with text lettered on top."""
+    assert small_text_width(text) <= 62, text
+    for y in range(8):
+        for x in range(64):
+            put(left + x, top + y, scale(get(64 + x, 8 * k + y), 0.55))
+    w = small_text_width(text)
+    m = small_text_mask(text, left + (64 - w) // 2, top + 1)
+    paint(grow(m), (24, 0, 0))
+    paint(m, (255, 255, 235))
+
+
 def labels(left):
-    """Strip k is the red logo's rows 8k..8k+7, dimmed, lettered on top."""
+    """Strip k carries reason k over the logo rows it is laid on."""
     for k, text in enumerate(LABELS[left]):
-        top = 96 + 8 * k
-        for y in range(8):
-            for x in range(64):
-                put(left + x, top + y, scale(get(64 + x, 8 * k + y), 0.55))
-        w = small_text_width(text)
-        m = small_text_mask(text, left + (64 - w) // 2, top + 1)
-        paint(grow(m), (24, 0, 0))
-        paint(m, (255, 255, 235))
+        label_strip(left, 96 + 8 * k, k, text)
+
+
+def newer_labels():
+    for i, text in enumerate(NEWER_LABELS):
+        label_strip(0, NEWER_LABELS_TOP + 8 * i, 2, text)
 
 
 def write_png(path, pixels, zoom, alpha=False):
@@ -1057,7 +1082,7 @@ def crop(x, y, w, h):
 
 def write_previews(folder):
     """The sheet at 3x, and the red logo with each label set laid over it."""
-    write_png(os.path.join(folder, "sheet.png"), crop(0, 0, SIZE, 160), 3)
+    write_png(os.path.join(folder, "sheet.png"), crop(0, 0, SIZE, NEWER_LABELS_TOP + 8 * len(NEWER_LABELS)), 3)
     grey = (40, 40, 40)
     cells = []
     for left in (0, 128):
@@ -1094,6 +1119,7 @@ ARTWORK = [
     ((112, 128, 64, 32), lambda: gmm_letters(112 + 32, 128 + 8, GMM_LIGHT[2], GMM_LIGHT[3])),
     ((0, 96, 64, 32), lambda: labels(0)),  # after the red logo: the strips copy its rows
     ((128, 96, 64, 32), lambda: labels(128)),
+    ((0, NEWER_LABELS_TOP, 64, 8 * len(NEWER_LABELS)), newer_labels),
     ((0, 32, 16, 32), lambda: face(0, MECC_FACE, MECC_PALETTE)),
     ((16, 32, 16, 32), lambda: face(16, REAPER_FACE, REAPER_PALETTE)),
     ((32, 32, 16, 32), lambda: face(32, KABUTO_FACE, KABUTO_PALETTE)),

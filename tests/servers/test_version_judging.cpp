@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "servers/ServerState.h"
+
+namespace {
+
+enum class Mark { None, Old, Newer };
+
+Mark markOf(const ServerReasons& r) {
+  EXPECT_FALSE(r.oldVersion && r.newerVersion);
+  return r.newerVersion ? Mark::Newer : (r.oldVersion ? Mark::Old : Mark::None);
+}
+
+TEST(VersionJudgingTest, AServerOfAnotherTextThanThePlayersGameIsMarkedWhichWayItDiffers) {
+  constexpr Mark N = Mark::None, O = Mark::Old, W = Mark::Newer;
+  // The last five are texts that read as no version.
+  const char* const servers[] = {
+      "1.400", "1.498", "1.499", "1.500", "", "abc", "1.", "1.40", "1.400 ", "1.4.9.8.7",
+  };
+  struct Player {
+    const char* Version;
+    Mark Marks[std::size(servers)];
+  };
+  const Player players[] = {
+      {"1.400", {N, W, W, W, O, O, O, O, O, O}},
+      {"1.499", {O, O, N, W, O, O, O, O, O, O}},
+      {"", {N, N, N, N, N, N, N, N, N, N}},  // the player's version unknown
+  };
+  for (const Player& player : players) {
+    AddonFlags addons;
+    addons.gameVersion = player.Version;
+    for (size_t i = 0; i < std::size(servers); ++i) {
+      ServerReply reply;
+      reply.GameVer = servers[i];
+      reply.NumPlayers = 1;
+      reply.MaxPlayers = 8;
+      reply.OpenPlaying = true;
+      const Mark mark = markOf(reasonsOf(reply, addons));
+      EXPECT_EQ(mark, player.Marks[i])
+          << "player " << player.Version << ", server \"" << servers[i] << '"';
+      // Another version closes the server; nothing else here does.
+      EXPECT_EQ(stateOf(reply, addons, reply.Created),
+                mark == Mark::None ? ServerState::Open : ServerState::Closed)
+          << player.Version << " / " << servers[i];
+    }
+  }
+}
+
+TEST(VersionJudgingTest, AListedServerWithoutAVersionIsNeverMarked) {
+  for (const char* player : {"1.400", "1.499", ""}) {
+    AddonFlags addons;
+    addons.gameVersion = player;
+    ServerReply listed;
+    listed.Listed = true;
+    EXPECT_EQ(markOf(reasonsOf(listed, addons)), Mark::None) << player;
+    listed.GameVer = "1.498";
+    EXPECT_EQ(markOf(reasonsOf(listed, addons)), std::string(player) == "1.400"   ? Mark::Newer
+                                                 : std::string(player) == "1.499" ? Mark::Old
+                                                                                  : Mark::None)
+        << player;
+  }
+}
+
+}  // namespace
