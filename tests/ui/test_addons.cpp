@@ -380,7 +380,7 @@ TEST_F(AddonsDialogTest, WithoutTheGameTheLinesSaySoAndTheLinkAsksForTheFolder) 
   detect();
   showAgain();
   EXPECT_FALSE(link->isVisibleTo(Dialog.get()));
-  EXPECT_EQ(toWindows1252(part("patchLine")->text()), "Giants patch 1.4: present");
+  EXPECT_EQ(toWindows1252(part("patchLine")->text()), "Giants 1.400: present");
 }
 
 // The main window's side: the "Addons" button and its blinking caption.
@@ -473,7 +473,7 @@ TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
                                }});
   Form->showAddons();
   EXPECT_EQ(actions.Showings, 2);
-  EXPECT_EQ(seen, (std::vector<std::string>{"Giants: not found", "Giants patch 1.4: present"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Giants: not found", "Giants 1.400: present"}));
   // The picker opens where the folder named was to be.
   EXPECT_EQ(startedAt, std::vector<std::string>{(Game.Path / "not-here").string()});
   EXPECT_EQ(install().gameDir, Game.dir());
