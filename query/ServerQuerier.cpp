@@ -24,6 +24,10 @@ namespace {
 
 constexpr std::string_view StatusQuery = "\\status\\";
 
+// First tries sent between two looks at the answers: the answers of a
+// large round are read while it is still sending.
+constexpr int BurstBetweenReads = 64;
+
 uint64_t endpointKey(uint32_t address, uint16_t port) {
   return static_cast<uint64_t>(address) << 16 | port;
 }
@@ -208,9 +212,25 @@ bool ServerQuerier::start(std::string& error) {
     error = std::string("cannot open a UDP socket for queries: ") + std::strerror(errno);
     return false;
   }
-  // A thousand servers answering one round arrive in a burst.
-  const int buffer = 1 << 20;
-  setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  // The answers to a window of queries may come back all at once: the
+  // buffer is asked for room for all of them (the kernel doubles what it is
+  // given, for its bookkeeping). Beyond net.core.rmem_max only with
+  // CAP_NET_ADMIN; whatever is granted bounds the window.
+  const int wanted = WantedReceiveBuffer / 2;
+  if (setsockopt(m_socket, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
+    setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+  socklen_t size = sizeof m_receiveBuffer;
+  if (getsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, &size) != 0)
+    m_receiveBuffer = 0;
+  m_windowCeiling = std::min(std::max(m_receiveBuffer / AnswerBufferBytes, MinWindow),
+                             std::max(1, m_options.MaxInFlight));
+  m_window = m_windowCeiling;
+  // The kernel's count of datagrams it dropped for a full buffer comes with
+  // each one read: the window narrows on it.
+  const int on = 1;
+  setsockopt(m_socket, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
+  m_tokens = std::max(1, m_options.SendBurst);
+  m_tokensAt = Clock::now();
   if (m_options.Lan) {
     const int on = 1;
     setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -341,7 +361,9 @@ void ServerQuerier::runRound() {
   RoundReport report;
   m_round.clear();
   m_roundIndex.clear();
+  m_due.clear();
   m_inFlight = 0;
+  m_roundDropped = 0;
   // Names are resolved once a round, here and not on the caller's thread:
   // a slow name server holds up only this round, and a stop does not wait
   // for it.
@@ -425,22 +447,44 @@ void ServerQuerier::runRound() {
       report.Stopped = true;
       break;
     }
-    const Clock::time_point now = Clock::now();
+    Clock::time_point now = Clock::now();
     if (now >= deadline || cutForRefresh()) break;
-    for (Entry& entry : m_round) {
-      if (entry.State != Entry::InFlight || now < entry.SentAt + m_options.Timeout) continue;
+    // Sending waits for a token, a place in the window, or room in the
+    // send queue; whichever comes first ends this pass.
+    Clock::time_point nextToken = deadline;
+    bool sendQueueFull = false;
+    // Tries that timed out, in the order they were sent.
+    while (!m_due.empty() && now >= m_due.front().SentAt + m_options.Timeout) {
+      const Due due = m_due.front();
+      Entry& entry = m_round[due.Index];
+      if (entry.State != Entry::InFlight || entry.SentAt != due.SentAt) {
+        m_due.pop_front();  // answered, or tried again since
+        continue;
+      }
       if (entry.Heard) {
         // It answered, only not with a last part: nothing to try again.
+        m_due.pop_front();
         finishEntry(entry, Entry::Answered);
       } else if (entry.Tries < entry.MaxTries) {
+        if (!takeToken(now, nextToken)) break;
         int error = 0;
-        ++entry.Tries;
-        entry.SentAt = now;
-        if (!sendQuery(entry.Address, entry.Port, error) && error != EAGAIN && error != ENOBUFS) {
+        if (!sendQuery(entry.Address, entry.Port, error)) {
+          if (error == EAGAIN || error == ENOBUFS) {
+            giveBackToken();
+            sendQueueFull = true;
+            break;
+          }
+          m_due.pop_front();
           m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
           finishEntry(entry, Entry::Failed);
+          continue;
         }
+        m_due.pop_front();
+        ++entry.Tries;
+        entry.SentAt = now;
+        m_due.push_back({due.Index, now});
       } else {
+        m_due.pop_front();
         if (entry.Own)
           m_onNotice(entry.Name + " did not answer (" + std::to_string(entry.Tries) +
                      (entry.Tries == 1 ? " try)" : " tries)"));
@@ -450,29 +494,48 @@ void ServerQuerier::runRound() {
         known.Silent = std::min(known.Silent + 1, MaxBackOffSteps);
       }
     }
-    while (m_inFlight < m_options.MaxInFlight && next < m_round.size()) {
-      Entry& entry = m_round[next++];
+    // First tries, a short burst at a time so that answers are read between.
+    int burst = 0;
+    for (; burst < BurstBetweenReads && !sendQueueFull && m_inFlight < m_window &&
+           next < m_round.size() && takeToken(now, nextToken);
+         ++burst) {
+      Entry& entry = m_round[next];
       int error = 0;
-      entry.Tries = 1;
-      entry.SentAt = now;
-      m_known[endpointKey(entry.Address, entry.Port)].LastAsked = m_roundNumber;
-      // A full send buffer is a try that is lost: the timeout tries again.
-      if (!sendQuery(entry.Address, entry.Port, error) && error != EAGAIN && error != ENOBUFS) {
+      if (!sendQuery(entry.Address, entry.Port, error)) {
+        if (error == EAGAIN || error == ENOBUFS) {
+          // The send queue is full: this query goes when it has room.
+          giveBackToken();
+          sendQueueFull = true;
+          break;
+        }
+        ++next;
         m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
         entry.State = Entry::Failed;
         continue;
       }
+      ++next;
+      entry.Tries = 1;
+      entry.SentAt = now;
       entry.State = Entry::InFlight;
+      m_due.push_back({static_cast<size_t>(&entry - m_round.data()), now});
+      m_known[endpointKey(entry.Address, entry.Port)].LastAsked = m_roundNumber;
       ++m_inFlight;
     }
     report.MostInFlight = std::max(report.MostInFlight, m_inFlight);
     if (m_lanListening && now >= m_lanSent + m_options.Timeout) m_lanListening = false;
     if (next == m_round.size() && m_inFlight == 0 && !m_lanListening) break;
 
+    now = Clock::now();
     Clock::time_point until = std::min(deadline, now + m_options.Timeout);
-    for (const Entry& entry : m_round)
-      if (entry.State == Entry::InFlight) until = std::min(until, entry.SentAt + m_options.Timeout);
+    while (!m_due.empty() && (m_round[m_due.front().Index].State != Entry::InFlight ||
+                              m_round[m_due.front().Index].SentAt != m_due.front().SentAt))
+      m_due.pop_front();
+    if (!m_due.empty()) until = std::min(until, m_due.front().SentAt + m_options.Timeout);
     if (m_lanListening) until = std::min(until, m_lanSent + m_options.Timeout);
+    const bool firstTriesWait = next < m_round.size() && m_inFlight < m_window;
+    if (firstTriesWait) until = std::min(until, burst == BurstBetweenReads ? now : nextToken);
+    // A full send queue empties at the link's speed: a look a millisecond on.
+    if (sendQueueFull) until = std::min(until, now + std::chrono::milliseconds(1));
     pollOnce(until);
   }
   m_roundActive = false;
@@ -496,6 +559,11 @@ void ServerQuerier::runRound() {
       ++listedSilent;
   }
   report.NotReached = m_round.size() - std::min(next, m_round.size());
+  report.Dropped = m_roundDropped;
+  if (m_roundDropped > 0)
+    m_onNotice("the query socket's buffer was full: " + std::to_string(m_roundDropped) +
+               " answers were lost and asked again; " + std::to_string(m_window) +
+               " queries at once from now on");
   report.LanAnswered = m_lanHeard.size();
   report.Took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   if (report.Stopped)
@@ -508,6 +576,21 @@ void ServerQuerier::runRound() {
     m_onNotice("the round ended before asking " + std::to_string(report.NotReached) +
                " of the community list's servers; they come first in the next");
   if (m_onRound) m_onRound(report);
+}
+
+bool ServerQuerier::takeToken(Clock::time_point now, Clock::time_point& nextToken) {
+  if (m_options.SendRate <= 0) return true;
+  const double burst = std::max(1, m_options.SendBurst);
+  m_tokens = std::min(burst, m_tokens + std::chrono::duration<double>(now - m_tokensAt).count() *
+                                            m_options.SendRate);
+  m_tokensAt = now;
+  if (m_tokens >= 1.0) {
+    m_tokens -= 1.0;
+    return true;
+  }
+  const auto wait = std::chrono::duration<double>((1.0 - m_tokens) / m_options.SendRate);
+  nextToken = std::min(nextToken, now + std::chrono::ceil<Clock::duration>(wait));
+  return false;
 }
 
 void ServerQuerier::finishEntry(Entry& entry, decltype(Entry::State) state) {
@@ -570,13 +653,35 @@ void ServerQuerier::pollOnce(Clock::time_point until) {
   static thread_local char buffer[65536];
   for (;;) {
     sockaddr_in from{};
-    socklen_t length = sizeof from;
-    const ssize_t size = recvfrom(m_socket, buffer, sizeof buffer, 0,
-                                  reinterpret_cast<sockaddr*>(&from), &length);
+    iovec part{buffer, sizeof buffer};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint32_t))];
+    msghdr message{};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t size = recvmsg(m_socket, &message, 0);
     if (size < 0) return;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_RXQ_OVFL) {
+        uint32_t dropped = 0;
+        std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
+        noteDrops(dropped);
+      }
     handleDatagram(from.sin_addr.s_addr, ntohs(from.sin_port),
                    std::string_view(buffer, static_cast<size_t>(size)));
   }
+}
+
+void ServerQuerier::noteDrops(uint32_t count) {
+  if (count == m_dropCount) return;
+  // Answers were lost to a full buffer: fewer at once. Their servers are
+  // asked again at their timeout, as for a loss on the way.
+  m_roundDropped += count - m_dropCount;
+  m_dropCount = count;
+  m_window = std::min(m_windowCeiling, std::max(MinWindow, m_window / 2));
 }
 
 void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_view payload) {
@@ -593,7 +698,8 @@ void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_
     Entry& entry = m_round[inRound->second];
     // Measured from the latest try: an answer to an earlier one reads short,
     // which a lost query makes rare.
-    if (!entry.Heard) entry.RoundTripMs = sinceMs(entry.SentAt);
+    const bool firstPart = !entry.Heard;
+    if (firstPart) entry.RoundTripMs = sinceMs(entry.SentAt);
     entry.Heard = true;
     roundTrip = entry.RoundTripMs;
     Known& known = m_known[key];
@@ -602,6 +708,9 @@ void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_
     // The last part has come: the server is done with.
     if (entry.State == Entry::InFlight && payload.find("\\final\\") != std::string_view::npos)
       finishEntry(entry, Entry::Answered);
+    // Each first answer widens a window that drops narrowed, up to what the
+    // buffer holds.
+    if (firstPart && m_window < m_windowCeiling) ++m_window;
   } else if (auto known = m_known.find(key); known != m_known.end()) {
     // A late answer, or one to a round cut short: still ours, and the
     // server is not silent.

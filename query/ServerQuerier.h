@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <mutex>
@@ -52,7 +53,14 @@ struct QueryOptions {
   uint16_t LanPort = DefaultQueryPort;
   std::chrono::milliseconds Timeout{2000};  // per try
   int Retries = 2;                          // tries after the first
-  int MaxInFlight = 20;
+  // Queries that wait for an answer at once: at most this many, and no more
+  // than the receive buffer holds answers for. Halved while the socket
+  // drops answers, grown again by the answers that come.
+  int MaxInFlight = 4096;
+  // A token bucket: queries (first tries and retries) a second, in bursts
+  // of at most SendBurst. 0: no pacing.
+  int SendRate = 100000;
+  int SendBurst = 1024;
   // From the start of one round to the next. A round ends at the latest
   // when the next is due: what it did not reach is asked first next time.
   std::chrono::milliseconds Interval{30000};
@@ -73,6 +81,7 @@ struct RoundReport {
   size_t Answered = 0;  // those that answered
   size_t LanAnswered = 0;  // servers that answered a broadcast
   int MostInFlight = 0;    // the most queries that waited for an answer at once
+  size_t Dropped = 0;      // answers the socket dropped with its buffer full
   size_t BackedOff = 0;    // listed servers left out: silent in their last rounds
   size_t NotReached = 0;   // listed servers the round ended before asking
   std::chrono::milliseconds Took{0};
@@ -110,6 +119,18 @@ class ServerQuerier {
   bool done() const;
   // The local port of the query socket, 0 before start.
   uint16_t localPort() const { return m_localPort; }
+  // The receive buffer the kernel granted, in bytes, and the number of
+  // queries that may wait for an answer at once with it; 0 before start.
+  int receiveBuffer() const { return m_receiveBuffer; }
+  int window() const { return m_window; }
+
+  // What the kernel charges the receive buffer for one answer of a few
+  // hundred bytes to 1.4 KB: its payload and the buffer's bookkeeping.
+  static constexpr int AnswerBufferBytes = 2048;
+  // Asked for: room for MaxInFlight's default of answers at once.
+  static constexpr int WantedReceiveBuffer = 4096 * AnswerBufferBytes;
+  // Fewer at once than this is not narrowed to by drops.
+  static constexpr int MinWindow = 16;
 
   // A listed server silent in its last n rounds in a row is asked again
   // only after 2^min(n, MaxBackOffSteps) rounds; one answer ends that.
@@ -149,9 +170,13 @@ class ServerQuerier {
   bool cutForRefresh() const;
   bool waitForNextRound(Clock::time_point roundStart);
   void pollOnce(Clock::time_point until);
+  void noteDrops(uint32_t count);
   void handleDatagram(uint32_t address, uint16_t port, std::string_view payload);
   void broadcast();
   bool sendQuery(uint32_t address, uint16_t port, int& error);
+  // One token of the bucket, if there is one now; else when the next comes.
+  bool takeToken(Clock::time_point now, Clock::time_point& nextToken);
+  void giveBackToken() { m_tokens += 1.0; }
   void finishEntry(Entry& entry, decltype(Entry::State) state);
   bool stopping() const;
   void wake();
@@ -182,6 +207,20 @@ class ServerQuerier {
   uint64_t m_roundNumber = 0;
   bool m_roundActive = false;
   int m_inFlight = 0;
+  // First tries and retries in the order they were sent: with one timeout
+  // for all, the front is the next to time out. Stale items are skipped.
+  struct Due {
+    size_t Index;
+    Clock::time_point SentAt;
+  };
+  std::deque<Due> m_due;
+  int m_receiveBuffer = 0;
+  std::atomic<int> m_window{0};
+  int m_windowCeiling = 0;  // what the receive buffer allows
+  double m_tokens = 0;
+  Clock::time_point m_tokensAt;
+  uint32_t m_dropCount = 0;  // the kernel's count of answers dropped, as last read
+  size_t m_roundDropped = 0;
   Clock::time_point m_lanSent;
   bool m_lanListening = false;
   std::unordered_map<uint64_t, int32_t> m_lanHeard;  // broadcast answers of this round

@@ -11,8 +11,8 @@
 #                                  so does asking while listening
 #   --json --lan --once            finds the server on the far side of a veth
 #                                  pair, by broadcast
-#   --servers FILE (1,000 lines)   one round, every server, never more than
-#                                  20 questions held at once by the servers
+#   --servers FILE (1,000 lines)   one round, every server asked once, with
+#                                  hundreds of questions held at once
 #   unreachable, unresolvable      a line each, the others lose nothing; a
 #                                  name server that never answers holds a
 #                                  round up once, and a stop does not wait
@@ -261,9 +261,9 @@ lines = open(sys.argv[2]).read().split()
 asked, held = len(lines) // 3, max(int(n) for n in lines[2::3])
 if asked != 1000:
     sys.exit("the servers were asked %d times, not once each" % asked)
-if not 2 <= held <= 20:
-    sys.exit("the servers held %d questions at once (at most 20 may be in flight)" % held)
-print("a thousand servers: all with their players, asked once each, at most %d held at once" % held)
+if held < 200:
+    sys.exit("the servers held only %d questions at once: the round waits on a cap" % held)
+print("a thousand servers: all with their players, asked once each, %d held at once" % held)
 EOF
 echo "a thousand servers: one round in $took ms (timeout 2000 ms)"
 [ "$took" -lt 4000 ] || fail "one round of a thousand took $took ms, more than twice the timeout"

@@ -3,6 +3,7 @@
 # the user's own (--query), in a network namespace of this test's own:
 #   --interval 2 --seconds 9   the own server is asked at every interval,
 #                              and the run ends at its ninth second with it
+#   --once                     ends within 10 s, the own server in its table
 #   a hostile list             multicast, broadcast, unspecified, loopback and
 #                              link-local entries are never sent a datagram,
 #                              each kind with one line on standard error
@@ -67,6 +68,18 @@ PY
 [ "$(grep -c 'did not answer' "$work/long-err.txt")" -le 9 ] ||
   fail "a line for each silent listed server: $(grep -c 'did not answer' "$work/long-err.txt")"
 echo "1,024 silent listed servers: the own one asked $asked times in 9 s (interval 2 s); ended after $took ms"
+
+# --- One round ends within 10 s ------------------------------------------------
+start=$(date +%s%N)
+"$program" --json --query 127.0.0.2 --master "http://127.0.0.1:$port/api/servers" \
+  --once >"$work/once.json" 2>"$work/once-err.txt" ||
+  fail "the --once run failed: $(tail -n5 "$work/once-err.txt")"
+took=$((($(date +%s%N) - start) / 1000000))
+[ "$took" -lt 10000 ] || fail "--once with 1,024 silent listed servers took $took ms"
+grep -q '"HostName":"Fake 127.0.0.2:8911"' "$work/once.json" || fail "--once: the own server is missing"
+grep -qx "vantorel: 1024 of the community list's servers did not answer" "$work/once-err.txt" ||
+  fail "--once: no one line for the silent servers: $(cat "$work/once-err.txt")"
+echo "--once with 1,024 silent listed servers: $took ms"
 
 # --- A hostile list chooses no destination ----------------------------------------
 # A network of an interface's own, whose broadcast address the list names.

@@ -186,6 +186,18 @@ struct Recorded {
   }
 };
 
+// Addresses on loopback that nobody answers from: a silent listed server.
+std::vector<Responder::Endpoint> silentEndpoints(const std::string& prefix, int count) {
+  std::vector<Responder::Endpoint> endpoints;
+  for (int i = 1; i <= count; ++i) endpoints.push_back({prefix + std::to_string(i), 8911, true});
+  return endpoints;
+}
+std::vector<QueryTarget> targetsOf(const std::vector<Responder::Endpoint>& endpoints) {
+  std::vector<QueryTarget> targets;
+  for (const Responder::Endpoint& e : endpoints) targets.push_back({e.Address, e.Port});
+  return targets;
+}
+
 class ServerQuerierTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -230,7 +242,8 @@ TEST_F(ServerQuerierTest, OneRoundHearsEveryServerAndNamesTheSilentOne) {
   EXPECT_NE(out.payloads[0].find("\\gamename\\giants"), std::string::npos);
 }
 
-TEST_F(ServerQuerierTest, NeverMoreThanTwentyInFlightAndARoundStaysShort) {
+// A cap on the queries in flight is kept when one is asked for.
+TEST_F(ServerQuerierTest, AFixedCapOfTwentyInFlightIsKept) {
   std::vector<Responder::Endpoint> endpoints;
   std::vector<QueryTarget> targets;
   for (int i = 1; i <= 200; ++i) {
@@ -242,6 +255,7 @@ TEST_F(ServerQuerierTest, NeverMoreThanTwentyInFlightAndARoundStaysShort) {
   Recorded out;
   QueryOptions options = quick(targets);
   options.Timeout = 2000ms;
+  options.MaxInFlight = 20;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -253,6 +267,55 @@ TEST_F(ServerQuerierTest, NeverMoreThanTwentyInFlightAndARoundStaysShort) {
   // Ten waves of 20 ms each, far from one timeout, let alone two.
   EXPECT_LT(out.rounds[0].Took, 2000ms);
   EXPECT_TRUE(out.notices.empty());
+}
+
+// A large round keeps hundreds of queries waiting at once, as many as the
+// receive buffer holds answers for, and still asks each server once.
+TEST_F(ServerQuerierTest, ALargeRoundKeepsHundredsInFlightAndAsksEachServerOnce) {
+  std::vector<Responder::Endpoint> endpoints;
+  for (int i = 0; i < 1000; ++i)
+    endpoints.push_back(
+        {"127.0." + std::to_string(10 + i / 200) + "." + std::to_string(1 + i % 200)});
+  Responder servers(endpoints, 50ms);
+  Recorded out;
+  QueryOptions options = quick(targetsOf(endpoints));
+  options.Timeout = 2000ms;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+  ASSERT_EQ(out.rounds.size(), 1u);
+  EXPECT_EQ(out.rounds[0].Answered, 1000u);
+  for (size_t i = 0; i < endpoints.size(); ++i)
+    ASSERT_EQ(servers.queriesTo(i), 1) << endpoints[i].Address << ": no query twice in a round";
+  EXPECT_LE(querier.window(), std::max(ServerQuerier::MinWindow,
+                                       querier.receiveBuffer() / ServerQuerier::AnswerBufferBytes))
+      << "more in flight than the buffer holds answers for";
+  if (querier.window() >= 500) {
+    EXPECT_GE(servers.mostHeldAtOnce(), 500) << "the servers held this many queries at once";
+  }
+  EXPECT_LE(out.rounds[0].MostInFlight, querier.window());
+  EXPECT_TRUE(out.notices.empty());
+}
+
+// Queries leave at the paced rate after a first burst: 60 servers at 500 a
+// second with bursts of 10 cannot take less than a tenth of a second.
+TEST_F(ServerQuerierTest, SendingIsPacedByATokenBucket) {
+  std::vector<Responder::Endpoint> endpoints;
+  for (int i = 1; i <= 60; ++i) endpoints.push_back({"127.0.20." + std::to_string(i)});
+  Responder servers(endpoints);
+  Recorded out;
+  QueryOptions options = quick(targetsOf(endpoints));
+  options.SendRate = 500;
+  options.SendBurst = 10;
+  ServerQuerier querier = out.make(options);
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+  ASSERT_EQ(out.rounds.size(), 1u);
+  EXPECT_EQ(out.rounds[0].Answered, 60u);
+  EXPECT_GE(out.rounds[0].Took, 100ms);
+  for (size_t i = 0; i < endpoints.size(); ++i) EXPECT_EQ(servers.queriesTo(i), 1);
 }
 
 TEST_F(ServerQuerierTest, UnresolvableAndUnreachableNamesEachGetALine) {
@@ -346,18 +409,6 @@ TEST_F(ServerQuerierTest, RoundsRepeatAtTheIntervalAndOnRefresh) {
   EXPECT_TRUE(querier.done());
 }
 
-// Addresses on loopback that nobody answers from: a silent listed server.
-std::vector<Responder::Endpoint> silentEndpoints(const std::string& prefix, int count) {
-  std::vector<Responder::Endpoint> endpoints;
-  for (int i = 1; i <= count; ++i) endpoints.push_back({prefix + std::to_string(i), 8911, true});
-  return endpoints;
-}
-std::vector<QueryTarget> targetsOf(const std::vector<Responder::Endpoint>& endpoints) {
-  std::vector<QueryTarget> targets;
-  for (const Responder::Endpoint& e : endpoints) targets.push_back({e.Address, e.Port});
-  return targets;
-}
-
 // Waits until `count` rounds have been reported, for at most `limit`.
 bool waitForRounds(Recorded& out, size_t count, std::chrono::milliseconds limit = 10s) {
   const auto until = std::chrono::steady_clock::now() + limit;
@@ -380,6 +431,7 @@ TEST_F(ServerQuerierTest, TheUsersOwnServerIsAskedAtEveryIntervalWhateverTheList
   for (int i = 1; i <= 200; ++i) options.Listed.push_back({"127.0.2." + std::to_string(i)});
   options.Once = false;
   options.Interval = 300ms;
+  options.MaxInFlight = 20;  // the list is more than one interval's work
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -405,6 +457,7 @@ TEST_F(ServerQuerierTest, ListedServersNotReachedInOneRoundComeFirstInTheNext) {
   options.Once = false;
   options.Timeout = 100ms;
   options.Interval = 250ms;  // 20 in flight, three tries: 20 servers a round
+  options.MaxInFlight = 20;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
