@@ -19,6 +19,8 @@ namespace {
 // A launcher's folder of configurations or a drive's folder of programs is
 // read this far at most: a search must end soon whatever the disk holds.
 constexpr size_t MaxEntries = 512;
+// The launchers' files hold a few keys each; a bigger one is no such file.
+constexpr size_t MaxFileBytes = 1 << 20;
 
 std::string realFolder(const std::string& path) {
   if (path.empty() || path[0] != '/') return {};
@@ -104,8 +106,11 @@ class Search {
   }
 
   bool readFile(const std::string& path, std::string& text) {
-    if (readSmallFile(path, text)) return true;
-    complain(path, "cannot be read");
+    if (readSmallFile(path, text, MaxFileBytes)) return true;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    complain(path, !ec && size > MaxFileBytes ? "is larger than a launcher's file can be"
+                                              : "cannot be read");
     return false;
   }
 

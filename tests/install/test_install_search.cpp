@@ -181,6 +181,7 @@ const std::vector<HomeCase>& homeCases() {
          writeFile(home + "/.local/share/Steam/steamapps/libraryfolders.vdf",
                    "\"libraryfolders\"\n{\n\t\"0\"\n");
          writeFile(home + "/.local/share/bottles/bottles/B/bottle.yml", "Name: 'B\n");
+         writeFileOfSize(home + "/.config/lutris/games/huge.yml", 2 << 20);
          makeGame(home + "/.local/share/Steam/steamapps/common/Giants");
          writeFile(home + "/.local/share/Steam/steamapps/appmanifest_1111480.acf",
                    "\"AppState\"\n{\n");
@@ -192,6 +193,7 @@ const std::vector<HomeCase>& homeCases() {
        {"~/.local/share/lutris/games/broken.yml: a tab in the indentation (line 2)",
         "~/.config/heroic/gog_store/installed.json: ",
         "~/.local/share/bottles/bottles/B/bottle.yml: an unclosed quote (line 1)",
+        "~/.config/lutris/games/huge.yml: is larger than a launcher's file can be",
         "~/.local/share/Steam/steamapps/libraryfolders.vdf: the file ends inside a block",
         "~/.local/share/Steam/steamapps/appmanifest_1111480.acf: the file ends inside a block",
         "~/.local/share/Steam/steamapps/common/Giants: no app manifest owns it"}},
