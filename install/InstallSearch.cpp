@@ -135,7 +135,9 @@ class Search {
         GameRunner runner;
         runner.source = "Lutris";
         runner.prefix = values["game.prefix"];
-        const std::string version = values["wine.version"];
+        // Without a version of its own, the game takes the Wine runner's.
+        const std::string version =
+            values["wine.version"].empty() ? lutrisDefaultWine() : values["wine.version"];
         if (!version.empty() && version != "system")
           runner.program = home + "/.local/share/lutris/runners/wine/" + version + "/bin/wine";
         std::string exe = values["game.exe"];
@@ -145,6 +147,25 @@ class Search {
         scanPrefix(runner.prefix, runner);
       }
     }
+  }
+
+  // The version in Lutris' configuration of its Wine runner, read once.
+  std::string lutrisDefaultWine() {
+    if (m_lutrisDefaultRead) return m_lutrisDefault;
+    m_lutrisDefaultRead = true;
+    for (const std::string& path : {m_places.home + "/.local/share/lutris/runners/wine.yml",
+                                    m_places.home + "/.config/lutris/runners/wine.yml"}) {
+      std::string text, problem;
+      std::map<std::string, std::string> values;
+      if (!fs::exists(path) || !readFile(path, text)) continue;
+      if (!readYamlScalars(text, values, problem)) {
+        complain(path, problem);
+        continue;
+      }
+      m_lutrisDefault = values["wine.version"];
+      if (!m_lutrisDefault.empty()) break;
+    }
+    return m_lutrisDefault;
   }
 
   void heroic() {
@@ -350,6 +371,8 @@ class Search {
   const SearchPlaces& m_places;
   std::ostream& m_err;
   std::vector<FoundInstall> m_found;
+  std::string m_lutrisDefault;
+  bool m_lutrisDefaultRead = false;
 };
 
 }  // namespace

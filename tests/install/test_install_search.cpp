@@ -117,6 +117,18 @@ const std::vector<HomeCase>& homeCases() {
        },
        {{"~/Games/giants/drive_c/Giants/", RunnerKind::Wine, "Lutris", "~/Games/giants",
          "~/.local/share/lutris/runners/wine/lutris-7.2-2-x86_64/bin/wine", ""}}},
+      {"LutrisWithTheWineRunnersVersion",
+       [](const std::string& home) {
+         makeWinePrefix(home + "/Games/g");
+         makeGame(home + "/Games/g/drive_c/Giants");
+         writeFile(home + "/.local/share/lutris/games/giants.yml",
+                   "game:\n  exe: " + home +
+                       "/Games/g/drive_c/Giants/Giants.exe\n  prefix: " + home + "/Games/g\n");
+         writeFile(home + "/.local/share/lutris/runners/wine.yml",
+                   "wine:\n  version: wine-ge-8-26-x86_64\n");
+       },
+       {{"~/Games/g/drive_c/Giants/", RunnerKind::Wine, "Lutris", "~/Games/g",
+         "~/.local/share/lutris/runners/wine/wine-ge-8-26-x86_64/bin/wine", ""}}},
       {"OlderLutrisWithTheSystemWine",
        [](const std::string& home) {
          makeWinePrefix(home + "/Games/old");
