@@ -100,8 +100,8 @@ void appendPlayer(std::string& out, const PlayerSlot& p) {
   o.text("Team", p.Team);
 }
 
-void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons,
-                  DateTime now, const char* type = nullptr) {
+void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons, DateTime now,
+                  const char* type = nullptr) {
   JsonObjectWriter o(out);
   if (type) o.text("type", type);
   o.text("Address", addressToText(s.Address));
@@ -153,9 +153,8 @@ std::string dateTimeToIso(DateTime value) {
   const int year = parts.tm_year + 1900;
   if (year < 0 || year > 9999) {
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", year,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  msOfSecond);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", year, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, msOfSecond);
     return text;
   }
   // A year of four digits, every real record's: the digits are put in
@@ -225,6 +224,12 @@ std::string installationToJson(const GameInstall& install) {
       o.text("GameDir", install.gameDir);
     else
       o.key("GameDir") += "null";
+    // Who starts it, and in which prefix: the launcher that owns it.
+    if (found) {
+      o.text("Runner", install.runner.source.empty() ? std::string("Wine") : install.runner.source);
+      o.text("WinePrefix",
+             install.runner.prefix.empty() ? defaultWinePrefix() : install.runner.prefix);
+    }
     if (!install.gameVersion.empty())
       o.text("GameVersion", install.gameVersion);
     else
@@ -299,7 +304,8 @@ std::string historyToCsv(const std::vector<ServerRef>& history, const HistoryDro
            " older replies were dropped\r\n";
   for (const ServerRef& record : history) {
     out += dateTimeToIso(historyTime(*record));
-    out += ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
+    out +=
+        ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
     appendCsvField(out, record->MapName);
     out += ',';
     std::string players;

@@ -26,8 +26,9 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
                           const std::string& installation = {});
 
 // The game installation that the servers were judged by, as one JSON
-// object: whether a game folder was found, the folder, the game's version
-// text (null when unknown) and the add-on flags.
+// object: whether a game folder was found, the folder, the launcher that
+// owns it and its Wine prefix (only when found), the game's version text
+// (null when unknown) and the add-on flags.
 std::string installationToJson(const GameInstall& install);
 
 // One line of --json-lines: {"type":"server", then the keys of one server in

@@ -262,6 +262,11 @@ TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
     const QJsonObject installation = doc["installation"].toObject();
     EXPECT_EQ(installation["Found"].toBool(), c.Found);
     EXPECT_EQ(installation["GameDir"].toString().toStdString(), c.Found ? game.dir() : "");
+    // A folder outside every launcher's is started by plain Wine.
+    EXPECT_EQ(installation["Runner"].toString().toStdString(), c.Found ? "Wine" : "");
+    EXPECT_EQ(installation["WinePrefix"].toString().toStdString(),
+              c.Found ? defaultWinePrefix() : "");
+    EXPECT_EQ(installation.contains("WinePrefix"), c.Found);
     if (c.Version)
       EXPECT_EQ(installation["GameVersion"].toString().toStdString(), c.Version);
     else
