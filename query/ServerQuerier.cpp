@@ -335,8 +335,10 @@ bool ServerQuerier::dueThisRound(uint64_t key) const {
 }
 
 bool ServerQuerier::cutForRefresh() const {
+  // Only new lists end a running round: a refresh alone (F5 pressed again
+  // and again) waits for it, so that it cannot make a flood of rounds.
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_refresh && !m_options.Once;
+  return m_refresh && m_newTargets && !m_options.Once;
 }
 
 void ServerQuerier::runRound() {

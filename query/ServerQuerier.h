@@ -106,10 +106,11 @@ class ServerQuerier {
   // Opens the socket and starts the first round. False with `error` when no
   // socket could be had.
   bool start(std::string& error);
-  // A round now; one that runs ends first, keeping its late answers.
+  // A round now, or once the running one ends. With new lists given to
+  // setTargets, the running round ends for it at once (its late answers
+  // are still taken).
   void refresh();
-  // The lists for the rounds to come. Takes effect at the next round; with a
-  // refresh, a round that runs ends for it.
+  // The lists for the rounds to come, from the next round on.
   void setTargets(std::vector<QueryTarget> own, std::vector<QueryTarget> listed = {});
   // Ends the querier, within the current round if one runs; idempotent.
   void stop();

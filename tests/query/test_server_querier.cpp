@@ -511,6 +511,14 @@ TEST_F(ServerQuerierTest, ARefreshDuringALongRoundAsksTheNewServerAtOnce) {
   querier.refresh();
   for (int i = 0; i < 100 && servers.queriesTo(0) == 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(servers.queriesTo(0), 1) << "the new server waited behind the round";
+  // A refresh alone (F5 again) does not end the round for another one.
+  {
+    std::lock_guard<std::mutex> l(out.lock);
+    EXPECT_EQ(out.rounds.size(), 1u);
+  }
+  querier.refresh();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(servers.queriesTo(0), 1) << "a refresh ended the round without new lists";
   querier.stop();
 }
 
