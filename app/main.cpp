@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <cstddef>
 #include <iostream>
@@ -134,6 +135,12 @@ int runWindow(int argc, char** argv, const CommandLine& line) {
     }
     options.gameDirOverride = demo->gameDir();
     options.captureFile = demo->captureFile();
+    // Nothing of the user's is written: the server list and Qt's own
+    // settings (the file dialog's last folder) live in the demo's folder.
+    options.serverListPath = demo->serverListFile();
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope,
+                         QString::fromStdString(demo->qtSettingsFolder()));
     demoPlatform = std::make_unique<DemoPlatform>(qtPlatform);
   }
   IPlatform& platform = demoPlatform ? static_cast<IPlatform&>(*demoPlatform) : qtPlatform;

@@ -16,6 +16,11 @@ class DemoSetup {
 
   const std::string& gameDir() const { return m_gameDir; }
   const std::string& captureFile() const { return m_captureFile; }
+  // The list the Servers dialog edits in the demo: the user's own stays
+  // untouched.
+  std::string serverListFile() const { return m_root + "/servers"; }
+  // Qt's own kept state (the file dialog's last folder) goes here too.
+  std::string qtSettingsFolder() const { return m_root + "/config"; }
 
  private:
   std::string m_root, m_gameDir, m_captureFile;
