@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "install/ExeVersion.h"
 #include "install/GameInstall.h"
@@ -21,6 +22,14 @@ namespace {
 constexpr size_t MaxEntries = 512;
 // The launchers' files hold a few keys each; a bigger one is no such file.
 constexpr size_t MaxFileBytes = 1 << 20;
+
+// The parts one after another, in one string.
+template <typename... Parts>
+std::string joined(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
 
 std::string realFolder(const std::string& path) {
   if (path.empty() || path[0] != '/') return {};
@@ -96,11 +105,11 @@ class Search {
     for (const char* programs : {"Program Files", "Program Files (x86)", "GOG Games"}) {
       const std::string top = prefix + "/drive_c/" + programs;
       for (const std::string& name : entriesOf(top)) {
-        const std::string folder = top + "/" + name;
+        const std::string folder = joined(top, "/", name);
         if (!fs::is_directory(folder)) continue;
         add(folder, runner);
         // One level deeper: a publisher's folder holding the game's.
-        for (const std::string& inner : entriesOf(folder)) add(folder + "/" + inner, runner);
+        for (const std::string& inner : entriesOf(folder)) add(joined(folder, "/", inner), runner);
       }
     }
   }
@@ -124,7 +133,7 @@ class Search {
          {home + "/.local/share/lutris/games", home + "/.config/lutris/games"}) {
       for (const std::string& name : entriesOf(dir)) {
         if (!endsWithIgnoringCase(name, ".yml")) continue;
-        const std::string path = dir + "/" + name;
+        const std::string path = joined(dir, "/", name);
         std::string text, problem;
         std::map<std::string, std::string> values;
         if (!readFile(path, text)) continue;
@@ -139,10 +148,10 @@ class Search {
         const std::string version =
             values["wine.version"].empty() ? lutrisDefaultWine() : values["wine.version"];
         if (!version.empty() && version != "system")
-          runner.program = home + "/.local/share/lutris/runners/wine/" + version + "/bin/wine";
+          runner.program = joined(home, "/.local/share/lutris/runners/wine/", version, "/bin/wine");
         std::string exe = values["game.exe"];
         if (!exe.empty() && exe[0] != '/' && !runner.prefix.empty())
-          exe = runner.prefix + "/" + exe;
+          exe = joined(runner.prefix, "/", exe);
         if (endsWithIgnoringCase(exe, "/giants.exe")) add(parentFolder(exe), runner);
         scanPrefix(runner.prefix, runner);
       }
@@ -213,7 +222,7 @@ class Search {
       const std::string dir = flatpak ? home + "/.var/app/com.usebottles.bottles/data/bottles"
                                       : home + "/.local/share/bottles";
       for (const std::string& name : entriesOf(dir + "/bottles")) {
-        const std::string bottleDir = dir + "/bottles/" + name;
+        const std::string bottleDir = joined(dir, "/bottles/", name);
         const std::string path = bottleDir + "/bottle.yml";
         if (!fs::exists(path)) continue;
         std::string text, problem;
@@ -235,7 +244,7 @@ class Search {
         } else {
           const std::string wine = values["Runner"];
           if (!wine.empty() && wine.rfind("sys-", 0) != 0)
-            runner.program = dir + "/runners/" + wine + "/bin/wine";
+            runner.program = joined(dir, "/runners/", wine, "/bin/wine");
         }
         scanPrefix(runner.prefix, runner);
       }
@@ -295,7 +304,7 @@ class Search {
       std::map<std::string, std::string> appOfFolder;  // installdir -> appid
       bool manifestsRead = false;
       for (const std::string& name : entriesOf(apps + "common")) {
-        const std::string folder = apps + "common/" + name;
+        const std::string folder = joined(apps, "common/", name);
         if (!isGameFolder(realFolder(folder), "")) continue;
         if (!manifestsRead) {
           manifestsRead = true;
@@ -424,7 +433,7 @@ FoundInstall installOfFolder(const std::string& folder, const std::vector<FoundI
 }
 
 std::string runnerDescription(const GameRunner& runner) {
-  const std::string source = runner.source.empty() ? "Wine" : runner.source;
+  std::string source = runner.source.empty() ? "Wine" : runner.source;
   const std::string prefix = runner.prefix.empty() ? defaultWinePrefix() : runner.prefix;
   switch (runner.kind) {
     case RunnerKind::Wine:

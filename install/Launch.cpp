@@ -504,7 +504,7 @@ bool startGameProgram(const GameRunner& runner, const std::string& file,
   for (std::string& argument : command.arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   std::vector<std::string> changed;
-  for (const auto& [key, value] : command.environment) changed.push_back(key + "=" + value);
+  for (const auto& [key, value] : command.environment) changed.push_back(key + '=' += value);
   std::vector<char*> envp;
   for (char** entry = environ; *entry; ++entry) {
     const std::string_view text = *entry;

@@ -263,7 +263,7 @@ bool readHeroicGogInstalled(const std::string& text, std::vector<HeroicInstalled
     problem = "no list of installed games";
     return false;
   }
-  for (const QJsonValue& entry : installed.toArray()) {
+  for (const auto& entry : installed.toArray()) {
     const QJsonObject game = entry.toObject();
     const QString platform = game.value("platform").toString();
     if (!platform.isEmpty() && platform != "windows") continue;

@@ -46,7 +46,7 @@ struct HomeCase {
 };
 
 std::string inHome(const std::string& home, const std::string& text) {
-  return text.rfind("~", 0) == 0 ? home + text.substr(1) : text;
+  return text.rfind('~', 0) == 0 ? home + text.substr(1) : text;
 }
 
 const std::vector<HomeCase>& homeCases() {
@@ -286,6 +286,7 @@ TEST(InstallSearchTest, NewerVersionsComeFirstAndUnknownOnesLast) {
                                         {"/e/", {}, "1.5"}};
   orderInstalls(installs);
   std::vector<std::string> order;
+  order.reserve(installs.size());
   for (const FoundInstall& install : installs) order.push_back(install.gameDir);
   EXPECT_EQ(order, (std::vector<std::string>{"/c/", "/b/", "/d/", "/a/", "/e/"}));
 

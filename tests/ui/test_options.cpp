@@ -276,7 +276,8 @@ TEST_F(OptionsButtonTest, OkWithAnotherInstallJoinsWithItAndKeepsIt) {
 
   // Cancel keeps the install in use.
   runOptions([&] {
-    child<QComboBox>(Dialog, "installsBox")->setCurrentIndex(Form->installsFound().size() - 1);
+    child<QComboBox>(Dialog, "installsBox")
+        ->setCurrentIndex(static_cast<int>(Form->installsFound().size()) - 1);
     button("cancelButton")->click();
   });
   EXPECT_EQ(Form->gameInstall().gameDir, other.dir());
