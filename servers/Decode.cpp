@@ -1,6 +1,7 @@
 #include "servers/Decode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "servers/ReplyMerge.h"
@@ -228,11 +229,32 @@ bool parseCount(std::string_view text, uint32_t& value) {
 
 }  // namespace
 
+bool parseQueryId(std::string_view text, int64_t& value) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  // Counted towards the negative end, which holds one more number.
+  int64_t number = 0;
+  for (const char c : text) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return false;
+    if (number < (INT64_MIN + static_cast<int64_t>(digit)) / 10) return false;
+    number = number * 10 - static_cast<int64_t>(digit);
+  }
+  if (!negative && number == INT64_MIN) return false;
+  value = negative ? number : -number;
+  return true;
+}
+
 void readQueryId(std::string_view value, ReplyPartInfo& info) {
   const size_t dot = value.find('.');
-  uint32_t id = 0, part = 1;
+  int64_t id = 0;
+  uint32_t part = 1;
   const bool wellFormed =
-      parseCount(value.substr(0, dot), id) &&
+      parseQueryId(value.substr(0, dot), id) &&
       (dot == std::string_view::npos || (parseCount(value.substr(dot + 1), part) && part >= 1));
   info.HasQueryId = wellFormed;
   if (wellFormed) {

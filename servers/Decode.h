@@ -122,7 +122,10 @@ void forEachPair(std::string_view text, Pair&& pair) {
 // part carries \queryid\N.M (query N, part M from 1), the last one \final\.
 struct ReplyPartInfo {
   bool HasQueryId = false;  // a well-formed \queryid\N or \queryid\N.M
-  uint32_t QueryId = 0;     // N
+  // N: any decimal integer of 64 bits, with an optional sign (a server's
+  // 32-bit counter may have wrapped), kept as the number it is, so that
+  // "+7" and "007" name query 7.
+  int64_t QueryId = 0;
   uint32_t Part = 1;        // M
   bool Final = false;       // the datagram carries the key final
 
@@ -130,6 +133,9 @@ struct ReplyPartInfo {
 };
 
 // Reads the value of a queryid key into `info`.
+// Reads a query id: an optional sign and decimal digits, nothing else, in
+// the range of int64_t.
+bool parseQueryId(std::string_view text, int64_t& value);
 void readQueryId(std::string_view value, ReplyPartInfo& info);
 
 // Decodes the pairs of a reply text into `record` and its players, and

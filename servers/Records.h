@@ -98,6 +98,9 @@ struct ServerReply {
   // MaxPlayers of 0 means the entry gave no limit, and an empty GameVer that
   // the version is unknown.
   bool Listed = false;
+  // Parts of a split reply were missing when it was published: what came
+  // is shown, and the whole reply replaces it if the rest comes late.
+  bool Incomplete = false;
 };
 
 // Which server a reply is of: its host and query port. Made from a bare

@@ -66,6 +66,8 @@ ReplyAssembler::Taken ReplyAssembler::takeLocked(uint32_t address, uint16_t port
   const Key key{address, port, info.QueryId};
   auto it = m_pending.find(key);
   if (it == m_pending.end()) {
+    if (const auto late = m_late.find(key); late != m_late.end())
+      return takeLate(late, info, payload, time);
     if (wasHandedOn(key, time)) return Taken::Dropped;
     if (m_pending.size() >= MaxPending) {
       const auto oldest = std::min_element(
@@ -84,12 +86,46 @@ ReplyAssembler::Taken ReplyAssembler::takeLocked(uint32_t address, uint16_t port
   reply.Parts.emplace(info.Part, std::string(payload));
   if (info.Final) reply.FinalPart = info.Part;
 
-  // Complete when parts 1 to FinalPart are all there: the map is ordered
-  // and holds no duplicates, so that is FinalPart entries up to it.
-  if (reply.FinalPart != 0) {
-    const auto end = reply.Parts.upper_bound(reply.FinalPart);
-    if (std::distance(reply.Parts.begin(), end) == static_cast<long>(reply.FinalPart)) handOn(it);
+  if (reply.complete()) handOn(it);
+  return Taken::Waiting;
+}
+
+bool ReplyAssembler::Pending::complete() const {
+  // The map is ordered and holds no duplicates, so parts 1 to FinalPart
+  // are FinalPart entries up to it.
+  if (FinalPart == 0) return false;
+  const auto end = Parts.upper_bound(FinalPart);
+  return std::distance(Parts.begin(), end) == static_cast<long>(FinalPart);
+}
+
+std::string ReplyAssembler::Pending::joined() const {
+  std::string text;
+  for (auto part = Parts.begin(); part != Parts.end(); ++part) {
+    // Parts past the final one belong to nothing we know of.
+    if (FinalPart != 0 && part->first > FinalPart) break;
+    std::string_view piece = part->second;
+    // A trailing backslash in front of the next part would read as an
+    // empty key and end the decoding there.
+    if (std::next(part) != Parts.end() && piece.ends_with('\\')) piece.remove_suffix(1);
+    text += piece;
   }
+  return text;
+}
+
+ReplyAssembler::Taken ReplyAssembler::takeLate(std::map<Key, Pending>::iterator it,
+                                               const ReplyPartInfo& info, std::string_view payload,
+                                               DateTime time) {
+  Pending& reply = it->second;
+  // A repeat of a part that came in time changes nothing.
+  if (!reply.Parts.emplace(info.Part, std::string(payload)).second) return Taken::Dropped;
+  if (info.Final) reply.FinalPart = info.Part;
+  reply.Last = time;
+  const bool complete = reply.complete();
+  const auto [address, port, id] = it->first;
+  const std::string joined = reply.joined();
+  const int32_t roundTrip = reply.RoundTrip;
+  if (complete) m_late.erase(it);
+  m_sink(ArrivedReply{address, port, joined, time, roundTrip, complete});
   return Taken::Waiting;
 }
 
@@ -102,26 +138,37 @@ bool ReplyAssembler::wasHandedOn(const Key& key, DateTime time) {
 }
 
 void ReplyAssembler::handOn(std::map<Key, Pending>::iterator it) {
-  Pending reply = std::move(it->second);
   const Key key = it->first;
   const auto [address, port, id] = key;
-  m_pending.erase(it);
+  const bool complete = it->second.complete();
+  const std::string joined = it->second.joined();
+  const DateTime last = it->second.Last;
+  const int32_t roundTrip = it->second.RoundTrip;
+  // Later copies of its parts start no new reply: those of a whole one for
+  // DoneSeconds, those of an incomplete one for as long again after the
+  // time its late parts are merged in.
   if (m_done.size() >= MaxPending) m_done.pop_front();
-  m_done.emplace_back(reply.Last, key);
-  std::string joined;
-  for (auto part = reply.Parts.begin(); part != reply.Parts.end(); ++part) {
-    // Parts past the final one belong to nothing we know of.
-    if (reply.FinalPart != 0 && part->first > reply.FinalPart) break;
-    std::string_view text = part->second;
-    // A trailing backslash in front of the next part would read as an
-    // empty key and end the decoding there.
-    if (std::next(part) != reply.Parts.end() && text.ends_with('\\')) text.remove_suffix(1);
-    joined += text;
+  m_done.emplace_back(
+      complete ? last : it->second.First + (WaitSeconds + DoneSeconds) / SecondsPerDay, key);
+  if (!complete) {
+    // Kept for its late parts; the oldest goes first when too many wait.
+    if (m_late.size() >= MaxPending) {
+      const auto oldest = std::min_element(
+          m_late.begin(), m_late.end(),
+          [](const auto& a, const auto& b) { return a.second.First < b.second.First; });
+      m_late.erase(oldest);
+    }
+    m_late.insert_or_assign(key, std::move(it->second));
   }
-  m_sink(ArrivedReply{address, port, joined, reply.Last, reply.RoundTrip});
+  m_pending.erase(it);
+  m_sink(ArrivedReply{address, port, joined, last, roundTrip, complete});
 }
 
 void ReplyAssembler::expireLocked(DateTime now) {
+  // Late parts are taken until DoneSeconds after the wait.
+  const DateTime lateHorizon = now - (WaitSeconds + DoneSeconds) / SecondsPerDay;
+  for (auto it = m_late.begin(); it != m_late.end();)
+    it = it->second.First < lateHorizon ? m_late.erase(it) : std::next(it);
   const DateTime horizon = now - WaitSeconds / SecondsPerDay;
   std::vector<std::pair<DateTime, Key>> due;
   for (const auto& [key, reply] : m_pending)
@@ -154,4 +201,5 @@ void ReplyAssembler::clear() {
   m_pending.clear();
   m_seen.clear();
   m_done.clear();
+  m_late.clear();
 }

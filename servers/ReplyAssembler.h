@@ -4,8 +4,10 @@
 // M from 1), and only the last one carries \final\. Parts are keyed by the
 // server's address and port and N, ordered by M, and handed on as one text
 // once the final part and every part before it are there; after a second
-// what arrived is handed on anyway. A datagram without \queryid\, or a whole
-// reply in one datagram (N.1 with \final\), is handed on at once.
+// what arrived is handed on anyway, marked incomplete. A part that comes
+// within five seconds after that wait is merged in, and the reply handed on
+// again. A datagram without \queryid\, or a whole reply in one datagram
+// (N.1 with \final\), is handed on at once.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -27,6 +29,7 @@ struct ArrivedReply {
   std::string_view Text;  // the parts' texts joined in part order
   DateTime Time = 0;     // arrival of the part that completed it (or the last one)
   int32_t RoundTrip = -1;  // milliseconds, when the reply answered our own query
+  bool Complete = true;    // false: parts are missing (lost, or not yet come)
 };
 
 // The part information of a datagram (see ReplyPartInfo in Decode.h).
@@ -46,7 +49,8 @@ class ReplyAssembler {
   // With both roads in use (our socket and the capture) the same datagram
   // arrives twice; a repeat within this time is dropped.
   static constexpr double RepeatSeconds = 1.0;
-  // How long a reply handed on keeps its late parts away.
+  // How long after the wait the late parts of a reply handed on incomplete
+  // are merged in, and how long a whole reply keeps its repeats away.
   static constexpr double DoneSeconds = 5.0;
 
   // The sink is called with the assembler's lock held, on the thread that
@@ -79,13 +83,18 @@ class ReplyAssembler {
   void setDropRepeats(bool on);
 
  private:
-  using Key = std::tuple<uint32_t, uint16_t, uint32_t>;
+  using Key = std::tuple<uint32_t, uint16_t, int64_t>;
   struct Pending {
     DateTime First = 0;
     DateTime Last = 0;
     uint32_t FinalPart = 0;  // 0 until the part with \final\ came
     int32_t RoundTrip = -1;
     std::map<uint32_t, std::string> Parts;
+
+    // Parts 1 to FinalPart are all there.
+    bool complete() const;
+    // The parts' texts in part order, up to the final one.
+    std::string joined() const;
   };
   struct Seen {
     DateTime Time;
@@ -98,6 +107,9 @@ class ReplyAssembler {
                    int32_t roundTrip, const ReplyPartInfo& info);
   bool isRepeat(uint32_t address, uint16_t port, std::string_view payload, DateTime time);
   void handOn(std::map<Key, Pending>::iterator it);
+  // A part of a reply handed on incomplete: merged in and handed on again.
+  Taken takeLate(std::map<Key, Pending>::iterator it, const ReplyPartInfo& info,
+                 std::string_view payload, DateTime time);
   bool wasHandedOn(const Key& key, DateTime time);
   void expireLocked(DateTime now);
 
@@ -106,7 +118,10 @@ class ReplyAssembler {
   std::map<Key, Pending> m_pending;
   bool m_dropRepeats = false;
   std::deque<Seen> m_seen;
-  // Replies handed on lately: a part that comes after its reply was handed
-  // on (a repeat, or one the wait gave up on) must not start a new one.
+  // Whole replies handed on lately: a repeat of one of their parts must not
+  // start a new reply.
   std::deque<std::pair<DateTime, Key>> m_done;
+  // Replies handed on incomplete, kept with their parts for the late ones
+  // until DoneSeconds after their wait ended.
+  std::map<Key, Pending> m_late;
 };

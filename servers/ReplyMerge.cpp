@@ -51,6 +51,7 @@ ServerRef mergeReply(const ServerReply* current, const ServerRef& reply, ReplySe
 
   to.Address = fresh.Address;
   to.QueryPort = fresh.QueryPort;
+  to.Incomplete = fresh.Incomplete;
   to.Created = fresh.Created;
   to.Received = fresh.Received;
   // A passive copy of a reply measures nothing; the last measured time stands.

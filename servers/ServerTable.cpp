@@ -178,6 +178,14 @@ ServerRef freshRecord(DateTime time) {
   return record;
 }
 
+// A slot that no player key named, only its numbers or team (their part
+// came, the name's was lost): no player to show, so not one at all.
+void dropNamelessPlayers(ServerReply& record) {
+  for (OptionalPlayer& slot : record.Players)
+    if (slot && slot->Name.empty()) slot.reset();
+  while (!record.Players.empty() && !record.Players.back()) record.Players.pop_back();
+}
+
 }  // namespace
 
 bool isDedicatedHost(const ServerReply& record) {
@@ -386,7 +394,9 @@ void ServerTable::publishArrived(const ArrivedReply& reply) {
   record->QueryPort = reply.Port;
   record->Received = reply.Time;
   record->RoundTrip = reply.RoundTrip;
+  record->Incomplete = !reply.Complete;
   const ReplySections sections = decodeReply(reply.Text, *record);
+  if (sections & PlayersSection) dropNamelessPlayers(*record);
   publish(record, sections);
 }
 
@@ -406,8 +416,10 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
     ReplyPartInfo part;
     const ReplySections sections = decodeReply(payload, *record, &part);
     if (m_assembler.take(address, port, payload, time, roundTrip, part) ==
-        ReplyAssembler::Taken::Whole)
+        ReplyAssembler::Taken::Whole) {
+      if (sections & PlayersSection) dropNamelessPlayers(*record);
       publish(record, sections);
+    }
   } catch (...) {
   }
 }

@@ -198,6 +198,8 @@ std::string settingsText(const ServerReply& server) {
   if (server.Dedicated) text += "dedicated ";
   // The mark of a server shown from the community list: it has not answered.
   if (server.Listed) text += "from the list ";
+  // Parts of its split reply were lost: what is shown may lack players.
+  if (server.Incomplete) text += "reply incomplete ";
   // How long our own query took to be answered; a captured reply has none.
   if (server.RoundTrip >= 0) text += format("rtt %d ms ", server.RoundTrip);
   if (text.empty()) return text;

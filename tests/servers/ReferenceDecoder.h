@@ -1,6 +1,7 @@
 #pragma once
 // The reply decoder as it was written first, a token at a time: the
 // reference that the one-pass decoder must agree with, byte for byte.
+#include <charconv>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -179,6 +180,17 @@ inline bool referenceParseCount(std::string_view text, uint32_t& value) {
   return true;
 }
 
+// A query id: an optional sign, then decimal digits, within 64 bits.
+inline bool referenceParseQueryId(std::string_view text, int64_t& value) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return false;
+  }
+  if (text.empty() || text == "-") return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 // The part information as it was first read, a token at a time.
 inline ReplyPartInfo referencePartInfo(std::string_view payload) {
   ReplyPartInfo info;
@@ -191,8 +203,9 @@ inline ReplyPartInfo referencePartInfo(std::string_view payload) {
       info.Final = true;
     } else if (key == "queryid") {
       const size_t dot = value.find('.');
-      uint32_t id = 0, part = 1;
-      const bool wellFormed = referenceParseCount(value.substr(0, dot), id) &&
+      int64_t id = 0;
+      uint32_t part = 1;
+      const bool wellFormed = referenceParseQueryId(value.substr(0, dot), id) &&
                               (dot == std::string_view::npos ||
                                (referenceParseCount(value.substr(dot + 1), part) && part >= 1));
       info.HasQueryId = wellFormed;

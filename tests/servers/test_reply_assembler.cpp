@@ -36,12 +36,13 @@ struct KeptReply {
   std::string Text;
   DateTime Time;
   int32_t RoundTrip;
+  bool Complete;
 };
 
 struct Collected {
   std::vector<KeptReply> replies;
   ReplyAssembler assembler{[this](ArrivedReply&& r) {
-    replies.push_back({r.Address, r.Port, std::string(r.Text), r.Time, r.RoundTrip});
+    replies.push_back({r.Address, r.Port, std::string(r.Text), r.Time, r.RoundTrip, r.Complete});
   }};
 };
 
@@ -145,17 +146,85 @@ TEST(ReplyAssemblerTest, WaitIsMeasuredOnTheTimeLineOfTheDatagrams) {
   EXPECT_EQ(out.replies[1].Address, 2u);
 }
 
-TEST(ReplyAssemblerTest, LatePartsOfAHandedOnReplyStartNothing) {
+// The wait hands on what came, marked incomplete; a part that comes up to
+// five seconds after the wait is merged in and the reply handed on again.
+// Later, or a copy of a part that came in time, it starts nothing: a
+// fragment of its own would put half the players in place of the whole list.
+TEST(ReplyAssemblerTest, ALatePartIsMergedInUpToFiveSecondsAfterTheWait) {
+  const struct {
+    const char* what;
+    int part;                // the part that comes after the wait
+    double seconds;          // when, from the first part
+    std::vector<int> again;  // the parts handed on again; none: nothing more
+  } cases[] = {
+      {"the final part half a second late", 3, 1.5, {1, 2, 3}},
+      {"the final part two seconds late", 3, 3.0, {1, 2, 3}},
+      {"at the end of the five seconds", 3, 6.0, {1, 2, 3}},
+      {"after them", 3, 6.1, {}},
+      {"a copy of a part that came in time", 2, 2.0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collected out;
+    out.assembler.add(1, 8911, ThreeParts[0], Start, 30);
+    out.assembler.add(1, 8911, ThreeParts[1], Start);
+    out.assembler.expire(Start + 1.0 * Second);
+    ASSERT_EQ(out.replies.size(), 1u);
+    EXPECT_FALSE(out.replies[0].Complete);
+    EXPECT_EQ(out.replies[0].Text, joined(ThreeParts, {1, 2}));
+    out.assembler.add(1, 8911, ThreeParts[c.part - 1], Start + c.seconds * Second);
+    out.assembler.flush();
+    ASSERT_EQ(out.replies.size(), c.again.empty() ? 1u : 2u);
+    if (c.again.empty()) continue;
+    EXPECT_TRUE(out.replies[1].Complete);
+    EXPECT_EQ(out.replies[1].Text, joined(ThreeParts, c.again));
+    EXPECT_EQ(out.replies[1].RoundTrip, 30);
+    // Once whole, a copy of the late part starts nothing either.
+    out.assembler.add(1, 8911, ThreeParts[c.part - 1], Start + (c.seconds + 0.1) * Second);
+    out.assembler.flush();
+    EXPECT_EQ(out.replies.size(), 2u);
+  }
+}
+
+// With two parts lost, each late one comes in as it arrives: the reply is
+// handed on again each time, whole at the last.
+TEST(ReplyAssemblerTest, EachLatePartHandsTheReplyOnAgain) {
   Collected out;
-  out.assembler.add(1, 8911, ThreeParts[0], Start);
   out.assembler.add(1, 8911, ThreeParts[1], Start);
   out.assembler.expire(Start + 1.0 * Second);
-  ASSERT_EQ(out.replies.size(), 1u);
-  // The final part, too late: a fragment of its own would put half the
-  // players in place of the whole list.
-  out.assembler.add(1, 8911, ThreeParts[2], Start + 1.5 * Second);
-  out.assembler.flush();
-  EXPECT_EQ(out.replies.size(), 1u);
+  out.assembler.add(1, 8911, ThreeParts[2], Start + 2.0 * Second);
+  out.assembler.add(1, 8911, ThreeParts[0], Start + 3.0 * Second);
+  ASSERT_EQ(out.replies.size(), 3u);
+  EXPECT_EQ(out.replies[1].Text, joined(ThreeParts, {2, 3}));
+  EXPECT_FALSE(out.replies[1].Complete);
+  EXPECT_EQ(out.replies[2].Text, joined(ThreeParts, {1, 2, 3}));
+  EXPECT_TRUE(out.replies[2].Complete);
+}
+
+// Query ids are numbers: written differently, the same id is one reply; a
+// ten-digit id or a negative one (a wrapped counter) is an id like any other.
+TEST(ReplyAssemblerTest, QueryIdsCompareAsTheNumbersTheyAre) {
+  const struct {
+    const char* what;
+    const char* first;
+    const char* second;
+    size_t replies;  // handed on at once
+  } cases[] = {
+      {"a sign and leading zeros", "+7.1", "007.2", 1},
+      {"ten digits", "4294967297.1", "4294967297.2", 1},
+      {"negative", "-2147483648.1", "-2147483648.2", 1},
+      {"beyond 32 bits is not the id wrapped", "4294967297.1", "1.2", 0},
+      {"minus zero is zero", "-0.1", "0.2", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collected out;
+    out.assembler.add(1, 8911, std::string("\\gamename\\giants\\queryid\\") + c.first, Start);
+    out.assembler.add(1, 8911, std::string("\\player_0\\Ann\\queryid\\") + c.second + "\\final\\",
+                      Start);
+    ASSERT_EQ(out.replies.size(), c.replies);
+    for (const KeptReply& reply : out.replies) EXPECT_TRUE(reply.Complete);
+  }
 }
 
 TEST(ReplyAssemblerTest, RepeatsFromTheSecondRoadAreDroppedOnlyWhenAsked) {
@@ -223,7 +292,8 @@ TEST(ReplyAssemblerTest, TooManyWaitingRepliesHandOnTheOldest) {
 struct PartInfoCase {
   const char* text;
   bool hasId;
-  uint32_t id, part;
+  int64_t id;
+  uint32_t part;
   bool final;
 };
 
@@ -234,7 +304,23 @@ TEST(ReplyPartInfoTest, ReadsQueryIdAndFinal) {
       {"\\a\\b\\queryid\\12.3\\final\\", true, 12, 3, true},
       {"\\queryid\\5", true, 5, 1, false},
       {"\\queryid\\5.0", false, 0, 1, false},
-      {"\\queryid\\-1.2", false, 0, 1, false},
+      {"\\queryid\\-1.2", true, -1, 2, false},
+      {"\\queryid\\+12.3", true, 12, 3, false},
+      {"\\queryid\\0012.3", true, 12, 3, false},
+      {"\\queryid\\4294967296.1", true, 4294967296, 1, false},
+      {"\\queryid\\9223372036854775807.2", true, INT64_MAX, 2, false},
+      {"\\queryid\\-9223372036854775808.2", true, INT64_MIN, 2, false},
+      {"\\queryid\\00000000000000000000000000042.2", true, 42, 2, false},
+      {"\\queryid\\9223372036854775808.2", false, 0, 1, false},
+      {"\\queryid\\-9223372036854775809.2", false, 0, 1, false},
+      {"\\queryid\\99999999999999999999.2", false, 0, 1, false},
+      {"\\queryid\\+-1.2", false, 0, 1, false},
+      {"\\queryid\\--1.2", false, 0, 1, false},
+      {"\\queryid\\+.2", false, 0, 1, false},
+      {"\\queryid\\-", false, 0, 1, false},
+      {"\\queryid\\ 1.2", false, 0, 1, false},
+      {"\\queryid\\0x1F.2", false, 0, 1, false},
+      {"\\queryid\\1.-2", false, 0, 1, false},
       {"\\queryid\\1.2x", false, 0, 1, false},
       {"\\a\\b\\\\queryid\\1.2", false, 0, 1, false},  // the decoder stops before it
   };

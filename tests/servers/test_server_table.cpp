@@ -588,3 +588,71 @@ TEST(ServerKeyTableTest, AListEntryStandsInForItsSilentServerOnItsPort) {
 }
 
 }  // namespace
+
+namespace {
+
+// A split reply whose second part (Bob's name, Ann's last numbers) is lost:
+// after the wait the table shows what came, without a nameless Bob made of
+// the third part's numbers, and says it is incomplete; the part coming late
+// makes it whole.
+TEST(SplitReplyTableTest, ALostPartInventsNoPlayerAndALateOneMakesTheReplyWhole) {
+  const std::vector<std::string> parts = {
+      "\\gamename\\giants\\hostname\\Split\\numplayers\\2\\maxplayers\\8\\player_0\\Ann"
+      "\\frags_0\\5\\queryid\\41.1",
+      "\\deaths_0\\1\\team_0\\Blue\\player_1\\Bob\\queryid\\41.2",
+      "\\frags_1\\2\\deaths_1\\3\\ping_1\\44\\team_1\\Red\\queryid\\41.3\\final\\"};
+  const DateTime t = 46000.5;
+  const double second = 1.0 / SecondsPerDay;
+  const auto players = [](const ServerTable& table) {
+    const auto guard = table.lock();
+    std::vector<std::string> names;
+    for (const OptionalPlayer& slot : table.servers().at(0)->Players)
+      names.push_back(slot ? slot->Name : "(empty)");
+    return names;
+  };
+  const auto incomplete = [](const ServerTable& table) {
+    const auto guard = table.lock();
+    return table.servers().at(0)->Incomplete;
+  };
+  ServerTable table;
+  table.handlePayload(1, 8911, parts[0], t);
+  table.handlePayload(1, 8911, parts[2], t + 0.01 * second);
+  table.expireReplies(t + 1.0 * second);
+  EXPECT_EQ(players(table), std::vector<std::string>{"Ann"});
+  EXPECT_TRUE(incomplete(table));
+  table.handlePayload(1, 8911, parts[1], t + 2.0 * second);
+  EXPECT_EQ(players(table), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_FALSE(incomplete(table));
+  const auto guard = table.lock();
+  EXPECT_EQ(table.servers()[0]->Players[1]->Frags, 2);
+  EXPECT_EQ(table.servers()[0]->Players[0]->Deaths, 1);
+}
+
+// A slot that no player key names is not shown, whole reply or not; a
+// named one with its other keys lost stays.
+TEST(SplitReplyTableTest, ASlotWithoutANameIsNoPlayer) {
+  const struct {
+    const char* reply;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"\\player_0\\Ann\\frags_1\\3", {"Ann"}},
+      {"\\frags_0\\3\\player_1\\Bob", {"(empty)", "Bob"}},
+      {"\\team_2\\Red\\ping_2\\40", {}},
+      {"\\player_0\\\\frags_0\\4\\player_1\\Cid", {"(empty)", "Cid"}},
+      {"\\player_0\\Ann\\player_3\\Dan", {"Ann", "(empty)", "(empty)", "Dan"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    ServerTable table;
+    table.handlePayload(1, 8911, std::string("\\gamename\\giants\\hostname\\H") + c.reply, 46000.5);
+    const auto guard = table.lock();
+    ASSERT_EQ(table.servers().size(), 1u);
+    std::vector<std::string> names;
+    for (const OptionalPlayer& slot : table.servers()[0]->Players)
+      names.push_back(slot ? slot->Name : "(empty)");
+    EXPECT_EQ(names, c.shown);
+    EXPECT_FALSE(table.servers()[0]->Incomplete);
+  }
+}
+
+}  // namespace
