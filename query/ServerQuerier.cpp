@@ -216,7 +216,8 @@ bool ServerQuerier::start(std::string& error) {
   // buffer is asked for room for all of them (the kernel doubles what it is
   // given, for its bookkeeping). Beyond net.core.rmem_max only with
   // CAP_NET_ADMIN; whatever is granted bounds the window.
-  const int wanted = WantedReceiveBuffer / 2;
+  const int wanted =
+      m_options.ReceiveBuffer > 0 ? m_options.ReceiveBuffer : WantedReceiveBuffer / 2;
   if (setsockopt(m_socket, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
     setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
   socklen_t size = sizeof m_receiveBuffer;

@@ -61,6 +61,9 @@ struct QueryOptions {
   // of at most SendBurst. 0: no pacing.
   int SendRate = 100000;
   int SendBurst = 1024;
+  // The receive buffer asked for, in bytes; the kernel doubles it for its
+  // bookkeeping. 0: ServerQuerier::WantedReceiveBuffer.
+  int ReceiveBuffer = 0;
   // From the start of one round to the next. A round ends at the latest
   // when the next is due: what it did not reach is asked first next time.
   std::chrono::milliseconds Interval{30000};

@@ -1,4 +1,5 @@
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -7,13 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -296,6 +296,49 @@ TEST_F(ServerQuerierTest, ALargeRoundKeepsHundredsInFlightAndAsksEachServerOnce)
   }
   EXPECT_LE(out.rounds[0].MostInFlight, querier.window());
   EXPECT_TRUE(out.notices.empty());
+}
+
+// Answers the socket's buffer had no room for are not lost for good: the
+// kernel's count of them is seen, said, and their servers are asked again.
+TEST_F(ServerQuerierTest, AnswersDroppedForAFullBufferAreAskedAgain) {
+  std::vector<Responder::Endpoint> endpoints;
+  for (int i = 1; i <= 40; ++i) endpoints.push_back({"127.0.21." + std::to_string(i)});
+  Responder servers(endpoints);
+  std::atomic<bool> first{true};
+  std::mutex lock;
+  std::set<uint32_t> answered;
+  std::vector<RoundReport> rounds;
+  std::vector<std::string> notices;
+  QueryOptions options = quick(targetsOf(endpoints));
+  options.ReceiveBuffer = 4096;  // room for a few answers
+  ServerQuerier querier(
+      options,
+      [&](const QueryAnswer& a) {
+        // The first answer holds the querier up while the others arrive.
+        if (first.exchange(false)) std::this_thread::sleep_for(200ms);
+        std::lock_guard<std::mutex> l(lock);
+        answered.insert(a.Address);
+      },
+      [&](const std::string& line) {
+        std::lock_guard<std::mutex> l(lock);
+        notices.push_back(line);
+      },
+      [&](const RoundReport& r) {
+        std::lock_guard<std::mutex> l(lock);
+        rounds.push_back(r);
+      });
+  std::string error;
+  ASSERT_TRUE(querier.start(error)) << error;
+  querier.waitUntilDone();
+  querier.stop();
+  ASSERT_EQ(rounds.size(), 1u);
+  EXPECT_GT(rounds[0].Dropped, 0u) << "the buffer never overflowed: the test shows nothing";
+  EXPECT_EQ(answered.size(), 40u) << "answers lost to the full buffer stayed lost";
+  int askedAgain = 0;
+  for (size_t i = 0; i < endpoints.size(); ++i) askedAgain += servers.queriesTo(i) > 1;
+  EXPECT_GT(askedAgain, 0);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.back().rfind("the query socket's buffer was full: ", 0), 0u) << notices.back();
 }
 
 // Queries leave at the paced rate after a first burst: 60 servers at 500 a
