@@ -197,9 +197,14 @@ class Search {
         runner.source = source;
         const std::string configPath = root + "/GamesConfig/" + game.appName + ".json";
         HeroicGameConfig config;
-        if (!readFile(configPath, text)) continue;
+        // Without its settings the game is still there: plain Wine starts it.
+        if (!readFile(configPath, text)) {
+          add(game.installPath, GameRunner{});
+          continue;
+        }
         if (!readHeroicGameConfig(text, game.appName, config, problem)) {
           complain(configPath, problem);
+          add(game.installPath, GameRunner{});
           continue;
         }
         if (config.wineType == "proton") {

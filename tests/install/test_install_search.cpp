@@ -104,6 +104,16 @@ const std::vector<HomeCase>& homeCases() {
        {{"~/Games/Heroic/Giants/", RunnerKind::Proton, "Heroic (Flatpak)",
          "~/Games/Heroic/Prefixes/Giants/pfx", "~/proton/GE-Proton9/proton",
          "~/Games/Heroic/Prefixes/Giants"}}},
+      {"HeroicWithoutItsGamesSettings",
+       [](const std::string& home) {
+         makeGame(home + "/Games/Heroic/Giants");
+         writeFile(home + "/.config/heroic/gog_store/installed.json",
+                   R"({"installed": [{"appName": "1207658890", "install_path": ")" + home +
+                       R"(/Games/Heroic/Giants"}]})");
+         writeFile(home + "/.config/heroic/GamesConfig/1207658890.json", "{\"other\": {}}");
+       },
+       {{"~/Games/Heroic/Giants/", RunnerKind::Wine, "", "", "", ""}},
+       {"~/.config/heroic/GamesConfig/1207658890.json: no settings for 1207658890"}},
       {"LutrisWithItsRunnerAndDestDirInSystemReg",
        [](const std::string& home) {
          makeWinePrefix(home + "/Games/giants");
@@ -213,6 +223,12 @@ const std::vector<HomeCase>& homeCases() {
   return cases;
 }
 
+const HomeCase& homeCase(const std::string& name) {
+  for (const HomeCase& c : homeCases())
+    if (c.Name == name) return c;
+  throw std::logic_error("no home " + name);
+}
+
 TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
   for (const HomeCase& c : homeCases()) {
     SCOPED_TRACE(c.Name);
@@ -254,7 +270,7 @@ TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
 
 TEST(InstallSearchTest, ANamedFolderComesFirstAndTakesTheRunnerOfItsLauncher) {
   TempDir home;
-  homeCases()[5].Build(home.Path());  // Lutris
+  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").Build(home.Path());
   makeWinePrefix(home / ".wine");
   makeGame(home / ".wine/drive_c/GOG Games/Giants");
   SearchPlaces places;
@@ -314,7 +330,7 @@ namespace {
 // The program's start: the first install found is detected with its runner.
 TEST(InstallSearchTest, TheStartTakesTheFirstInstallWithItsRunner) {
   TempDir home;
-  homeCases()[5].Build(home.Path());  // Lutris
+  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").Build(home.Path());
   ScopedEnv homeVariable("HOME", home.Path());
   ScopedEnv prefix("WINEPREFIX", std::nullopt);
   GameInstall install;
