@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A 1.499 game (a stand-in folder whose Giants.exe carries that version)
+# and servers at 1.499, 1.400, 1.498 and 1.500: headless, only the 1.499
+# servers are Open; in a window, the "Open" view shows just their two bands
+# and "All" shows the others too, labelled older or newer. The screenshots
+# are kept in the output folder.
+set -euo pipefail
+program=$1
+out=${2:-$(mktemp -d)}
+mkdir -p "$out"
+. "$(dirname "$0")/work_folder.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+python3 "$(dirname "$0")/version_game.py" "$work/game" "$work/versions.pcap"
+export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
+
+json=$("$program" --json -r "$work/versions.pcap" --game-dir "$work/game" -v 2>"$work/err")
+grep -q '; game 1.499$' "$work/err" || fail "-v names no game 1.499: $(cat "$work/err")"
+python3 - "$json" <<'PY' || fail "wrong states: $json"
+import json, sys
+doc = json.loads(sys.argv[1])
+states = {s["GameVer"] + " " + s["HostName"]: s["State"] for s in doc["servers"]}
+assert states == {"1.499 Today's Arena": "Open", "1.499 Kabuto Klub": "Open",
+                  "1.400 Old Faithful": "Closed", "1.498 Last Year's Patch": "Closed",
+                  "1.500 Tomorrow's Build": "Closed"}, states
+assert doc["installation"]["GameVersion"] == "1.499", doc["installation"]
+PY
+
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -n1 "$work/display")
+
+"$program" -r "$work/versions.pcap" --game-dir "$work/game" 2>"$work/window-err" &
+pids+=($!)
+win=
+for _ in $(seq 100); do
+  win=$(xdotool search --onlyvisible --name '^Vantorel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window: $(cat "$work/window-err")"
+# The replay takes a second; the splash is gone after two.
+sleep 4
+import -window "$win" "$out/open.png"
+xdotool mousemove --window "$win" 348 20 click 1   # All
+sleep 1
+import -window "$win" "$out/all.png"
+
+# Below the top panel, bands of 80 pixels: in "Open" two, in "All" five.
+lit() {
+  convert "$1" -crop "$2" +repage -fill white +opaque black -colorspace gray -format '%[fx:mean]' info:
+}
+second=$(lit "$out/open.png" 785x80+0+121)
+third=$(lit "$out/open.png" 785x240+0+201)
+fifth=$(lit "$out/all.png" 785x80+0+361)
+echo "open view: second band ${second}, below it ${third}; all view: fifth band ${fifth} ($out)"
+awk -v a="$second" -v b="$third" -v c="$fifth" 'BEGIN { exit !(a > 0.05 && b < 0.001 && c > 0.05) }' ||
+  fail "the Open view does not show just the two 1.499 servers (see $out)"
+echo "game version list ok"
