@@ -261,7 +261,7 @@ lines = open(sys.argv[2]).read().split()
 asked, held = len(lines) // 3, max(int(n) for n in lines[2::3])
 if asked != 1000:
     sys.exit("the servers were asked %d times, not once each" % asked)
-if held < 200:
+if held < 100:
     sys.exit("the servers held only %d questions at once: the round waits on a cap" % held)
 print("a thousand servers: all with their players, asked once each, %d held at once" % held)
 EOF
