@@ -1,6 +1,8 @@
 #include "ui/ServerListDialog.h"
 
 #include <QFont>
+#include <QKeyEvent>
+#include <algorithm>
 
 #include "ui/QtPlatform.h"
 #include "ui/Querying.h"
@@ -52,6 +54,7 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
   // connection from the field's returnPressed as well would add twice.
   connect(removeButton, &QPushButton::clicked, this, [this] { removeSelected(); });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+  serverList->installEventFilter(this);
   fill();
   centreOnScreen(*this);
 }
@@ -98,5 +101,16 @@ void ServerListDialog::removeSelected() {
   if (row < 0 || row >= static_cast<int>(m_targets.size())) return;
   std::vector<QueryTarget> targets = m_targets;
   targets.erase(targets.begin() + row);
-  store(std::move(targets));
+  // The one after it becomes current, so that Delete again goes on.
+  if (store(std::move(targets)) && !m_targets.empty())
+    serverList->setCurrentRow(std::min(row, static_cast<int>(m_targets.size()) - 1));
+}
+
+bool ServerListDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == serverList && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+    removeSelected();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }

@@ -34,6 +34,10 @@ class ServerListDialog : public QDialog {
   bool addServer(const QString& text);
   void removeSelected();
 
+ protected:
+  // Delete in the list removes the current server.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool store(std::vector<QueryTarget> targets);
   void fill();

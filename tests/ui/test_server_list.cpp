@@ -207,6 +207,42 @@ TEST_F(ServerListTest, EnterInTheAddressFieldAddsOnce) {
   EXPECT_EQ(dialog.addressEdit->text().toStdString(), "bad host!") << "kept for mending";
 }
 
+// The Delete key in the list takes the current server out, and the one after
+// it becomes current, so that Delete again takes that; in the address field
+// the key edits the text.
+TEST_F(ServerListTest, DeleteInTheListRemovesTheCurrentServer) {
+  struct Case {
+    const char* name;
+    bool inList;  // the key goes to the list, else to the address field
+    int current;  // the list's current row before the key
+    std::vector<std::string> left;
+    int currentAfter;
+  };
+  const Case cases[] = {
+      {"the first", true, 0, {"192.0.2.2", "192.0.2.3"}, 0},
+      {"the middle one", true, 1, {"192.0.2.1", "192.0.2.3"}, 1},
+      {"the last", true, 2, {"192.0.2.1", "192.0.2.2"}, 1},
+      {"none chosen", true, -1, {"192.0.2.1", "192.0.2.2", "192.0.2.3"}, -1},
+      {"in the address field", false, 1, {"192.0.2.1", "192.0.2.2", "192.0.2.3"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Dir / "servers";
+    int told = 0;
+    ServerListDialog dialog(path.string(), {{"192.0.2.1"}, {"192.0.2.2"}, {"192.0.2.3"}},
+                            [&told](const auto&) { ++told; });
+    dialog.serverList->setCurrentRow(c.current);
+    QWidget* target = c.inList ? static_cast<QWidget*>(dialog.serverList) : dialog.addressEdit;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    std::vector<std::string> left;
+    for (const QueryTarget& t : dialog.targets()) left.push_back(queryTargetText(t));
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(told, c.left.size() == 3 ? 0 : 1);
+    EXPECT_EQ(dialog.serverList->currentRow(), c.currentAfter);
+  }
+}
+
 TEST_F(ServerListTest, AListThatCannotBeWrittenStaysAsItWas) {
   // The folder the list would go in is a file.
   write(Dir / "blocked", "");
