@@ -11,7 +11,6 @@
 
 #include "MenuFixture.h"
 #include "install/Launch.h"
-#include "ui/Join.h"
 #include "ui/QtPlatform.h"
 
 namespace {
@@ -480,13 +479,25 @@ TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArgume
     SCOPED_TRACE(c.Name);
     const std::string log = bin + "/" + c.Program + ".log";
     std::filesystem::remove(log);
-    GameInstall install;
-    install.gameDir = game.dir();
-    install.runner = c.Runner;
+    // "Join this game" in the window, with the install's runner as found.
     BoxRecordingPlatform platform;
-    ServerReply server = *makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
-    server.Created = server.Received = currentDateTime();
-    joinServer(server, install, currentDateTime(), platform);
+    StartOptions options;
+    options.gameDirOverride = game.dir();
+    options.captureFile = (game.Path / "no-such-capture.pcap").string();
+    MainWindow window(platform, options);
+    window.gameInstall().runner = c.Runner;
+    window.listView()->popupMenuAt = [](const QPoint&) {};
+    ServerRef server = makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
+    server->Created = server->Received = currentDateTime();
+    {
+      const auto guard = window.serverTable().lock();
+      window.serverTable().setServers({server});
+    }
+    window.requestRedraw();
+    window.redrawIfDirty();
+    window.listView()->showServerMenu(QPoint(5, 5));
+    platform.Boxes.clear();  // the capture file's, which is not there
+    window.listView()->joinAction()->trigger();
     QElapsedTimer waited;
     waited.start();
     while ((platform.watchedStarts() > 0 || !std::filesystem::exists(log)) &&
