@@ -26,7 +26,9 @@ ip route add local 10.77.0.0/24 dev lo
 
 . "$(dirname "$0")/work_folder.sh"
 
+# Their game ports are the list's 19711, so that each reply takes its entry.
 python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2 --bind 10.77.0.3 \
+  --game-port-offset 10800 \
   --silent 10.77.0.4 --players 3 --ready-file "$work/ready" &
 pids+=($!)
 
@@ -48,8 +50,9 @@ json=$("$program" --json --master "http://127.0.0.1:$port/api/servers" --once 2>
 
 python3 - "$json" <<'PY' || fail "wrong table: $json"
 import json, sys
-servers = {s["Address"]: s for s in json.loads(sys.argv[1])["servers"]}
-assert sorted(servers) == ["10.77.0.2", "10.77.0.3", "10.77.0.4"], sorted(servers)
+listed = json.loads(sys.argv[1])["servers"]
+servers = {s["Address"]: s for s in listed}
+assert sorted(s["Address"] for s in listed) == ["10.77.0.2", "10.77.0.3", "10.77.0.4"], listed
 for address in ("10.77.0.2", "10.77.0.3"):
     s = servers[address]
     assert not s["Listed"], s

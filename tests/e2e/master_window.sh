@@ -43,6 +43,7 @@ Xvfb -displayfd 3 -nolock -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 
   2>"$work/xvfb.log" &
 pids+=($!)
 python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2 --bind 10.77.0.3 \
+  --game-port-offset 10800 \
   --silent 10.77.0.4 --players 3 --ready-file "$work/ready" &
 pids+=($!)
 cp "$tests/data/master/lan.json" "$work/servers.json"

@@ -74,7 +74,10 @@ class WindowCommunityListTest : public ::testing::Test {
         {QStringLiteral(VANTOREL_TEST_DATA "/../fake_server/fake_giants_server.py"),
          QStringLiteral("--bind"), QStringLiteral("10.77.0.2"), QStringLiteral("--bind"),
          QStringLiteral("10.77.0.3"), QStringLiteral("--silent"), QStringLiteral("10.77.0.4"),
-         QStringLiteral("--players"), QStringLiteral("3"), QStringLiteral("--ready-file"), ready});
+         QStringLiteral("--players"), QStringLiteral("3"),
+         // Game ports as the list gives them, so that each reply takes its entry.
+         QStringLiteral("--game-port-offset"), QStringLiteral("10800"),
+         QStringLiteral("--ready-file"), ready});
     runUntil([&] { return QFile::exists(ready); }, 10000);
   }
   static void TearDownTestSuite() {
