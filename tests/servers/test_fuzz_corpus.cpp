@@ -14,7 +14,8 @@ namespace {
 
 TEST(FuzzCorpusTest, EverySeedIsHandledSoundly) {
   std::vector<std::filesystem::path> seeds;
-  for (const auto& entry : std::filesystem::directory_iterator(VANTOREL_TEST_DATA "/fuzz-corpus"))
+  for (const auto& entry :
+       std::filesystem::directory_iterator(VANTOREL_TEST_DATA "/fuzz-corpus/frames"))
     if (entry.is_regular_file()) seeds.push_back(entry.path());
   std::sort(seeds.begin(), seeds.end());
   ASSERT_GE(seeds.size(), 10u);
