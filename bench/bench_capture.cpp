@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -22,42 +23,93 @@ namespace {
 
 constexpr int64_t BenchFrames = 1000000;
 
-// A capture file of small to middling frames (60 to 600 bytes), written once
-// per run and removed at its end.
+// The frames of the bench files: small to middling (60 to 600 bytes), ten
+// thousand a second.
+template <class Write>
+void benchFrames(Write write) {
+  std::vector<u_char> frame(600);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<u_char>(i * 31 + 7);
+  uint32_t seed = 12345;
+  for (int64_t i = 0; i < BenchFrames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pcap_pkthdr h{};
+    h.ts.tv_sec = static_cast<time_t>(1700000000 + i / 10000);
+    h.ts.tv_usec = static_cast<suseconds_t>((i % 10000) * 100);
+    h.caplen = h.len = 60 + (seed >> 8) % 541;
+    write(h, frame.data());
+  }
+}
+
+// A pcapng file of the same frames as Wireshark writes it: a section, one
+// interface with a nanosecond resolution, enhanced packet blocks.
+std::string writePcapngBenchFile() {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("vantorel-bench-" + std::to_string(::getpid()) + ".pcapng"))
+                               .string();
+  std::vector<uint8_t> out;
+  auto put32 = [&](uint32_t v) {
+    const size_t at = out.size();
+    out.resize(at + 4);
+    std::memcpy(&out[at], &v, 4);
+  };
+  auto block = [&](uint32_t type, const std::vector<uint32_t>& words) {
+    put32(type);
+    put32(static_cast<uint32_t>(12 + 4 * words.size()));
+    for (uint32_t w : words) put32(w);
+    put32(static_cast<uint32_t>(12 + 4 * words.size()));
+  };
+  block(0x0A0D0D0A, {0x1A2B3C4D, 1, 0xFFFFFFFF, 0xFFFFFFFF});
+  block(1, {DLT_EN10MB, 262144, 9 | 1 << 16, 9, 0});  // if_tsresol 9, end of options
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path);
+  std::fwrite(out.data(), 1, out.size(), file);
+  benchFrames([&](const pcap_pkthdr& h, const u_char* bytes) {
+    out.clear();
+    const uint32_t padded = (h.caplen + 3) / 4 * 4;
+    const uint64_t ns = (uint64_t(h.ts.tv_sec) * 1000000 + uint64_t(h.ts.tv_usec)) * 1000;
+    const uint32_t length = 32 + padded;
+    for (uint32_t w : {6u, length, 0u, uint32_t(ns >> 32), uint32_t(ns), h.caplen, h.len}) put32(w);
+    out.insert(out.end(), bytes, bytes + h.caplen);
+    out.resize(out.size() + padded - h.caplen, 0);
+    put32(length);
+    std::fwrite(out.data(), 1, out.size(), file);
+  });
+  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// The bench files, written once per run and removed at its end: classic
+// pcap (written by libpcap) and pcapng.
 class BenchFile {
  public:
   BenchFile() {
     m_path = (std::filesystem::temp_directory_path() /
               ("vantorel-bench-" + std::to_string(::getpid()) + ".pcap"))
                  .string();
+    m_pcapngPath = writePcapngBenchFile();
     pcap_t* dead = pcap_open_dead(DLT_EN10MB, 262144);
     pcap_dumper_t* dumper = dead ? pcap_dump_open(dead, m_path.c_str()) : nullptr;
     if (!dumper) {
       if (dead) pcap_close(dead);
       throw std::runtime_error("cannot write " + m_path);
     }
-    std::vector<u_char> frame(600);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<u_char>(i * 31 + 7);
-    uint32_t seed = 12345;
-    for (int64_t i = 0; i < BenchFrames; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      pcap_pkthdr h{};
-      h.ts.tv_sec = static_cast<time_t>(1700000000 + i / 10000);
-      h.ts.tv_usec = static_cast<suseconds_t>((i % 10000) * 100);
-      h.caplen = h.len = 60 + (seed >> 8) % 541;
-      pcap_dump(reinterpret_cast<u_char*>(dumper), &h, frame.data());
-    }
+    benchFrames([&](const pcap_pkthdr& h, const u_char* bytes) {
+      pcap_dump(reinterpret_cast<u_char*>(dumper), &h, bytes);
+    });
     pcap_dump_close(dumper);
     pcap_close(dead);
   }
   ~BenchFile() {
     std::error_code ignored;
     std::filesystem::remove(m_path, ignored);
+    std::filesystem::remove(m_pcapngPath, ignored);
   }
   const std::string& Path() const { return m_path; }
+  const std::string& PcapngPath() const { return m_pcapngPath; }
 
  private:
   std::string m_path;
+  std::string m_pcapngPath;
 };
 
 const BenchFile& File() {
@@ -120,10 +172,29 @@ std::chrono::nanoseconds threadTime() {
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
+void BM_BareLibpcapReadPcapng(benchmark::State& state) {
+  const std::string& path = File().PcapngPath();
+  int64_t frames = 0;
+  for (auto _ : state) frames += bareRead(path);
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_BareLibpcapReadPcapng)->Unit(benchmark::kMillisecond);
+
+void BM_CaptureSessionReadPcapng(benchmark::State& state) {
+  const std::string& path = File().PcapngPath();
+  int64_t frames = 0;
+  for (auto _ : state) frames += sessionRead(path);
+  if (frames != BenchFrames * static_cast<int64_t>(state.iterations()))
+    state.SkipWithError("frames were lost");
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_CaptureSessionReadPcapng)->Unit(benchmark::kMillisecond);
+
 // Both reads in turn on every iteration, so that they meet the same cache
-// and load. ratio is the session's CPU time over plain pcap_loop's.
+// and load. ratio is the session's CPU time over plain pcap_loop's, on the
+// classic pcap file (argument 0) or on the pcapng one (1).
 void BM_CaptureSessionOverBareRead(benchmark::State& state) {
-  const std::string& path = File().Path();
+  const std::string& path = state.range(0) ? File().PcapngPath() : File().Path();
   std::chrono::nanoseconds bare{};
   std::chrono::nanoseconds session{};
   int64_t lost = 0;
@@ -149,7 +220,12 @@ void BM_CaptureSessionOverBareRead(benchmark::State& state) {
   state.counters["session_fps"] = frames / seconds(session);
   state.counters["ratio"] = seconds(session) / seconds(bare);
 }
-BENCHMARK(BM_CaptureSessionOverBareRead)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CaptureSessionOverBareRead)
+    ->ArgName("pcapng")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // requestStop while a replay at the recorded pace waits an hour for its
 // next frame: the time from the request until the receive has returned.

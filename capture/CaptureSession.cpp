@@ -114,120 +114,329 @@ int boundedSnapLength(uint64_t headerLength) {
 // Room for one frame made before any frame is seen; a longer frame grows it.
 constexpr size_t InitialFrameRoom = 2048;
 
-// Classic pcap files in this machine's byte order with microsecond stamps,
-// the files that tcpdump and libpcap write here, are read without libpcap:
-// large reads into one buffer, each frame handed over where it lies. Through
+// Capture files of the two usual kinds are read without libpcap: large
+// reads into one buffer, each frame handed over where it lies. Through
 // libpcap every record is copied twice (into the stream's buffer, then into
-// libpcap's own): a fifth of the time of a headless replay. A file of any
-// other kind is read by libpcap from the start; a record that this reader
-// does not take (cut short by the file's end, longer than the snapshot
-// length, or a read that failed) is left to libpcap with the rest of the
-// file, so that what follows, errors and their texts included, is what
-// libpcap makes of it.
-class PcapRecordReader {
+// libpcap's own): a fifth of the time of a headless replay.
+//
+// - Classic pcap in this machine's byte order with microsecond stamps, the
+//   files that tcpdump and libpcap write here.
+// - pcapng (Wireshark's default) in either byte order: the section header,
+//   interface descriptions and enhanced packet blocks; every other block is
+//   skipped by its length. Stamps are converted from each interface's
+//   resolution and offset with libpcap's own arithmetic.
+//
+// A file of any other kind, or whose start this reader doubts, is read by
+// libpcap from the start. A record or block that it does not take (cut
+// short by the file's end, longer than the snapshot length, malformed, a
+// new section, a kind of packet block it does not read, or a read that
+// failed) is left to libpcap with the rest of the file, after the file's
+// header (pcap) or the section's header and interface blocks (pcapng), so
+// that what follows, errors and their texts included, is what libpcap makes
+// of it.
+class CaptureFileReader {
  public:
-  static constexpr size_t FileHeaderSize = 24;
-  static constexpr size_t RecordHeaderSize = 16;
   // Asked of the file per read.
   static constexpr size_t ReadSize = CaptureStreamBufferSize;
 
-  // Reads the file header at the start of fd, a regular file; false when
-  // the file is not one that this reader takes.
+  // Reads the start of fd, a regular file; false when the file is not one
+  // that this reader takes (then nothing of it has been handed over).
   bool open(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (::pread(fd, m_fileHeader.data(), FileHeaderSize, 0) != static_cast<ssize_t>(FileHeaderSize))
-      return false;
-    uint32_t magic, snapLength, linkType;
-    uint16_t major, minor;
-    std::memcpy(&magic, &m_fileHeader[0], 4);
-    std::memcpy(&major, &m_fileHeader[4], 2);
-    std::memcpy(&minor, &m_fileHeader[6], 2);
-    std::memcpy(&snapLength, &m_fileHeader[16], 4);
-    std::memcpy(&linkType, &m_fileHeader[20], 4);
-    if (magic != 0xa1b2c3d4 || major != 2 || minor != 4) return false;
-    // The link types of the file format that name a supported DLT_ value;
-    // raw IP is the only one whose numbers differ.
+    if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+    m_fd = fd;
+    m_capacity = ReadSize + PcapRecordHeader + InitialFrameRoom;
+    m_buffer = std::make_unique<uint8_t[]>(m_capacity);
+    const bool taken = fill(4) && (openPcap() || openPcapng());
+    if (!taken) {
+      release();
+      ::lseek(fd, 0, SEEK_SET);  // libpcap reads it from the start
+    }
+    return taken;
+  }
+
+  enum class Next { Frame, End, LeaveToLibpcap };
+
+  // The next frame: its header and bytes, valid until the next call.
+  Next next(pcap_pkthdr& h, const uint8_t*& bytes) {
+    return m_pcapng ? nextBlock(h, bytes) : nextRecord(h, bytes);
+  }
+
+  // Where in the file the record or block not handed over yet starts.
+  off_t offset() const { return static_cast<off_t>(m_offset); }
+  // What libpcap reads before the file from offset() on.
+  const std::string& prefix() const { return m_prefix; }
+  int linkType() const { return m_link; }
+  // The snapshot length that libpcap reports for the file.
+  uint32_t headerSnapLength() const { return m_headerSnap; }
+  size_t bufferBytes() const { return m_buffer ? m_capacity : 0; }
+  void release() {
+    m_buffer.reset();
+    m_capacity = m_next = m_end = 0;
+  }
+
+ private:
+  static constexpr size_t PcapFileHeader = 24;
+  static constexpr size_t PcapRecordHeader = 16;
+  static constexpr uint32_t SectionHeaderType = 0x0A0D0D0A;
+  static constexpr uint32_t InterfaceType = 1;
+  static constexpr uint32_t EnhancedPacketType = 6;
+  static constexpr uint32_t SimplePacketType = 3;
+  static constexpr uint32_t ObsoletePacketType = 2;
+  static constexpr uint32_t ByteOrderMagic = 0x1A2B3C4D;
+  // Blocks past this are left to libpcap, which has its own bound: an
+  // enhanced packet block of the largest frame with room for options.
+  static constexpr size_t LargestBlock = size_t{CaptureSnapLength} + 128 * 1024;
+  // libpcap's bound on a section header block.
+  static constexpr uint32_t LargestSectionHeader = 1024 * 1024;
+
+  struct Interface {
+    uint64_t resolution = 1000000;  // units a second
+    uint64_t offset = 0;            // seconds
+    bool binary = false;            // the resolution is a power of 2
+  };
+
+  // A snapshot length as libpcap takes it from a header: 0 and lengths past
+  // INT_MAX become its largest.
+  static uint32_t libpcapSnapshot(uint32_t length) {
+    return length == 0 || length > INT32_MAX ? uint32_t{CaptureSnapLength} : length;
+  }
+
+  // File link types that name a supported DLT_ value; raw IP is the only
+  // one whose numbers differ. -1 for any other.
+  static int supportedLink(uint32_t linkType) {
     switch (linkType) {
       case DLT_EN10MB:
       case DLT_LINUX_SLL:
       case DLT_LINUX_SLL2:
       case DLT_IPV4:
-        m_link = static_cast<int>(linkType);
-        break;
+        return static_cast<int>(linkType);
       case 101:  // LINKTYPE_RAW
-        m_link = DLT_RAW;
-        break;
+        return DLT_RAW;
       default:
-        return false;
+        return -1;
     }
-    // As libpcap reports it: 0 and lengths past INT_MAX become its largest.
-    m_headerSnap =
-        snapLength == 0 || snapLength > INT32_MAX ? uint32_t{CaptureSnapLength} : snapLength;
-    m_snap = boundedSnapLength(snapLength);
-    if (::lseek(fd, FileHeaderSize, SEEK_SET) != static_cast<off_t>(FileHeaderSize)) return false;
-    // The header's snapshot length sizes nothing: the buffer grows when a
-    // record needs more.
-    m_capacity = ReadSize + RecordHeaderSize + InitialFrameRoom;
-    m_buffer = std::make_unique<uint8_t[]>(m_capacity);
-    m_fd = fd;
-    m_offset = FileHeaderSize;
+  }
+
+  uint16_t u16(size_t at) const {
+    uint16_t v;
+    std::memcpy(&v, &m_buffer[at], 2);
+    return m_swapped ? static_cast<uint16_t>(v >> 8 | v << 8) : v;
+  }
+  uint32_t u32(size_t at) const {
+    uint32_t v;
+    std::memcpy(&v, &m_buffer[at], 4);
+    return m_swapped ? __builtin_bswap32(v) : v;
+  }
+  uint64_t u64(size_t at) const {
+    uint64_t v;
+    std::memcpy(&v, &m_buffer[at], 8);
+    return m_swapped ? __builtin_bswap64(v) : v;
+  }
+
+  bool openPcap() {
+    if (!fill(PcapFileHeader) || u32(0) != 0xa1b2c3d4 || u16(4) != 2 || u16(6) != 4) return false;
+    m_link = supportedLink(u32(20));
+    if (m_link < 0) return false;
+    m_headerSnap = libpcapSnapshot(u32(16));
+    m_snap = static_cast<uint32_t>(boundedSnapLength(u32(16)));
+    m_prefix.assign(reinterpret_cast<const char*>(&m_buffer[0]), PcapFileHeader);
+    consume(PcapFileHeader);
     return true;
   }
 
-  enum class Next { Frame, End, LeaveToLibpcap };
-
-  // The next record: its header and bytes, valid until the next call.
-  Next next(pcap_pkthdr& h, const uint8_t*& bytes) {
-    if (m_end - m_next < RecordHeaderSize && !fill(RecordHeaderSize))
+  Next nextRecord(pcap_pkthdr& h, const uint8_t*& bytes) {
+    if (m_end - m_next < PcapRecordHeader && !fill(PcapRecordHeader))
       return m_end == m_next && m_atEnd ? Next::End : Next::LeaveToLibpcap;
     uint32_t field[4];
     std::memcpy(field, &m_buffer[m_next], sizeof field);
     const uint32_t captured = field[2];
-    if (captured > static_cast<uint32_t>(m_snap)) return Next::LeaveToLibpcap;
-    if (m_end - m_next < RecordHeaderSize + captured && !fill(RecordHeaderSize + captured))
+    if (captured > m_snap) return Next::LeaveToLibpcap;
+    if (m_end - m_next < PcapRecordHeader + captured && !fill(PcapRecordHeader + captured))
       return Next::LeaveToLibpcap;
     // Stamps are signed 32-bit numbers in the file, as libpcap reads them.
     h.ts.tv_sec = static_cast<int32_t>(field[0]);
     h.ts.tv_usec = static_cast<int32_t>(field[1]);
     h.caplen = captured;
     h.len = field[3];
-    bytes = &m_buffer[m_next + RecordHeaderSize];
-    m_next += RecordHeaderSize + captured;
-    m_offset += RecordHeaderSize + captured;
+    bytes = &m_buffer[m_next + PcapRecordHeader];
+    consume(PcapRecordHeader + captured);
     return Next::Frame;
   }
 
-  // Where in the file the record not handed over yet starts.
-  off_t offset() const { return static_cast<off_t>(m_offset); }
-  const std::array<uint8_t, FileHeaderSize>& fileHeader() const { return m_fileHeader; }
-  int linkType() const { return m_link; }
-  int snapLength() const { return m_snap; }
-  // The snapshot length that libpcap reports for the file.
-  uint32_t headerSnapLength() const { return m_headerSnap; }
-  size_t bufferBytes() const { return m_capacity; }
+  // The block at the buffer's next byte, whole and checked as libpcap
+  // checks a block (length, alignment, trailer); its length, or 0 when it
+  // is not there so or is larger than this reader takes.
+  uint32_t wholeBlock() {
+    if (m_end - m_next < 8 && !fill(8)) return 0;
+    const uint32_t length = u32(m_next + 4);
+    if (length < 12 || length % 4 != 0 || length > LargestBlock) return 0;
+    if (m_end - m_next < length && !fill(length)) return 0;
+    return u32(m_next + length - 4) == length ? length : 0;
+  }
 
- private:
-  // Reads until `wanted` bytes from the next record on are in the buffer,
-  // growing it for a record longer than any before; false at the file's end
-  // or on a failed read.
-  bool fill(size_t wanted) {
-    if (wanted > m_capacity) {
-      const size_t capacity = wanted + ReadSize;
-      std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
-      if (!grown) return false;
-      std::memcpy(grown.get(), &m_buffer[m_next], m_end - m_next);
-      m_buffer = std::move(grown);
-      m_capacity = capacity;
-      m_end -= m_next;
-      m_next = 0;
+  // The section header, then blocks up to and with the first interface
+  // description; any doubt leaves the whole file to libpcap.
+  bool openPcapng() {
+    if (!fill(28)) return false;
+    uint32_t magic;
+    std::memcpy(&magic, &m_buffer[8], 4);
+    if (magic != ByteOrderMagic && magic != __builtin_bswap32(ByteOrderMagic)) return false;
+    m_swapped = magic != ByteOrderMagic;
+    if (u32(0) != SectionHeaderType) return false;
+    const uint32_t length = u32(4);
+    if (length < 28 || length % 4 != 0 || length > LargestSectionHeader) return false;
+    if (!fill(length) || u32(length - 4) != length) return false;
+    const uint16_t major = u16(12), minor = u16(14);
+    if (major != 1 || (minor != 0 && minor != 2)) return false;
+    m_pcapng = true;
+    m_prefix.assign(reinterpret_cast<const char*>(&m_buffer[0]), length);
+    consume(length);
+    for (;;) {
+      const uint32_t block = wholeBlock();
+      if (block == 0) return false;
+      const uint32_t type = u32(m_next);
+      if (type == InterfaceType) return addInterface(block, true);
+      if (type == EnhancedPacketType || type == SimplePacketType || type == ObsoletePacketType ||
+          type == SectionHeaderType)
+        return false;
+      consume(block);
     }
+  }
+
+  // An interface description block of `length` bytes at the next byte:
+  // taken as libpcap takes it, or false (and nothing changed) where libpcap
+  // would fail or this reader has doubts.
+  bool addInterface(uint32_t length, bool first) {
+    const size_t start = m_next + 8;
+    const size_t end = m_next + length - 4;
+    if (end - start < 8) return false;
+    const uint32_t linkType = u16(start);
+    const uint32_t snap = u32(start + 4);
+    if (first) {
+      const int link = supportedLink(linkType);
+      // libpcap turns the pseudo-headers of cooked frames in a file of the
+      // other byte order around.
+      if (link < 0 || (m_swapped && (link == DLT_LINUX_SLL || link == DLT_LINUX_SLL2)))
+        return false;
+      m_link = link;
+      m_headerSnap = libpcapSnapshot(snap);
+      m_snap = static_cast<uint32_t>(boundedSnapLength(snap));
+    } else if (linkType != static_cast<uint32_t>(m_link) || libpcapSnapshot(snap) != m_headerSnap) {
+      return false;
+    }
+    Interface face;
+    bool sawResolution = false, sawOffset = false;
+    for (size_t at = start + 8; at < end;) {
+      if (end - at < 4) return false;
+      const uint16_t code = u16(at), size = u16(at + 2);
+      const size_t padded = (size_t{size} + 3) / 4 * 4;
+      if (end - at - 4 < padded) return false;
+      const size_t value = at + 4;
+      at = value + padded;
+      if (code == 0) {
+        if (size != 0) return false;
+        break;
+      }
+      if (code == 9) {  // if_tsresol
+        if (size != 1 || sawResolution) return false;
+        sawResolution = true;
+        const uint8_t resolution = m_buffer[value];
+        face.binary = resolution & 0x80;
+        if (face.binary) {
+          if ((resolution & 0x7F) > 63) return false;
+          face.resolution = uint64_t{1} << (resolution & 0x7F);
+        } else {
+          if (resolution > 19) return false;
+          face.resolution = 1;
+          for (int i = 0; i < resolution; ++i) face.resolution *= 10;
+        }
+      } else if (code == 14) {  // if_tsoffset
+        if (size != 8 || sawOffset) return false;
+        sawOffset = true;
+        face.offset = u64(value);
+      }
+    }
+    m_interfaces.push_back(face);
+    m_prefix.append(reinterpret_cast<const char*>(&m_buffer[m_next]), length);
+    consume(length);
+    return true;
+  }
+
+  Next nextBlock(pcap_pkthdr& h, const uint8_t*& bytes) {
+    for (;;) {
+      if (m_end == m_next && !fill(1) && m_atEnd) return Next::End;
+      const uint32_t length = wholeBlock();
+      if (length == 0) return Next::LeaveToLibpcap;
+      const uint32_t type = u32(m_next);
+      if (type == EnhancedPacketType) return enhancedPacket(length, h, bytes);
+      if (type == InterfaceType) {
+        if (!addInterface(length, false)) return Next::LeaveToLibpcap;
+        continue;
+      }
+      if (type == SimplePacketType || type == ObsoletePacketType || type == SectionHeaderType)
+        return Next::LeaveToLibpcap;
+      consume(length);
+    }
+  }
+
+  Next enhancedPacket(uint32_t length, pcap_pkthdr& h, const uint8_t*& bytes) {
+    const size_t at = m_next + 8;
+    const size_t data = length - 12;
+    if (data < 20) return Next::LeaveToLibpcap;
+    const uint32_t interface = u32(at);
+    const uint32_t captured = u32(at + 12);
+    if (interface >= m_interfaces.size() || captured > m_snap || captured > data - 20)
+      return Next::LeaveToLibpcap;
+    const Interface& face = m_interfaces[interface];
+    const uint64_t t = uint64_t{u32(at + 4)} << 32 | u32(at + 8);
+    // libpcap's conversion to microseconds, overflow and all.
+    const uint64_t seconds = t / face.resolution + face.offset;
+    uint64_t fraction = t % face.resolution;
+    constexpr uint64_t Micro = 1000000;
+    if (face.resolution != Micro) {
+      if (face.binary) {
+        fraction = fraction * Micro / face.resolution;
+      } else if (face.resolution > Micro) {
+        fraction /= face.resolution / Micro;
+      } else {
+        fraction *= Micro / face.resolution;
+      }
+    }
+    h.ts.tv_sec = static_cast<time_t>(seconds);
+    h.ts.tv_usec = static_cast<int>(fraction);
+    h.caplen = captured;
+    h.len = u32(at + 16);
+    bytes = &m_buffer[at + 20];
+    consume(length);
+    return Next::Frame;
+  }
+
+  void consume(size_t n) {
+    m_next += n;
+    m_offset += n;
+  }
+
+  // Reads until `wanted` bytes from the next one on are in the buffer;
+  // false at the file's end or on a failed read. The buffer grows only as
+  // far as the bytes read need it, so that a length in the file that
+  // claims more than the file holds costs nothing.
+  bool fill(size_t wanted) {
     if (m_next > 0) {
       std::memmove(&m_buffer[0], &m_buffer[m_next], m_end - m_next);
       m_end -= m_next;
       m_next = 0;
     }
     while (m_end < wanted) {
+      if (m_end == m_capacity) {
+        const size_t capacity = std::min(m_capacity * 2, wanted + ReadSize);
+        std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+        if (!grown) return false;
+        std::memcpy(grown.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(grown);
+        m_capacity = capacity;
+      }
       const ssize_t n = ::read(m_fd, &m_buffer[m_end], std::min(ReadSize, m_capacity - m_end));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
@@ -240,10 +449,13 @@ class PcapRecordReader {
   }
 
   int m_fd = -1;
-  std::array<uint8_t, FileHeaderSize> m_fileHeader{};
+  bool m_pcapng = false;
+  bool m_swapped = false;
+  std::string m_prefix;
   int m_link = DLT_EN10MB;
-  int m_snap = CaptureSnapLength;
-  uint32_t m_headerSnap = 0;
+  uint32_t m_snap = CaptureSnapLength;
+  uint32_t m_headerSnap = CaptureSnapLength;
+  std::vector<Interface> m_interfaces;
   std::unique_ptr<uint8_t[]> m_buffer;
   size_t m_capacity = 0;
   size_t m_next = 0;  // the next record's start in the buffer
@@ -299,9 +511,9 @@ struct CaptureSession::State {
   bool interfaceDown = false;
   LiveOptions options;
 
-  // Capture files and streams: a file that PcapRecordReader takes is read
+  // Capture files and streams: a file that CaptureFileReader takes is read
   // by it while `pcap` is empty.
-  PcapRecordReader records;
+  CaptureFileReader records;
   Descriptor recordsFd;
   StreamCookie cookie;
   std::unique_ptr<char[]> streamBuffer;
@@ -539,7 +751,6 @@ bool CaptureSession::State::shape(const pcap_pkthdr& h, const uint8_t* bytes,
   }
   const size_t payload = length - header;
   if (EthernetHeaderSize + payload > frameBuffer.size()) {
-    if (payload > static_cast<size_t>(CaptureSnapLength)) return false;
     try {
       frameBuffer.resize(EthernetHeaderSize + payload);
     } catch (const std::bad_alloc&) {
@@ -739,17 +950,17 @@ int CaptureSession::State::receiveRecords() {
   const uint8_t* bytes = nullptr;
   for (int taken = 0; taken < FileBatchFrames; ++taken) {
     switch (records.next(h, bytes)) {
-      case PcapRecordReader::Next::Frame:
+      case CaptureFileReader::Next::Frame:
         if (!deliver(h, bytes)) {
           if (escaped) std::rethrow_exception(std::exchange(escaped, nullptr));
           finish(CaptureEnd::Stopped);
           return delivered;
         }
         break;
-      case PcapRecordReader::Next::End:
+      case CaptureFileReader::Next::End:
         finish(CaptureEnd::EndOfFile);
         return delivered;
-      case PcapRecordReader::Next::LeaveToLibpcap:
+      case CaptureFileReader::Next::LeaveToLibpcap:
         if (!leaveToLibpcap()) return -1;
         return delivered;
     }
@@ -757,13 +968,14 @@ int CaptureSession::State::receiveRecords() {
   return delivered;
 }
 
-// libpcap reads the file from the record that PcapRecordReader did not
-// take: it is given the file's header, then the file from that record on.
+// libpcap reads the file from the record that CaptureFileReader did not
+// take: it is given the file's header (or the section's header and
+// interfaces), then the file from that record on.
 bool CaptureSession::State::leaveToLibpcap() {
   const int fd = recordsFd.release();
-  const auto& header = records.fileHeader();
-  cookie.prefix.assign(header.begin(), header.end());
+  cookie.prefix = records.prefix();
   cookie.prefixRead = 0;
+  records.release();
   std::string error;
   if (::lseek(fd, records.offset(), SEEK_SET) != records.offset()) {
     error = std::strerror(errno);
@@ -1162,6 +1374,7 @@ const std::string& CaptureSession::lastError() const { return m_state->lastError
 int CaptureSession::linkType() const { return m_state->link; }
 int CaptureSession::snapLength() const { return m_state->snap; }
 const std::string& CaptureSession::notice() const { return m_state->notice; }
+bool CaptureSession::readsFileItself() const { return m_state->recordsFd.get() >= 0; }
 size_t CaptureSession::bufferBytes() const {
   const State& s = *m_state;
   return s.frameBuffer.capacity() + (s.recordsFd.get() >= 0 ? s.records.bufferBytes() : 0);

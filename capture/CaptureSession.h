@@ -137,6 +137,10 @@ class CaptureSession {
   // Bytes the session holds for frames (its frame buffer and its own file
   // reader's buffer; libpcap's are not counted).
   size_t bufferBytes() const;
+  // True while the session's own block reader reads the capture file; false
+  // when libpcap reads it (from the start, or since the own reader left it
+  // the rest).
+  bool readsFileItself() const;
 
   // The inside of a session; only the session's own code makes one.
   struct State;
