@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -44,6 +46,7 @@ class ReplayFile {
     m_path = (std::filesystem::temp_directory_path() /
               ("vantorel-replay-" + std::to_string(::getpid()) + ".pcap"))
                  .string();
+    m_pcapngPath = m_path + "ng";
     pcap_t* dead = pcap_open_dead(DLT_EN10MB, 65535);
     pcap_dumper_t* dumper = dead ? pcap_dump_open(dead, m_path.c_str()) : nullptr;
     if (!dumper) {
@@ -57,6 +60,19 @@ class ReplayFile {
     for (int i = 0; i < 16; ++i)
       others.push_back(makeFrame(std::string(18 + i * 36, 'x'), {10, 1, 0, 1},
                                  static_cast<uint16_t>(5000 + i), i % 4 ? 17 : 6));
+    // The same frames in a pcapng file, as Wireshark writes it: a section,
+    // one interface with a nanosecond resolution, enhanced packet blocks.
+    std::FILE* pcapng = std::fopen(m_pcapngPath.c_str(), "wb");
+    if (!pcapng) throw std::runtime_error("cannot write " + m_pcapngPath);
+    std::vector<uint8_t> block;
+    auto put32 = [&](uint32_t v) {
+      const size_t at = block.size();
+      block.resize(at + 4);
+      std::memcpy(&block[at], &v, 4);
+    };
+    for (uint32_t w : {0x0A0D0D0Au, 28u, 0x1A2B3C4Du, 1u, ~0u, ~0u, 28u}) put32(w);
+    // Ethernet, snapshot length 262144, if_tsresol 9, end of options.
+    for (uint32_t w : {1u, 32u, 1u, 262144u, 9u | 1u << 16, 9u, 0u, 32u}) put32(w);
     std::vector<uint8_t> reply;
     for (int64_t i = 0; i < ReplayFrames; ++i) {
       const std::vector<uint8_t>* frame = &others[static_cast<size_t>(i % 16)];
@@ -72,18 +88,31 @@ class ReplayFile {
       h.ts.tv_usec = static_cast<suseconds_t>((i % 10000) * 100);
       h.caplen = h.len = static_cast<bpf_u_int32>(frame->size());
       pcap_dump(reinterpret_cast<u_char*>(dumper), &h, frame->data());
+      const uint32_t padded = (h.caplen + 3) / 4 * 4;
+      const uint64_t ns = (uint64_t(h.ts.tv_sec) * 1000000 + uint64_t(h.ts.tv_usec)) * 1000;
+      for (uint32_t w : {6u, 32 + padded, 0u, uint32_t(ns >> 32), uint32_t(ns), h.caplen, h.len})
+        put32(w);
+      block.insert(block.end(), frame->begin(), frame->end());
+      block.resize(block.size() + padded - h.caplen, 0);
+      put32(32 + padded);
+      std::fwrite(block.data(), 1, block.size(), pcapng);
+      block.clear();
     }
     pcap_dump_close(dumper);
     pcap_close(dead);
+    if (std::fclose(pcapng) != 0) throw std::runtime_error("cannot write " + m_pcapngPath);
   }
   ~ReplayFile() {
     std::error_code ignored;
     std::filesystem::remove(m_path, ignored);
+    std::filesystem::remove(m_pcapngPath, ignored);
   }
-  const std::string& path() const { return m_path; }
+  // The classic pcap file, or the pcapng one.
+  const std::string& path(bool pcapng = false) const { return pcapng ? m_pcapngPath : m_path; }
 
  private:
   std::string m_path;
+  std::string m_pcapngPath;
 };
 
 const ReplayFile& file() {
@@ -142,9 +171,10 @@ BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both in turn on every iteration, the order alternating, so that they
 // meet the same cache and load; ratio is the replay's time over the bare
-// read's, in wall time and in process CPU time.
+// read's, in wall time and in process CPU time. Argument 1 replays the
+// pcapng file beside a bare pcap_loop over that file.
 void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
-  const std::string& path = file().path();
+  const std::string& path = file().path(state.range(0) != 0);
   using Wall = std::chrono::steady_clock;
   std::chrono::nanoseconds bareCpu{}, replayCpu{};
   Wall::duration bareWall{}, replayWall{};
@@ -173,7 +203,12 @@ void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
   state.counters["ns_per_reply_over_bare"] =
       (ms(replayWall) - ms(bareWall)) * 1e6 / (ReplayFrames / 10.0);
 }
-BENCHMARK(BM_HeadlessReplayOverBarePcapLoop)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_HeadlessReplayOverBarePcapLoop)
+    ->ArgName("pcapng")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 }  // namespace
 
