@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 #include <cstddef>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -88,9 +89,15 @@ int listAdapters() {
   return 0;
 }
 
-int runWindow(int argc, char** argv, const CommandLine& line) {
+int runWindow(char* program, const CommandLine& line) {
+  // Qt is given its own options only; it keeps pointers to them.
+  std::vector<std::string> qtArgs = line.QtOptions;
+  std::vector<char*> qtArgv{program};
+  for (std::string& arg : qtArgs) qtArgv.push_back(arg.data());
+  qtArgv.push_back(nullptr);
+  int qtArgc = static_cast<int>(qtArgv.size()) - 1;
   auto platformStart = std::make_unique<PlatformStartGuard>();
-  QApplication app(argc, argv);
+  QApplication app(qtArgc, qtArgv.data());
   platformStart.reset();
   quitWindowOnSignals(app);
   QApplication::setApplicationName("Vantorel");
@@ -188,10 +195,15 @@ int main(int argc, char** argv) {
     }
     windowLine.Adapter = component.adapterList()[static_cast<size_t>(index)];
   }
-  if (!windowCanOpen()) {
+  // -platform on the command line wins over QT_QPA_PLATFORM, as in Qt.
+  const char* qtPlatform = std::getenv("QT_QPA_PLATFORM");
+  for (size_t k = 0; k + 1 < line->QtOptions.size(); ++k)
+    if (line->QtOptions[k] == "-platform" || line->QtOptions[k] == "--platform")
+      qtPlatform = line->QtOptions[k + 1].c_str();
+  if (!windowCanOpen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), qtPlatform)) {
     std::cerr << NoDisplayText;
     return 1;
   }
   warnIfNoGameFolder(line->GameDir, std::cerr);
-  return runWindow(argc, argv, windowLine);
+  return runWindow(argv[0], windowLine);
 }

@@ -6,7 +6,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 #include <variant>
 
 #include "capture/CaptureHelper.h"
@@ -95,6 +97,38 @@ const Option Options[] = {
     {"help", 'h', nullptr, "show this text", &CommandLine::Help},
     {"version", 0, nullptr, "show the version", &CommandLine::Version},
 };
+
+// The options QApplication takes out of its arguments: those with a value
+// as the next argument (and, where Qt reads it so, after '='), and flags.
+// Qt takes them with one dash or two.
+constexpr const char* QtValueOptions[] = {
+    "style",   "stylesheet",      "platform",    "platformpluginpath", "platformtheme", "plugin",
+    "session", "qwindowgeometry", "qwindowicon", "qwindowtitle",       "display",       "geometry"};
+constexpr const char* QtJoinedOptions[] = {"style", "stylesheet", "qmljsdebugger"};
+constexpr const char* QtFlags[] = {"reverse", "widgetcount"};
+
+// The name of a Qt option in `arg` ("-style", "--style=x": "style"), or empty.
+std::string_view qtOptionName(std::string_view arg) {
+  if (!arg.starts_with('-') || arg.size() < 2) return {};
+  arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+  return arg;
+}
+
+// How many arguments from `at` on are one of Qt's options: 0 (not one), 1
+// or 2 (with its value).
+size_t qtOptionLength(const std::vector<std::string>& args, size_t at) {
+  const std::string_view name = qtOptionName(args[at]);
+  if (name.empty()) return 0;
+  for (const char* flag : QtFlags)
+    if (name == flag) return 1;
+  for (const char* option : QtJoinedOptions)
+    if (name.starts_with(option) && name.size() > std::string_view(option).size() &&
+        name[std::string_view(option).size()] == '=')
+      return 1;
+  for (const char* option : QtValueOptions)
+    if (name == option) return at + 1 < args.size() ? 2 : 1;
+  return 0;
+}
 
 // getopt_long reports a long option by this code: above every letter.
 constexpr int CodeBase = 256;
@@ -222,18 +256,44 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
   }
   longOptions.push_back({});
 
-  // getopt_long reorders the pointers, never the texts.
+  // Qt's options go to Qt; the rest are ours. The value of one of ours that
+  // takes the next argument is never Qt's, and after "--" nothing is.
+  CommandLine line;
   std::vector<std::string> texts;
   texts.reserve(args.size() + 1);
   texts.push_back("vantorel");
-  texts.insert(texts.end(), args.begin(), args.end());
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    if (arg == "--") {
+      texts.insert(texts.end(), args.begin() + static_cast<std::ptrdiff_t>(k), args.end());
+      break;
+    }
+    if (const size_t length = qtOptionLength(args, k)) {
+      if (length == 1 && qtOptionName(arg).find('=') == std::string_view::npos &&
+          std::none_of(std::begin(QtFlags), std::end(QtFlags),
+                       [&](const char* flag) { return qtOptionName(arg) == flag; })) {
+        error = "option " + arg + " needs a value";
+        return std::nullopt;
+      }
+      line.QtOptions.insert(line.QtOptions.end(), args.begin() + static_cast<std::ptrdiff_t>(k),
+                            args.begin() + static_cast<std::ptrdiff_t>(k + length));
+      k += length - 1;
+      continue;
+    }
+    texts.push_back(arg);
+    const bool takesNext =
+        std::any_of(std::begin(Options), std::end(Options), [&](const Option& o) {
+          return o.value && !optionalValue(o) &&
+                 (arg == displayName(o) || (o.letter && arg == std::string{'-', o.letter}));
+        });
+    if (takesNext && k + 1 < args.size()) texts.push_back(args[++k]);
+  }
   std::vector<char*> argv;
   argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(texts.size());
 
-  CommandLine line;
   optind = 0;  // a fresh scan, also when parsing again
   opterr = 0;
   for (;;) {
@@ -379,6 +439,9 @@ std::string usageText() {
       "  2      a mistake on the command line, or no adapter of that name\n"
       "  128+N  --json was ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP),\n"
       "         after printing the table captured until then\n"
+      "\n"
+      "Qt's own options (-style NAME, -stylesheet FILE, -platform NAME, -reverse\n"
+      "and the others QApplication takes) are passed to Qt.\n"
       "\n"
       "Environment:\n"
       "  WINEPREFIX  the Wine prefix whose registry tells where the game is, and\n"

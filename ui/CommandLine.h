@@ -27,6 +27,9 @@ struct CommandLine {
   bool Once = false;                 // --once
   std::vector<std::string> Watches;  // --watch ADDR[:PORT], repeatable
   std::optional<std::string> Master; // --master [URL]: the community list's address
+  // Qt's own options (-style fusion, -platform offscreen, -reverse, ...),
+  // each with its value, in their order: passed to QApplication.
+  std::vector<std::string> QtOptions;
 };
 
 // Seconds between two rounds of questions without --interval.

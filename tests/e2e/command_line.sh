@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program's command line as a user meets it: mistakes give one line on
 # standard error and status 2, -D lists adapters, --json reads a capture file,
-# a window that cannot open says why.
+# a window that cannot open says why, Qt's own options go to Qt.
 set -euo pipefail
 program=$1
 sample=$2
@@ -88,6 +88,23 @@ for args in "" "--demo" "-r $sample"; do
   [ "$err" = "vantorel: cannot open a window: could not connect to display /nonexistent/vantorel:0; use --json for a headless run" ] ||
     fail "'$args' on an unreachable display printed: $err"
 done
+
+# Qt's own options reach Qt: -platform offscreen opens the window with no
+# display at all, and a signal then ends it in order.
+errors=$(mktemp)
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  "$program" -platform offscreen -style fusion -reverse --demo 2>"$errors" &
+pid=$!
+sleep 2
+kill -0 "$pid" 2>/dev/null || fail "-platform offscreen --demo ended early: $(cat "$errors")"
+kill -TERM "$pid"
+set +e
+wait "$pid"
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "-platform offscreen --demo ended with $status: $(cat "$errors")"
+! grep -q 'unknown option' "$errors" || fail "Qt's options were refused: $(cat "$errors")"
+rm -f "$errors"
 
 set +e
 err=$("$program" --json -r /nonexistent/capture.pcap 2>&1 >/dev/null)

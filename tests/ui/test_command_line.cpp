@@ -140,6 +140,53 @@ TEST(CommandLineTest, TakesTheUsualSpellings) {
   EXPECT_TRUE(parse({"-Dh"})->Help);
 }
 
+// Qt's own options, each with its value, go to Qt in their order; what is
+// left is read as always.
+TEST(CommandLineTest, QtsOwnOptionsArePassedToQt) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args args;
+    Args qt;
+    std::string captureFile;
+  };
+  const Case cases[] = {
+      {{"-style", "fusion"}, {"-style", "fusion"}, ""},
+      {{"-style=fusion", "-r", "a.pcap"}, {"-style=fusion"}, "a.pcap"},
+      {{"--style", "fusion"}, {"--style", "fusion"}, ""},
+      {{"-stylesheet", "my.qss", "-platform", "offscreen"},
+       {"-stylesheet", "my.qss", "-platform", "offscreen"},
+       ""},
+      {{"-r", "a.pcap", "-reverse", "-widgetcount", "-qmljsdebugger=port:1234"},
+       {"-reverse", "-widgetcount", "-qmljsdebugger=port:1234"},
+       "a.pcap"},
+      {{"-platformtheme", "gtk3", "-qwindowgeometry", "800x600+0+0", "-qwindowtitle", "Giants"},
+       {"-platformtheme", "gtk3", "-qwindowgeometry", "800x600+0+0", "-qwindowtitle", "Giants"},
+       ""},
+      {{"-display", ":1", "-geometry", "800x600", "-session", "s1", "-plugin", "evdevmouse",
+        "-platformpluginpath", "/opt/qt", "-qwindowicon", "v.png"},
+       {"-display", ":1", "-geometry", "800x600", "-session", "s1", "-plugin", "evdevmouse",
+        "-platformpluginpath", "/opt/qt", "-qwindowicon", "v.png"},
+       ""},
+      // The value of one of ours is never Qt's, nor is anything after "--".
+      {{"-r", "-reverse"}, {}, "-reverse"},
+      {{"--game-dir", "-style", "-style", "fusion"}, {"-style", "fusion"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto line = parse(c.args, &error);
+    ASSERT_TRUE(line) << c.args[0] << ": " << error;
+    EXPECT_EQ(line->QtOptions, c.qt) << c.args[0];
+    EXPECT_EQ(line->CaptureFile, c.captureFile) << c.args[0];
+  }
+  EXPECT_EQ(parse({"--game-dir", "-style", "-style", "fusion"})->GameDir, "-style");
+  std::string error;
+  EXPECT_FALSE(parse({"-platform"}, &error));
+  EXPECT_EQ(error, "option -platform needs a value");
+  EXPECT_FALSE(parse({"--", "-reverse"}, &error));
+  EXPECT_EQ(error, "unexpected argument \"-reverse\" (see --help)");
+  EXPECT_FALSE(parse({"-stylish"}, &error)) << "only Qt's own names";
+}
+
 TEST(CommandLineTest, MistakesGiveOneLine) {
   struct Case {
     std::vector<std::string> Args;
