@@ -60,6 +60,27 @@ TEST_F(WatchBarTest, AHostNameIsShownAsTextNotAsMarkup) {
   EXPECT_EQ(hintOf(bar().buttons()[0]), "<b>Tom & Jerry</b>");
 }
 
+// Two servers on one host are two watches; the button of the one that does
+// not answer on 8911 names its port, and each history keeps its own replies.
+TEST_F(WatchBarTest, TwoServersOnOneHostAreTwoWatchesNamedByPort) {
+  const ServerRef first = makeServer(A, "First");
+  const ServerRef second = makeServer(A, "Second");
+  second->QueryPort = 8912;
+  publish(first);
+  publish(second);
+  bar().addWatch(A);
+  bar().addWatch({A, 8912});
+  ASSERT_EQ(watches(), 2u);
+  EXPECT_EQ(bar().buttons()[0]->text(), "10.0.0.1");
+  EXPECT_EQ(bar().buttons()[1]->text(), "10.0.0.1:8912");
+  EXPECT_EQ(bar().watchIndexOf({A, 8912}), 1);
+  EXPECT_EQ(history(1), std::vector<ServerRef>{second});
+  EXPECT_EQ(history(0), std::vector<ServerRef>{first});
+  bar().removeWatch(A);
+  ASSERT_EQ(watches(), 1u);
+  EXPECT_EQ(bar().buttons()[0]->text(), "10.0.0.1:8912");
+}
+
 TEST_F(WatchBarTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
   publish(makeServer(A, "Alpha"));
   publish(makeServer(B, "Bravo"));
