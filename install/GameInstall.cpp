@@ -30,7 +30,7 @@ class FileDescriptor {
 // The Unix path of a file that can be opened and its size read; throws
 // otherwise.
 std::string readableFile(const std::string& pathText, const std::string& winePrefix) {
-  const std::string path = resolveFile(pathText, winePrefix);
+  std::string path = resolveFile(pathText, winePrefix);
   if (path.empty()) {
     throw std::system_error(ENOENT, std::generic_category(),
                             "Cannot open file \"" + pathText + "\"");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "servers/ServerState.h"
 
 namespace {
@@ -17,9 +19,10 @@ TEST(VersionJudgingTest, AServerOfAnotherTextThanThePlayersGameIsMarkedWhichWayI
   const char* const servers[] = {
       "1.400", "1.498", "1.499", "1.500", "", "abc", "1.", "1.40", "1.400 ", "1.4.9.8.7",
   };
+  constexpr std::size_t ServerCount = std::size(servers);
   struct Player {
     const char* Version;
-    Mark Marks[std::size(servers)];
+    Mark Marks[ServerCount];
   };
   const Player players[] = {
       {"1.400", {N, W, W, W, O, O, O, O, O, O}},
@@ -29,7 +32,7 @@ TEST(VersionJudgingTest, AServerOfAnotherTextThanThePlayersGameIsMarkedWhichWayI
   for (const Player& player : players) {
     AddonFlags addons;
     addons.gameVersion = player.Version;
-    for (size_t i = 0; i < std::size(servers); ++i) {
+    for (size_t i = 0; i < ServerCount; ++i) {
       ServerReply reply;
       reply.GameVer = servers[i];
       reply.NumPlayers = 1;
