@@ -45,8 +45,8 @@ SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus) {
   setObjectName("splashWindow");
-  // The title it has always had; window lists may show it.
-  setWindowTitle("Form4");
+  // The program's name: window lists and tools that name windows show it.
+  setWindowTitle("Vantorel");
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFixedSize(ClientWidth, ClientHeight);
   QPalette black = palette();

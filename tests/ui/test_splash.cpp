@@ -43,6 +43,7 @@ TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
   const Qt::WindowFlags flags = Splash->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(Splash->windowTitle().toStdString(), "Vantorel") << "named as the program";
   EXPECT_EQ(Splash->size(), QSize(469, 140));
   EXPECT_EQ(Splash->palette().color(QPalette::Window), QColor(Qt::black));
   EXPECT_EQ(Splash->alpha(), 255);
