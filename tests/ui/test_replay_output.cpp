@@ -3,10 +3,14 @@
 // same bytes as they did when the JSON was saved. Faster decoding,
 // classification or table keeping must not change one of them.
 //
+// --json-lines is held the same way, by a digest of its output.
+//
 // After a change that is meant to alter the output, write the files anew
 // with VANTOREL_WRITE_REPLAY_JSON=1 and read the difference before saving.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -27,11 +31,12 @@ std::string readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string replayToJson(const std::string& capture) {
+std::string replayToJson(const std::string& capture, bool lines) {
   RecordingPlatform platform;
   CommandLine line;
   line.CaptureFile = capture;
-  line.Json = true;
+  line.Json = !lines;
+  line.JsonLines = lines;
   line.GameDir = "/nonexistent-game-folder";
   std::ostringstream out, err;
   EXPECT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
@@ -42,7 +47,18 @@ struct ReplayCase {
   const char* name;
   const char* saved;  // under the test data folder
   std::string (*capture)(const TempPath& scratch);
+  // --json-lines, whose output is too long to keep: its SHA-256 and length
+  // are saved instead.
+  bool lines = false;
 };
+
+// What is saved of --json-lines output.
+std::string digestOf(const std::string& output) {
+  return QCryptographicHash::hash(QByteArray::fromStdString(output), QCryptographicHash::Sha256)
+             .toHex()
+             .toStdString() +
+         " " + std::to_string(output.size()) + "\n";
+}
 
 void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.name; }
 
@@ -61,7 +77,8 @@ class ReplayOutputTest : public ::testing::TestWithParam<ReplayCase> {
 
 TEST_P(ReplayOutputTest, PrintsTheSavedJsonByteForByte) {
   const TempPath scratch("replay");
-  const std::string json = replayToJson(GetParam().capture(scratch));
+  const std::string printed = replayToJson(GetParam().capture(scratch), GetParam().lines);
+  const std::string json = GetParam().lines ? digestOf(printed) : printed;
   const std::string savedPath = std::string(VANTOREL_TEST_DATA) + "/replay/" + GetParam().saved;
   if (std::getenv("VANTOREL_WRITE_REPLAY_JSON")) {
     std::ofstream(savedPath, std::ios::binary) << json;
@@ -90,7 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                      generated_capture::writeGeneratedCapture(scratch.str(), 100000, 160,
                                                               20261222);
                      return scratch.str();
-                   }}),
+                   }},
+        ReplayCase{"BundledEveningAsLines", "evening.jsonl.sha256",
+                   [](const TempPath&) {
+                     return std::string(VANTOREL_TEST_DATA) + "/../../samples/evening.pcap";
+                   },
+                   true},
+        ReplayCase{"Generated100kFramesAsLines", "generated-100k.jsonl.sha256",
+                   [](const TempPath& scratch) {
+                     generated_capture::writeGeneratedCapture(scratch.str(), 100000, 160, 20261222);
+                     return scratch.str();
+                   },
+                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
