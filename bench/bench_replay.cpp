@@ -1,6 +1,7 @@
-// A headless replay (vantorel -r FILE --json) of a capture of a million
-// frames, one in ten a Giants reply with 8 players from one of 200 servers,
-// beside a bare pcap_loop over the same file, in one run.
+// A headless replay (vantorel -r FILE --json, and --json-lines into a file)
+// of a capture of a million frames, one in ten a Giants reply with 8
+// players from one of 200 servers, beside a bare pcap_loop over the same
+// file, in one run.
 #include <benchmark/benchmark.h>
 #include <pcap/pcap.h>
 #include <time.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -147,6 +149,25 @@ size_t headlessReplay(const std::string& path) {
   return out.str().size();
 }
 
+// The same with --json-lines into a file, as a user's redirection or a
+// bot's file takes it (or into /dev/null, which shows the program's own
+// part); the bytes written.
+size_t headlessLines(const std::string& path, bool devNull) {
+  RecordingPlatform platform;
+  CommandLine line;
+  line.CaptureFile = path;
+  line.JsonLines = true;
+  line.GameDir = "/nonexistent-game-folder";
+  const std::string linesPath = devNull ? "/dev/null" : path + ".jsonl";
+  std::ofstream out(linesPath, std::ios::binary | std::ios::trunc);
+  std::ostringstream err;
+  if (runHeadless(line, platform, out, err) != 0) throw std::runtime_error(err.str());
+  const auto written = static_cast<size_t>(out.tellp());
+  out.close();
+  if (!devNull) std::filesystem::remove(linesPath);
+  return written;
+}
+
 // CPU time of the whole process: the replay reads on its capture thread
 // while the calling one waits.
 std::chrono::nanoseconds processTime() {
@@ -171,10 +192,9 @@ BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both in turn on every iteration, the order alternating, so that they
 // meet the same cache and load; ratio is the replay's time over the bare
-// read's, in wall time and in process CPU time. Argument 1 replays the
-// pcapng file beside a bare pcap_loop over that file.
-void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
-  const std::string& path = file().path(state.range(0) != 0);
+// read's, in wall time and in process CPU time.
+template <typename Replay>
+void replayOverBare(benchmark::State& state, const std::string& path, Replay replay) {
   using Wall = std::chrono::steady_clock;
   std::chrono::nanoseconds bareCpu{}, replayCpu{};
   Wall::duration bareWall{}, replayWall{};
@@ -188,7 +208,7 @@ void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
         bareCpu += processTime() - cpu;
         bareWall += Wall::now() - wall;
       } else {
-        benchmark::DoNotOptimize(headlessReplay(path));
+        benchmark::DoNotOptimize(replay());
         replayCpu += processTime() - cpu;
         replayWall += Wall::now() - wall;
       }
@@ -203,8 +223,30 @@ void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
   state.counters["ns_per_reply_over_bare"] =
       (ms(replayWall) - ms(bareWall)) * 1e6 / (ReplayFrames / 10.0);
 }
+
+// --json; argument 1 replays the pcapng file beside a bare pcap_loop over
+// that file.
+void BM_HeadlessReplayOverBarePcapLoop(benchmark::State& state) {
+  const std::string& path = file().path(state.range(0) != 0);
+  replayOverBare(state, path, [&] { return headlessReplay(path); });
+}
 BENCHMARK(BM_HeadlessReplayOverBarePcapLoop)
     ->ArgName("pcapng")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
+
+// --json-lines of the classic file into a file (argument 0) or into
+// /dev/null (1).
+void BM_JsonLinesOverBarePcapLoop(benchmark::State& state) {
+  const bool devNull = state.range(0) != 0;
+  state.SetLabel(devNull ? "into /dev/null" : "into a file");
+  const std::string& path = file().path(false);
+  replayOverBare(state, path, [&] { return headlessLines(path, devNull); });
+}
+BENCHMARK(BM_JsonLinesOverBarePcapLoop)
+    ->ArgName("devnull")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

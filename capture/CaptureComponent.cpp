@@ -45,9 +45,9 @@ void CaptureThread::execute() {
   while (session.end() == CaptureEnd::Running && !terminated()) {
     // A failed receive is tried again after a pause; one that ended the
     // capture (a damaged file, the adapter gone) ends the loop.
-    if (session.receive(&CaptureComponent::deliverFrame, m_component) < 0 &&
-        session.end() == CaptureEnd::Running)
-      session.pauseFor(FailedReadPauseMs);
+    const int received = session.receive(&CaptureComponent::deliverFrame, m_component);
+    if (m_component->m_onBatchEnd) m_component->m_onBatchEnd();
+    if (received < 0 && session.end() == CaptureEnd::Running) session.pauseFor(FailedReadPauseMs);
   }
   if (session.end() != CaptureEnd::Stopped && !terminated()) {
     m_ending = session.end();
@@ -138,6 +138,7 @@ bool CaptureComponent::activate(std::string& message) {
   if (!session) return false;
   m_openNotice = session->notice();
   m_session = std::move(session);
+  if (m_onBatchEnd) m_session->setBeforeWait(m_onBatchEnd);
   m_sessionAdapter = adapter;
   m_kernelDrops = 0;
 

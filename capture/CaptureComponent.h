@@ -101,6 +101,11 @@ class CaptureComponent {
   bool isActive() const { return m_active; }
   // Assign while no capture runs.
   void setOnFrame(FrameHandler handler) { m_onFrame = std::move(handler); }
+  // Called on the capture thread after each batch of frames it read (a
+  // file's block) and before it waits for more (a pipe, live capture), when
+  // what the frames made may be passed on at once. Assign while no capture
+  // runs.
+  void setOnBatchEnd(std::function<void()> handler) { m_onBatchEnd = std::move(handler); }
   // The capture helper that live capture runs; defaultHelperPath() unless set.
   void setHelperPath(std::string path) { m_helperPath = std::move(path); }
   const std::string& helperPath() const { return m_helperPath; }
@@ -164,6 +169,7 @@ class CaptureComponent {
   std::unique_ptr<CaptureThread> m_thread;
   std::atomic<bool> m_active{false};
   FrameHandler m_onFrame;
+  std::function<void()> m_onBatchEnd;
 
   std::string m_filePath;
   bool m_filePace = false;

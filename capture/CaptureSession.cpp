@@ -480,6 +480,8 @@ struct StreamCookie {
   // a file in the middle.
   std::string prefix;
   size_t prefixRead = 0;
+  // Runs before a wait for more bytes.
+  const std::function<void()>* beforeWait = nullptr;
 };
 
 struct CaptureSession::State {
@@ -516,6 +518,7 @@ struct CaptureSession::State {
   CaptureFileReader records;
   Descriptor recordsFd;
   StreamCookie cookie;
+  std::function<void()> beforeWait;
   std::unique_ptr<char[]> streamBuffer;
   ReplayPace pace = ReplayPace::FullSpeed;
   bool paceStarted = false;
@@ -588,7 +591,11 @@ ssize_t cookieRead(void* c, char* buffer, size_t size) {
     if (s.stopped) return 0;
     const int errFd = s.helper && !s.helper->helperErrClosed ? s.helper->helperErr.get() : -1;
     pollfd fds[3] = {{s.fd, POLLIN, 0}, {s.stopFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    const int ready = ::poll(fds, 3, -1);
+    int ready = s.beforeWait && *s.beforeWait ? ::poll(fds, 3, 0) : 0;
+    if (ready == 0) {
+      if (s.beforeWait && *s.beforeWait) (*s.beforeWait)();
+      ready = ::poll(fds, 3, -1);
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -1363,6 +1370,11 @@ void CaptureSession::requestStop() {
 }
 
 void CaptureSession::watchDescriptor(int fd) { m_state->watchFd = fd; }
+
+void CaptureSession::setBeforeWait(std::function<void()> hook) {
+  m_state->beforeWait = std::move(hook);
+  m_state->cookie.beforeWait = &m_state->beforeWait;
+}
 
 uint64_t CaptureSession::kernelDrops() const { return m_state->kernelDrops; }
 void CaptureSession::refreshStats() { m_state->sampleStats(true); }

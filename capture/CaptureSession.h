@@ -111,6 +111,10 @@ class CaptureSession {
   // The capture also stops when this descriptor reports a hang-up or an
   // error (the helper watches its standard output so).
   void watchDescriptor(int fd);
+  // Called on the reading thread before a stream (a pipe, the capture
+  // helper's output) waits for more bytes: what the frames so far made can
+  // be passed on then.
+  void setBeforeWait(std::function<void()> hook);
 
   // Frames the kernel dropped for want of room: libpcap's count for a live
   // adapter, read at most once a second while frames come, or what the

@@ -9,15 +9,14 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
-
 #include <algorithm>
-#include <limits>
 #include <cerrno>
-#include <functional>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <system_error>
@@ -28,6 +27,7 @@
 #include "ui/CommunityList.h"
 #include "ui/Counts.h"
 #include "ui/Join.h"
+#include "ui/JsonLines.h"
 #include "ui/Querying.h"
 #include "ui/ServerJson.h"
 
@@ -187,16 +187,19 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   }
   ServerTable table;
   // --json-lines: each record as the table publishes it, State judged at its
-  // own arrival, flushed at once so that a pipe sees it. The State last
-  // written is kept per server, so that the end can tell what changed since.
-  // The add-ons are known once the game is found, before capture and
-  // questions start; the community list's records need none.
+  // own arrival; a pipe sees the lines of each batch of frames as it ends,
+  // a terminal each line at once. The State last written is kept per
+  // server, so that the end can tell what changed since. The add-ons are
+  // known once the game is found, before capture and questions start; the
+  // community list's records need none.
   AddonFlags addons{};
   std::map<ServerKey, ServerState> stateWritten;
+  std::optional<JsonLinesWriter> lines;
+  if (line.JsonLines) lines.emplace(out, JsonLinesWriter::isTerminal(out));
   if (line.JsonLines)
     table.setOnPublished([&](const ServerReply& record) {
       stateWritten[serverKeyOf(record)] = stateOf(record, addons, record.Received);
-      out << serverToJsonLine(record, addons, record.Received) << std::flush;
+      lines->add(record, addons, record.Received);
     });
   // --watch: these servers keep their replies from the first, within the
   // bound of a history.
@@ -253,7 +256,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     return anyFrame ? dateTimeFromUnix(lastSeconds, lastMicroseconds) : DateTime(0);
   };
 
+  if (lines) component.setOnBatchEnd([&lines] { lines->flush(); });
   component.setOnFrame([&](const CapturedFrame& frame) {
+    if (lines) lines->deferOnThisThread();
     if (fromFile) {
       lastSeconds = frame.seconds;
       lastMicroseconds = frame.microseconds;
@@ -397,9 +402,9 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
         const auto written = stateWritten.find(serverKeyOf(*server));
         if (written == stateWritten.end() ||
             written->second != stateOf(*server, addons, judgedAt))
-          out << serverToJsonLine(*server, addons, judgedAt);
+          lines->add(*server, addons, judgedAt);
       }
-      out << std::flush;
+      lines->flush();
     } else {
       out << serversToJson(table.servers(), table.watches(), addons, judgedAt,
                            installationToJson(install));

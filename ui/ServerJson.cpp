@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 
@@ -41,7 +42,24 @@ void appendEscape(std::string& out, char c) {
 
 bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
 
+// The place of the first byte that is not plain printable ASCII or that
+// JSON escapes, or the end: a text that needs neither conversion nor an
+// escape, nearly every one, goes out in one piece after one pass.
+size_t plainRun(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return i;
+  }
+  return text.size();
+}
+
 void appendString(std::string& out, const std::string& ansi) {
+  if (plainRun(ansi) == ansi.size()) {
+    out += '"';
+    out += ansi;
+    out += '"';
+    return;
+  }
   // ASCII is the same bytes in Windows-1252 and in UTF-8: only a text with
   // another byte goes through the conversion, which costs more than all
   // the rest of a record's JSON.
@@ -64,34 +82,142 @@ void appendString(std::string& out, const std::string& ansi) {
   out += '"';
 }
 
+// The ISO text of a date whose year has four digits, every real record's,
+// put at `text` (23 bytes); false for another year. The digits are put in
+// place, which costs a tenth of what snprintf does, and the date and time
+// of the last second split are kept per thread: replies come many a
+// second, and --json-lines writes two dates for each.
+bool putIso(char* text, DateTime value) {
+  // The day count is already local time: split it without any zone shift.
+  const long long ms = std::llround((value - UnixEpochDay) * SecondsPerDay * 1000.0);
+  const long long msOfSecond = ((ms % 1000) + 1000) % 1000;
+  const long long second = (ms - msOfSecond) / 1000;
+  thread_local long long splitSecond = 0;
+  thread_local bool split = false;
+  thread_local char secondText[19];
+  if (!split || second != splitSecond) {
+    const auto seconds = static_cast<time_t>(second);
+    tm parts{};
+    gmtime_r(&seconds, &parts);
+    const int year = parts.tm_year + 1900;
+    if (year < 0 || year > 9999) return false;
+    const auto put = [](char* at, long long number, int width) {
+      for (int i = width - 1; i >= 0; --i, number /= 10)
+        at[i] = static_cast<char>('0' + number % 10);
+    };
+    std::memcpy(secondText, "0000-00-00T00:00:00", 19);
+    put(secondText, year, 4);
+    put(secondText + 5, parts.tm_mon + 1, 2);
+    put(secondText + 8, parts.tm_mday, 2);
+    put(secondText + 11, parts.tm_hour, 2);
+    put(secondText + 14, parts.tm_min, 2);
+    put(secondText + 17, parts.tm_sec, 2);
+    splitSecond = second;
+    split = true;
+  }
+  std::memcpy(text, secondText, 19);
+  text[19] = '.';
+  text[20] = static_cast<char>('0' + msOfSecond / 100);
+  text[21] = static_cast<char>('0' + msOfSecond / 10 % 10);
+  text[22] = static_cast<char>('0' + msOfSecond % 10);
+  return true;
+}
+
+// The most bytes a text can take in JSON: every byte escaped as \u00XX
+// (a Windows-1252 byte is at most three in UTF-8), and the quotes.
+size_t textBound(const std::string& text) { return 6 * text.size() + 2; }
+
+// The most bytes a record's JSON object can take: the keys, numbers and
+// dates of any record, and the texts at their longest.
+size_t serverBound(const ServerReply& s) {
+  size_t bound = 1024 + textBound(s.GameVer) + textBound(s.GameName) + textBound(s.MapName) +
+                 textBound(s.HostName) + textBound(s.GameType);
+  for (const OptionalPlayer& slot : s.Players)
+    bound += 128 + (slot ? textBound(slot->Name) + textBound(slot->Team) : 0);
+  return bound;
+}
+
+// Writes one object at a cursor into room made beforehand (serverBound):
+// no step checks for room or grows the text.
 class JsonObjectWriter {
  public:
-  explicit JsonObjectWriter(std::string& out) : m_out(out) { m_out += '{'; }
-  ~JsonObjectWriter() { m_out += '}'; }
+  explicit JsonObjectWriter(char*& at) : m_at(at) { *m_at++ = '{'; }
+  ~JsonObjectWriter() { *m_at++ = '}'; }
 
-  std::string& key(const char* name) {
-    if (!m_first) m_out += ',';
+  // Names are literals: their length is known where they are written.
+  template <size_t N>
+  char*& key(const char (&name)[N]) {
+    if (!m_first) *m_at++ = ',';
     m_first = false;
-    m_out += '"';
-    m_out += name;
-    m_out += "\":";
-    return m_out;
+    *m_at++ = '"';
+    std::memcpy(m_at, name, N - 1);
+    m_at += N - 1;
+    *m_at++ = '"';
+    *m_at++ = ':';
+    return m_at;
   }
-  void integer(const char* name, long long value) {
-    char digits[24];
-    key(name).append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  template <size_t N>
+  void integer(const char (&name)[N], long long value) {
+    char*& at = key(name);
+    at = std::to_chars(at, at + 24, value).ptr;
   }
-  void boolean(const char* name, bool value) { key(name) += value ? "true" : "false"; }
-  void text(const char* name, const std::string& value) { appendString(key(name), value); }
-  void date(const char* name, DateTime value) { appendString(key(name), dateTimeToIso(value)); }
+  template <size_t N>
+  void boolean(const char (&name)[N], bool value) {
+    char*& at = key(name);
+    if (value) {
+      std::memcpy(at, "true", 4);
+      at += 4;
+    } else {
+      std::memcpy(at, "false", 5);
+      at += 5;
+    }
+  }
+  template <size_t N>
+  void null(const char (&name)[N]) {
+    char*& at = key(name);
+    std::memcpy(at, "null", 4);
+    at += 4;
+  }
+  template <size_t N>
+  void text(const char (&name)[N], std::string_view value) {
+    putString(key(name), value);
+  }
+  template <size_t N>
+  void date(const char (&name)[N], DateTime value) {
+    char*& at = key(name);
+    char text[23];
+    if (putIso(text, value)) {
+      *at++ = '"';
+      std::memcpy(at, text, sizeof text);
+      at += sizeof text;
+      *at++ = '"';
+    } else {
+      putString(at, dateTimeToIso(value));
+    }
+  }
+
+  // A text, quoted and escaped, at `at`; textBound bytes at most.
+  static void putString(char*& at, std::string_view value) {
+    if (plainRun(value) == value.size()) {
+      *at++ = '"';
+      if (!value.empty()) std::memcpy(at, value.data(), value.size());
+      at += value.size();
+      *at++ = '"';
+      return;
+    }
+    std::string other;
+    appendString(other, std::string(value));
+    std::memcpy(at, other.data(), other.size());
+    at += other.size();
+  }
 
  private:
-  std::string& m_out;
+  char*& m_at;
   bool m_first = true;
 };
 
-void appendPlayer(std::string& out, const PlayerSlot& p) {
-  JsonObjectWriter o(out);
+void putPlayer(char*& at, const PlayerSlot& p) {
+  JsonObjectWriter o(at);
   o.text("Name", p.Name);
   o.integer("Frags", p.Frags);
   o.integer("Deaths", p.Deaths);
@@ -100,9 +226,9 @@ void appendPlayer(std::string& out, const PlayerSlot& p) {
   o.text("Team", p.Team);
 }
 
-void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons, DateTime now,
-                  const char* type = nullptr) {
-  JsonObjectWriter o(out);
+void putServer(char*& at, const ServerReply& s, const AddonFlags& addons, DateTime now,
+               const char* type) {
+  JsonObjectWriter o(at);
   if (type) o.text("type", type);
   o.text("Address", addressToText(s.Address));
   o.integer("QueryPort", s.QueryPort);
@@ -122,16 +248,18 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   o.text("HostName", s.HostName);
   o.integer("GameTypeCode", s.GameTypeCode);
   o.text("GameType", s.GameType);
-  std::string& players = o.key("Players");
-  players += '[';
+  char*& players = o.key("Players");
+  *players++ = '[';
   for (size_t i = 0; i < s.Players.size(); ++i) {
-    if (i) players += ',';
-    if (s.Players[i])
-      appendPlayer(players, *s.Players[i]);
-    else
-      players += "null";
+    if (i) *players++ = ',';
+    if (s.Players[i]) {
+      putPlayer(players, *s.Players[i]);
+    } else {
+      std::memcpy(players, "null", 4);
+      players += 4;
+    }
   }
-  players += ']';
+  *players++ = ']';
   o.boolean("Dedicated", s.Dedicated);
   o.date("Created", s.Created);
   o.date("Received", s.Received);
@@ -141,38 +269,34 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   o.text("State", stateName(stateOf(s, addons, now)));
 }
 
+// One record's object appended to `out`: room for the longest it can be is
+// made first, then given back.
+void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addons, DateTime now,
+                  const char* type = nullptr) {
+  const size_t start = out.size();
+  out.resize(start + serverBound(s));
+  char* at = out.data() + start;
+  putServer(at, s, addons, now, type);
+  out.resize(static_cast<size_t>(at - out.data()));
+}
+
 }  // namespace
 
 std::string dateTimeToIso(DateTime value) {
-  // The day count is already local time: split it without any zone shift.
+  char text[23];
+  if (putIso(text, value)) return std::string(text, sizeof text);
+  // A year of another length: the day count is already local time, split
+  // without any zone shift.
   const long long ms = std::llround((value - UnixEpochDay) * SecondsPerDay * 1000.0);
   const long long msOfSecond = ((ms % 1000) + 1000) % 1000;
   const time_t seconds = static_cast<time_t>((ms - msOfSecond) / 1000);
   tm parts{};
   gmtime_r(&seconds, &parts);
-  const int year = parts.tm_year + 1900;
-  if (year < 0 || year > 9999) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", year, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, msOfSecond);
-    return text;
-  }
-  // A year of four digits, every real record's: the digits are put in
-  // place, which costs a tenth of what snprintf does (the --json-lines
-  // output writes two dates for every reply).
-  char text[] = "0000-00-00T00:00:00.000";
-  const auto put = [&text](size_t at, long long number, int width) {
-    for (int i = width - 1; i >= 0; --i, number /= 10)
-      text[at + static_cast<size_t>(i)] = static_cast<char>('0' + number % 10);
-  };
-  put(0, year, 4);
-  put(5, parts.tm_mon + 1, 2);
-  put(8, parts.tm_mday, 2);
-  put(11, parts.tm_hour, 2);
-  put(14, parts.tm_min, 2);
-  put(17, parts.tm_sec, 2);
-  put(20, msOfSecond, 3);
-  return std::string(text, sizeof text - 1);
+  char other[40];
+  std::snprintf(other, sizeof other, "%04d-%02d-%02dT%02d:%02d:%02d.%03lld", parts.tm_year + 1900,
+                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                msOfSecond);
+  return other;
 }
 
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
@@ -215,45 +339,63 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
 }
 
 std::string installationToJson(const GameInstall& install) {
-  std::string out;
+  const std::string runner =
+      install.runner.source.empty() ? std::string("Wine") : install.runner.source;
+  const std::string prefix =
+      install.runner.prefix.empty() ? defaultWinePrefix() : install.runner.prefix;
+  std::string out(512 + textBound(install.gameDir) + textBound(runner) + textBound(prefix) +
+                      textBound(install.gameVersion),
+                  '\0');
+  char* at = out.data();
   {
-    JsonObjectWriter o(out);
+    JsonObjectWriter o(at);
     const bool found = !install.gameDir.empty();
     o.boolean("Found", found);
     if (found)
       o.text("GameDir", install.gameDir);
     else
-      o.key("GameDir") += "null";
+      o.null("GameDir");
     // Who starts it, and in which prefix: the launcher that owns it.
     if (found) {
-      o.text("Runner", install.runner.source.empty() ? std::string("Wine") : install.runner.source);
-      o.text("WinePrefix",
-             install.runner.prefix.empty() ? defaultWinePrefix() : install.runner.prefix);
+      o.text("Runner", runner);
+      o.text("WinePrefix", prefix);
     }
     if (!install.gameVersion.empty())
       o.text("GameVersion", install.gameVersion);
     else
-      o.key("GameVersion") += "null";
+      o.null("GameVersion");
     o.boolean("HasPatch14", install.hasPatch14);
     o.boolean("HasPmsMapPack1", install.hasPmsMapPack1);
     o.boolean("HasUnofficialMapPack1", install.hasUnofficialMapPack1);
     o.boolean("HasGmm", install.hasGmm);
     o.boolean("IsCensored", install.isCensored);
   }
+  out.resize(static_cast<size_t>(at - out.data()));
   return out;
 }
 
 std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons, DateTime now) {
   std::string out;
-  appendServer(out, server, addons, now, "server");
-  out += '\n';
+  appendServerJsonLine(out, server, addons, now);
   return out;
 }
 
+void appendServerJsonLine(std::string& out, const ServerReply& server, const AddonFlags& addons,
+                          DateTime now) {
+  appendServer(out, server, addons, now, "server");
+  out += '\n';
+}
+
 void appendDrops(std::string& out, const HistoryDrops& drops) {
-  JsonObjectWriter o(out);
-  o.integer("Replies", static_cast<long long>(drops.replies));
-  o.date("LastReceived", drops.last);
+  const size_t start = out.size();
+  out.resize(start + 128);
+  char* at = out.data() + start;
+  {
+    JsonObjectWriter o(at);
+    o.integer("Replies", static_cast<long long>(drops.replies));
+    o.date("LastReceived", drops.last);
+  }
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 std::string historyToJson(std::span<const ServerRef> history, const AddonFlags& addons) {

@@ -34,6 +34,9 @@ std::string installationToJson(const GameInstall& install);
 // One line of --json-lines: {"type":"server", then the keys of one server in
 // serversToJson}, ending in a newline.
 std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons, DateTime now);
+// The same line appended to `out`.
+void appendServerJsonLine(std::string& out, const ServerReply& server, const AddonFlags& addons,
+                          DateTime now);
 
 // A watched server's kept replies, oldest first, as a JSON array of the same
 // objects as in serversToJson; each one's State is judged as it stood when

@@ -327,6 +327,57 @@ TEST_F(HeadlessTest, MinusVCountsWhatTheFileHeld) {
   }
 }
 
+// An output that counts its flushes and keeps what reached it.
+class CountingBuffer : public std::stringbuf {
+ public:
+  int flushes = 0;
+
+ protected:
+  int sync() override {
+    ++flushes;
+    return std::stringbuf::sync();
+  }
+};
+
+// A file or a pipe is flushed once a batch of frames read, not once a line:
+// the fault was a write for every line. The lines are the same, whole and
+// in order.
+TEST_F(HeadlessTest, JsonLinesIntoAFileAreFlushedOnceABatchNotOnceALine) {
+  const long t0 = 1766400000;
+  constexpr int Replies = 5000;  // a capture file is read 1,024 frames a batch
+  std::vector<TestFrame> frames;
+  for (int i = 0; i < Replies; ++i)
+    frames.push_back({t0 + i / 100, 0,
+                      makeFrame("\\gamename\\giants\\hostname\\Server " + std::to_string(i % 7) +
+                                    "\\numplayers\\" + std::to_string(i % 5),
+                                {10, 0, 0, static_cast<uint8_t>(1 + i % 7)})});
+  const TempPath capture("batched");
+  writeCaptureFile(capture.str(), frames);
+  CommandLine line;
+  line.CaptureFile = capture.str();
+  line.JsonLines = true;
+  line.GameDir = "/nonexistent-game-folder";
+  CountingBuffer buffer;
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+  const std::string text = buffer.str();
+  std::istringstream in(text);
+  int count = 0;
+  for (std::string one; std::getline(in, one); ++count) {
+    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(one)).object();
+    ASSERT_FALSE(doc.isEmpty()) << "line " << count << " is not whole: " << one;
+    if (count < Replies) {
+      ASSERT_EQ(doc["HostName"].toString(), QString("Server %1").arg(count % 7)) << count;
+      ASSERT_EQ(doc["NumPlayers"].toInt(), count % 5) << count;
+    }
+  }
+  EXPECT_GE(count, Replies);
+  EXPECT_TRUE(text.ends_with("\n"));
+  EXPECT_LE(buffer.flushes, Replies / 1024 + 4) << count << " lines";
+  EXPECT_GE(buffer.flushes, 1);
+}
+
 TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
   const TempPath capture("lines");
   writeCaptureFile(capture.str(), countedFrames(1766400000));
