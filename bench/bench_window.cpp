@@ -130,6 +130,12 @@ void showHistory(MainWindow& window, int kept, uint32_t& watched) {
   const auto source = ipOf(1);
   watched = addressOf(source);
   window.watchBar()->restoreWatch(watched);
+  {
+    // Every reply is kept, past a history's bound: the figures are those
+    // of a history this long.
+    const auto guard = table.lock();
+    table.watches()[static_cast<size_t>(table.watchIndexOf(watched))].history.setMaxBytes(SIZE_MAX);
+  }
   // The replies arrive between redraw ticks, a hundred a tick, while the
   // server list is on screen.
   for (int i = 0; i < kept; ++i) {
@@ -166,7 +172,9 @@ int history(MainWindow& window, int kept) {
   figure("watch_view_shown_again", timer.nsecsElapsed() / 1e6, "ms");
   runFor(300);
   figure("peak_rss_before_history", before / 1024.0, "MB");
-  figure("peak_rss", statusKb("VmHWM:") / 1024.0, "MB");
+  const long peak = statusKb("VmHWM:");
+  figure("peak_rss", peak / 1024.0, "MB");
+  figure("kb_per_kept_reply", double(peak - before) / (kept + 1), "KB");
   pictureFigures(list);
   return 0;
 }
