@@ -1,19 +1,23 @@
-#include "text/Windows1252.h"
 #include "ui/HistoryWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "text/Windows1252.h"
 #include "ui/ServerJson.h"
 #include "view/Canvas.h"
 #include "view/ListDrawing.h"
@@ -221,15 +225,31 @@ bool HistoryWindow::saveJson(const QString& path, QString& reason) const {
   return writeFile(path, json, reason);
 }
 
-void HistoryWindow::saveAs(bool json) {
+QString HistoryWindow::suggestedPath(bool json) const {
   // A server on another query port than 8911 has it in the name.
   std::string server = addressToText(m_address.address);
   if (m_address.port != ReplyPort) server += '-' + std::to_string(m_address.port);
   const QString name =
       QString("vantorel-%1.%2").arg(QString::fromStdString(server), json ? "json" : "csv");
-  const QString path = QFileDialog::getSaveFileName(
-      this, json ? "Save as JSON" : "Save as CSV", name,
-      json ? "JSON files (*.json)" : "CSV files (*.csv)");
+  // Not the working folder, which for a program started from a menu is
+  // anywhere.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(name);
+}
+
+void HistoryWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void HistoryWindow::saveAs(bool json) {
+  const QString path =
+      QFileDialog::getSaveFileName(this, json ? "Save as JSON" : "Save as CSV", suggestedPath(json),
+                                   json ? "JSON files (*.json)" : "CSV files (*.csv)");
   if (path.isEmpty()) return;
   QString reason;
   if (!(json ? saveJson(path, reason) : saveCsv(path, reason)))

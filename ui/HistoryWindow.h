@@ -60,6 +60,13 @@ class HistoryWindow : public QWidget {
   // when the file could not be written.
   bool saveCsv(const QString& path, QString& reason) const;
   bool saveJson(const QString& path, QString& reason) const;
+  // Where the save dialog starts: the file's name in the documents folder
+  // (the home folder when there is none).
+  QString suggestedPath(bool json) const;
+
+ protected:
+  // Escape closes the window, as it does a dialog.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void saveAs(bool json);

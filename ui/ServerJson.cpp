@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -299,6 +300,21 @@ std::string dateTimeToIso(DateTime value) {
   return other;
 }
 
+std::string dateTimeToIsoWithOffset(DateTime value) {
+  // The zone's rule for that wall-clock time; in the hour that a change to
+  // winter time repeats, mktime picks one of the two.
+  const auto wall = static_cast<time_t>(std::floor((value - UnixEpochDay) * SecondsPerDay));
+  tm parts{};
+  gmtime_r(&wall, &parts);
+  parts.tm_isdst = -1;
+  const long offset = mktime(&parts) == static_cast<time_t>(-1) ? 0 : parts.tm_gmtoff;
+  const long minutes = std::labs(offset) / 60;
+  char zone[48];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
+  return dateTimeToIso(value) + zone;
+}
+
 std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlags& addons,
                           DateTime now) {
   return serversToJson(servers, {}, addons, now);
@@ -442,10 +458,10 @@ std::string historyToCsv(const std::vector<ServerRef>& history, const HistoryDro
   // The replies left out come first, as one row that says so, at the time
   // of the newest of them.
   if (drops.replies > 0)
-    out += dateTimeToIso(drops.last) + ",,,," + std::to_string(drops.replies) +
+    out += dateTimeToIsoWithOffset(drops.last) + ",,,," + std::to_string(drops.replies) +
            " older replies were dropped\r\n";
   for (const ServerRef& record : history) {
-    out += dateTimeToIso(historyTime(*record));
+    out += dateTimeToIsoWithOffset(historyTime(*record));
     out +=
         ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
     appendCsvField(out, record->MapName);

@@ -11,6 +11,9 @@
 
 // ISO 8601 local time with milliseconds, e.g. 2026-12-22T21:05:09.250.
 std::string dateTimeToIso(DateTime value);
+// The same with the zone's UTC offset at that time, as the CSV of a history
+// writes it: 2026-12-22T21:05:09.250+01:00.
+std::string dateTimeToIsoWithOffset(DateTime value);
 
 // {"servers": [...]} with each record's fields under their declared names,
 // plus "State" judged at `now` and "Players" indexed by slot.

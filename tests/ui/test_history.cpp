@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "UiTestSupport.h"
@@ -40,6 +46,26 @@ std::vector<ServerRef> fixture() {
   return history;
 }
 
+// The time zone of one test, put back afterwards: CSV times carry its offset.
+class Zone {
+ public:
+  explicit Zone(const char* rule) {
+    if (const char* before = std::getenv("TZ")) m_before = before;
+    setenv("TZ", rule, 1);
+    tzset();
+  }
+  ~Zone() {
+    if (m_before)
+      setenv("TZ", m_before->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> m_before;
+};
+
 std::string readAll(const QString& path) {
   std::ifstream in(path.toStdString(), std::ios::binary);
   std::ostringstream s;
@@ -48,10 +74,11 @@ std::string readAll(const QString& path) {
 }
 
 TEST(HistoryExportTest, CsvHasARowPerReply) {
+  const Zone utc("UTC0");
   EXPECT_EQ(historyToCsv(fixture()),
             "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
-            "2025-12-09T12:00:00.000,1,8,Three Way Island I,Ann (3/1/50)\r\n"
-            "2025-12-09T12:01:00.000,2,8,\"Kabuto's \"\"Lair\"\", II\","
+            "2025-12-09T12:00:00.000+00:00,1,8,Three Way Island I,Ann (3/1/50)\r\n"
+            "2025-12-09T12:01:00.000+00:00,2,8,\"Kabuto's \"\"Lair\"\", II\","
             "\"Ann (3/1/50); Bj\xC3\xB6rn, the 2nd (4/1/51)\"\r\n");
 }
 
@@ -70,6 +97,7 @@ TEST(HistoryExportTest, CsvNamesThatASpreadsheetWouldRunAreText) {
       // Only the first character counts; a semicolon could split a cell.
       {"A=B-C", "Bob; =1+1", "A=B-C,\"Bob; =1+1 (0/0/0)\""},
   };
+  const Zone utc("UTC0");
   for (const auto& c : cases) {
     auto r = std::make_shared<ServerReply>();
     r->Received = r->Created = 46000.5;
@@ -80,9 +108,34 @@ TEST(HistoryExportTest, CsvNamesThatASpreadsheetWouldRunAreText) {
     r->Players.back()->Name = c.player;
     r->Players.back()->Frags = r->Players.back()->Deaths = r->Players.back()->Ping = 0;
     EXPECT_EQ(historyToCsv({r}), std::string("Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
-                                             "2025-12-09T12:00:00.000,1,8,") +
+                                             "2025-12-09T12:00:00.000+00:00,1,8,") +
                                      c.row + "\r\n")
         << c.map;
+  }
+}
+
+// A CSV time is the local time with the zone's offset at that moment, so
+// that a spreadsheet or script elsewhere reads the same instant.
+TEST(HistoryExportTest, CsvTimesCarryTheZonesOffsetOfTheirMoment) {
+  const struct {
+    const char* zone;
+    DateTime time;
+    const char* text;
+  } cases[] = {
+      {"UTC0", 46000.5, "2025-12-09T12:00:00.000+00:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 46000.5, "2025-12-09T12:00:00.000+01:00"},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 45839.5, "2025-07-01T12:00:00.000+02:00"},
+      {"EST5EDT,M3.2.0,M11.1.0", 46000.25, "2025-12-09T06:00:00.000-05:00"},
+      {"<+0530>-5:30", 46000.5 + 0.25 / SecondsPerDay, "2025-12-09T12:00:00.250+05:30"},
+      {"<-0330>3:30", 46000.5, "2025-12-09T12:00:00.000-03:30"},
+  };
+  for (const auto& c : cases) {
+    const Zone zone(c.zone);
+    EXPECT_EQ(dateTimeToIsoWithOffset(c.time), c.text) << c.zone;
+    auto r = std::make_shared<ServerReply>();
+    r->Received = r->Created = c.time;
+    const std::string csv = historyToCsv({r});
+    EXPECT_EQ(csv.substr(44, std::strlen(c.text) + 1), std::string(c.text) + ",") << c.zone;
   }
 }
 
@@ -117,10 +170,11 @@ TEST(HistoryExportTest, WindowSavesBothFormats) {
 // both files; one that dropped none writes what it always wrote (above).
 TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
   testApp();
+  const Zone utc("UTC0");
   const HistoryDrops drops{1234, 46000.25};  // the last of them at 06:00:00
   EXPECT_EQ(historyToCsv(fixture(), drops),
             "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
-            "2025-12-09T06:00:00.000,,,,1234 older replies were dropped\r\n" +
+            "2025-12-09T06:00:00.000+00:00,,,,1234 older replies were dropped\r\n" +
                 historyToCsv(fixture()).substr(44));
   HistoryWindow window(fixture().front()->Address);
   window.setHistory(fixture(), AddonFlags(), drops);
@@ -141,6 +195,65 @@ TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
   EXPECT_FALSE(window.summary().contains("dropped"));
   ASSERT_TRUE(window.saveJson(dir.path() + "/h.json", reason)) << reason.toStdString();
   EXPECT_EQ(readAll(dir.path() + "/h.json").find("dropped"), std::string::npos);
+}
+
+// Escape closes the window, also with the focus on one of its buttons;
+// other keys do not.
+TEST(HistoryWindowTest, EscapeClosesIt) {
+  testApp();
+  for (const char* focus : {"historyWindow", "saveCsvButton"}) {
+    HistoryWindow window(fixture().front()->Address);
+    window.setHistory(fixture(), AddonFlags());
+    window.show();
+    QWidget* target = window.objectName() == focus ? &window : child<QWidget>(&window, focus);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(target, &other);
+    EXPECT_TRUE(window.isVisible()) << focus;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(target, &escape);
+    EXPECT_FALSE(window.isVisible()) << focus;
+  }
+}
+
+// The save dialogs start in the documents folder, the desktop's own when it
+// names one, the home folder when there is none; never the working folder.
+TEST(HistoryWindowTest, SavesStartInTheDocumentsFolder) {
+  testApp();
+  QTemporaryDir home;
+  const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+  const struct {
+    const char* name;
+    const char* userDirs;  // the desktop's user-dirs.dirs, or nullptr
+    const char* make;      // a folder to make under home, or nullptr
+    const char* folder;    // the dialog's folder, under home
+  } cases[] = {
+      {"no documents folder", nullptr, nullptr, ""},
+      {"Documents", nullptr, "Documents", "/Documents"},
+      {"the desktop's name for it", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente",
+       "/Dokumente"},
+  };
+  HistoryWindow window(ServerKey{fixture().front()->Address, 8912});
+  for (const auto& c : cases) {
+    QDir(home.path()).mkpath(".config");
+    QFile dirs(home.path() + "/.config/user-dirs.dirs");
+    if (c.userDirs) {
+      ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+      dirs.write(c.userDirs);
+      dirs.close();
+    }
+    if (c.make) QDir(home.path()).mkpath(c.make);
+    EXPECT_EQ(window.suggestedPath(false), home.path() + c.folder + "/vantorel-10.0.0.2-8912.csv")
+        << c.name;
+    EXPECT_EQ(window.suggestedPath(true), home.path() + c.folder + "/vantorel-10.0.0.2-8912.json")
+        << c.name;
+  }
+  qputenv("HOME", savedHome);
+  if (savedConfig.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST(HistoryPlotTest, HoverShowsThePlayersOfThatMoment) {
