@@ -404,7 +404,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
             written->second != stateOf(*server, addons, judgedAt))
           lines->add(*server, addons, judgedAt);
       }
-      lines->flush();
+      lines->drain();
     } else {
       out << serversToJson(table.servers(), table.watches(), addons, judgedAt,
                            installationToJson(install));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <utility>
 
 #include "ui/ServerJson.h"
 
@@ -11,18 +12,31 @@ namespace {
 // The writer whose lines this thread defers, if any.
 thread_local const JsonLinesWriter* deferring = nullptr;
 
-// Beyond this the lines that wait are written (not flushed), so that a long
-// batch takes no more memory than this.
+// Beyond this the lines that wait are handed over (not flushed), so that a
+// long batch takes no more memory than a few of these.
 constexpr size_t PendingBytes = 256 * 1024;
+// The most buffers handed over and not yet written: beyond them the lines'
+// maker waits for the writing.
+constexpr size_t MostReady = 8;
 
 }  // namespace
 
 JsonLinesWriter::JsonLinesWriter(std::ostream& out, bool perLine)
     : m_out(out), m_perLine(perLine) {
   m_pending.reserve(PendingBytes + 16384);
+  if (!m_perLine) m_thread = std::thread([this] { run(); });
 }
 
-JsonLinesWriter::~JsonLinesWriter() { flush(); }
+JsonLinesWriter::~JsonLinesWriter() {
+  drain();
+  if (!m_thread.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_stop = true;
+  }
+  m_wake.notify_one();
+  m_thread.join();
+}
 
 bool JsonLinesWriter::isTerminal(const std::ostream& out) {
   return &out == &std::cout && isatty(STDOUT_FILENO) == 1;
@@ -31,29 +45,61 @@ bool JsonLinesWriter::isTerminal(const std::ostream& out) {
 void JsonLinesWriter::deferOnThisThread() { deferring = this; }
 
 void JsonLinesWriter::add(const ServerReply& server, const AddonFlags& addons, DateTime now) {
-  const std::lock_guard<std::mutex> guard(m_mutex);
+  std::unique_lock<std::mutex> lock(m_mutex);
   appendServerJsonLine(m_pending, server, addons, now);
-  if (m_perLine || deferring != this) {
-    writePending();
+  if (m_perLine) {
+    m_out.write(m_pending.data(), static_cast<std::streamsize>(m_pending.size()));
     m_out.flush();
-    m_written = false;
+    m_pending.clear();
+  } else if (deferring != this) {
+    handOver(lock, true);
   } else if (m_pending.size() >= PendingBytes) {
-    writePending();
+    handOver(lock, false);
   }
 }
 
 void JsonLinesWriter::flush() {
-  const std::lock_guard<std::mutex> guard(m_mutex);
-  writePending();
-  // A batch that brought no line costs no flush.
-  if (!m_written) return;
-  m_out.flush();
-  m_written = false;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  // Also when what waits went out unflushed in the middle of the batch.
+  if (!m_pending.empty() || m_unflushed) handOver(lock, true);
 }
 
-void JsonLinesWriter::writePending() {
-  if (m_pending.empty()) return;
-  m_out.write(m_pending.data(), static_cast<std::streamsize>(m_pending.size()));
-  m_pending.clear();
-  m_written = true;
+void JsonLinesWriter::drain() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_perLine) return;
+  if (!m_pending.empty() || m_unflushed) handOver(lock, true);
+  m_done.wait(lock, [this] { return m_ready.empty() && !m_writing; });
+}
+
+void JsonLinesWriter::handOver(std::unique_lock<std::mutex>& lock, bool flush) {
+  m_done.wait(lock, [this] { return m_ready.size() < MostReady; });
+  std::string next;
+  if (!m_spare.empty()) {
+    next = std::move(m_spare.back());
+    m_spare.pop_back();
+  } else {
+    next.reserve(PendingBytes + 16384);
+  }
+  next.clear();
+  m_ready.emplace_back(std::exchange(m_pending, std::move(next)), flush);
+  m_unflushed = !flush;
+  m_wake.notify_one();
+}
+
+void JsonLinesWriter::run() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_wake.wait(lock, [this] { return m_stop || !m_ready.empty(); });
+    if (m_ready.empty()) return;
+    auto [text, flush] = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_writing = true;
+    lock.unlock();
+    m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (flush) m_out.flush();
+    lock.lock();
+    m_writing = false;
+    if (m_spare.size() < 2) m_spare.push_back(std::move(text));
+    m_done.notify_all();
+  }
 }
