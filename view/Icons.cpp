@@ -23,21 +23,21 @@ const IconRect IconTable[IconCount] = {
     {0, 104, 64, 8},
     {0, 112, 64, 8},
     {0, 120, 64, 8},
-    {0, 96, 64, 8},  // 14 French, English lettering
+    {0, 96, 64, 8},  // 14 French, English lettering but for the old version
     {0, 104, 64, 8},
-    {0, 112, 64, 8},
+    {64, 160, 64, 8},
     {0, 120, 64, 8},
     {128, 96, 64, 8},  // 18 German
     {128, 104, 64, 8},
     {128, 112, 64, 8},
     {128, 120, 64, 8},
-    {0, 96, 64, 8},  // 22 Italian, English lettering
+    {0, 96, 64, 8},  // 22 Italian, English lettering but for the old version
     {0, 104, 64, 8},
-    {0, 112, 64, 8},
+    {64, 168, 64, 8},
     {0, 120, 64, 8},
-    {0, 96, 64, 8},  // 26 Spanish, English lettering
+    {0, 96, 64, 8},  // 26 Spanish, English lettering but for the old version
     {0, 104, 64, 8},
-    {0, 112, 64, 8},
+    {64, 176, 64, 8},
     {0, 120, 64, 8},
     {0, 32, 16, 32},    // 30 Mecc face
     {16, 32, 16, 32},   // 31 Reaper face

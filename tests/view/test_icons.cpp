@@ -129,7 +129,9 @@ TEST(DrawIcon, LabelReplacesOnlyItsRowsOfTheLogo) {
 }
 
 TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
-  // Languages without labels of their own show the English ones.
+  // Languages without labels of their own show the English ones; the
+  // old-version label (k = 2) is each language's own, to stand beside its
+  // newer-version label.
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
     QImage english = Picture(64, 8);
@@ -137,7 +139,10 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
     for (int language : {0, 2, 4, 5}) {
       QImage other = Picture(64, 8);
       drawIcon(other, {0, 0}, language * 4 + 6 + k);
-      EXPECT_EQ(other, english) << "language " << language;
+      if (k == 2 && language != 0)
+        EXPECT_NE(other, english) << "language " << language;
+      else
+        EXPECT_EQ(other, english) << "language " << language;
     }
     QImage german = Picture(64, 8);
     drawIcon(german, {0, 0}, 18 + k);
@@ -156,6 +161,8 @@ TEST(DrawIcon, EachLanguageHasItsOwnNewerVersionLabelOverTheOldOnesRows) {
   for (int a = 1; a <= 5; ++a) {
     SCOPED_TRACE(a);
     EXPECT_NE(label(NewerVersionLabels + a), label(a * 4 + 6 + 2)) << "not the old-version label";
+    for (int b = a + 1; b <= 5; ++b)
+      EXPECT_NE(label(a * 4 + 6 + 2), label(b * 4 + 6 + 2)) << "old-version labels " << b;
     for (int b = a + 1; b <= 5; ++b)
       EXPECT_NE(label(NewerVersionLabels + a), label(NewerVersionLabels + b)) << b;
     // Laid on the red logo's rows 16..23, as the old-version label is: the
@@ -181,7 +188,8 @@ TEST(IconSheet, IsAnOpaque256By256PngInTheResources) {
 }
 
 TEST(IconSheet, EmptyPartsAreBlackAndEveryIconHasArtwork) {
-  EXPECT_TRUE(rectIsBlack(64, 160, 192, 96)) << "right of the newer-version labels";
+  EXPECT_TRUE(rectIsBlack(128, 160, 128, 96)) << "right of the version labels";
+  EXPECT_TRUE(rectIsBlack(64, 184, 64, 72)) << "below the older-version labels";
   EXPECT_TRUE(rectIsBlack(0, 200, 64, 56)) << "below the newer-version labels";
   for (int i : {33, 40, 41}) {
     const IconRect& r = IconTable[i];

@@ -1014,6 +1014,11 @@ LABELS = {
 NEWER_LABELS = ["Newer version", "Plus r\xe9cente", "Neue Version", "Pi\xf9 recente",
                 "M\xe1s reciente"]
 NEWER_LABELS_TOP = 160
+# The old-version label of the languages whose other labels are lettered in
+# English (French, Italian, Spanish), so that both ways read in each
+# language; stacked beside the newer ones.
+OLDER_LABELS = ["Plus ancienne", "Pi\xf9 vecchia", "Anticuada"]
+OLDER_LABELS_LEFT = 64
 
 
 def small_text_mask(text, ox, oy):
@@ -1051,6 +1056,11 @@ def labels(left):
 def newer_labels():
     for i, text in enumerate(NEWER_LABELS):
         label_strip(0, NEWER_LABELS_TOP + 8 * i, 2, text)
+
+
+def older_labels():
+    for i, text in enumerate(OLDER_LABELS):
+        label_strip(OLDER_LABELS_LEFT, NEWER_LABELS_TOP + 8 * i, 2, text)
 
 
 def write_png(path, pixels, zoom, alpha=False):
@@ -1120,6 +1130,7 @@ ARTWORK = [
     ((0, 96, 64, 32), lambda: labels(0)),  # after the red logo: the strips copy its rows
     ((128, 96, 64, 32), lambda: labels(128)),
     ((0, NEWER_LABELS_TOP, 64, 8 * len(NEWER_LABELS)), newer_labels),
+    ((OLDER_LABELS_LEFT, NEWER_LABELS_TOP, 64, 8 * len(OLDER_LABELS)), older_labels),
     ((0, 32, 16, 32), lambda: face(0, MECC_FACE, MECC_PALETTE)),
     ((16, 32, 16, 32), lambda: face(16, REAPER_FACE, REAPER_PALETTE)),
     ((32, 32, 16, 32), lambda: face(32, KABUTO_FACE, KABUTO_PALETTE)),
