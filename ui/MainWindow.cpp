@@ -131,10 +131,7 @@ void MainWindow::applySettings() {
   // The servers are watched before they are heard from again.
   for (const ServerKey& server : m_settings.watches) m_watchBar->restoreWatch(server);
   for (const ServerKey& server : m_options.watches) m_watchBar->restoreWatch(server);
-  if (m_settings.windowSize) {
-    resize(m_settings.windowSize->expandedTo(minimumSize()));
-    centreOnScreen(*this);
-  }
+  if (m_settings.windowSize) fitToScreen(*this, *m_settings.windowSize);
 }
 
 SavedSettings MainWindow::currentSettings() const {

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,8 +15,19 @@
 #include "text/Windows1252.h"
 
 void centreOnScreen(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QPoint centred = area.center() - window.rect().center();
+  window.move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
+}
+
+void fitToScreen(QWidget& window, const QSize& wanted) {
+  QSize size = wanted;
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    window.move(screen->availableGeometry().center() - window.rect().center());
+    size = size.boundedTo(screen->availableGeometry().size());
+  window.resize(size.expandedTo(window.minimumSize()));
+  centreOnScreen(window);
 }
 
 std::string QtPlatform::programPath() {

@@ -8,10 +8,18 @@
 
 #include "install/Platform.h"
 
+class QSize;
 class QWidget;
 
-// Places a window in the middle of the primary screen's free area.
+// Places a window in the middle of the primary screen's free area; one
+// larger than the area keeps its top left corner, its title and its
+// buttons, on it.
 void centreOnScreen(QWidget& window);
+
+// Gives a window the size `wanted` as far as the screen's free area holds
+// it (a size kept from a larger screen or a smaller scale), never less than
+// its minimum, and centres it.
+void fitToScreen(QWidget& window, const QSize& wanted);
 
 class QtPlatform : public IPlatform {
  public:

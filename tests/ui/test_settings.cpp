@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
@@ -202,7 +204,9 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
     display.hideHostOnDedicated = false;
     window->setDisplayOptions(display);
     window->setAlerts(false, {"Ann"});
-    window->resize(900, 640);
+    // Within the test screen's free area (800 x 600 offscreen): a larger
+    // size would be fitted to it.
+    window->resize(795, 560);
   }
   DisplayOptions expected;
   expected.showPing = true;
@@ -213,7 +217,7 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
   EXPECT_EQ(window->displayOptions(), expected);
   EXPECT_FALSE(window->alertsOn());
   EXPECT_EQ(window->currentSettings().friends, std::vector<std::string>{"Ann"});
-  EXPECT_EQ(window->size(), QSize(900, 640));
+  EXPECT_EQ(window->size(), QSize(795, 560));
   EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
   EXPECT_EQ(adapterInUse(*window), "nosuchadapter1");
   // Not heard from yet, the watches start their histories with the first
@@ -227,6 +231,42 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
   const auto guard = window->serverTable().lock();
   ASSERT_EQ(window->serverTable().watches()[0].history.size(), 1u);
   EXPECT_EQ(window->serverTable().watches()[0].history[0]->HostName, "Second again");
+}
+
+// A size kept from a larger screen or a smaller scale (at scale 2 a kept
+// 1200 x 700 is 2400 x 1400 pixels) is fitted to the screen's free area, and
+// the window's top left, with the panel's buttons, is on the screen; one
+// that fits is kept, one below the minimum grows to it.
+TEST_F(WindowSettingsTest, AKeptSizeIsFittedToTheScreensFreeArea) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_TRUE(screen);
+  const QRect area = screen->availableGeometry();
+  const QSize minimum(785, 501);
+  ASSERT_TRUE(area.width() >= minimum.width() && area.height() >= minimum.height());
+  const struct {
+    const char* name;
+    QSize kept;
+    QSize shown;
+  } cases[] = {
+      {"larger both ways", area.size() + QSize(400, 300), area.size()},
+      {"1200 x 700 of a larger screen", QSize(std::max(1200, area.width() + 1), 700),
+       QSize(area.width(), std::min(700, area.height()))},
+      {"taller only", QSize(minimum.width() + 5, area.height() + 800),
+       QSize(minimum.width() + 5, area.height())},
+      {"fits", minimum + QSize(5, 20), minimum + QSize(5, 20)},
+      {"below the minimum", QSize(300, 200), minimum},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SavedSettings saved;
+    saved.windowSize = c.kept;
+    std::string problem;
+    ASSERT_TRUE(SettingsStore(path()).save(saved, problem)) << problem;
+    auto window = start();
+    EXPECT_EQ(window->size(), c.shown);
+    EXPECT_TRUE(area.contains(window->geometry()))
+        << window->geometry().x() << "," << window->geometry().y();
+  }
 }
 
 // A change is written a moment after it is made, changes in a row in one
