@@ -37,7 +37,7 @@ case $target in
   frames) options+=(-dict="$root/fuzz/frames.dict") ;;
   master_list) options=(-max_len=65536 -dict="$root/fuzz/master_list.dict") ;;
   server_list) options=(-max_len=4096) ;;
-  capture_file) options=(-max_len=65536) ;;
+  capture_file) options=(-max_len=65536 -dict="$root/fuzz/capture_file.dict") ;;
 esac
 mkdir -p "$build/corpus-$target" "$build/findings-$target"
 cd "$build/findings-$target"
