@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -91,8 +92,11 @@ struct Run {
   pid_t pid = -1;
   int outFd = -1;
   std::string out;
-  long peakKb = 0;  // VmHWM, last read while it ran
-  long maxRssKb = 0;
+  // VmHWM, last read while it ran (every 10 ms). Not the rusage of the
+  // child at its end: that counts the memory of this process, which the
+  // child had until it ran the program.
+  long peakKb = 0;
+  long helperPeakKb = 0;  // the same of its children (the capture helper)
 };
 
 const char* program() {
@@ -134,18 +138,20 @@ void finish(Run& run) {
   std::thread watcher([&] {
     while (!done) {
       if (const long kb = statusKb(run.pid, "VmHWM:")) run.peakKb = kb;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::ifstream children("/proc/" + std::to_string(run.pid) + "/task/" +
+                             std::to_string(run.pid) + "/children");
+      for (pid_t child; children >> child;)
+        run.helperPeakKb = std::max(run.helperPeakKb, statusKb(child, "VmHWM:"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   char buffer[65536];
   for (ssize_t n; (n = read(run.outFd, buffer, sizeof buffer)) > 0;) run.out.append(buffer, n);
   close(run.outFd);
   int status = 0;
-  rusage usage{};
-  wait4(run.pid, &status, 0, &usage);
+  waitpid(run.pid, &status, 0);
   done = true;
   watcher.join();
-  run.maxRssKb = usage.ru_maxrss;
 }
 
 int socketFrom(const char* address, const sockaddr_in& to) {
@@ -256,7 +262,7 @@ int live() {
   figure("real_replies_sent", static_cast<double>(real), "");
   figure("real_replies_kept", static_cast<double>(realKept), "");
   figure("peak_vmhwm", static_cast<double>(run.peakKb) / 1024.0, "MB");
-  figure("peak_maxrss", static_cast<double>(run.maxRssKb) / 1024.0, "MB");
+  figure("helper_peak_vmhwm", static_cast<double>(run.helperPeakKb) / 1024.0, "MB");
   return 0;
 }
 
@@ -318,8 +324,8 @@ int offline() {
       figure("offline_watch_history_dropped",
              doc["historiesDropped"]["127.0.1.1"]["Replies"].toDouble(), "");
     }
-    figure(watch ? "offline_watch_peak_maxrss" : "offline_peak_maxrss",
-           static_cast<double>(run.maxRssKb) / 1024.0, "MB");
+    figure(watch ? "offline_watch_peak_vmhwm" : "offline_peak_vmhwm",
+           static_cast<double>(run.peakKb) / 1024.0, "MB");
   }
   std::remove(path.c_str());
   rmdir(folder);
