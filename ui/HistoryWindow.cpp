@@ -169,6 +169,8 @@ HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   m_summary = new QLabel(this);
   m_summary->setObjectName("historySummary");
+  // A long line (what was dropped) wraps rather than widens the window.
+  m_summary->setWordWrap(true);
   layout->addWidget(m_summary);
   m_plot = new HistoryPlot(this);
   layout->addWidget(m_plot, 1);
