@@ -6,12 +6,15 @@
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
+#include <algorithm>
 #include <cstdio>
+#include <ranges>
 
 #include "servers/ServerState.h"
 #include "text/EscapeControls.h"
 #include "text/Windows1252.h"
 #include "view/Canvas.h"
+#include "view/ListDrawing.h"
 
 namespace {
 
@@ -84,13 +87,49 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
         auto key = std::make_pair(std::move(name), serverKeyOf(*record));
         if (!m_friendsSeen.count(key))
           alerts.push_back({slot->Name + " plays on " + serverName(*record),
-                            record->MapName.empty() ? std::string() : "Map: " + record->MapName});
+                            record->MapName.empty()
+                                ? std::string()
+                                : "Map: " + shownMapName(record->MapName, m_language)});
         seen.insert(std::move(key));
       }
     }
   }
   m_friendsSeen = std::move(seen);
   return alerts;
+}
+
+void AlertGatherer::add(const std::vector<Alert>& alerts, DateTime now) {
+  if (alerts.empty()) return;
+  if (m_pending.empty()) m_since = now;
+  m_pending.insert(m_pending.end(), alerts.begin(), alerts.end());
+}
+
+std::optional<Alert> AlertGatherer::take(DateTime now) {
+  if (m_pending.empty() || (now - m_since < 1 / SecondsPerDay && now >= m_since))
+    return std::nullopt;
+  Alert alert = combinedAlert(m_pending);
+  m_pending.clear();
+  return alert;
+}
+
+Alert combinedAlert(const std::vector<Alert>& alerts) {
+  if (alerts.size() == 1) return alerts.front();
+  Alert combined;
+  if (alerts.empty()) return combined;
+  combined.title = alerts.front().title + " (and " + std::to_string(alerts.size() - 1) + " more)";
+  const size_t listed = std::min(alerts.size(), AlertGatherer::MaxLines);
+  for (size_t i = 0; i < listed; ++i) {
+    if (i) combined.body += AlertLineBreak;
+    combined.body += alerts[i].title;
+    // A body of several lines goes on one line here.
+    std::string body = alerts[i].body;
+    std::replace(body.begin(), body.end(), AlertLineBreak, ' ');
+    if (!body.empty()) combined.body += " - " + body;
+  }
+  if (listed < alerts.size())
+    combined.body +=
+        AlertLineBreak + std::string("and ") + std::to_string(alerts.size() - listed) + " more";
+  return combined;
 }
 
 DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
@@ -112,7 +151,11 @@ bool DesktopNotifier::notifyOverDBus(const QString& title, const QString& body) 
 }
 
 void DesktopNotifier::notify(const Alert& alert) {
-  const QString title = shownText(alert.title), body = shownText(alert.body);
+  const QString title = shownText(alert.title);
+  QStringList lines;
+  for (const auto& line : std::views::split(alert.body, AlertLineBreak))
+    lines << shownText(std::string(line.begin(), line.end()));
+  const QString body = lines.join('\n');
   // A notification server may read the summary as markup, as it may the
   // body: both are shown as text.
   if (notifyOverDBus(title.toHtmlEscaped(), body.toHtmlEscaped())) return;
@@ -124,6 +167,7 @@ void DesktopNotifier::notify(const Alert& alert) {
     m_tray->showMessage(title, body);
     return;
   }
+  // One line on standard error.
   std::fprintf(stderr, "vantorel: %s%s%s\n", title.toLocal8Bit().constData(),
-               body.isEmpty() ? "" : ": ", body.toLocal8Bit().constData());
+               body.isEmpty() ? "" : ": ", lines.join("; ").toLocal8Bit().constData());
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,14 +16,43 @@
 
 struct Alert {
   std::string title;  // Windows-1252 texts, as everything the records hold
+  // Lines are parted by AlertLineBreak: a server's texts never hold it (they
+  // end at their first zero byte), so their own line breaks stay shown.
   std::string body;
   bool operator==(const Alert&) const = default;
 };
+constexpr char AlertLineBreak = '\0';
+
+// Alerts that come within a second of the first make one notification: a
+// burst of replies (friends on many servers heard at once) is one message,
+// not one for each.
+class AlertGatherer {
+ public:
+  // Alerts found at `now`; the second starts with the first of them.
+  void add(const std::vector<Alert>& alerts, DateTime now);
+  // Once a second has passed since the first gathered alert (or the clock
+  // went back), all of them as one; else nothing.
+  std::optional<Alert> take(DateTime now);
+  void clear() { m_pending.clear(); }
+
+  // The most lines a gathered alert lists; the rest are counted.
+  static constexpr size_t MaxLines = 10;
+
+ private:
+  std::vector<Alert> m_pending;
+  DateTime m_since = 0;
+};
+
+// One alert for several: the first's title with how many more, and a line
+// for each (up to AlertGatherer::MaxLines). One alert stays as it is.
+Alert combinedAlert(const std::vector<Alert>& alerts);
 
 class AlertTracker {
  public:
   // The friends list: names compared without regard to case.
   void setFriends(const std::vector<std::string>& friends);
+  // The language map names are told in, as the list shows them (1 English).
+  void setLanguage(int language) { m_language = language; }
 
   // Looks at the servers and the watched addresses as they are at `now`
   // (the caller holds the table's lock) and returns what changed into an
@@ -40,6 +70,7 @@ class AlertTracker {
   std::map<ServerKey, WatchedState> m_watched;
   std::set<std::string> m_friends;                         // folded to lower case
   std::set<std::pair<std::string, ServerKey>> m_friendsSeen;  // (folded name, server)
+  int m_language = 1;
 };
 
 // Shows alerts on the desktop: through org.freedesktop.Notifications on the

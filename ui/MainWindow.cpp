@@ -186,15 +186,19 @@ void MainWindow::lookForAlerts(DateTime now) {
     for (const Watch& watch : m_serverTable.watches()) watched.push_back(watch.key());
     alerts = m_alertTracker.update(m_serverTable.servers(), watched, now);
   }
-  if (!m_settings.alerts) return;
-  for (const Alert& alert : alerts) {
-    if (alertShown) {
-      alertShown(alert);
-      continue;
-    }
-    if (!m_notifier) m_notifier = new DesktopNotifier(this);
-    m_notifier->notify(alert);
+  if (!m_settings.alerts) {
+    m_alertGatherer.clear();
+    return;
   }
+  m_alertGatherer.add(alerts, now);
+  const std::optional<Alert> alert = m_alertGatherer.take(now);
+  if (!alert) return;
+  if (alertShown) {
+    alertShown(*alert);
+    return;
+  }
+  if (!m_notifier) m_notifier = new DesktopNotifier(this);
+  m_notifier->notify(*alert);
 }
 
 HistoryWindow* MainWindow::historyWindow(ServerKey server) const {
@@ -640,6 +644,7 @@ void MainWindow::narrowAdapterList() {
 
 void MainWindow::setLanguage(int language) {
   m_language = language;
+  m_alertTracker.setLanguage(language);
   retranslate();
 }
 

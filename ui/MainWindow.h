@@ -238,6 +238,7 @@ class MainWindow : public QWidget {
   SavedSettings m_settings;
   QTimer* m_settingsWriteTimer = nullptr;
   AlertTracker m_alertTracker;
+  AlertGatherer m_alertGatherer;
   DesktopNotifier* m_notifier = nullptr;
   DateTime m_lastAlertLook = 0;
   std::map<ServerKey, QPointer<HistoryWindow>> m_historyWindows;

@@ -182,11 +182,15 @@ int bandHeight(const ServerReply& server, const DisplayOptions& options) {
   return 32 + std::max(48, RowHeight * rows);
 }
 
+std::string shownMapName(std::string_view mapName, int language) {
+  std::string map = lookupText("WN", mapName, language);
+  if (startsWithWNAnyCase(map)) map.erase(0, 2);
+  return map;
+}
+
 std::string serverTitle(const ServerReply& server, int language) {
   if (server.MapNumber != 0) return server.HostName;
-  std::string map = lookupText("WN", server.MapName, language);
-  if (startsWithWNAnyCase(map)) map.erase(0, 2);
-  return server.HostName + " (" + map + ")";
+  return server.HostName + " (" + shownMapName(server.MapName, language) + ")";
 }
 
 std::string settingsText(const ServerReply& server) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "servers/Clock.h"
@@ -66,6 +67,10 @@ int bandHeight(const ServerReply& server, const DisplayOptions& options);
 
 // Host name, followed by the user map's name when the map is not official.
 std::string serverTitle(const ServerReply& server, int language);
+// A map's name as the list shows it: the text table's name in `language`
+// for a map it knows (WNM_3WAY_L1: "Three Way Island I"), else the name
+// without its "WN".
+std::string shownMapName(std::string_view mapName, int language);
 // "(timelimit=20 dedicated)" and the like, ending in "from the list" for a
 // record made from the community list; empty with no setting.
 std::string settingsText(const ServerReply& server);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <ranges>
 
 #include "MenuFixture.h"
 #include "UiTestSupport.h"
@@ -102,6 +104,91 @@ TEST(AlertTrackerTest, AFriendAppearingOnAnyServerAlertsOnce) {
   // A server that fell silent does not count as a friend playing.
   const auto stale = server(3, 1, 8, 400, {"Bob"});
   EXPECT_TRUE(tracker.update({with, elsewhere, stale}, {}, Now).empty());
+}
+
+// The map is named as the list names it, never by the game's raw key.
+TEST(AlertTrackerTest, AFriendsMapIsNamedAsTheListShowsIt) {
+  const struct {
+    const char* map;
+    int language;
+    const char* body;
+  } cases[] = {
+      {"WNM_3WAY_L1", 1, "Map: Three Way Island I"},
+      {"WNM_3WAY_L1", 3, "Map: Insel der drei Pfade I"},
+      {"Three Way Island I", 1, "Map: Three Way Island I"},
+      {"WNMyOwnMap", 1, "Map: MyOwnMap"},
+      {"", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    AlertTracker tracker;
+    tracker.setFriends({"Ann"});
+    tracker.setLanguage(c.language);
+    auto record = server(1, 1, 8, 0, {"Ann"});
+    record->MapName = c.map;
+    const auto alerts = tracker.update({record}, {}, Now);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].body, c.body);
+  }
+}
+
+// Alerts within a second of the first are one; the next second starts with
+// the next alert.
+TEST(AlertGathererTest, AlertsWithinASecondAreOne) {
+  const auto at = [](double seconds) { return Now + seconds / SecondsPerDay; };
+  const Alert a{"A", "a"}, b{"B", ""}, c{"C", "c"};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, std::vector<Alert>>> added;
+    double takenAt;
+    std::optional<Alert> shown;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 5, std::nullopt},
+      {"one, too early", {{0, {a}}}, 0.9, std::nullopt},
+      {"one, after a second", {{0, {a}}}, 1.0, a},
+      {"three in one look",
+       {{0, {a, b, c}}},
+       1.2,
+       Alert{"A (and 2 more)",
+             std::string("A - a") + AlertLineBreak + "B" + AlertLineBreak + "C - c"}},
+      {"three over 0.8 s",
+       {{0, {a}}, {0.4, {b}}, {0.8, {c}}},
+       1.0,
+       Alert{"A (and 2 more)",
+             std::string("A - a") + AlertLineBreak + "B" + AlertLineBreak + "C - c"}},
+      {"the second starts with the first alert", {{0, {}}, {0.5, {a}}}, 1.2, std::nullopt},
+      {"the clock went back", {{0, {a}}}, -30, a},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    AlertGatherer gatherer;
+    for (const auto& [seconds, alerts] : k.added) {
+      gatherer.add(alerts, at(seconds));
+      if (seconds < k.takenAt && k.takenAt >= 0) {
+        EXPECT_FALSE(gatherer.take(at(seconds)));
+      }
+    }
+    EXPECT_EQ(gatherer.take(at(k.takenAt)), k.shown);
+    // Shown once; one still gathering is shown when its second is over.
+    const bool later = static_cast<bool>(gatherer.take(at(k.takenAt + 10)));
+    EXPECT_EQ(later, !k.shown && !k.added.empty());
+  }
+}
+
+// Many alerts list the first MaxLines and count the rest.
+TEST(AlertGathererTest, AGatheredAlertListsTenAndCountsTheRest) {
+  std::vector<Alert> alerts;
+  for (int i = 1; i <= 12; ++i) alerts.push_back({"P" + std::to_string(i) + " plays", "Map: M"});
+  const Alert combined = combinedAlert(alerts);
+  EXPECT_EQ(combined.title, "P1 plays (and 11 more)");
+  std::vector<std::string> lines;
+  for (const auto& line : std::views::split(combined.body, AlertLineBreak))
+    lines.emplace_back(line.begin(), line.end());
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines.front(), "P1 plays - Map: M");
+  EXPECT_EQ(lines[9], "P10 plays - Map: M");
+  EXPECT_EQ(lines.back(), "and 2 more");
 }
 
 // Names are Windows-1252 bytes; case does not count beyond ASCII either.
@@ -206,6 +293,21 @@ TEST(DesktopNotifierTest, SendsAlertsToTheNotificationService) {
                          "Map: \\x1B[2J\\x07M\\x0D\\x0A"}));
 }
 
+// A gathered alert's lines are lines on the desktop; a line break in a
+// server's own text is still shown, not obeyed.
+TEST(DesktopNotifierTest, AGatheredAlertIsOneNotificationWithALineEach) {
+  if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
+  testApp();
+  OnTheBus bus;
+  ASSERT_TRUE(bus.registered);
+  DesktopNotifier notifier;
+  notifier.notify(combinedAlert(
+      {{"Ann plays on H (10.0.0.3)", "Map: A\nB"}, {"Bob plays on G (10.0.0.4)", "Map: M"}}));
+  EXPECT_EQ(bus.summariesOnceThere(1), QStringList{"Ann plays on H (10.0.0.3) (and 1 more)"});
+  EXPECT_EQ(bus.standIn.bodies, QStringList{"Ann plays on H (10.0.0.3) - Map: A\\x0AB\n"
+                                            "Bob plays on G (10.0.0.4) - Map: M"});
+}
+
 // Without a notification service and a tray, an alert is one line on
 // standard error; host and player names come from the network, and their
 // control characters are shown as escapes instead of reaching the terminal.
@@ -232,6 +334,9 @@ class WindowAlertsTest : public MainWindowFixture {
     if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
     MainWindowFixture::SetUp();
     Form->alertShown = nullptr;  // to the desktop
+    // A clock the ticks move on: alerts are shown a second after they came.
+    Time = FixedNow;
+    setClock([this] { return Time; });
     Bus = std::make_unique<OnTheBus>();
     ASSERT_TRUE(Bus->registered);
   }
@@ -246,20 +351,24 @@ class WindowAlertsTest : public MainWindowFixture {
     ServerRef record = makeServer(addressOf({10, 0, 0, last}), "Host " + std::to_string(last), 0);
     record->NumPlayers = players;
     record->MaxPlayers = 8;
-    record->Created = record->Received = FixedNow - secondsAgo / SecondsPerDay;
+    record->Created = record->Received = Time - secondsAgo / SecondsPerDay;
     for (const std::string& name : names) {
       record->Players.push_back(std::make_unique<PlayerSlot>());
       record->Players.back()->Name = name;
     }
     return record;
   }
-  // Publishes the replies and lets a redraw tick look at them.
+  // Publishes the replies and lets a redraw tick look at them, and another
+  // a second later show what it found.
   void tick(const std::vector<ServerRef>& replies) {
     for (const ServerRef& r : replies) publish(r);
+    redraw();
+    Time += 1.1 / SecondsPerDay;
     redraw();
   }
 
   std::unique_ptr<OnTheBus> Bus;
+  DateTime Time = FixedNow;
 };
 
 TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
@@ -290,6 +399,56 @@ TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
             (QStringList{"A slot is free on Host 1 (10.0.0.1)", "Host 2 (10.0.0.2) answers again",
                          "ANN plays on Host 3 (10.0.0.3)", "A slot is free on Host 1 (10.0.0.1)"}));
   EXPECT_EQ(Bus->standIn.bodies.last(), "5 of 8 players");
+}
+
+// Friends heard on eight servers within a second, as a burst of replies
+// brings them: one notification that names all, map names as the list has
+// them; a friend later is an alert of its own.
+class GatheredAlertsTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    setClock([this] { return Time; });
+  }
+  void at(double seconds, const std::vector<ServerRef>& replies) {
+    Time = FixedNow + seconds / SecondsPerDay;
+    for (const ServerRef& r : replies) publish(r);
+    redraw();
+  }
+  ServerRef reply(uint8_t last, const std::string& name) {
+    ServerRef record = makeServer(addressOf({10, 0, 0, last}), "Host " + std::to_string(last), 0);
+    record->MapName = "WNM_3WAY_L1";
+    record->Created = record->Received = Time;
+    record->Players.push_back(std::make_unique<PlayerSlot>());
+    record->Players.back()->Name = name;
+    record->NumPlayers = 1;
+    return record;
+  }
+  DateTime Time = FixedNow;
+};
+
+TEST_F(GatheredAlertsTest, FriendsWithinASecondAreOneNotification) {
+  const std::vector<std::string> friends = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal"};
+  Form->setAlerts(true, friends);
+  at(0, {});
+  for (uint8_t i = 0; i < 8; ++i) {
+    at(0.1 * i, {reply(static_cast<uint8_t>(i + 1), friends[i])});
+    EXPECT_TRUE(Alerts.empty()) << "shown at " << 0.1 * i << " s";
+  }
+  at(1.05, {});
+  ASSERT_EQ(Alerts.size(), 1u);
+  EXPECT_EQ(Alerts[0].title, "Ann plays on Host 1 (10.0.0.1) (and 7 more)");
+  std::vector<std::string> lines;
+  for (const auto& line : std::views::split(Alerts[0].body, AlertLineBreak))
+    lines.emplace_back(line.begin(), line.end());
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "Ann plays on Host 1 (10.0.0.1) - Map: Three Way Island I");
+  EXPECT_EQ(lines[7], "Hal plays on Host 8 (10.0.0.8) - Map: Three Way Island I");
+
+  at(3, {reply(9, "ann")});
+  at(4.1, {});
+  ASSERT_EQ(Alerts.size(), 2u);
+  EXPECT_EQ(Alerts[1], (Alert{"ann plays on Host 9 (10.0.0.9)", "Map: Three Way Island I"}));
 }
 
 }  // namespace
