@@ -111,7 +111,11 @@ bool detectGameInstall(GameInstall& install, const std::string& programPath,
   }
 
   if (!isGameFolder()) install.gameDir.clear();
-  if (install.gameDir.empty()) return false;
+  if (install.gameDir.empty()) {
+    // Without the game there is no version of the player's to judge by.
+    install.gameVersion.clear();
+    return false;
+  }
 
   const std::string exe = readableFile(joinPath(install.gameDir, GameExeFile), winePrefix);
   install.gameVersion = gameVersionOfExe(exe, &install.versionProblem);
@@ -136,6 +140,7 @@ bool locateGameInstall(GameInstall& install, std::vector<FoundInstall>& found,
   found = findInstalls(searchPlacesHere(programPath, gameDir), err);
   if (found.empty()) {
     install.gameDir.clear();
+    install.gameVersion.clear();
     return false;
   }
   const FoundInstall& chosen = found.front();

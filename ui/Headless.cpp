@@ -174,7 +174,8 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   if (!fromFile) {
     std::vector<std::string> warnings;
     std::string error;
-    const bool listed = collectQueryTargets(line.Queries, line.ServersFile, targets, warnings, error);
+    const bool listed =
+        collectQueryTargets(line.Queries, line.ServersFile, targets, warnings, error);
     for (const std::string& warning : warnings) err << "vantorel: " << warning << '\n';
     if (!listed) {
       err << "vantorel: " << error << '\n';
@@ -185,14 +186,35 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     err << "vantorel: --once: no server to ask (--query, --servers, --lan or --master)\n";
     return 2;
   }
+  CaptureComponent component;
+  if (!fromFile && !line.Adapter.empty()) {
+    const int index = adapterIndexOf(component.adapterList(), line.Adapter);
+    if (index < 0) {
+      err << noSuchAdapterText(line.Adapter);
+      return 2;
+    }
+    component.selectAdapter(index);
+  }
+  GameInstall install;
+  // Detection runs (after the command line proved sound), but a machine without the game still gets
+  // its table.
+  try {
+    warnIfNoGameFolder(line.GameDir, err);
+    std::vector<FoundInstall> found;
+    if (!locateGameInstall(install, found, platform.programPath(), line.GameDir, err))
+      err << "vantorel: the game was not found; add-ons are taken as installed\n";
+    if (!install.versionProblem.empty()) err << "vantorel: " << install.versionProblem << '\n';
+  } catch (const std::exception& error) {
+    err << "vantorel: " << error.what() << '\n';
+  }
+
+  const AddonFlags addons = addonFlagsOf(install);
+
   ServerTable table;
   // --json-lines: each record as the table publishes it, State judged at its
   // own arrival; a pipe sees the lines of each batch of frames as it ends,
   // a terminal each line at once. The State last written is kept per
-  // server, so that the end can tell what changed since. The add-ons are
-  // known once the game is found, before capture and questions start; the
-  // community list's records need none.
-  AddonFlags addons{};
+  // server, so that the end can tell what changed since.
   std::map<ServerKey, ServerState> stateWritten;
   std::optional<JsonLinesWriter> lines;
   if (line.JsonLines) lines.emplace(out, JsonLinesWriter::isTerminal(out));
@@ -230,7 +252,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       const auto guard = table.lock();
       // Streamed lines are out already.
       if (!line.JsonLines)
-        out << serversToJson(table.servers(), table.watches(), AddonFlags{}, currentDateTime());
+        out << serversToJson(table.servers(), table.watches(), addons, currentDateTime());
       return 128 + stoppedBy;
     }
     listedToAsk = listedTargets(listed);
@@ -245,9 +267,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       !targets.empty() || !listedToAsk.empty() || line.Lan || (line.Master && !line.Once);
   // Asking alone needs no capture; -i listens beside it.
   const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
-  GameInstall install;
   EndPipe ended;
-  CaptureComponent component;
   // The last frame's time stamp, kept raw: it becomes a date-time only when
   // a reply is stamped with it, not for every frame.
   long long lastSeconds = 0, lastMicroseconds = 0;
@@ -271,28 +291,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     // The records keep the capture's own time line.
     setClock(lastFrameTime);
     component.selectFile(line.CaptureFile, false);
-  } else if (!line.Adapter.empty()) {
-    const int index = adapterIndexOf(component.adapterList(), line.Adapter);
-    if (index < 0) {
-      err << noSuchAdapterText(line.Adapter);
-      return 2;
-    }
-    component.selectAdapter(index);
   }
-
-  // Detection runs (after the command line proved sound), but a machine without the game still gets
-  // its table.
-  try {
-    warnIfNoGameFolder(line.GameDir, err);
-    std::vector<FoundInstall> found;
-    if (!locateGameInstall(install, found, platform.programPath(), line.GameDir, err))
-      err << "vantorel: the game was not found; add-ons are taken as installed\n";
-    if (!install.versionProblem.empty()) err << "vantorel: " << install.versionProblem << '\n';
-  } catch (const std::exception& error) {
-    err << "vantorel: " << error.what() << '\n';
-  }
-
-  addons = addonFlagsOf(install);
 
   std::string message;
   bool started = false;
@@ -400,8 +399,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       // tells what --json would.
       for (const ServerRef& server : table.servers()) {
         const auto written = stateWritten.find(serverKeyOf(*server));
-        if (written == stateWritten.end() ||
-            written->second != stateOf(*server, addons, judgedAt))
+        if (written == stateWritten.end() || written->second != stateOf(*server, addons, judgedAt))
           lines->add(*server, addons, judgedAt);
       }
       lines->drain();

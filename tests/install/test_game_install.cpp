@@ -265,10 +265,13 @@ TEST_F(GameInstallTest, NothingFoundLeavesTheFlags) {
   EXPECT_FALSE(Install.hasPatch14);
   EXPECT_TRUE(Install.hasPmsMapPack1);
   EXPECT_FALSE(Install.isCensored);
+  // No game, no version of the player's: no server is marked for its version.
+  EXPECT_EQ(Install.gameVersion, "");
 
   GameInstall fresh;
   EXPECT_FALSE(detectGameInstall(fresh, programElsewhere(), std::nullopt, Root / "no-prefix"));
   EXPECT_EQ(fresh.gameDir, "");
+  EXPECT_EQ(fresh.gameVersion, "");
 }
 
 TEST_F(GameInstallTest, RescansStartOverFromTheProgramsFolder) {

@@ -84,8 +84,8 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
   const std::string text = out.str();
   const char* order[] = {"\"Address\"",   "\"HostPort\"",     "\"NumPlayers\"", "\"GameVer\"",
                          "\"MapNumber\"", "\"GameTypeCode\"", "\"Players\"",    "\"Dedicated\"",
-                         "\"Created\"",   "\"Received\"",   "\"IsGMMMap\"",
-                         "\"Listed\"",    "\"State\""};
+                         "\"Created\"",   "\"Received\"",     "\"IsGMMMap\"",   "\"Listed\"",
+                         "\"State\""};
   size_t at = 0;
   for (const char* key : order) {
     const size_t next = text.find(key, at);
@@ -243,7 +243,8 @@ TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
        true,
        false},
       {"damaged", damaged, {"Open", "Open", "Open"}, nullptr, true, true},
-      {"no game", "", {"Open", "Closed", "Closed"}, "1.400", false, false},
+      // Without the game no version is the player's: none is marked for it.
+      {"no game", "", {"Open", "Open", "Open"}, nullptr, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -408,9 +409,11 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
   seen.reserve(records.size());
   for (const QJsonObject& r : records)
     seen.emplace_back(r["HostName"].toString(), r["State"].toString());
-  const std::vector<std::pair<QString, QString>> expected = {
-      {"First", "Open"}, {"Second", "Open"}, {"First", "Open"}, {"Second", "Open"},
-      {"First", "Outdated"}};
+  const std::vector<std::pair<QString, QString>> expected = {{"First", "Open"},
+                                                             {"Second", "Open"},
+                                                             {"First", "Open"},
+                                                             {"Second", "Open"},
+                                                             {"First", "Outdated"}};
   EXPECT_EQ(seen, expected);
 
   // The last line of each server is its entry of the --json table.
