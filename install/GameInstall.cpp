@@ -35,7 +35,8 @@ std::string readableFile(const std::string& pathText, const std::string& winePre
     throw std::system_error(ENOENT, std::generic_category(),
                             "Cannot open file \"" + pathText + "\"");
   }
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking on a named pipe put where the game should be.
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) {
     throw std::system_error(errno, std::generic_category(), "Cannot open file \"" + path + "\"");
   }

@@ -63,6 +63,13 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& tail) {
   return true;
 }
 
+// Whether something is at the path; a loop of links or a folder that may
+// not be looked into counts as nothing there, not as a reason to stop.
+bool present(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
 std::string parentFolder(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -87,7 +94,8 @@ class Search {
 
   // The registry's DestDir, then Giants.exe in the drive's usual folders.
   void scanPrefix(const std::string& prefix, const GameRunner& runner) {
-    if (prefix.empty() || !fs::is_directory(prefix + "/drive_c")) return;
+    std::error_code ec;
+    if (prefix.empty() || !fs::is_directory(prefix + "/drive_c", ec)) return;
     struct Place {
       RegistryRoot root;
       const char* key;
@@ -106,7 +114,7 @@ class Search {
       const std::string top = prefix + "/drive_c/" + programs;
       for (const std::string& name : entriesOf(top)) {
         const std::string folder = joined(top, "/", name);
-        if (!fs::is_directory(folder)) continue;
+        if (!fs::is_directory(folder, ec)) continue;
         add(folder, runner);
         // One level deeper: a publisher's folder holding the game's.
         for (const std::string& inner : entriesOf(folder)) add(joined(folder, "/", inner), runner);
@@ -117,6 +125,11 @@ class Search {
   bool readFile(const std::string& path, std::string& text) {
     if (readSmallFile(path, text, MaxFileBytes)) return true;
     std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+      complain(path, "is not a file");
+      return false;
+    }
     const auto size = fs::file_size(path, ec);
     complain(path, !ec && size > MaxFileBytes ? "is larger than a launcher's file can be"
                                               : "cannot be read");
@@ -166,7 +179,7 @@ class Search {
                                     m_places.home + "/.config/lutris/runners/wine.yml"}) {
       std::string text, problem;
       std::map<std::string, std::string> values;
-      if (!fs::exists(path) || !readFile(path, text)) continue;
+      if (!present(path) || !readFile(path, text)) continue;
       if (!readYamlScalars(text, values, problem)) {
         complain(path, problem);
         continue;
@@ -183,7 +196,7 @@ class Search {
          {std::pair<std::string, const char*>{home + "/.config/heroic", "Heroic"},
           {home + "/.var/app/com.heroicgameslauncher.hgl/config/heroic", "Heroic (Flatpak)"}}) {
       const std::string list = root + "/gog_store/installed.json";
-      if (!fs::exists(list)) continue;
+      if (!present(list)) continue;
       std::string text, problem;
       std::vector<HeroicInstalled> games;
       if (!readFile(list, text)) continue;
@@ -229,7 +242,7 @@ class Search {
       for (const std::string& name : entriesOf(dir + "/bottles")) {
         const std::string bottleDir = joined(dir, "/bottles/", name);
         const std::string path = bottleDir + "/bottle.yml";
-        if (!fs::exists(path)) continue;
+        if (!present(path)) continue;
         std::string text, problem;
         std::map<std::string, std::string> values;
         if (!readFile(path, text)) continue;
@@ -288,7 +301,7 @@ class Search {
       if (realFolder(root).empty()) continue;
       addLibrary(root, flatpak);
       const std::string vdf = root + "/steamapps/libraryfolders.vdf";
-      if (!fs::exists(vdf)) continue;
+      if (!present(vdf)) continue;
       std::string text, problem;
       std::map<std::string, std::string> values;
       if (!readFile(vdf, text)) continue;

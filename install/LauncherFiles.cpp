@@ -1,11 +1,15 @@
 #include "install/LauncherFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <fstream>
+#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -276,12 +280,26 @@ bool readHeroicGogInstalled(const std::string& text, std::vector<HeroicInstalled
 }
 
 bool readSmallFile(const std::string& path, std::string& text, std::size_t maxBytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(maxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > maxBytes || in.bad()) return false;
+  // Not blocking on a named pipe or a device where a file should be.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::size_t got = 0;
+  if (ok) {
+    text.assign(maxBytes + 1, '\0');
+    while (got < text.size()) {
+      const ssize_t n = read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  close(fd);
+  if (!ok || got > maxBytes) return false;
   text.resize(got);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "install/Registry.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "install/WinText.h"
@@ -155,8 +156,12 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
   while (!path.empty() && path.back() == '\\') path.pop_back();
 
   if (m_prefix.empty()) return false;
-  std::ifstream file(m_prefix + (RootKey == HKEY_CURRENT_USER ? "/user.reg" : "/system.reg"),
-                     std::ios::binary);
+  const std::string fileName =
+      m_prefix + (RootKey == HKEY_CURRENT_USER ? "/user.reg" : "/system.reg");
+  // A named pipe in its place would block the open for ever.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return false;
+  std::ifstream file(fileName, std::ios::binary);
   if (!file) return false;
 
   const std::u16string wanted = utf16FromWindows1252(path);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sstream>
@@ -219,6 +220,26 @@ const std::vector<HomeCase>& homeCases() {
         "~/.local/share/Steam/steamapps/libraryfolders.vdf: the file ends inside a block",
         "~/.local/share/Steam/steamapps/appmanifest_1111480.acf: the file ends inside a block",
         "~/.local/share/Steam/steamapps/common/Giants: no app manifest owns it"}},
+      {"PipesAndLinkLoopsWhereFilesBelongAreNoStop",
+       [](const std::string& home) {
+         // A named pipe blocks whoever opens it; a loop of links makes each
+         // look at the path fail.
+         std::filesystem::create_directories(home + "/.local/share/lutris/games");
+         mkfifo((home + "/.local/share/lutris/games/a-pipe.yml").c_str(), 0600);
+         std::filesystem::create_directories(home + "/Games/p/drive_c");
+         mkfifo((home + "/Games/p/user.reg").c_str(), 0600);
+         writeFile(home + "/.local/share/lutris/games/p.yml",
+                   "game:\n  prefix: " + home + "/Games/p\n");
+         makeWinePrefix(home + "/.wine");
+         const std::string gog = home + "/.wine/drive_c/GOG Games";
+         makeGame(gog + "/Giants");
+         std::filesystem::create_symlink("loop-b", gog + "/loop-a");
+         std::filesystem::create_symlink("loop-a", gog + "/loop-b");
+         std::filesystem::create_directories(gog + "/Publisher");
+         std::filesystem::create_symlink("self", gog + "/Publisher/self");
+       },
+       {{"~/.wine/drive_c/GOG Games/Giants/", RunnerKind::Wine, "", "~/.wine", "", ""}},
+       {"~/.local/share/lutris/games/a-pipe.yml: is not a file"}},
   };
   return cases;
 }
