@@ -2,10 +2,12 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -193,6 +195,36 @@ void ServerListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.setClipRegion(event->region());
   painter.drawImage(QPointF(0, 0), m_picture);
+}
+
+QString ServerListView::playerTip(const QPoint& pos) const {
+  if (m_snapshot.view.help) return {};
+  const auto band = std::find_if(
+      m_snapshot.layout.begin(), m_snapshot.layout.end(),
+      [&](const ListBand& b) { return pos.y() >= b.top && pos.y() < b.top + b.height; });
+  if (band == m_snapshot.layout.end() || !band->server) return {};
+  const int slot = playerAt(*band->server, m_snapshot.options, pos - QPoint(0, band->top));
+  if (slot < 0) return {};
+  return playerFiguresText(static_cast<size_t>(slot),
+                           *band->server->Players[static_cast<size_t>(slot)], m_snapshot.options);
+}
+
+bool ServerListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = playerTip(help->pos() + QPoint(0, scrollTop()));
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      // A player's name is the server's own text: shown, never read as markup.
+      QToolTip::showText(
+          help->globalPos(),
+          "<p style='white-space:pre'>" + tip.toHtmlEscaped().replace('\n', "<br>") + "</p>",
+          viewport());
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 void ServerListView::contextMenuEvent(QContextMenuEvent* event) {

@@ -65,11 +65,17 @@ class ServerListView : public QAbstractScrollArea {
   // Tests set it to see where the menu would open without showing it.
   std::function<void(const QPoint&)> popupMenuAt;
 
+  // The tooltip's text for `pos` (list coordinates), empty off a player
+  // line: what the figures of the line's player say, as plain text.
+  QString playerTip(const QPoint& pos) const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A tooltip over a player line says what its figures in brackets are.
+  bool viewportEvent(QEvent* event) override;
 
  private:
   // The viewport's size in device-independent pixels, and its ratio.

@@ -36,6 +36,7 @@ void showHelp(QImage& picture, qreal devicePixelRatio) {
   canvas.setColor(HelpColor);
 
   canvas.textOut(10, 10, "Right-click games to join or watch them.");
+  canvas.textOut(10, 28, PlayerFiguresHelp);
   drawLegendEntry(canvas, 10, 50, 0, "A joinable Giants server");
   drawLegendEntry(canvas, 10, 90, 1, "A server you can't join (reason is shown)");
   drawLegendEntry(canvas, 10, 130, 2,

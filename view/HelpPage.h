@@ -9,6 +9,9 @@ class ListCanvas;
 constexpr int HelpWidth = 800;
 constexpr int HelpHeight = 610;
 constexpr uint32_t HelpColor = 12632256;  // silver
+// The line under the first that says what a player's figures are.
+constexpr const char* PlayerFiguresHelp =
+    "(3/1) before a player's name: frags/deaths; Options can add the slot and the ping";
 
 // Redraws `picture` as the 800 x 610 help page (in device-independent
 // pixels; at a device pixel ratio the image holds that many times more and

@@ -1,6 +1,7 @@
 #include "view/ListDrawing.h"
 
 #include <QPainter>
+#include <QStringList>
 #include <QTime>
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "servers/ServerTable.h"
 #include "text/TextTable.h"
+#include "text/Windows1252.h"
 #include "view/Canvas.h"
 #include "view/Icons.h"
 
@@ -220,6 +222,52 @@ std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOp
   if (text.empty()) return text;
   text[0] = '(';  // the first field's separator opens the bracket
   return text + ") ";
+}
+
+int playerAt(const ServerReply& server, const DisplayOptions& options, QPoint point) {
+  // The columns and rows as the band is drawn: a column for each team that
+  // has players, a row for each of its players in slot order.
+  const bool hideHost = hidesHost(server, options);
+  const std::array<int, 5> counts = teamCounts(server, hideHost);
+  if (point.y() < 32 || point.x() < ColumnLeft) return -1;
+  int column = (point.x() - ColumnLeft) / ColumnWidth;
+  const int row = (point.y() - 32) / RowHeight;
+  int bucket = -1;
+  for (int b = 0; b < 5 && bucket < 0; ++b)
+    if (counts[b] > 0 && column-- == 0) bucket = b;
+  if (bucket < 0 || row >= counts[bucket]) return -1;
+  int rowOfBucket = 0;
+  for (size_t i = hideHost ? 1 : 0; i < server.Players.size(); ++i) {
+    const PlayerSlot* player = server.Players[i].get();
+    if (player && teamBucket(player->TeamNo) == bucket && rowOfBucket++ == row)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+QString playerFiguresText(size_t index, const PlayerSlot& player, const DisplayOptions& options) {
+  const auto counted = [](int n, const char* one, const char* many) {
+    return QString("%1 %2").arg(n).arg(n == 1 ? one : many);
+  };
+  QStringList names, figures;
+  if (options.showIndex) {
+    names << "slot";
+    figures << QString("slot %1").arg(index);
+  }
+  if (options.showFrags) {
+    names << "frags";
+    figures << counted(player.Frags, "frag", "frags");
+  }
+  if (options.showDeaths) {
+    names << "deaths";
+    figures << counted(player.Deaths, "death", "deaths");
+  }
+  if (options.showPing) {
+    names << "ping";
+    figures << QString("ping %1 ms").arg(player.Ping);
+  }
+  if (names.isEmpty()) return {};
+  return "(" + names.join('/') + ")\n" + fromWindows1252(player.Name) + ": " + figures.join(", ");
 }
 
 std::string playerCountText(const ServerReply& server) {

@@ -3,6 +3,7 @@
 // or the help page. Pure drawing; the window passes in what it owns.
 #include <QImage>
 #include <QLocale>
+#include <QPoint>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -76,6 +77,13 @@ std::string shownMapName(std::string_view mapName, int language);
 std::string settingsText(const ServerReply& server);
 // "(3/10/2/50) " and the like; empty with every option off.
 std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOptions& options);
+// The slot of the player line drawn at `point` of a server's band (x as in
+// the list, y from the band's top), or -1 where no player line is.
+int playerAt(const ServerReply& server, const DisplayOptions& options, QPoint point);
+// What the figures in brackets before player `index`'s name say, for the
+// tooltip over the line: "(frags/deaths)" and "Ann: 3 frags, 1 death";
+// empty when no figures are shown.
+QString playerFiguresText(size_t index, const PlayerSlot& player, const DisplayOptions& options);
 std::string playerCountText(const ServerReply& server);
 // Time of day of a local date-time in the locale's long time format, without
 // a time zone.

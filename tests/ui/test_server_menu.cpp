@@ -141,4 +141,27 @@ TEST_F(ServerMenuTest, HoldsItsItemsInOrder) {
   EXPECT_TRUE(watchAction()->isCheckable());
 }
 
+// Over a player line the list's tooltip says what the figures in brackets
+// are; elsewhere there is none.
+TEST_F(ServerMenuTest, ATooltipOverAPlayerLineExplainsItsFigures) {
+  const ServerRef server = makeServer(addressOf({10, 0, 0, 5}), "Figures", 2);
+  server->Players[1]->Frags = 3;
+  server->Players[1]->Deaths = 1;
+  server->Players[0]->Frags = 0;
+  server->Players[0]->Deaths = 2;
+  server->Players[0]->Ping = 45;
+  publish(server);
+  redraw();
+  const auto [top, height] = bandOf(current(server->Address));
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(list().playerTip({310, top + 32 + 14 + 3}).toStdString(),
+            "(frags/deaths)\nplayer1: 3 frags, 1 death");
+  EXPECT_TRUE(list().playerTip({100, top + 40}).isEmpty()) << "the server's icons";
+  EXPECT_TRUE(list().playerTip({310, top + 5}).isEmpty()) << "the title";
+  Form->setDisplayOptions({true, true, true, true, false});
+  redraw();
+  EXPECT_EQ(list().playerTip({310, top + 32 + 3}).toStdString(),
+            "(frags/deaths/ping)\nplayer0: 0 frags, 2 deaths, ping 45 ms");
+}
+
 }  // namespace

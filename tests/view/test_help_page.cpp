@@ -107,4 +107,24 @@ TEST_F(HelpPage, LegendEntryCentresItsLines) {
   }
 }
 
+// Under the first line, the page says what the figures in brackets before a
+// player's name are.
+TEST_F(HelpPage, SaysWhatAPlayersFiguresAre) {
+  EXPECT_NE(std::string(PlayerFiguresHelp).find("(3/1)"), std::string::npos);
+  EXPECT_NE(std::string(PlayerFiguresHelp).find("frags/deaths"), std::string::npos);
+  QImage page;
+  showHelp(page);
+  QImage expected = blackPicture(800, 610);
+  {
+    ListCanvas canvas(expected);
+    canvas.setFontHeight(16);
+    canvas.setColor(HelpColor);
+    canvas.textOut(10, 10, "Right-click games to join or watch them.");
+    canvas.textOut(10, 28, PlayerFiguresHelp);
+    EXPECT_LT(10 + canvas.textWidth(PlayerFiguresHelp), 760) << "clear of the right edge";
+  }
+  const QRect lines(0, 0, 800, 46);
+  EXPECT_TRUE(page.copy(lines) == expected.copy(lines));
+}
+
 }  // namespace

@@ -589,4 +589,77 @@ TEST_F(ListDrawing, AReplyMergedDuringARedrawIsDrawnAtTheNextTick) {
   EXPECT_FALSE(table.takeRedrawRequest());
 }
 
+// The point of a band maps to the player line drawn there: teams in their
+// columns (only teams with players take one), players in slot order.
+TEST(PlayerLines, APointOfABandNamesThePlayerDrawnThere) {
+  auto server = std::make_shared<ServerReply>();
+  const struct {
+    const char* name;
+    int team;
+  } players[] = {{"Host", 0}, {"Ann", 1}, {"Bob", 2}, {"Cid", 1}, {"Dee", 4}};
+  for (const auto& p : players) {
+    server->Players.push_back(std::make_unique<PlayerSlot>());
+    server->Players.back()->Name = p.name;
+    server->Players.back()->TeamNo = p.team;
+  }
+  // Columns from x 300, 140 wide: no team (Host), 1, 2, 4; rows from y 32,
+  // 14 high.
+  DisplayOptions options;
+  const struct {
+    int x, y;
+    bool dedicated;
+    int slot;
+  } cases[] = {
+      {305, 33, false, 0},
+      {445, 33, false, 1},
+      {445, 47, false, 3},
+      {585, 40, false, 2},
+      {725, 32, false, 4},
+      {585, 47, false, -1},
+      {865, 33, false, -1},
+      {299, 33, false, -1},
+      {305, 31, false, -1},
+      {80, 40, false, -1},
+      // A dedicated server's host is left out: the teams move left.
+      {305, 33, true, 1},
+      {445, 33, true, 2},
+      {585, 33, true, 4},
+  };
+  for (const auto& c : cases) {
+    server->Dedicated = c.dedicated;
+    EXPECT_EQ(playerAt(*server, options, {c.x, c.y}), c.slot) << c.x << "," << c.y;
+  }
+}
+
+TEST(PlayerLines, TheFiguresAreNamedInTheOrderShown) {
+  PlayerSlot player;
+  player.Name = "Bj\xF6rn";
+  player.Frags = 3;
+  player.Deaths = 1;
+  player.Ping = 40;
+  const struct {
+    bool index, frags, deaths, ping;
+    const char* text;
+  } cases[] = {
+      {false, true, true, false, "(frags/deaths)\nBj\xC3\xB6rn: 3 frags, 1 death"},
+      {false, true, true, true, "(frags/deaths/ping)\nBj\xC3\xB6rn: 3 frags, 1 death, ping 40 ms"},
+      {true, true, true, true,
+       "(slot/frags/deaths/ping)\nBj\xC3\xB6rn: slot 2, 3 frags, 1 death, ping 40 ms"},
+      {false, false, false, true, "(ping)\nBj\xC3\xB6rn: ping 40 ms"},
+      {false, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    DisplayOptions options;
+    options.showIndex = c.index;
+    options.showFrags = c.frags;
+    options.showDeaths = c.deaths;
+    options.showPing = c.ping;
+    EXPECT_EQ(playerFiguresText(2, player, options).toStdString(), c.text);
+  }
+  player.Frags = 1;
+  player.Deaths = 0;
+  EXPECT_EQ(playerFiguresText(0, player, DisplayOptions{}).toStdString(),
+            "(frags/deaths)\nBj\xC3\xB6rn: 1 frag, 0 deaths");
+}
+
 }  // namespace
