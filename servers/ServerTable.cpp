@@ -137,8 +137,8 @@ void classifyTeams(ServerReply& record) {
     if (!slot) continue;
     const std::string_view team = slot->Team;
     const auto end = known.begin() + knownCount;
-    const auto hit =
-        std::find_if(known.begin(), end, [&](const auto& k) { return short_texts::same(k.first, team); });
+    const auto hit = std::find_if(known.begin(), end,
+                                  [&](const auto& k) { return short_texts::same(k.first, team); });
     TeamOfKey found;
     if (hit != end) {
       found = hit->second;
@@ -189,8 +189,7 @@ void dropNamelessPlayers(ServerReply& record) {
 }  // namespace
 
 bool isDedicatedHost(const ServerReply& record) {
-  if (record.Players.empty() || !record.Players[0] ||
-      !is(record.Players[0]->Name, "[Server]"))
+  if (record.Players.empty() || !record.Players[0] || !is(record.Players[0]->Name, "[Server]"))
     return false;
   int64_t present = 0;
   for (const auto& slot : record.Players)
@@ -245,8 +244,10 @@ void ServerTable::markHeard(size_t index) {
   if (m_heardLast == i) return;
   // Out of the list, if it is in it...
   if (index < m_earlier.size() && (m_earlier[i] != NoEntry || m_silentLongest == i)) {
-    if (m_earlier[i] != NoEntry) m_later[m_earlier[i]] = m_later[i];
-    else m_silentLongest = m_later[i];
+    if (m_earlier[i] != NoEntry)
+      m_later[m_earlier[i]] = m_later[i];
+    else
+      m_silentLongest = m_later[i];
     if (m_later[i] != NoEntry) m_earlier[m_later[i]] = m_earlier[i];
   }
   // ...and onto its end.
@@ -298,8 +299,7 @@ const WatchHistory* ServerTable::historyOf(ServerKey key) const {
   return k < 0 ? nullptr : &m_watches[k].history;
 }
 
-ServerTable::ServerTable()
-    : m_assembler([this](ArrivedReply&& reply) { publishArrived(reply); }) {}
+ServerTable::ServerTable() : m_assembler([this](ArrivedReply&& reply) { publishArrived(reply); }) {}
 
 void ServerTable::publish(const ServerRef& record, ReplySections sections) {
   publishRecord(record, sections, false);
@@ -358,7 +358,15 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
     reserveOneMore(m_later);
     reserveOneMore(m_keys);
   }
-  if (watch >= 0) m_watches[watch].history.reserveOne();
+  if (watch >= 0) {
+    WatchHistory& history = m_watches[watch].history;
+    const size_t share = std::min(WatchHistory::MaxBytes, m_historyBudget / m_watches.size());
+    if (history.maxBytes() != share &&
+        (history.maxBytes() == WatchHistory::MaxBytes || history.maxBytes() == m_historyShare))
+      history.setMaxBytes(share);
+    m_historyShare = share;
+    history.reserveOne();
+  }
   // The last step that can fail: inserting one key changes nothing when it
   // throws, and nothing after it allocates.
   if (newKey) m_indexOf.emplace(key, static_cast<uint32_t>(index));

@@ -57,6 +57,11 @@ class ServerTable {
   // growing the table without end. Beyond it, a new address takes the place
   // of the server that has been silent longest; watched servers stay.
   static constexpr size_t MaxServers = 4096;
+  // What all watched histories together keep, at most (about): each
+  // history's bound is its share of this, and never more than its own
+  // bound, so that a flood at every watched address at once stays bounded
+  // as a flood at one does.
+  static constexpr size_t HistoryBudget = size_t{128} << 20;
 
   ServerTable();
   ServerTable(const ServerTable&) = delete;
@@ -140,6 +145,8 @@ class ServerTable {
 
   // Lowers the bound, for tests; the table must be empty.
   void setCapacityForTests(size_t capacity) { m_capacity = capacity; }
+  // Another budget for the histories, for tests.
+  void setHistoryBudgetForTests(size_t bytes) { m_historyBudget = bytes; }
 
   // Asks for the server list picture to be drawn again; safe from any thread.
   void requestRedraw() { m_redrawRequested = true; }
@@ -186,6 +193,10 @@ class ServerTable {
   std::vector<uint32_t> m_earlier, m_later;
   uint32_t m_silentLongest = NoEntry, m_heardLast = NoEntry;
   size_t m_capacity = MaxServers;
+  size_t m_historyBudget = HistoryBudget;
+  // The bound last given to histories as their share, so that a bound set
+  // on one from outside (tests, benchmarks) is left as it is.
+  size_t m_historyShare = WatchHistory::MaxBytes;
   bool m_boundReported = false;
   std::vector<Watch> m_watches;
   std::atomic<bool> m_redrawRequested{true};

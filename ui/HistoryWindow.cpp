@@ -80,7 +80,8 @@ int HistoryPlot::xOf(double time) const {
 
 int HistoryPlot::yOf(int players) const {
   const QRect area = plotArea();
-  return area.bottom() - static_cast<int>(static_cast<double>(players) / m_maxPlayers * area.height());
+  return area.bottom() -
+         static_cast<int>(static_cast<double>(players) / m_maxPlayers * area.height());
 }
 
 int HistoryPlot::replyAt(QPoint point) const {
@@ -202,10 +203,9 @@ QString HistoryWindow::summary() const {
   if (m_drops.replies > 0)
     summary += QString(
                    "; %1 older replies were dropped, the last of them from %2, to keep the "
-                   "history within %3 MB")
+                   "history within its share of memory")
                    .arg(m_drops.replies)
-                   .arg(timeOfDayText(m_drops.last, QLocale()))
-                   .arg(WatchHistory::MaxBytes >> 20);
+                   .arg(timeOfDayText(m_drops.last, QLocale()));
   if (!m_history.empty() && !m_history.back()->HostName.empty())
     summary = fromWindows1252(m_history.back()->HostName) + " - " + summary;
   return summary;
@@ -254,6 +254,5 @@ void HistoryWindow::saveAs(bool json) {
                                    json ? "JSON files (*.json)" : "CSV files (*.csv)");
   if (path.isEmpty()) return;
   QString reason;
-  if (!(json ? saveJson(path, reason) : saveCsv(path, reason)))
-    m_summary->setText(reason);
+  if (!(json ? saveJson(path, reason) : saveCsv(path, reason))) m_summary->setText(reason);
 }

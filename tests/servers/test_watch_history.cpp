@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +115,44 @@ TEST(WatchHistoryTest, AFloodAtAWatchedAddressStaysWithinTheBound) {
   EXPECT_EQ(history.appended(), replies);
   EXPECT_EQ(history.back(), table.find(address));
   EXPECT_EQ(history.front()->HostName, "Flood " + std::to_string(history.drops().replies));
+}
+
+TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
+  ServerTable table;
+  constexpr size_t Watches = 8, Budget = size_t{2} << 20;
+  table.setHistoryBudgetForTests(Budget);
+  std::vector<std::array<uint8_t, 4>> sources;
+  {
+    const auto guard = table.lock();
+    for (size_t w = 0; w < Watches; ++w) {
+      sources.push_back({10, 0, 1, static_cast<uint8_t>(w + 1)});
+      uint32_t address;
+      std::memcpy(&address, sources.back().data(), sizeof address);
+      table.watches().push_back({address, {}});
+    }
+  }
+  std::string players;
+  for (int p = 0; p < 60; ++p)
+    players += "\\player_" + std::to_string(p) + "\\Player number " + std::to_string(p);
+  // Each address alone sends more than the whole budget.
+  const size_t replies = 2 * Budget / 1024;
+  for (size_t i = 0; i < replies; ++i) {
+    const auto& source = sources[i % Watches];
+    const auto frame = makeFrame("\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
+                                     "\\numplayers\\60\\maxplayers\\64" + players + "\\final\\",
+                                 source);
+    table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  }
+  const auto guard = table.lock();
+  size_t total = 0, largest = 0;
+  for (const Watch& watch : table.watches()) {
+    EXPECT_EQ(watch.history.maxBytes(), Budget / Watches);
+    EXPECT_GT(watch.history.drops().replies, 0u);
+    total += watch.history.bytes();
+    largest = std::max(largest, watch.history.bytes());
+  }
+  EXPECT_LE(total, Budget);
+  EXPECT_GT(largest, 0u);
 }
 
 }  // namespace
