@@ -16,7 +16,7 @@
 // The most servers watched at once: a player follows a handful, and each
 // watch holds a history and a button. Kept watches beyond it are left out
 // with one line, and the window refuses one more with a message.
-constexpr size_t MaxWatches = 64;
+constexpr size_t MaxWatches = 32;
 
 struct SavedSettings {
   std::vector<ServerKey> watches;  // servers in the order of the watch buttons

@@ -252,7 +252,7 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
        "--watch needs a dotted IPv4 address such as 10.0.0.2 or 10.0.0.2:8912, not "
        "\"10.0.0.2:0\""},
       {{"--watch"}, "option --watch needs a value"},
-      {tooManyWatches, "--watch: at most 64 servers can be watched, not 65"},
+      {tooManyWatches, "--watch: at most 32 servers can be watched, not 33"},
       {{"--demo", "--json"},
        "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
        "or --game-dir"},

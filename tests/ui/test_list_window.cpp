@@ -35,8 +35,7 @@ class ListWindowTest : public MainWindowFixture {
     QImage whole;
     drawServerList(whole, Form->serverTable(), Form->shownList(), Form->language(),
                    addonFlagsOf(Form->gameInstall()), Form->displayOptions(),
-                   list().picture().width() + 30,
-                   currentDateTime());
+                   list().picture().width() + 30, currentDateTime());
     return whole;
   }
 
@@ -70,8 +69,8 @@ class ListWindowTest : public MainWindowFixture {
     ShownList view;
     view.watchAddress = address;
     const ListSnapshot fresh =
-        snapshotList(Form->serverTable(), view, Form->language(),
-                     addonFlagsOf(Form->gameInstall()), Form->displayOptions(), now);
+        snapshotList(Form->serverTable(), view, Form->language(), addonFlagsOf(Form->gameInstall()),
+                     Form->displayOptions(), now);
     ASSERT_EQ(list().layout().size(), fresh.layout.size());
     for (size_t i = 0; i < fresh.layout.size(); ++i) {
       EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
@@ -105,8 +104,14 @@ TEST_F(ListWindowTest, ScrollingDrawsOnlyTheStripThatComesIntoView) {
   struct Step {
     int to;
     bool strip;  // a strip drawn, or the whole part (a jump past a screenful)
-  } steps[] = {{1, true}, {15, true}, {300, true}, {297, true}, {2000, false},
-               {1950, true}, {whole.height() - 460, false}, {whole.height() - 470, true}};
+  } steps[] = {{1, true},
+               {15, true},
+               {300, true},
+               {297, true},
+               {2000, false},
+               {1950, true},
+               {whole.height() - 460, false},
+               {whole.height() - 470, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.to);
     const int strips = list().stripDrawings(), wholes = list().wholeDrawings();
@@ -244,7 +249,8 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
          options.hideHostOnDedicated = false;
          Form->setDisplayOptions(options);
        }},
-      {"the ping column", [&] {
+      {"the ping column",
+       [&] {
          DisplayOptions options = Form->displayOptions();
          options.showPing = true;
          Form->setDisplayOptions(options);
@@ -289,7 +295,8 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
   struct Tick {
     double seconds;  // since FixedNow
     int draws;       // redraws so far
-  } ticks[] = {{100, 0}, {199.9, 0}, {200.5, 1}, {201, 1}, {250, 1}, {299.9, 1}, {300.5, 2}, {900, 2}};
+  } ticks[] = {{100, 0}, {199.9, 0}, {200.5, 1}, {201, 1},
+               {250, 1}, {299.9, 1}, {300.5, 2}, {900, 2}};
   for (const Tick& tick : ticks) {
     SCOPED_TRACE(tick.seconds);
     now = FixedNow + tick.seconds / SecondsPerDay;
@@ -306,8 +313,9 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
   EXPECT_EQ(Form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   // A server with players in three teams and two more of another: four
   // columns, at 300, 440, 580 and 720.
-  auto server = makeServer(addressOf({10, 0, 0, 1}), "A host name long enough to run on past "
-                                                     "the edge of the designed window's list");
+  auto server = makeServer(addressOf({10, 0, 0, 1}),
+                           "A host name long enough to run on past "
+                           "the edge of the designed window's list");
   server->MapKind = 3;
   for (int t = 0; t < 4; ++t) {
     auto player = std::make_unique<PlayerSlot>();
@@ -336,20 +344,22 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
   EXPECT_TRUE(rightClick(1100, 10));
 }
 
-// Rows of watch buttons never take the whole window: it grows so that one
-// band of the list stays in view, and goes back to its minimum after.
+// Rows of watch buttons never take the whole window: the most watches
+// there can be leave bands of the list in view at the window's first size,
+// so that it need not grow past a small screen.
 TEST_F(ListWindowTest, ManyWatchRowsLeaveOneBandOfTheList) {
   Form->resize(785, 501);
-  for (int i = 1; i <= 60; ++i) {
+  for (int i = 1; i <= static_cast<int>(MaxWatches); ++i) {
     publish(makeServer(addressOf({10, 2, 0, uint8_t(i)}), "S"));
     bar().addWatch(addressOf({10, 2, 0, uint8_t(i)}));
   }
   QWidget* panel = child<QWidget>(Form.get(), "topPanel");
-  ASSERT_EQ(panel->height(), 41 + 33 * 19) << "three buttons a row at 785 px";
-  EXPECT_EQ(Form->minimumHeight(), panel->height() + 88);
-  EXPECT_GE(Form->height(), panel->height() + 88);
+  ASSERT_EQ(panel->height(), 41 + 33 * 10) << "three buttons a row at 785 px";
+  EXPECT_EQ(Form->minimumHeight(), 501);
+  EXPECT_EQ(Form->height(), 501);
   EXPECT_GE(list().height(), 88);
-  for (int i = 1; i <= 60; ++i) bar().removeWatch(addressOf({10, 2, 0, uint8_t(i)}));
+  for (int i = 1; i <= static_cast<int>(MaxWatches); ++i)
+    bar().removeWatch(addressOf({10, 2, 0, uint8_t(i)}));
   EXPECT_EQ(panel->height(), 41);
   EXPECT_EQ(Form->minimumHeight(), 501);
 }

@@ -135,7 +135,7 @@ TEST_F(SettingsTest, WatchesBeyondTheBoundAreLeftOutWithOneLine) {
   EXPECT_EQ(loaded.watches, first);
   EXPECT_TRUE(loaded.display.showPing);
   EXPECT_EQ(problem, "the settings file " + path().toStdString() +
-                         ": it names 20000 watches; only the first 64 are kept");
+                         ": it names 20000 watches; only the first 32 are kept");
 }
 
 TEST_F(SettingsTest, AnUnreadableFileGivesTheDefaults) {

@@ -184,7 +184,7 @@ TEST_F(WatchBarTest, NoMoreThanTheBoundAreWatched) {
   ASSERT_EQ(watches(), MaxWatches);
   publish(makeServer(A, "Alpha"));
   const std::string full =
-      "64 servers are watched already, the most there can be; stop watching one of them first";
+      "32 servers are watched already, the most there can be; stop watching one of them first";
   try {
     bar().addWatch(A);
     ADD_FAILURE() << "nothing raised";
@@ -206,7 +206,7 @@ TEST_F(WatchBarTest, NoMoreThanTheBoundAreWatched) {
   bar().restoreWatch(C);
   std::cerr.rdbuf(before);
   EXPECT_EQ(err.str(),
-            "vantorel: 64 servers are watched, the most there can be; the watches after them are "
+            "vantorel: 32 servers are watched, the most there can be; the watches after them are "
             "left out\n");
   EXPECT_EQ(watches(), MaxWatches);
   EXPECT_EQ(bar().watchIndexOf(B), -1);
