@@ -680,7 +680,10 @@ void MainWindow::redrawIfDirty() {
   // A record shown that has just turned Outdated changes its look with no
   // reply: that redraws too, once.
   if (dirty || now > m_listView->nextChangeByTime()) redraw(now);
-  if (dirty) refreshHistoryWindows();
+  if (dirty) {
+    refreshHistoryWindows();
+    m_watchBar->refreshCaptions();
+  }
   updateCountsLine();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 #include <algorithm>
 #include <iostream>
@@ -80,11 +82,7 @@ void WatchBar::restoreWatch(ServerKey address) {
 
 void WatchBar::addButton(ServerKey address, const ServerRef& current) {
   auto* button = new QToolButton(m_panel);
-  button->setText(QString::fromLatin1(serverKeyToText(address).c_str()));
-  // The host name is the server's own text, shown as text.
-  if (current)
-    button->setToolTip("<p style='white-space:pre'>" +
-                       fromWindows1252(current->HostName).toHtmlEscaped() + "</p>");
+  button->setToolTip(QString::fromLatin1(serverKeyToText(address).c_str()));
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setCheckable(true);
   button->resize(m_template->size());
@@ -95,7 +93,45 @@ void WatchBar::addButton(ServerKey address, const ServerRef& current) {
           });
   m_viewGroup->addButton(button);
   button->show();
-  m_buttons.push_back({address, button});
+  m_buttons.push_back({address, button, nullptr});
+  setCaption(m_buttons.back(), current);
+}
+
+void WatchBar::setCaption(WatchButton& entry, const ServerRef& current) {
+  QToolButton* button = entry.button;
+  entry.named = current;
+  const QString name = current ? fromWindows1252(current->HostName) : QString();
+  if (name.isEmpty()) {
+    button->setText(button->toolTip());
+    return;
+  }
+  // The label is drawn inside the button's frame and margin on each side.
+  const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+  const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+  const int room = std::max(0, button->width() - 2 * (frame + margin));
+  // '&' would mark a shortcut; the name is the server's text, shown as is.
+  button->setText(
+      QFontMetrics(button->font()).elidedText(name, Qt::ElideRight, room).replace('&', "&&"));
+}
+
+void WatchBar::refreshCaptions() {
+  std::vector<std::pair<size_t, ServerRef>> renamed;
+  {
+    const auto guard = m_table.lock();
+    for (size_t k = 0; k < m_buttons.size(); ++k) {
+      ServerRef current = m_table.find(m_buttons[k].address);
+      // Records never change once made, so the same record is the same name.
+      if (current != m_buttons[k].named) renamed.emplace_back(k, std::move(current));
+    }
+  }
+  for (auto& [k, current] : renamed) {
+    const ServerRef& before = m_buttons[k].named;
+    const bool sameName = before && current && before->HostName == current->HostName;
+    if (sameName)
+      m_buttons[k].named = current;
+    else
+      setCaption(m_buttons[k], current);
+  }
 }
 
 void WatchBar::removeWatch(ServerKey address) {

@@ -36,6 +36,9 @@ class WatchBar : public QObject {
   // Ends the watch, its history and its button; the buttons after it close
   // ranks. Throws std::runtime_error when the address is not watched.
   void removeWatch(ServerKey address);
+  // Brings each button's caption up to its server's current name; cheap
+  // when no watched server has a new record.
+  void refreshCaptions();
   // Position of the address's watch in the bar, or -1.
   int watchIndexOf(ServerKey address) const;
 
@@ -72,7 +75,11 @@ class WatchBar : public QObject {
   struct WatchButton {
     ServerKey address;
     QToolButton* button;
+    ServerRef named;  // the record its caption was made from, if any
   };
+
+  // Shows the server's name cut to fit, or the address before it is heard.
+  void setCaption(WatchButton& entry, const ServerRef& current);
 
   // Puts a button for the watch at the end of the bar; the caller holds
   // the table's lock. `current` is the server's record, if heard from.

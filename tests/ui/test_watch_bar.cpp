@@ -2,7 +2,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCoreApplication>
-#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <iostream>
 #include <sstream>
@@ -39,7 +38,7 @@ class WatchBarTest : public MainWindowFixture {
       EXPECT_EQ(Form->serverTable().watches()[k].address, addresses[k]);
       EXPECT_EQ(bar().watchIndexOf(addresses[k]), static_cast<int>(k));
       EXPECT_EQ(button->geometry(), QRect(384 + 88 * static_cast<int>(k), 8, 81, 25));
-      EXPECT_EQ(button->text().toStdString(), addressToText(addresses[k]));
+      EXPECT_EQ(button->toolTip().toStdString(), addressToText(addresses[k]));
       EXPECT_EQ(button->parentWidget(), topPanel());
       EXPECT_TRUE(button->isCheckable());
       EXPECT_TRUE(button->isVisibleTo(topPanel()));
@@ -49,15 +48,63 @@ class WatchBarTest : public MainWindowFixture {
   }
 };
 
-// The hint as the user reads it.
-QString hintOf(const QToolButton* button) {
-  return QTextDocumentFragment::fromHtml(button->toolTip()).toPlainText();
+// The caption as the button draws it: "&&" is one '&'.
+QString captionOf(const QToolButton* button) { return QString(button->text()).replace("&&", "&"); }
+
+// A watch button names its server as the list does, cut to fit the button,
+// with the address in its tooltip.
+TEST_F(WatchBarTest, AButtonShowsTheServersNameCutToFit) {
+  const std::string longName = "The Longest Running Reaper Server Of All The Islands";
+  struct Case {
+    std::string hostName;
+    QString whole;  // the name as shown, before any cut
+    bool cut;
+  } cases[] = {
+      {"Ann", "Ann", false},
+      {"<b>&</b>", "<b>&</b>", false},  // text, neither markup nor a shortcut
+      {"Caf\xe9", "Caf\u00e9", false},  // Windows-1252, as the list decodes it
+      {longName, QString::fromStdString(longName), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    publish(makeServer(A, c.hostName));
+    bar().addWatch(A);
+    const QToolButton* button = bar().buttons()[0];
+    const QString caption = captionOf(button);
+    EXPECT_EQ(button->toolTip(), "10.0.0.1");
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(caption), button->width());
+    EXPECT_EQ(button->size(), QSize(81, 25));
+    if (c.cut) {
+      ASSERT_TRUE(caption.endsWith(QChar(0x2026))) << caption.toStdString();
+      EXPECT_GT(caption.size(), 1);
+      EXPECT_TRUE(c.whole.startsWith(caption.chopped(1)));
+    } else {
+      EXPECT_EQ(caption, c.whole);
+    }
+    bar().removeWatch(A);
+  }
 }
 
-TEST_F(WatchBarTest, AHostNameIsShownAsTextNotAsMarkup) {
-  publish(makeServer(A, "<b>Tom & Jerry</b>"));
-  bar().addWatch(A);
-  EXPECT_EQ(hintOf(bar().buttons()[0]), "<b>Tom & Jerry</b>");
+// The caption follows the server's name at the next redraw; a watch not
+// heard from yet, or a server without a name, shows its address.
+TEST_F(WatchBarTest, TheCaptionFollowsTheServersName) {
+  bar().restoreWatch(A);
+  const QToolButton* button = bar().buttons()[0];
+  EXPECT_EQ(button->text(), "10.0.0.1");
+  EXPECT_EQ(button->toolTip(), "10.0.0.1");
+  publish(makeServer(A, "First name"));
+  redraw();
+  EXPECT_EQ(button->text(), "First name");
+  publish(makeServer(A, "First name", 4));  // a new record, the same name
+  redraw();
+  EXPECT_EQ(button->text(), "First name");
+  publish(makeServer(A, "Second name"));
+  redraw();
+  EXPECT_EQ(button->text(), "Second name");
+  publish(makeServer(A, ""));
+  redraw();
+  EXPECT_EQ(button->text(), "10.0.0.1");
+  EXPECT_EQ(button->toolTip(), "10.0.0.1");
 }
 
 // Two servers on one host are two watches; the button of the one that does
@@ -71,14 +118,16 @@ TEST_F(WatchBarTest, TwoServersOnOneHostAreTwoWatchesNamedByPort) {
   bar().addWatch(A);
   bar().addWatch({A, 8912});
   ASSERT_EQ(watches(), 2u);
-  EXPECT_EQ(bar().buttons()[0]->text(), "10.0.0.1");
-  EXPECT_EQ(bar().buttons()[1]->text(), "10.0.0.1:8912");
+  EXPECT_EQ(bar().buttons()[0]->text(), "First");
+  EXPECT_EQ(bar().buttons()[0]->toolTip(), "10.0.0.1");
+  EXPECT_EQ(bar().buttons()[1]->text(), "Second");
+  EXPECT_EQ(bar().buttons()[1]->toolTip(), "10.0.0.1:8912");
   EXPECT_EQ(bar().watchIndexOf({A, 8912}), 1);
   EXPECT_EQ(history(1), std::vector<ServerRef>{second});
   EXPECT_EQ(history(0), std::vector<ServerRef>{first});
   bar().removeWatch(A);
   ASSERT_EQ(watches(), 1u);
-  EXPECT_EQ(bar().buttons()[0]->text(), "10.0.0.1:8912");
+  EXPECT_EQ(bar().buttons()[0]->toolTip(), "10.0.0.1:8912");
 }
 
 TEST_F(WatchBarTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
@@ -93,14 +142,14 @@ TEST_F(WatchBarTest, ButtonsLineUpAndCloseRanksWhenOneGoes) {
   bar().addWatch(B);
   bar().addWatch(C);
   expectButtonsInOrder({A, B, C});
-  EXPECT_EQ(hintOf(bar().buttons()[1]), "Bravo");
+  EXPECT_EQ(bar().buttons()[1]->text(), "Bravo");
   EXPECT_EQ(bar().watchIndexOf(addressOf({10, 0, 0, 4})), -1);
 
   bar().removeWatch(A);
   expectButtonsInOrder({B, C});
   EXPECT_EQ(history(0), std::vector<ServerRef>{bravo});
   EXPECT_EQ(history(1), std::vector<ServerRef>{charlie});
-  EXPECT_EQ(hintOf(bar().buttons()[0]), "Bravo");
+  EXPECT_EQ(bar().buttons()[0]->text(), "Bravo");
   EXPECT_EQ(bar().watchIndexOf(A), -1);
 }
 
@@ -113,8 +162,6 @@ TEST_F(WatchBarTest, AHistoryGrowsWithEachReplyAndItsButtonShowsIt) {
   ASSERT_EQ(history(0).size(), 3u);
   EXPECT_EQ(history(0).back(), current(A));  // the very record, not a copy
   EXPECT_EQ(history(0).front()->HostName, "Host at first");
-  // The hint keeps the name from when the watch began.
-  EXPECT_EQ(hintOf(bar().buttons()[0]), "Host at first");
 
   // Pressing the watch button leaves the view buttons and asks for a redraw.
   Form->serverTable().takeRedrawRequest();
