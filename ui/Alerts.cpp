@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QVariantMap>
@@ -66,11 +68,13 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
       if (before->second.full && !state.full && !state.outdated)
         alerts.push_back({"A slot is free on " + serverName(record),
                           std::to_string(record.NumPlayers) + " of " +
-                              std::to_string(record.MaxPlayers) + " players"});
+                              std::to_string(record.MaxPlayers) + " players",
+                          address});
       if (before->second.outdated && !state.outdated)
         alerts.push_back({serverName(record) + " answers again",
                           std::to_string(record.NumPlayers) + " of " +
-                              std::to_string(record.MaxPlayers) + " players"});
+                              std::to_string(record.MaxPlayers) + " players",
+                          address});
     }
     nowWatched[address] = state;
   }
@@ -89,7 +93,8 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
           alerts.push_back({slot->Name + " plays on " + serverName(*record),
                             record->MapName.empty()
                                 ? std::string()
-                                : "Map: " + shownMapName(record->MapName, m_language)});
+                                : "Map: " + shownMapName(record->MapName, m_language),
+                            serverKeyOf(*record)});
         seen.insert(std::move(key));
       }
     }
@@ -116,6 +121,10 @@ Alert combinedAlert(const std::vector<Alert>& alerts) {
   if (alerts.size() == 1) return alerts.front();
   Alert combined;
   if (alerts.empty()) return combined;
+  // Joinable only when all are about one server.
+  if (std::all_of(alerts.begin(), alerts.end(),
+                  [&](const Alert& a) { return a.server == alerts.front().server; }))
+    combined.server = alerts.front().server;
   combined.title = alerts.front().title + " (and " + std::to_string(alerts.size() - 1) + " more)";
   const size_t listed = std::min(alerts.size(), AlertGatherer::MaxLines);
   for (size_t i = 0; i < listed; ++i) {
@@ -134,20 +143,89 @@ Alert combinedAlert(const std::vector<Alert>& alerts) {
 
 DesktopNotifier::DesktopNotifier(QObject* parent) : QObject(parent) {}
 
-bool DesktopNotifier::notifyOverDBus(const QString& title, const QString& body) {
+namespace {
+
+const char* const NotificationService = "org.freedesktop.Notifications";
+const char* const NotificationPath = "/org/freedesktop/Notifications";
+const char* const JoinAction = "join";
+
+}  // namespace
+
+bool DesktopNotifier::notifyOverDBus(const Note& note) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || !bus.interface() ||
-      !bus.interface()->isServiceRegistered("org.freedesktop.Notifications"))
+      !bus.interface()->isServiceRegistered(NotificationService))
     return false;
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-      "org.freedesktop.Notifications", "Notify");
+  if (m_actions == Actions::Offered || m_actions == Actions::NotOffered) {
+    sendNote(note);
+    return true;
+  }
+  m_waiting.push_back(note);
+  if (m_actions == Actions::Asking) return true;
+  m_actions = Actions::Asking;
+  const QDBusMessage ask = QDBusMessage::createMethodCall(NotificationService, NotificationPath,
+                                                          NotificationService, "GetCapabilities");
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(ask, 2000), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *w;
+    // A service that cannot say is taken as one without actions.
+    m_actions = !reply.isError() && reply.value().contains("actions") ? Actions::Offered
+                                                                      : Actions::NotOffered;
+    std::vector<Note> waiting;
+    waiting.swap(m_waiting);
+    for (const Note& n : waiting) sendNote(n);
+  });
+  return true;
+}
+
+void DesktopNotifier::sendNote(const Note& note) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  const bool join = note.server && m_actions == Actions::Offered;
+  QStringList actions;
+  if (join) actions << JoinAction << "Join";
+  QDBusMessage call = QDBusMessage::createMethodCall(NotificationService, NotificationPath,
+                                                     NotificationService, "Notify");
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout
-  call << QString("Vantorel") << 0u << QString("vantorel") << title << body << QStringList()
+  call << QString("Vantorel") << 0u << QString("vantorel") << note.title << note.body << actions
        << QVariantMap() << -1;
   // Sent without waiting for the answer: a notification must never hold
   // up the window.
-  return bus.send(call);
+  if (!join) {
+    bus.send(call);
+    return;
+  }
+  if (!m_listening) {
+    m_listening = bus.connect(NotificationService, NotificationPath, NotificationService,
+                              "ActionInvoked", this, SLOT(onActionInvoked(uint, QString)));
+    bus.connect(NotificationService, NotificationPath, NotificationService, "NotificationClosed",
+                this, SLOT(onNotificationClosed(uint, uint)));
+  }
+  // The answer is the notification's id, which its action names.
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  const ServerKey server = *note.server;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, server](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<uint> reply = *w;
+            if (reply.isError()) return;
+            if (m_joins.size() == MaxJoins) m_joins.erase(m_joins.begin());
+            m_joins.emplace_back(reply.value(), server);
+          });
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString& action) {
+  if (action != JoinAction) return;
+  const auto it = std::find_if(m_joins.begin(), m_joins.end(),
+                               [id](const auto& join) { return join.first == id; });
+  if (it == m_joins.end()) return;
+  const ServerKey server = it->second;
+  m_joins.erase(it);
+  emit joinRequested(server);
+}
+
+void DesktopNotifier::onNotificationClosed(uint id, uint) {
+  std::erase_if(m_joins, [id](const auto& join) { return join.first == id; });
 }
 
 void DesktopNotifier::notify(const Alert& alert) {
@@ -158,7 +236,7 @@ void DesktopNotifier::notify(const Alert& alert) {
   const QString body = lines.join('\n');
   // A notification server may read the summary as markup, as it may the
   // body: both are shown as text.
-  if (notifyOverDBus(title.toHtmlEscaped(), body.toHtmlEscaped())) return;
+  if (notifyOverDBus({title.toHtmlEscaped(), body.toHtmlEscaped(), alert.server})) return;
   if (QSystemTrayIcon::isSystemTrayAvailable() && qobject_cast<QGuiApplication*>(qApp)) {
     if (!m_tray) {
       m_tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);

@@ -19,6 +19,8 @@ struct Alert {
   // Lines are parted by AlertLineBreak: a server's texts never hold it (they
   // end at their first zero byte), so their own line breaks stay shown.
   std::string body;
+  // The one server the alert is about, which a "Join" on it joins.
+  std::optional<ServerKey> server = std::nullopt;
   bool operator==(const Alert&) const = default;
 };
 constexpr char AlertLineBreak = '\0';
@@ -68,21 +70,44 @@ class AlertTracker {
     bool outdated = false;
   };
   std::map<ServerKey, WatchedState> m_watched;
-  std::set<std::string> m_friends;                         // folded to lower case
+  std::set<std::string> m_friends;                            // folded to lower case
   std::set<std::pair<std::string, ServerKey>> m_friendsSeen;  // (folded name, server)
   int m_language = 1;
 };
 
 // Shows alerts on the desktop: through org.freedesktop.Notifications on the
 // session bus, or a tray icon's message where there is no such service.
+// Where the service offers actions, an alert about one server has "Join".
 class DesktopNotifier : public QObject {
   Q_OBJECT
  public:
   explicit DesktopNotifier(QObject* parent = nullptr);
   void notify(const Alert& alert);
 
+  // The notifications with "Join" kept at most, the oldest forgotten.
+  static constexpr size_t MaxJoins = 64;
+
+ signals:
+  // "Join" was chosen on the notification of an alert about this server.
+  void joinRequested(ServerKey server);
+
+ private slots:
+  void onActionInvoked(uint id, const QString& action);
+  void onNotificationClosed(uint id, uint reason);
+
  private:
-  bool notifyOverDBus(const QString& title, const QString& body);
+  struct Note {
+    QString title, body;
+    std::optional<ServerKey> server;
+  };
+  bool notifyOverDBus(const Note& note);
+  void sendNote(const Note& note);
 
   class QSystemTrayIcon* m_tray = nullptr;  // made at the first alert that needs it
+  // Whether the service offers actions: asked once, the answer awaited
+  // without holding up the window; notes wait for it in `m_waiting`.
+  enum class Actions { Unasked, Asking, Offered, NotOffered } m_actions = Actions::Unasked;
+  std::vector<Note> m_waiting;
+  std::vector<std::pair<uint, ServerKey>> m_joins;  // notification id, oldest first
+  bool m_listening = false;
 };

@@ -197,7 +197,11 @@ void MainWindow::lookForAlerts(DateTime now) {
     alertShown(*alert);
     return;
   }
-  if (!m_notifier) m_notifier = new DesktopNotifier(this);
+  if (!m_notifier) {
+    m_notifier = new DesktopNotifier(this);
+    connect(m_notifier, &DesktopNotifier::joinRequested, this,
+            [this](ServerKey server) { guarded([this, server] { joinServerOf(server); }); });
+  }
   m_notifier->notify(*alert);
 }
 
@@ -777,7 +781,19 @@ void MainWindow::blinkAddonsButton() {
 
 void MainWindow::joinSelectedServer() {
   // The record is shared and only read here; the selection keeps it alive.
-  const ServerRef server = m_listView->selectedServer();
+  joinRecord(m_listView->selectedServer());
+}
+
+void MainWindow::joinServerOf(ServerKey key) {
+  ServerRef server;
+  {
+    const auto guard = m_serverTable.lock();
+    server = m_serverTable.find(key);
+  }
+  joinRecord(server);
+}
+
+void MainWindow::joinRecord(const ServerRef& server) {
   if (!server) return;
   if (m_install.gameDir.empty() &&
       (m_platform.messageBox(joinWithoutGameText(m_gameDirProblem), "Warning",

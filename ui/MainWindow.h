@@ -155,6 +155,10 @@ class MainWindow : public QWidget {
   std::function<std::optional<std::string>(const std::string& startDir)> gameFolderChooser;
   // The server menu's items, for the server it was opened on.
   void joinSelectedServer();
+  // Joins the server's current record, as "Join this game" does; an alert's
+  // "Join" comes here.
+  void joinServerOf(ServerKey server);
+  void joinRecord(const ServerRef& server);
   void toggleWatchOfSelected();
   // "Servers": the dialog that edits the list of servers to ask.
   void editServerList();

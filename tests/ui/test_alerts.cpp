@@ -73,9 +73,13 @@ TEST(AlertTrackerTest, AlertsOncePerChangeOfAWatchedServer) {
   EXPECT_TRUE(tracker.update({full, silent}, watched, Now).empty());
 
   const auto freed = server(1, 7, 8), answers = server(2, 3, 8);
-  EXPECT_EQ(titles(tracker.update({freed, answers}, watched, Now)),
-            (std::vector<std::string>{"A slot is free on Host 1 (10.0.0.1)",
-                                      "Host 2 (10.0.0.2) answers again"}));
+  const std::vector<Alert> changed = tracker.update({freed, answers}, watched, Now);
+  EXPECT_EQ(titles(changed), (std::vector<std::string>{"A slot is free on Host 1 (10.0.0.1)",
+                                                       "Host 2 (10.0.0.2) answers again"}));
+  // Each names the server a "Join" on it joins.
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0].server, ServerKey{freed->Address});
+  EXPECT_EQ(changed[1].server, ServerKey{answers->Address});
   EXPECT_TRUE(tracker.update({freed, answers}, watched, Now).empty());
   // Full again, then free again: that is a new change.
   EXPECT_TRUE(tracker.update({full, answers}, watched, Now).empty());
@@ -95,6 +99,7 @@ TEST(AlertTrackerTest, AFriendAppearingOnAnyServerAlertsOnce) {
   const auto alerts = tracker.update({with}, {}, Now);
   ASSERT_EQ(titles(alerts), (std::vector<std::string>{"ANN plays on Host 1 (10.0.0.1)"}));
   EXPECT_EQ(alerts[0].body, "Map: Three Way Island I");
+  EXPECT_EQ(alerts[0].server, serverKeyOf(*with));
   EXPECT_TRUE(tracker.update({with}, {}, Now).empty());
   // On another server too, and again after leaving.
   const auto elsewhere = server(2, 1, 8, 0, {"bob"});
@@ -198,13 +203,11 @@ TEST(AlertTrackerTest, FriendsMatchWithoutRegardToCase) {
     const char* playerName;
     bool alerts;
   } cases[] = {
-      {"ann", "ANN", true},
-      {"B\xF6rje", "B\xD6RJE", true},      // o and O with diaeresis
-      {"\x8Aime", "\x9Aime", true},         // S and s with caron
-      {"\xC6sa", "\xE6SA", true},           // AE and ae
-      {"\xFFves", "\x9FVES", true},         // y and Y with diaeresis
-      {"B\xF6rje", "Borje", false},
-      {"Ann", "Anna", false},
+      {"ann", "ANN", true},         {"B\xF6rje", "B\xD6RJE", true},  // o and O with diaeresis
+      {"\x8Aime", "\x9Aime", true},                                  // S and s with caron
+      {"\xC6sa", "\xE6SA", true},                                    // AE and ae
+      {"\xFFves", "\x9FVES", true},                                  // y and Y with diaeresis
+      {"B\xF6rje", "Borje", false}, {"Ann", "Anna", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.playerName);
@@ -221,13 +224,17 @@ class NotificationStandIn : public QObject {
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
  public:
   QStringList summaries, bodies;
+  std::vector<QStringList> actions;
+  QStringList capabilities{"body"};
  public slots:
   uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-              const QStringList&, const QVariantMap&, int) {
+              const QStringList& actions_, const QVariantMap&, int) {
     summaries << summary;
     bodies << body;
+    actions.push_back(actions_);
     return static_cast<uint>(summaries.size());
   }
+  QStringList GetCapabilities() { return capabilities; }
 };
 
 // The stand-in on a session bus of the suite's own (dbus-run-session, which
@@ -259,6 +266,22 @@ class OnTheBus {
     while (standIn.summaries.size() < count && waited.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return standIn.summaries;
+  }
+
+  // The service says the user chose `action` on notification `id`.
+  void invoke(uint id, const QString& action) {
+    QDBusMessage signal = QDBusMessage::createSignal(
+        "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked");
+    signal << id << action;
+    m_service.send(signal);
+  }
+  // Serves the bus until `done` holds or `ms` went by; whether it holds.
+  static bool serveUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
   }
 
   NotificationStandIn standIn;
@@ -306,6 +329,58 @@ TEST(DesktopNotifierTest, AGatheredAlertIsOneNotificationWithALineEach) {
   EXPECT_EQ(bus.summariesOnceThere(1), QStringList{"Ann plays on H (10.0.0.3) (and 1 more)"});
   EXPECT_EQ(bus.standIn.bodies, QStringList{"Ann plays on H (10.0.0.3) - Map: A\\x0AB\n"
                                             "Bob plays on G (10.0.0.4) - Map: M"});
+}
+
+// Where the service offers actions, an alert about one server has "Join",
+// and choosing it asks to join that server; other actions and other
+// notifications ask nothing.
+TEST(DesktopNotifierTest, AnAlertAboutOneServerOffersJoinWhereTheServiceHasActions) {
+  if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
+  testApp();
+  const ServerKey server{0x0300000A, 8912};
+  struct Case {
+    const char* name;
+    QStringList capabilities;
+    std::optional<ServerKey> about;
+    QStringList actions;
+  } cases[] = {
+      {"actions offered", {"body", "actions"}, server, {"join", "Join"}},
+      {"no actions", {"body"}, server, {}},
+      {"about no one server", {"body", "actions"}, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnTheBus bus;
+    ASSERT_TRUE(bus.registered);
+    bus.standIn.capabilities = c.capabilities;
+    DesktopNotifier notifier;
+    std::vector<ServerKey> joins;
+    QObject::connect(&notifier, &DesktopNotifier::joinRequested,
+                     [&](ServerKey key) { joins.push_back(key); });
+    notifier.notify({"Ann plays on Host 3 (10.0.0.3)", "", c.about});
+    notifier.notify({"A slot is free on Host 3 (10.0.0.3)", "", c.about});
+    ASSERT_EQ(bus.summariesOnceThere(2).size(), 2);
+    EXPECT_EQ(bus.standIn.actions, (std::vector<QStringList>{c.actions, c.actions}));
+    // The signals come after the answers that told the notifications' ids,
+    // and in their order: once "join" on the second has come, so have the
+    // others.
+    bus.invoke(1, "default");
+    bus.invoke(7, "join");
+    bus.invoke(2, "join");
+    const bool joined =
+        OnTheBus::serveUntil([&] { return !joins.empty(); }, c.actions.empty() ? 300 : 5000);
+    EXPECT_EQ(joined, !c.actions.empty());
+    EXPECT_EQ(joins, c.actions.empty() ? std::vector<ServerKey>{} : std::vector<ServerKey>{server});
+  }
+}
+
+// Alerts gathered from several servers have no one server to join.
+TEST(AlertGathererTest, OnlyAlertsAboutOneServerKeepItWhenGathered) {
+  const ServerKey a{0x0100000A}, b{0x0200000A};
+  EXPECT_EQ(combinedAlert({{"x", "", a}, {"y", "", a}}).server, a);
+  EXPECT_EQ(combinedAlert({{"x", "", a}, {"y", "", b}}).server, std::nullopt);
+  EXPECT_EQ(combinedAlert({{"x", "", a}, {"y", ""}}).server, std::nullopt);
+  EXPECT_EQ(combinedAlert({{"x", "", b}}).server, b);
 }
 
 // Without a notification service and a tray, an alert is one line on
@@ -401,6 +476,24 @@ TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
   EXPECT_EQ(Bus->standIn.bodies.last(), "5 of 8 players");
 }
 
+// "Join" on a friend's notification joins the friend's server through the
+// same path as the server menu's "Join this game", warnings and all.
+TEST_F(WindowAlertsTest, JoinOnAnAlertJoinsItsServer) {
+  Bus->standIn.capabilities = {"actions", "body"};
+  Form->setAlerts(true, {"ann"});
+  tick({});
+  ServerRef full = reply(3, 8, {"Ann"});
+  tick({full});
+  ASSERT_EQ(Bus->summariesOnceThere(1), QStringList{"Ann plays on Host 3 (10.0.0.3)"});
+  EXPECT_EQ(Bus->standIn.actions, (std::vector<QStringList>{{"join", "Join"}}));
+  Bus->invoke(1, "join");
+  ASSERT_TRUE(OnTheBus::serveUntil([&] { return !Platform.Starts.empty(); }));
+  ASSERT_EQ(Platform.Boxes.size(), 1u);
+  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\r", 0), 0u);
+  ASSERT_EQ(Platform.Starts.size(), 1u);
+  EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.3");
+}
+
 // Friends heard on eight servers within a second, as a burst of replies
 // brings them: one notification that names all, map names as the list has
 // them; a friend later is an alert of its own.
@@ -438,6 +531,7 @@ TEST_F(GatheredAlertsTest, FriendsWithinASecondAreOneNotification) {
   at(1.05, {});
   ASSERT_EQ(Alerts.size(), 1u);
   EXPECT_EQ(Alerts[0].title, "Ann plays on Host 1 (10.0.0.1) (and 7 more)");
+  EXPECT_EQ(Alerts[0].server, std::nullopt);  // eight servers, none to join
   std::vector<std::string> lines;
   for (const auto& line : std::views::split(Alerts[0].body, AlertLineBreak))
     lines.emplace_back(line.begin(), line.end());
@@ -448,7 +542,8 @@ TEST_F(GatheredAlertsTest, FriendsWithinASecondAreOneNotification) {
   at(3, {reply(9, "ann")});
   at(4.1, {});
   ASSERT_EQ(Alerts.size(), 2u);
-  EXPECT_EQ(Alerts[1], (Alert{"ann plays on Host 9 (10.0.0.9)", "Map: Three Way Island I"}));
+  EXPECT_EQ(Alerts[1], (Alert{"ann plays on Host 9 (10.0.0.9)", "Map: Three Way Island I",
+                              addressOf({10, 0, 0, 9})}));
 }
 
 }  // namespace
