@@ -217,16 +217,11 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   // server, so that the end can tell what changed since.
   std::map<ServerKey, ServerState> stateWritten;
   std::optional<JsonLinesWriter> lines;
-  if (line.JsonLines) lines.emplace(out, JsonLinesWriter::isTerminal(out), addons);
+  if (line.JsonLines) lines.emplace(out, JsonLinesWriter::isTerminal(out));
   if (line.JsonLines)
     table.setOnPublished([&](const ServerReply& record) {
-      const ServerKey key = serverKeyOf(record);
-      stateWritten[key] = stateOf(record, addons, record.Received);
-      // The table's own reference, which the line may keep while it waits;
-      // a copy if the record is not found under its key.
-      ServerRef held = table.find(key);
-      if (held.get() != &record) held = std::make_shared<ServerReply>(record);
-      lines->add(std::move(held), record.Received);
+      stateWritten[serverKeyOf(record)] = stateOf(record, addons, record.Received);
+      lines->add(record, addons, record.Received);
     });
   // --watch: these servers keep their replies from the first, within the
   // bound of a history.
@@ -405,7 +400,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
       for (const ServerRef& server : table.servers()) {
         const auto written = stateWritten.find(serverKeyOf(*server));
         if (written == stateWritten.end() || written->second != stateOf(*server, addons, judgedAt))
-          lines->add(server, judgedAt);
+          lines->add(*server, addons, judgedAt);
       }
       lines->drain();
     } else {

@@ -402,15 +402,6 @@ void appendServerJsonLine(std::string& out, const ServerReply& server, const Add
   out += '\n';
 }
 
-size_t serverJsonLineBound(const ServerReply& server) { return serverBound(server) + 1; }
-
-char* putServerJsonLine(char* at, const ServerReply& server, const AddonFlags& addons,
-                        DateTime now) {
-  putServer(at, server, addons, now, "server");
-  *at++ = '\n';
-  return at;
-}
-
 void appendDrops(std::string& out, const HistoryDrops& drops) {
   const size_t start = out.size();
   out.resize(start + 128);

@@ -40,11 +40,6 @@ std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons
 // The same line appended to `out`.
 void appendServerJsonLine(std::string& out, const ServerReply& server, const AddonFlags& addons,
                           DateTime now);
-// The most bytes that line can take, and the line put at `at`, which has
-// that much room: the end of what was put.
-size_t serverJsonLineBound(const ServerReply& server);
-char* putServerJsonLine(char* at, const ServerReply& server, const AddonFlags& addons,
-                        DateTime now);
 
 // A watched server's kept replies, oldest first, as a JSON array of the same
 // objects as in serversToJson; each one's State is judged as it stood when

@@ -21,7 +21,6 @@
 #include "UiTestSupport.h"
 #include "servers/ServerTable.h"
 #include "ui/Headless.h"
-#include "ui/JsonLines.h"
 #include "ui/ServerJson.h"
 
 namespace {
@@ -378,50 +377,6 @@ TEST_F(HeadlessTest, JsonLinesIntoAFileAreFlushedOnceABatchNotOnceALine) {
   EXPECT_TRUE(text.ends_with("\n"));
   EXPECT_LE(buffer.flushes, Replies / 1024 + 4) << count << " lines";
   EXPECT_GE(buffer.flushes, 1);
-}
-
-// The writer formats the records handed over on a thread of its own: the
-// lines are the same as formatted at once, in the order added, also with a
-// line from another thread between them, a batch past the handover's length
-// and a line longer than the writer's room; and once written, the adding
-// thread holds the records alone again, so that the table can reuse them.
-TEST(JsonLinesWriterTest, HandedOverRecordsComeOutInOrderAndAreLetGo) {
-  const AddonFlags addons{};
-  const auto record = [](int i, int slotCount) {
-    auto r = std::make_shared<ServerReply>(DateTime(46000.0 + i / 1000.0));
-    r->Received = r->Created;
-    r->Address = 0x0100000a + (static_cast<uint32_t>(i % 200) << 24);
-    r->HostName = "Server \"" + std::to_string(i) + "\" \xe9t\xe9";
-    r->GameName = "giants";
-    for (int s = 0; s < slotCount; ++s)
-      r->Players.push_back(
-          PlayerSlot{std::string(40, static_cast<char>('a' + s % 26)), s, 1, 40, 0, "Green"});
-    return r;
-  };
-  std::vector<ServerRef> deferred, other;
-  std::string expected;
-  std::ostringstream out;
-  {
-    JsonLinesWriter writer(out, false, addons);
-    writer.deferOnThisThread();
-    for (int i = 0; i < 900; ++i) {
-      if (i == 300 || i == 700) {
-        other.push_back(record(100000 + i, 2));
-        expected += serverToJsonLine(*other.back(), addons, other.back()->Received);
-        std::thread([&] { writer.add(other.back(), other.back()->Received); }).join();
-      }
-      deferred.push_back(record(i, i == 500 ? 1024 : i % 9));
-      expected += serverToJsonLine(*deferred.back(), addons, deferred.back()->Received);
-      writer.add(deferred.back(), deferred.back()->Received);
-      if (i % 100 == 99) writer.flush();
-    }
-    writer.drain();
-    EXPECT_EQ(out.str(), expected);
-    writer.flush();
-    for (const ServerRef& r : deferred) ASSERT_EQ(r.use_count(), 1);
-    for (const ServerRef& r : other) ASSERT_EQ(r.use_count(), 1);
-  }
-  EXPECT_EQ(out.str(), expected);
 }
 
 TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
