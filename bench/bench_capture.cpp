@@ -43,9 +43,9 @@ void benchFrames(Write write) {
 // A pcapng file of the same frames as Wireshark writes it: a section, one
 // interface with a nanosecond resolution, enhanced packet blocks.
 std::string writePcapngBenchFile() {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("vantorel-bench-" + std::to_string(::getpid()) + ".pcapng"))
-                               .string();
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("vantorel-bench-" + std::to_string(::getpid()) + ".pcapng"))
+                         .string();
   std::vector<uint8_t> out;
   auto put32 = [&](uint32_t v) {
     const size_t at = out.size();

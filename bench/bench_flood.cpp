@@ -196,7 +196,8 @@ int live() {
   sink.sin_port = htons(40000);
   sink.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const int sinkFd = socket(AF_INET, SOCK_DGRAM, 0);
-  bind(sinkFd, reinterpret_cast<sockaddr*>(&sink), sizeof sink);
+  if (sinkFd < 0 || bind(sinkFd, reinterpret_cast<sockaddr*>(&sink), sizeof sink) != 0)
+    std::perror("sink");
 
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> forged{0}, real{0};
@@ -205,6 +206,7 @@ int live() {
     constexpr int Batch = 16;
     // Each its own buffer: its serial is written into its host name.
     std::vector<std::string> texts;
+    texts.reserve(Batch);
     for (int i = 0; i < Batch; ++i) texts.push_back(replyText("Forged 0000000000", 60, i));
     const size_t serialAt = texts[0].find("0000000000");
     std::vector<mmsghdr> messages(Batch);
@@ -227,6 +229,7 @@ int live() {
   });
   std::thread servers([&] {
     std::vector<int> fds;
+    fds.reserve(RealServers);
     for (int k = 0; k < RealServers; ++k)
       fds.push_back(socketFrom(("127.0.1." + std::to_string(k + 2)).c_str(), sink));
     const auto begin = std::chrono::steady_clock::now();

@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,9 +235,14 @@ Result floorRound(size_t servers) {
   return result;
 }
 
+// How a round of the querier paces its queries.
+struct Pacing {
+  int maxInFlight = 0;  // 0: the querier's own choice
+  int sendRate = QueryOptions{}.SendRate;
+};
+
 // One round of the querier, Once, as the program asks.
-// maxInFlight 0: the querier's own choice.
-Result querierRound(size_t servers, int maxInFlight, int sendRate, int* window = nullptr) {
+Result querierRound(size_t servers, Pacing pacing, int* window = nullptr) {
   QueryOptions options;
   for (size_t i = 0; i < servers; ++i) {
     in_addr a{};
@@ -248,11 +252,10 @@ Result querierRound(size_t servers, int maxInFlight, int sendRate, int* window =
     options.Targets.push_back({text, Port});
   }
   options.Once = true;
-  if (maxInFlight > 0) options.MaxInFlight = maxInFlight;
-  options.SendRate = sendRate;
+  if (pacing.maxInFlight > 0) options.MaxInFlight = pacing.maxInFlight;
+  options.SendRate = pacing.sendRate;
   std::vector<bool> heard(servers, false);
   std::atomic<size_t> whole{0};
-  std::mutex lock;
   std::atomic<bool> over{false};
   Clock::time_point end;
   ServerQuerier querier(
@@ -307,18 +310,18 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
       const Result f = floorRound(servers);
       std::this_thread::sleep_for(50ms);
-      const Result r = querierRound(servers, 0, QueryOptions{}.SendRate, &window);
+      const Result r = querierRound(servers, {}, &window);
       std::this_thread::sleep_for(50ms);
       floors.push_back(f.seconds);
       rounds.push_back(r.seconds);
       floorWhole = std::min(floorWhole, f.whole);
       roundWhole = std::min(roundWhole, r.whole);
     }
-    const Result capped = querierRound(servers, 20, 0);
+    const Result capped = querierRound(servers, {.maxInFlight = 20, .sendRate = 0});
     // Without CAP_NET_ADMIN the buffer stops at net.core.rmem_max: with the
     // usual 212,992 bytes the kernel grants twice that, room for 208 answers.
     const Result usual =
-        querierRound(servers, 425984 / ServerQuerier::AnswerBufferBytes, QueryOptions{}.SendRate);
+        querierRound(servers, {.maxInFlight = 425984 / ServerQuerier::AnswerBufferBytes});
     const double floor = median(floors), round = median(rounds);
     std::printf(
         "%7zu  %7.4f  %8.4f  %5.2f  %5zu/%5zu/%5zu        %8.3f  %5zu   %12.4f  %5zu"

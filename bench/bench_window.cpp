@@ -318,6 +318,7 @@ int flood(MainWindow& window) {
   });
   std::thread servers([&] {
     std::vector<std::unique_ptr<Sender>> reals;
+    reals.reserve(RealServers);
     for (int k = 0; k < RealServers; ++k)
       reals.push_back(std::make_unique<Sender>("127.0.1." + std::to_string(k + 2)));
     const auto begin = std::chrono::steady_clock::now();

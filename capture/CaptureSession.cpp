@@ -187,7 +187,7 @@ class CaptureFileReader {
   static constexpr uint32_t ByteOrderMagic = 0x1A2B3C4D;
   // Blocks past this are left to libpcap, which has its own bound: an
   // enhanced packet block of the largest frame with room for options.
-  static constexpr size_t LargestBlock = size_t{CaptureSnapLength} + 128 * 1024;
+  static constexpr size_t LargestBlock = size_t{CaptureSnapLength} + size_t{128} * 1024;
   // libpcap's bound on a section header block.
   static constexpr uint32_t LargestSectionHeader = 1024 * 1024;
 

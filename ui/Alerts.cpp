@@ -10,7 +10,6 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
-#include <ranges>
 
 #include "servers/ServerState.h"
 #include "text/EscapeControls.h"
@@ -231,8 +230,15 @@ void DesktopNotifier::onNotificationClosed(uint id, uint) {
 void DesktopNotifier::notify(const Alert& alert) {
   const QString title = shownText(alert.title);
   QStringList lines;
-  for (const auto& line : std::views::split(alert.body, AlertLineBreak))
-    lines << shownText(std::string(line.begin(), line.end()));
+  // A find loop, not a split view: clang-tidy's clang cannot compile
+  // that view over a std::string with this standard library.
+  const std::string& text = alert.body;
+  for (size_t from = 0; !text.empty();) {
+    const size_t to = text.find(AlertLineBreak, from);
+    lines << shownText(text.substr(from, to == std::string::npos ? to : to - from));
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
   const QString body = lines.join('\n');
   // A notification server may read the summary as markup, as it may the
   // body: both are shown as text.

@@ -194,6 +194,7 @@ std::vector<Responder::Endpoint> silentEndpoints(const std::string& prefix, int 
 }
 std::vector<QueryTarget> targetsOf(const std::vector<Responder::Endpoint>& endpoints) {
   std::vector<QueryTarget> targets;
+  targets.reserve(endpoints.size());
   for (const Responder::Endpoint& e : endpoints) targets.push_back({e.Address, e.Port});
   return targets;
 }
@@ -273,6 +274,7 @@ TEST_F(ServerQuerierTest, AFixedCapOfTwentyInFlightIsKept) {
 // receive buffer holds answers for, and still asks each server once.
 TEST_F(ServerQuerierTest, ALargeRoundKeepsHundredsInFlightAndAsksEachServerOnce) {
   std::vector<Responder::Endpoint> endpoints;
+  endpoints.reserve(1000);
   for (int i = 0; i < 1000; ++i)
     endpoints.push_back(
         {"127.0." + std::to_string(10 + i / 200) + "." + std::to_string(1 + i % 200)});

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <ranges>
 
 #include "MenuFixture.h"
 #include "UiTestSupport.h"
@@ -22,6 +21,18 @@
 namespace {
 
 constexpr DateTime Now = 46000.5;
+
+// An alert's body parted at its line breaks.
+std::vector<std::string> linesOf(const std::string& body) {
+  std::vector<std::string> lines;
+  for (size_t from = 0; !body.empty();) {
+    const size_t to = body.find(AlertLineBreak, from);
+    lines.push_back(body.substr(from, to == std::string::npos ? to : to - from));
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+  return lines;
+}
 
 ServerRef server(uint8_t last, int players, int maxPlayers, double secondsAgo = 0,
                  const std::vector<std::string>& names = {}) {
@@ -187,9 +198,7 @@ TEST(AlertGathererTest, AGatheredAlertListsTenAndCountsTheRest) {
   for (int i = 1; i <= 12; ++i) alerts.push_back({"P" + std::to_string(i) + " plays", "Map: M"});
   const Alert combined = combinedAlert(alerts);
   EXPECT_EQ(combined.title, "P1 plays (and 11 more)");
-  std::vector<std::string> lines;
-  for (const auto& line : std::views::split(combined.body, AlertLineBreak))
-    lines.emplace_back(line.begin(), line.end());
+  const std::vector<std::string> lines = linesOf(combined.body);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines.front(), "P1 plays - Map: M");
   EXPECT_EQ(lines[9], "P10 plays - Map: M");
@@ -532,9 +541,7 @@ TEST_F(GatheredAlertsTest, FriendsWithinASecondAreOneNotification) {
   ASSERT_EQ(Alerts.size(), 1u);
   EXPECT_EQ(Alerts[0].title, "Ann plays on Host 1 (10.0.0.1) (and 7 more)");
   EXPECT_EQ(Alerts[0].server, std::nullopt);  // eight servers, none to join
-  std::vector<std::string> lines;
-  for (const auto& line : std::views::split(Alerts[0].body, AlertLineBreak))
-    lines.emplace_back(line.begin(), line.end());
+  const std::vector<std::string> lines = linesOf(Alerts[0].body);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Ann plays on Host 1 (10.0.0.1) - Map: Three Way Island I");
   EXPECT_EQ(lines[7], "Hal plays on Host 8 (10.0.0.8) - Map: Three Way Island I");

@@ -347,6 +347,7 @@ TEST_F(HeadlessTest, JsonLinesIntoAFileAreFlushedOnceABatchNotOnceALine) {
   const long t0 = 1766400000;
   constexpr int Replies = 5000;  // a capture file is read 1,024 frames a batch
   std::vector<TestFrame> frames;
+  frames.reserve(Replies);
   for (int i = 0; i < Replies; ++i)
     frames.push_back({t0 + i / 100, 0,
                       makeFrame("\\gamename\\giants\\hostname\\Server " + std::to_string(i % 7) +
@@ -516,6 +517,7 @@ TEST_F(HeadlessTest, AWatchedHistoryPastItsBoundDropsItsOldestAndSaysSo) {
   const int replies =
       static_cast<int>(3 * WatchHistory::MaxBytes / (1000 * sizeof(OptionalPlayer)));
   std::vector<TestFrame> frames;
+  frames.reserve(replies);
   for (int i = 0; i < replies; ++i)
     frames.push_back({t0 + i, 0,
                       makeFrame("\\gamename\\giants\\hostname\\Reply " + std::to_string(i) +
