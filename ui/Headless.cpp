@@ -186,14 +186,13 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     err << "vantorel: --once: no server to ask (--query, --servers, --lan or --master)\n";
     return 2;
   }
-  CaptureComponent component;
-  if (!fromFile && !line.Adapter.empty()) {
-    const int index = adapterIndexOf(component.adapterList(), line.Adapter);
-    if (index < 0) {
-      err << noSuchAdapterText(line.Adapter);
-      return 2;
-    }
-    component.selectAdapter(index);
+  // An adapter that is not there is a mistake on the command line, told
+  // before anything else is done. The capture component itself comes after
+  // everything its thread uses, so that it is stopped before they go.
+  if (!fromFile && !line.Adapter.empty() &&
+      adapterIndexOf(CaptureComponent().adapterList(), line.Adapter) < 0) {
+    err << noSuchAdapterText(line.Adapter);
+    return 2;
   }
   GameInstall install;
   // Detection runs (after the command line proved sound), but a machine without the game still gets
@@ -268,6 +267,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   // Asking alone needs no capture; -i listens beside it.
   const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
   EndPipe ended;
+  CaptureComponent component;
   // The last frame's time stamp, kept raw: it becomes a date-time only when
   // a reply is stamped with it, not for every frame.
   long long lastSeconds = 0, lastMicroseconds = 0;
@@ -291,6 +291,13 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     // The records keep the capture's own time line.
     setClock(lastFrameTime);
     component.selectFile(line.CaptureFile, false);
+  } else if (!line.Adapter.empty()) {
+    const int index = adapterIndexOf(component.adapterList(), line.Adapter);
+    if (index < 0) {
+      err << noSuchAdapterText(line.Adapter);
+      return 2;
+    }
+    component.selectAdapter(index);
   }
 
   std::string message;
