@@ -14,7 +14,7 @@ thread_local const JsonLinesWriter* deferring = nullptr;
 
 // Beyond this the lines that wait are handed over (not flushed), so that a
 // long batch takes no more memory than a few of these.
-constexpr size_t PendingBytes = 256 * 1024;
+constexpr size_t PendingBytes = size_t{256} * 1024;
 // The most buffers handed over and not yet written: beyond them the lines'
 // maker waits for the writing.
 constexpr size_t MostReady = 8;

@@ -95,7 +95,7 @@ bool putIso(char* text, DateTime value) {
   const long long second = (ms - msOfSecond) / 1000;
   thread_local long long splitSecond = 0;
   thread_local bool split = false;
-  thread_local char secondText[19];
+  thread_local char secondText[20];
   if (!split || second != splitSecond) {
     const auto seconds = static_cast<time_t>(second);
     tm parts{};
@@ -106,7 +106,7 @@ bool putIso(char* text, DateTime value) {
       for (int i = width - 1; i >= 0; --i, number /= 10)
         at[i] = static_cast<char>('0' + number % 10);
     };
-    std::memcpy(secondText, "0000-00-00T00:00:00", 19);
+    std::memcpy(secondText, "0000-00-00T00:00:00", sizeof secondText);
     put(secondText, year, 4);
     put(secondText + 5, parts.tm_mon + 1, 2);
     put(secondText + 8, parts.tm_mday, 2);
