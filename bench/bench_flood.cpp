@@ -46,6 +46,8 @@
 #include <thread>
 #include <vector>
 
+#include "OwnNetwork.h"
+
 namespace {
 
 constexpr int FloodSeconds = 20;
@@ -55,21 +57,6 @@ constexpr int RealRepliesPerSecond = 10;
 void figure(const char* name, double value, const char* unit) {
   std::printf("%s %.1f %s\n", name, value, unit);
   std::fflush(stdout);
-}
-
-bool enterOwnNetworkNamespace(std::string& why) {
-  if (unshare(CLONE_NEWNET) != 0) {
-    why = std::string("cannot make a network namespace: ") + std::strerror(errno);
-    return false;
-  }
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq ifr{};
-  std::strcpy(ifr.ifr_name, "lo");
-  const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0 &&
-                  (ifr.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &ifr) == 0);
-  if (fd >= 0) close(fd);
-  if (!up) why = "cannot bring lo up";
-  return up;
 }
 
 // A reply of `players` players; `serial` makes it differ from the others.

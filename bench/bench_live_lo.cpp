@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "OwnNetwork.h"
+
 namespace {
 
 constexpr int Servers = 200;
@@ -46,23 +48,6 @@ std::string reply(int server) {
             std::to_string(i) + "\\ping_" + n + "\\" + std::to_string(40 + 9 * i);
   }
   return text + "\\final\\\\queryid\\1.1";
-}
-
-// A network namespace of this process's own, with lo up. False without the
-// right to make one.
-bool enterOwnNetworkNamespace(std::string& why) {
-  if (unshare(CLONE_NEWNET) != 0) {
-    why = std::string("cannot make a network namespace: ") + std::strerror(errno);
-    return false;
-  }
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq ifr{};
-  std::strcpy(ifr.ifr_name, "lo");
-  const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0 &&
-                  (ifr.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &ifr) == 0);
-  if (fd >= 0) close(fd);
-  if (!up) why = "cannot bring lo up";
-  return up;
 }
 
 struct Run {
@@ -166,7 +151,8 @@ uint64_t sendReplies(uint64_t rate, int seconds) {
   senders.reserve(SenderThreads);
   std::vector<uint64_t> sent(SenderThreads, 0);
   for (int t = 0; t < SenderThreads; ++t)
-    senders.emplace_back([&, t] { sent[t] = sendFrom(t, SenderThreads, rate / SenderThreads, seconds); });
+    senders.emplace_back(
+        [&, t] { sent[t] = sendFrom(t, SenderThreads, rate / SenderThreads, seconds); });
   uint64_t total = 0;
   for (int t = 0; t < SenderThreads; ++t) {
     senders[t].join();

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "OwnNetwork.h"
 #include "query/ServerQuerier.h"
 
 namespace {
@@ -42,21 +43,6 @@ using namespace std::chrono_literals;
 
 constexpr auto Delay = 20ms;
 constexpr uint16_t Port = 8911;
-
-bool enterOwnNetworkNamespace(std::string& why) {
-  if (unshare(CLONE_NEWNET) != 0) {
-    why = std::string("cannot make a network namespace: ") + std::strerror(errno);
-    return false;
-  }
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq ifr{};
-  std::strcpy(ifr.ifr_name, "lo");
-  const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0 &&
-                  (ifr.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &ifr) == 0);
-  if (fd >= 0) close(fd);
-  if (!up) why = "cannot bring lo up";
-  return up;
-}
 
 // Server i lives at 127.1.(i / 250).(i % 250 + 1).
 uint32_t serverAddress(size_t i) {
