@@ -15,18 +15,18 @@ echo "== GCC build and the whole suite =="
 vantorel_configure "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TESTS=ON \
   -DVANTOREL_WERROR=ON
 vantorel_build
-(cd "$root/build" && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+(cd "$root/build" && ctest --output-on-failure --timeout 600 -j "${VANTOREL_JOBS:-$(nproc)}")
 
 # The two packager builds need only the program; the suite ran above.
 echo "== clang build of the program =="
 vantorel_configure "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_WERROR=ON -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF
-cmake --build "$root/build-clang" --parallel
+cmake --build "$root/build-clang" --parallel "${VANTOREL_JOBS:-$(nproc)}"
 
 echo "== GCC Release build of the program =="
 vantorel_configure "$root/build-release" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
   -DVANTOREL_WERROR=ON -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF
-cmake --build "$root/build-release" --parallel
+cmake --build "$root/build-release" --parallel "${VANTOREL_JOBS:-$(nproc)}"
 
 echo "== ThreadSanitizer: capture start, stop and destroy =="
 "$root/tools/tsan.sh" "$root/build-tsan"

@@ -16,10 +16,10 @@ build=${1:-$root/build-asan}
 # suite does not run them.
 vantorel_configure "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DVANTOREL_SANITIZE=address,undefined -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "${VANTOREL_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="detect_stack_use_after_return=1 check_initialization_order=1 ${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
 cd "$build"
-exec ctest --output-on-failure --timeout 600 -j "$(nproc)" "${@:2}"
+exec ctest --output-on-failure --timeout 600 -j "${VANTOREL_JOBS:-$(nproc)}" "${@:2}"

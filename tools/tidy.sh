@@ -12,9 +12,9 @@ build=${1:-$root/build}
 vantorel_install_packages --lean clang-tidy
 
 [[ -f $build/CMakeCache.txt ]] || vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel
+cmake --build "$build" --parallel "${VANTOREL_JOBS:-$(nproc)}"
 
 # The compile database is GCC's: clang does not know all of its warning
 # options (-Wno-error=restrict).
-exec run-clang-tidy -quiet -p "$build" -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option "${@:2}" \
+exec run-clang-tidy -quiet -p "$build" -j "${VANTOREL_JOBS:-$(nproc)}" -extra-arg=-Wno-unknown-warning-option "${@:2}" \
   "^$root/(app|bench|capture|fuzz|install|master|query|servers|tests|text|ui|view)/"

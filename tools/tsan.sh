@@ -17,7 +17,7 @@ build=${1:-$root/build-tsan}
 
 vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVANTOREL_SANITIZE=thread -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF
-cmake --build "$build" --target test_capture -j "$(nproc)"
+cmake --build "$build" --target test_capture -j "${VANTOREL_JOBS:-$(nproc)}"
 
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp ${TSAN_OPTIONS:-}"
 "$build/tests/test_capture" --gtest_filter='CaptureComponent*:CaptureSessionReceive.StopWakesAReceiveAtOnce:CaptureSessionReceive.MovedSessionKeepsReading' "${@:2}"
