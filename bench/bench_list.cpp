@@ -70,7 +70,7 @@ void redraw(benchmark::State& state, const ServerTable& table, const ShownList& 
   long long worstLock = 0;
   for (auto _ : state) {
     const ListSnapshot snapshot =
-        snapshotList(table, view, LangEnglish, AddonFlags(), options, now);
+        snapshotList(table, {view, LangEnglish, AddonFlags(), options, now});
     height = snapshot.height;
     drawListPart(picture, snapshot, std::max(0, height / 2 - ViewHeight / 2),
                  QSize(ViewWidth, ViewHeight));
@@ -139,7 +139,7 @@ void BM_WatchViewRedraw(benchmark::State& state) {
     reply = table.servers()[1];
   }
   const DateTime now = currentDateTime();
-  ListSnapshot snapshot = snapshotList(table, view, LangEnglish, AddonFlags(), {}, now);
+  ListSnapshot snapshot = snapshotList(table, {view, LangEnglish, AddonFlags(), {}, now});
   QImage picture;
   long long worstLock = 0;
   for (auto _ : state) {
@@ -149,7 +149,7 @@ void BM_WatchViewRedraw(benchmark::State& state) {
       table.watches()[0].history.push_back(reply);
     }
     state.ResumeTiming();
-    refreshSnapshot(snapshot, table, view, LangEnglish, AddonFlags(), {}, now);
+    refreshSnapshot(snapshot, table, {view, LangEnglish, AddonFlags(), {}, now});
     worstLock = std::max(worstLock, snapshot.lockHeldNs);
     drawListPart(picture, snapshot, std::max(0, snapshot.height / 2 - ViewHeight / 2),
                  QSize(ViewWidth, ViewHeight));
@@ -177,7 +177,7 @@ void BM_WatchViewRetaken(benchmark::State& state) {
   int language = LangEnglish;
   AddonFlags addons;
   DisplayOptions options;
-  ListSnapshot snapshot = snapshotList(table, view, language, addons, options, now);
+  ListSnapshot snapshot = snapshotList(table, {view, language, addons, options, now});
   QImage picture;
   const int change = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -195,7 +195,7 @@ void BM_WatchViewRetaken(benchmark::State& state) {
         addons.hasGmm = !addons.hasGmm;
         break;
     }
-    refreshSnapshot(snapshot, table, view, language, addons, options, now);
+    refreshSnapshot(snapshot, table, {view, language, addons, options, now});
     drawListPart(picture, snapshot, std::max(0, snapshot.height / 2 - ViewHeight / 2),
                  QSize(ViewWidth, ViewHeight));
     benchmark::DoNotOptimize(picture.constBits());
@@ -226,14 +226,14 @@ void BM_ListViewChangeWithKeptWatches(benchmark::State& state) {
   const DateTime now = currentDateTime();
   AddonFlags addons;
   DisplayOptions options;
-  list.redraw(view, LangEnglish, addons, options, now);
+  list.redraw({view, LangEnglish, addons, options, now});
   const bool hostChanges = state.range(0) == 0;
   for (auto _ : state) {
     if (hostChanges)
       options.hideHostOnDedicated = !options.hideHostOnDedicated;
     else
       addons.hasGmm = !addons.hasGmm;
-    list.redraw(view, LangEnglish, addons, options, now);
+    list.redraw({view, LangEnglish, addons, options, now});
     benchmark::DoNotOptimize(list.picture().constBits());
   }
   state.SetLabel(hostChanges ? "host left out" : "add-ons");
@@ -277,7 +277,7 @@ void BM_SnapshotUnderLock(benchmark::State& state) {
   const DateTime now = currentDateTime();
   long long worst = 0;
   for (auto _ : state) {
-    const ListSnapshot snapshot = snapshotList(table, view, LangEnglish, AddonFlags(), {}, now);
+    const ListSnapshot snapshot = snapshotList(table, {view, LangEnglish, AddonFlags(), {}, now});
     worst = std::max(worst, snapshot.lockHeldNs);
     benchmark::DoNotOptimize(snapshot.height);
   }
@@ -293,7 +293,7 @@ void BM_WholePicture(benchmark::State& state) {
   QImage picture;
   const DateTime now = currentDateTime();
   for (auto _ : state) {
-    drawServerList(picture, table, allStates(), LangEnglish, AddonFlags(), {}, 793, now);
+    drawServerList(picture, table, {allStates(), LangEnglish, AddonFlags(), {}, now}, 793);
     benchmark::DoNotOptimize(picture.constBits());
   }
   state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());

@@ -693,7 +693,11 @@ void MainWindow::redrawIfDirty() {
 
 void MainWindow::redraw(DateTime now) {
   // The view draws only when what it shows has changed.
-  m_listView->redraw(shownList(), m_language, addonFlagsOf(m_install), m_displayOptions, now);
+  m_listView->redraw(listInputs(now));
+}
+
+ListInputs MainWindow::listInputs(DateTime now) const {
+  return {shownList(), m_language, addonFlagsOf(m_install), m_displayOptions, now};
 }
 
 ShownList MainWindow::shownList() const {

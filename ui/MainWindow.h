@@ -114,6 +114,9 @@ class MainWindow : public QWidget {
 
   // Which list the view buttons, the help button or a watch button ask for.
   ShownList shownList() const;
+  // What the list is drawn from at `now`: the shown list, the language,
+  // the add-ons and the display options in force.
+  ListInputs listInputs(DateTime now) const;
   // The window's outer width, frame included (the list takes the width of
   // its scroll box, the window's own).
   int outerWidth() const;

@@ -59,15 +59,15 @@ QSize ServerListView::partSize() const {
 
 qreal ServerListView::pixelRatio() const { return viewport()->devicePixelRatioF(); }
 
-bool ServerListView::redraw(const ShownList& shown, int language, const AddonFlags& addons,
-                            const DisplayOptions& options, DateTime now) {
+bool ServerListView::redraw(const ListInputs& inputs) {
   bool changed = true;
-  const ShownList view = shownAlike(shown);
-  if (m_haveSnapshot && !(m_snapshot.view == view)) {
+  const ShownList view = shownAlike(inputs.shown);
+  if (m_haveSnapshot && !(m_snapshot.inputs.shown == view)) {
     // Another list: a watch history goes back to the kept ones, and one
     // kept is taken out to be brought up to date.
-    if (m_snapshot.view.watchAddress && !m_snapshot.view.help)
-      m_watchSnapshots[*m_snapshot.view.watchAddress] = std::move(m_snapshot);
+    const ShownList& before = m_snapshot.inputs.shown;
+    if (before.watchAddress && !before.help)
+      m_watchSnapshots[*before.watchAddress] = std::move(m_snapshot);
     m_haveSnapshot = false;
     if (view.watchAddress && !view.help) {
       const auto kept = m_watchSnapshots.find(*view.watchAddress);
@@ -75,17 +75,17 @@ bool ServerListView::redraw(const ShownList& shown, int language, const AddonFla
         m_snapshot = std::move(kept->second);
         m_watchSnapshots.erase(kept);
         m_haveSnapshot = true;
-        refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
+        refreshSnapshot(m_snapshot, m_table, inputs);
       }
     }
   } else if (m_haveSnapshot) {
-    changed = refreshSnapshot(m_snapshot, m_table, shown, language, addons, options, now);
+    changed = refreshSnapshot(m_snapshot, m_table, inputs);
   }
   if (!m_haveSnapshot) {
-    m_snapshot = snapshotList(m_table, shown, language, addons, options, now);
+    m_snapshot = snapshotList(m_table, inputs);
     m_haveSnapshot = true;
   }
-  refreshWatchSnapshots(view, language, addons, options, now);
+  refreshWatchSnapshots(inputs);
   m_worstLockHoldNs = std::max(m_worstLockHoldNs, m_snapshot.lockHeldNs);
   // Nothing shown changed: the picture in view stays as it is.
   if (!changed && !m_picture.isNull()) return false;
@@ -95,9 +95,7 @@ bool ServerListView::redraw(const ShownList& shown, int language, const AddonFla
   return true;
 }
 
-void ServerListView::refreshWatchSnapshots(const ShownList& shown, int language,
-                                           const AddonFlags& addons, const DisplayOptions& options,
-                                           DateTime now) {
+void ServerListView::refreshWatchSnapshots(const ListInputs& inputs) {
   std::vector<ServerKey> watched;
   {
     const auto guard = m_table.lock();
@@ -109,15 +107,17 @@ void ServerListView::refreshWatchSnapshots(const ShownList& shown, int language,
     else
       ++it;
   }
+  const ShownList& shown = inputs.shown;
   for (const ServerKey& address : watched) {
     if (shown.watchAddress == address && !shown.help) continue;  // the one on screen
-    ShownList view;
-    view.watchAddress = address;
+    ListInputs history = inputs;
+    history.shown = ShownList();
+    history.shown.watchAddress = address;
     const auto kept = m_watchSnapshots.find(address);
     if (kept == m_watchSnapshots.end())
-      m_watchSnapshots.emplace(address, snapshotList(m_table, view, language, addons, options, now));
-    else if (kept->second.takenWith(language, addons, options))
-      refreshSnapshot(kept->second, m_table, view, language, addons, options, now);
+      m_watchSnapshots.emplace(address, snapshotList(m_table, history));
+    else if (kept->second.takenWith(history))
+      refreshSnapshot(kept->second, m_table, history);
     // One taken before the options, the language or the add-ons changed is
     // left as it is: showing it brings it up to date anyway, so that a
     // change costs nothing for the watches not on screen.
@@ -198,15 +198,16 @@ void ServerListView::paintEvent(QPaintEvent* event) {
 }
 
 QString ServerListView::playerTip(const QPoint& pos) const {
-  if (m_snapshot.view.help) return {};
+  if (m_snapshot.inputs.shown.help) return {};
   const auto band = std::find_if(
       m_snapshot.layout.begin(), m_snapshot.layout.end(),
       [&](const ListBand& b) { return pos.y() >= b.top && pos.y() < b.top + b.height; });
   if (band == m_snapshot.layout.end() || !band->server) return {};
-  const int slot = playerAt(*band->server, m_snapshot.options, pos - QPoint(0, band->top));
+  const int slot = playerAt(*band->server, m_snapshot.inputs.options, pos - QPoint(0, band->top));
   if (slot < 0) return {};
   return playerFiguresText(static_cast<size_t>(slot),
-                           *band->server->Players[static_cast<size_t>(slot)], m_snapshot.options);
+                           *band->server->Players[static_cast<size_t>(slot)],
+                           m_snapshot.inputs.options);
 }
 
 bool ServerListView::viewportEvent(QEvent* event) {
@@ -236,7 +237,8 @@ void ServerListView::showServerMenu(const QPoint& pos) {
   m_watchAction->setEnabled(true);
   // The band under the mouse in the list as it was last drawn; the help
   // page has none.
-  const ServerRef hit = m_snapshot.view.help ? ServerRef() : serverAt(m_snapshot.layout, pos.y());
+  const ServerRef hit =
+      m_snapshot.inputs.shown.help ? ServerRef() : serverAt(m_snapshot.layout, pos.y());
   if (!hit) return;
 
   // A host name is the server's own text: no accelerator, no markup.

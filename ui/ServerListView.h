@@ -24,8 +24,7 @@ class ServerListView : public QAbstractScrollArea {
 
   // Takes what is shown from the table again and draws the part in view
   // when it changed. Returns whether it drew.
-  bool redraw(const ShownList& shown, int language, const AddonFlags& addons,
-              const DisplayOptions& options, DateTime now);
+  bool redraw(const ListInputs& inputs);
   // The moment after which a record shown turns Outdated and so changes its
   // look with no reply; infinite when none will.
   DateTime nextChangeByTime() const { return m_snapshot.nextStateChange; }
@@ -88,8 +87,7 @@ class ServerListView : public QAbstractScrollArea {
   // Brings the kept snapshots of the watch histories not on screen up to
   // date with the replies added, and drops those of watches that ended;
   // one taken with other inputs waits until it is shown.
-  void refreshWatchSnapshots(const ShownList& shown, int language, const AddonFlags& addons,
-                             const DisplayOptions& options, DateTime now);
+  void refreshWatchSnapshots(const ListInputs& inputs);
 
   ServerTable& m_table;
   ListSnapshot m_snapshot;

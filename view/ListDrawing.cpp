@@ -78,17 +78,16 @@ int logoIcon(ServerState state, bool gmmMap) {
 // picture rows [visibleTop, visibleBottom) are skipped: a band may hold a
 // thousand of them.
 void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState state,
-              const QString& caption, int language, const AddonFlags& addons,
-              const DisplayOptions& options, int visibleTop, int visibleBottom) {
+              const QString& caption, const ListInputs& inputs, int visibleTop, int visibleBottom) {
   QImage& picture = canvas.picture();
 
   drawIcon(picture, {16, y}, logoIcon(state, server.IsGMMMap));
-  const ServerReasons reasons = reasonsOf(server, addons);
-  const int labels = language * 4 + 6;
+  const ServerReasons reasons = reasonsOf(server, inputs.addons);
+  const int labels = inputs.language * 4 + 6;
   if (reasons.full) drawIcon(picture, {16, y}, labels + 0);
   if (reasons.addonMissing) drawIcon(picture, {16, y + 8}, labels + 1);
   if (reasons.oldVersion) drawIcon(picture, {16, y + 16}, labels + 2);
-  if (reasons.newerVersion) drawIcon(picture, {16, y + 16}, NewerVersionLabels + language);
+  if (reasons.newerVersion) drawIcon(picture, {16, y + 16}, NewerVersionLabels + inputs.language);
   if (reasons.closed) drawIcon(picture, {16, y + 24}, labels + 3);
 
   canvas.setFontSize(8);
@@ -130,7 +129,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   if (server.MapNumber >= 1 && server.MapNumber <= 6)
     drawIcon(picture, {x, y + 32}, 41 + server.MapNumber);
 
-  const std::string title = serverTitle(server, language);
+  const std::string title = serverTitle(server, inputs.language);
   canvas.setFontSize(16);
   canvas.setColor(TitleColor);
   canvas.textOut(84, y, title);
@@ -138,7 +137,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   canvas.setFontSize(8);
   canvas.textOut(88 + titleWidth, y + 4, settingsText(server));
 
-  const bool hideHost = hidesHost(server, options);
+  const bool hideHost = hidesHost(server, inputs.options);
   const std::array<int, 5> counts = teamCounts(server, hideHost);
   std::array<int, 5> columnX{};
   int column = ColumnLeft;
@@ -159,7 +158,8 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     ++rows[b];
     if (rowTop + RowHeight <= visibleTop || rowTop >= visibleBottom) continue;
     drawIcon(picture, {columnX[b], rowTop + 4}, markers + b);
-    canvas.textOut(columnX[b] + 10, rowTop, playerPrefix(i, *player, options) + player->Name);
+    canvas.textOut(columnX[b] + 10, rowTop,
+                   playerPrefix(i, *player, inputs.options) + player->Name);
   }
 }
 
@@ -293,9 +293,13 @@ ShownList shownAlike(ShownList view) {
   return view;
 }
 
+bool ListInputs::drawsAlike(const ListInputs& other) const {
+  return shown == other.shown && language == other.language && addons == other.addons &&
+         options == other.options;
+}
+
 bool ListSnapshot::showsTheSameAs(const ListSnapshot& other) const {
-  if (!(view == other.view) || language != other.language || !(options == other.options) ||
-      !(addons == other.addons) || height != other.height || states != other.states ||
+  if (!inputs.drawsAlike(other.inputs) || height != other.height || states != other.states ||
       layout.size() != other.layout.size())
     return false;
   for (size_t i = 0; i < layout.size(); ++i)
@@ -304,18 +308,17 @@ bool ListSnapshot::showsTheSameAs(const ListSnapshot& other) const {
   return true;
 }
 
-bool ListSnapshot::takenWith(int language, const AddonFlags& addons,
-                             const DisplayOptions& options) const {
-  return this->language == language && this->addons == addons && this->options == options;
+bool ListSnapshot::takenWith(const ListInputs& other) const {
+  return inputs.language == other.language && inputs.addons == other.addons &&
+         inputs.options == other.options;
 }
 
 namespace {
 
 constexpr double OutdatedAfter = 300.0 / SecondsPerDay;
 
-bool sameInputs(const ListSnapshot& snapshot, const ShownList& view, int language,
-                const AddonFlags& addons, const DisplayOptions& options) {
-  return snapshot.view == shownAlike(view) && snapshot.takenWith(language, addons, options);
+bool sameInputs(const ListSnapshot& snapshot, const ListInputs& inputs) {
+  return snapshot.inputs.shown == shownAlike(inputs.shown) && snapshot.takenWith(inputs);
 }
 
 // The references to the records of the shown list: all of them, or with
@@ -329,7 +332,7 @@ bool sameInputs(const ListSnapshot& snapshot, const ShownList& view, int languag
 bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
                  std::vector<ServerRef>& records) {
   constexpr size_t Slice = 4096;
-  const ShownList& view = snapshot.view;
+  const ShownList& view = snapshot.inputs.shown;
   records.clear();
   snapshot.lockHeldNs = 0;
   const uint64_t end = extend ? snapshot.sourceFirst + snapshot.sourceSize : 0;
@@ -380,7 +383,7 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
 
 // Classifies `records` and appends the bands of the shown ones.
 void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime now) {
-  const ShownList& view = snapshot.view;
+  const ShownList& view = snapshot.inputs.shown;
   const bool watchView = view.watchAddress.has_value();
   // Reserved for a whole list at once; a few records more grow the vectors
   // the usual way (reserving just enough would move them every time).
@@ -390,7 +393,7 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
   }
   int64_t total = snapshot.height;
   for (ServerRef& server : records) {
-    const ServerState state = stateOf(*server, snapshot.addons, now);
+    const ServerState state = stateOf(*server, snapshot.inputs.addons, now);
     const bool shown = watchView || (state == ServerState::Open && view.showOpen) ||
                        (state == ServerState::Closed && view.showClosed) ||
                        (state == ServerState::Outdated && view.showOutdated);
@@ -399,7 +402,7 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
       snapshot.nextStateChange =
           std::min(snapshot.nextStateChange, server->Created + OutdatedAfter);
     if (!shown) continue;
-    const int height = bandHeight(*server, snapshot.options);
+    const int height = bandHeight(*server, snapshot.inputs.options);
     if (total + height > std::numeric_limits<int>::max()) break;
     // Only a band that is there can be young.
     if (watchView && state != ServerState::Outdated)
@@ -425,8 +428,9 @@ bool hidesHostDiffers(const DisplayOptions& before, const DisplayOptions& after)
 bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
   int64_t total = 0;
   for (ListBand& band : snapshot.layout) {
-    if (hidesHost(*band.server, before) != hidesHost(*band.server, snapshot.options))
-      band.height = bandHeight(*band.server, snapshot.options);
+    const DisplayOptions& after = snapshot.inputs.options;
+    if (hidesHost(*band.server, before) != hidesHost(*band.server, after))
+      band.height = bandHeight(*band.server, after);
     band.top = static_cast<int>(total);
     total += band.height;
     if (total > std::numeric_limits<int>::max()) return false;
@@ -465,7 +469,7 @@ bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
   size_t young = 0;
   for (const size_t band : snapshot.young) {
     const ServerReply& server = *snapshot.layout[band].server;
-    const ServerState state = stateOf(server, snapshot.addons, now);
+    const ServerState state = stateOf(server, snapshot.inputs.addons, now);
     changed |= state != snapshot.states[band];
     snapshot.states[band] = state;
     if (state == ServerState::Outdated) continue;
@@ -478,59 +482,56 @@ bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
 
 }  // namespace
 
-ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int language,
-                          const AddonFlags& addons, const DisplayOptions& options, DateTime now) {
+ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs) {
   ListSnapshot snapshot;
-  snapshot.view = shownAlike(view);
-  snapshot.language = language;
-  snapshot.addons = addons;
-  snapshot.options = options;
+  snapshot.inputs = inputs;
+  snapshot.inputs.shown = shownAlike(inputs.shown);
   snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
-  if (view.help) {
+  if (inputs.shown.help) {
     snapshot.height = HelpHeight;
     return snapshot;
   }
   std::vector<ServerRef> records;
   takeRecords(snapshot, table, false, records);
-  layOut(snapshot, records, now);
+  layOut(snapshot, records, inputs.now);
   return snapshot;
 }
 
-bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
-                     int language, const AddonFlags& addons, const DisplayOptions& options,
-                     DateTime now) {
-  const bool sameAsBefore = sameInputs(snapshot, view, language, addons, options);
+bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ListInputs& inputs) {
+  const bool sameAsBefore = sameInputs(snapshot, inputs);
+  const ShownList& view = inputs.shown;
   // A watch history grows at its end and drops at its start, and its
   // records never change, so its snapshot is brought up to date in place
   // whatever else changed: the references already taken stay, and only
   // what the change touches is worked out again.
-  if (view.watchAddress && !view.help && snapshot.view == shownAlike(view)) {
+  if (view.watchAddress && !view.help && snapshot.inputs.shown == shownAlike(view)) {
     // Every record of a watch history has a band unless the bands were cut
     // at what an int can address; a cut list cannot be laid out again.
     const bool whole = snapshot.layout.size() == snapshot.sourceSize;
-    const DisplayOptions before = snapshot.options;
+    const DisplayOptions before = snapshot.inputs.options;
     std::vector<ServerRef> added;
     if (takeRecords(snapshot, table, true, added) &&
         (whole || snapshot.sourceDropped <= snapshot.sourceFirst)) {
       const size_t gone = dropBandsOfDropped(snapshot);
       bool changed = !added.empty() || gone > 0 || !sameAsBefore;
       // The language and most options change only how a band is drawn.
-      snapshot.language = language;
-      snapshot.options = options;
-      const bool heightsChange = hidesHostDiffers(before, options);
+      snapshot.inputs.language = inputs.language;
+      snapshot.inputs.options = inputs.options;
+      const bool heightsChange = hidesHostDiffers(before, inputs.options);
       if (!heightsChange || (whole && relayOut(snapshot, before))) {
         // States depend on the add-ons and on time, but an Outdated record
         // stays Outdated: only the young ones are classified again.
-        if (!(snapshot.addons == addons) || now > snapshot.nextStateChange) {
-          snapshot.addons = addons;
-          changed |= reclassifyYoung(snapshot, now);
+        if (!(snapshot.inputs.addons == inputs.addons) || inputs.now > snapshot.nextStateChange) {
+          snapshot.inputs.addons = inputs.addons;
+          changed |= reclassifyYoung(snapshot, inputs.now);
         }
-        layOut(snapshot, added, now);
+        snapshot.inputs.now = inputs.now;
+        layOut(snapshot, added, inputs.now);
         return changed;
       }
     }
   }
-  ListSnapshot fresh = snapshotList(table, view, language, addons, options, now);
+  ListSnapshot fresh = snapshotList(table, inputs);
   const bool changed = !sameAsBefore || !fresh.showsTheSameAs(snapshot);
   snapshot = std::move(fresh);
   return changed;
@@ -549,7 +550,7 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
   picture.setDevicePixelRatio(devicePixelRatio);
   picture.fill(Qt::black);
 
-  if (snapshot.view.help) {
+  if (snapshot.inputs.shown.help) {
     QImage page;
     showHelp(page, devicePixelRatio);
     const QRect part = QRect(QPoint(0, top), size).intersected(QRect(0, 0, HelpWidth, HelpHeight));
@@ -575,22 +576,21 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
 
   ListCanvas canvas(picture);
   const QLocale locale = QLocale::system();
-  const bool watchView = snapshot.view.watchAddress.has_value();
+  const bool watchView = snapshot.inputs.shown.watchAddress.has_value();
   for (; band != layout.end() && band->top < bottom + Overhang; ++band) {
     const ServerReply& server = *band->server;
     const QString caption = watchView ? timeOfDayText(server.Received, locale)
                                       : QString::fromLatin1(addressToText(server.Address).c_str());
     const ServerState state = snapshot.states[static_cast<size_t>(band - layout.begin())];
-    drawBand(canvas, server, band->top - top, state, caption, snapshot.language, snapshot.addons,
-             snapshot.options, -Overhang, size.height() + Overhang);
+    drawBand(canvas, server, band->top - top, state, caption, snapshot.inputs, -Overhang,
+             size.height() + Overhang);
   }
 }
 
-ListLayout drawServerList(QImage& picture, const ServerTable& table, const ShownList& view,
-                          int language, const AddonFlags& addons, const DisplayOptions& options,
-                          int windowOuterWidth, DateTime now) {
-  const ListSnapshot snapshot = snapshotList(table, view, language, addons, options, now);
-  if (view.help) {
+ListLayout drawServerList(QImage& picture, const ServerTable& table, const ListInputs& inputs,
+                          int windowOuterWidth) {
+  const ListSnapshot snapshot = snapshotList(table, inputs);
+  if (inputs.shown.help) {
     showHelp(picture);
     return {};
   }

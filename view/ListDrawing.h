@@ -89,14 +89,27 @@ std::string playerCountText(const ServerReply& server);
 // a time zone.
 QString timeOfDayText(DateTime value, const QLocale& locale);
 
+// Everything the list picture depends on besides the table: which list, in
+// which language, with which add-ons and options, and the time that
+// decides which records are Outdated.
+struct ListInputs {
+  ShownList shown;
+  int language = 0;
+  AddonFlags addons;
+  DisplayOptions options;
+  DateTime now = 0;
+
+  // The same picture for the same records: all but the time.
+  bool drawsAlike(const ListInputs& other) const;
+};
+
 // What one redraw shows. Only the references to the records are copied
 // under the table's lock; published records never change, so classifying,
 // laying out and drawing them runs without the lock.
 struct ListSnapshot {
-  ShownList view;
-  int language = 0;
-  AddonFlags addons;
-  DisplayOptions options;
+  // What it was taken with, or last brought up to date with; the shown
+  // list as shownAlike gives it.
+  ListInputs inputs;
   // Every shown record's band (the hit test's layout) and state, top down.
   ListLayout layout;
   std::vector<ServerState> states;
@@ -120,15 +133,15 @@ struct ListSnapshot {
 
   // The same picture would be drawn: same inputs, same bands, same states.
   bool showsTheSameAs(const ListSnapshot& other) const;
-  // Taken, or last brought up to date, with these inputs.
-  bool takenWith(int language, const AddonFlags& addons, const DisplayOptions& options) const;
+  // Taken, or last brought up to date, with the language, add-ons and
+  // options of `inputs`.
+  bool takenWith(const ListInputs& inputs) const;
 };
 
 // Takes a snapshot: one pass over the whole list that classifies every
 // record and lays out the bands of the shown ones. Bands stop before the
 // total height would pass what an int can address.
-ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int language,
-                          const AddonFlags& addons, const DisplayOptions& options, DateTime now);
+ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs);
 
 // Brings `snapshot` up to date; true when what it shows changed. A watch
 // history is extended by the replies added since and only its young records
@@ -138,9 +151,7 @@ ListSnapshot snapshotList(const ServerTable& table, const ShownList& view, int l
 // states; whether a dedicated host is left out lays the bands out again
 // without classifying any record. A server list, or a history that started
 // again, is taken anew and compared.
-bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ShownList& view,
-                     int language, const AddonFlags& addons, const DisplayOptions& options,
-                     DateTime now);
+bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ListInputs& inputs);
 
 // The part of the list picture with its top-left corner at `top` (list
 // pixels), `size` device-independent pixels large, drawn into `picture`
@@ -154,6 +165,5 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
 // height; with nothing to show a null image. It costs memory in proportion
 // to the list, so the window never uses it: it is the reference the part
 // drawing is checked against, and what tests look at.
-ListLayout drawServerList(QImage& picture, const ServerTable& table, const ShownList& view,
-                          int language, const AddonFlags& addons, const DisplayOptions& options,
-                          int windowOuterWidth, DateTime now);
+ListLayout drawServerList(QImage& picture, const ServerTable& table, const ListInputs& inputs,
+                          int windowOuterWidth);

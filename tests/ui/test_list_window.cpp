@@ -33,9 +33,8 @@ class ListWindowTest : public MainWindowFixture {
   // The whole list as one picture, drawn from the table as the view shows it.
   QImage wholePicture() {
     QImage whole;
-    drawServerList(whole, Form->serverTable(), Form->shownList(), Form->language(),
-                   addonFlagsOf(Form->gameInstall()), Form->displayOptions(),
-                   list().picture().width() + 30, currentDateTime());
+    drawServerList(whole, Form->serverTable(), Form->listInputs(currentDateTime()),
+                   list().picture().width() + 30);
     return whole;
   }
 
@@ -66,11 +65,10 @@ class ListWindowTest : public MainWindowFixture {
   // The watch history on screen is what a fresh look at it at `now` gives:
   // the same bands at the same places, and the whole picture's pixels.
   void expectWatchAsFresh(uint32_t address, DateTime now) {
-    ShownList view;
-    view.watchAddress = address;
-    const ListSnapshot fresh =
-        snapshotList(Form->serverTable(), view, Form->language(), addonFlagsOf(Form->gameInstall()),
-                     Form->displayOptions(), now);
+    ListInputs inputs = Form->listInputs(now);
+    inputs.shown = ShownList();
+    inputs.shown.watchAddress = address;
+    const ListSnapshot fresh = snapshotList(Form->serverTable(), inputs);
     ASSERT_EQ(list().layout().size(), fresh.layout.size());
     for (size_t i = 0; i < fresh.layout.size(); ++i) {
       EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;

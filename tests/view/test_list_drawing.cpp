@@ -76,7 +76,7 @@ class ListDrawing : public ::testing::Test {
   QImage draw(const ShownList& view, const AddonFlags& addons = {},
               const DisplayOptions& options = {}, int language = LangEnglish) {
     QImage picture;
-    layout = drawServerList(picture, table, view, language, addons, options, outerWidth, Moment);
+    layout = drawServerList(picture, table, {view, language, addons, options, Moment}, outerWidth);
     return picture;
   }
 
@@ -163,12 +163,12 @@ TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
   setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
   EXPECT_TRUE(
-      drawServerList(picture, table, OpenView, LangEnglish, {}, {}, outerWidth, Moment).empty());
+      drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, outerWidth).empty());
   EXPECT_EQ(picture.height(), 0);
 
   table.clear();
   EXPECT_TRUE(
-      drawServerList(picture, table, AllView, LangEnglish, {}, {}, outerWidth, Moment).empty());
+      drawServerList(picture, table, {AllView, LangEnglish, {}, {}, Moment}, outerWidth).empty());
   EXPECT_EQ(picture.height(), 0);
 }
 
@@ -351,7 +351,7 @@ TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
     for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
     setTable({server});
     QImage picture;  // wide enough for all five columns
-    drawServerList(picture, table, OpenView, LangEnglish, {}, {}, 1030, Moment);
+    drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, 1030);
     for (int team = 0; team <= 4; ++team)
       EXPECT_TRUE(iconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
   }

@@ -65,7 +65,7 @@ class ListViewport : public ::testing::Test {
   }
   ListSnapshot snapshot(const ShownList& view, DateTime now = Moment,
                         const DisplayOptions& options = {}) {
-    return snapshotList(table, view, LangEnglish, {}, options, now);
+    return snapshotList(table, {view, LangEnglish, {}, options, now});
   }
   ServerTable table;
 };
@@ -101,7 +101,7 @@ TEST_F(ListViewport, EveryPixelInViewIsTheWholePicturesPixelThere) {
   setTable(variedList());
   QImage whole;
   const ListLayout layout =
-      drawServerList(whole, table, allStates(), LangEnglish, {}, {}, OuterWidth, Moment);
+      drawServerList(whole, table, {allStates(), LangEnglish, {}, {}, Moment}, OuterWidth);
   ASSERT_EQ(whole.width(), PictureWidth);
   const ListSnapshot shot = snapshot(allStates());
   ASSERT_EQ(shot.height, whole.height());
@@ -169,7 +169,8 @@ TEST_F(ListViewport, PartsFarOutsideTheListAreBlackAndTheHelpPageIsCutAlike) {
   int wrong = 0;
   for (int y = 0; y < 2 * face.height; ++y)
     for (int x = 0; x < 2 * face.width; ++x)
-      wrong += dense.pixel(20 + x, 120 + y) != iconSheet().pixel(face.left + x / 2, face.top + y / 2);
+      wrong +=
+          dense.pixel(20 + x, 120 + y) != iconSheet().pixel(face.left + x / 2, face.top + y / 2);
   EXPECT_EQ(wrong, 0);
 }
 
@@ -376,7 +377,7 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
     SCOPED_TRACE(step.what);
     for (int i = 0; i < step.replies; ++i, ++n) reply(n % 6, n % 4 == 0);
     now += step.secondsLater / SecondsPerDay;
-    EXPECT_EQ(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, now), step.changed);
+    EXPECT_EQ(refreshSnapshot(kept, table, {view, LangEnglish, {}, {}, now}), step.changed);
     const ListSnapshot fresh = snapshot(view, now);
     EXPECT_TRUE(kept.showsTheSameAs(fresh));
     EXPECT_EQ(kept.nextStateChange, fresh.nextStateChange);
@@ -387,7 +388,7 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
     table.watches() = {Watch{watched, {}}};
   }
   reply(1, false);
-  EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, now));
+  EXPECT_TRUE(refreshSnapshot(kept, table, {view, LangEnglish, {}, {}, now}));
   EXPECT_EQ(kept.layout.size(), 1u);
 }
 
@@ -410,13 +411,11 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
     const auto guard = table.lock();
     table.watches() = {Watch{watched, history}};
   }
-  ShownList view;
-  view.watchAddress = watched;
-  int language = LangEnglish;
-  AddonFlags addons;
-  DisplayOptions options;
-  DateTime now = Moment;
-  ListSnapshot kept = snapshotList(table, view, language, addons, options, now);
+  ListInputs inputs;
+  inputs.shown.watchAddress = watched;
+  inputs.language = LangEnglish;
+  inputs.now = Moment;
+  ListSnapshot kept = snapshotList(table, inputs);
 
   struct Step {
     const char* what;
@@ -424,26 +423,26 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
     bool changed;
   } steps[] = {
       {"nothing", [] {}, false},
-      {"the language", [&] { language = LangGerman; }, true},
-      {"the ping column", [&] { options.showPing = true; }, true},
-      {"the host shown", [&] { options.hideHostOnDedicated = false; }, true},
-      {"no mod manager", [&] { addons.hasGmm = false; }, true},
+      {"the language", [&] { inputs.language = LangGerman; }, true},
+      {"the ping column", [&] { inputs.options.showPing = true; }, true},
+      {"the host shown", [&] { inputs.options.hideHostOnDedicated = false; }, true},
+      {"no mod manager", [&] { inputs.addons.hasGmm = false; }, true},
       {"a reply and the host left out",
        [&] {
          table.publish(history[3]);
-         options.hideHostOnDedicated = true;
+         inputs.options.hideHostOnDedicated = true;
        },
        true},
       {"the mod manager, later",
        [&] {
-         addons.hasGmm = true;
-         now += 120 / SecondsPerDay;
+         inputs.addons.hasGmm = true;
+         inputs.now += 120 / SecondsPerDay;
        },
        true},
       {"everything back",
        [&] {
-         language = LangEnglish;
-         options = {};
+         inputs.language = LangEnglish;
+         inputs.options = {};
        },
        true},
       {"the oldest three dropped at a lower bound",
@@ -468,8 +467,8 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
-    EXPECT_EQ(refreshSnapshot(kept, table, view, language, addons, options, now), step.changed);
-    const ListSnapshot fresh = snapshotList(table, view, language, addons, options, now);
+    EXPECT_EQ(refreshSnapshot(kept, table, inputs), step.changed);
+    const ListSnapshot fresh = snapshotList(table, inputs);
     EXPECT_TRUE(kept.showsTheSameAs(fresh));
     EXPECT_EQ(kept.young, fresh.young);
     EXPECT_EQ(kept.nextStateChange, fresh.nextStateChange);
@@ -508,14 +507,14 @@ TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
   EXPECT_EQ(kept.young.size(), fit);
   EXPECT_LT(kept.young.back(), kept.layout.size());
   // A day later every band has turned Outdated.
-  EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, {}, Moment + 1));
+  EXPECT_TRUE(refreshSnapshot(kept, table, {view, LangEnglish, {}, {}, Moment + 1}));
   EXPECT_TRUE(kept.young.empty());
   EXPECT_EQ(kept.layout.size(), fit);
   EXPECT_EQ(kept.states.back(), ServerState::Outdated);
   // With the host shown the cut list is laid out again, cut alike.
   DisplayOptions shown;
   shown.hideHostOnDedicated = false;
-  EXPECT_TRUE(refreshSnapshot(kept, table, view, LangEnglish, {}, shown, Moment + 1));
+  EXPECT_TRUE(refreshSnapshot(kept, table, {view, LangEnglish, {}, shown, Moment + 1}));
   EXPECT_TRUE(kept.showsTheSameAs(snapshot(view, Moment + 1, shown)));
 }
 
@@ -558,8 +557,8 @@ TEST_F(ListViewport, AtADevicePixelRatioIconsScaleEvenlyAndTextIsDrawnFiner) {
     // Smooth at 1.5: the icon's middle takes the colours of the sheet's
     // middle, near enough, and nothing of it leaks past its scaled box.
     const QColor sheetMiddle = iconSheet().pixelColor(r.left + r.width / 2, r.top + r.height / 2);
-    const QColor scaledMiddle = half.pixelColor(int((icon.x + r.width / 2.0) * 1.5),
-                                                int((icon.y + r.height / 2.0) * 1.5));
+    const QColor scaledMiddle =
+        half.pixelColor(int((icon.x + r.width / 2.0) * 1.5), int((icon.y + r.height / 2.0) * 1.5));
     EXPECT_NEAR(scaledMiddle.red(), sheetMiddle.red(), 64);
     EXPECT_NEAR(scaledMiddle.green(), sheetMiddle.green(), 64);
   }
