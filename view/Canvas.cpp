@@ -12,11 +12,6 @@ QFont arialOfPixelSize(int pixelSize) {
 
 }  // namespace
 
-QColor winColor(uint32_t value) {
-  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                static_cast<int>((value >> 16) & 0xFF));
-}
-
 ListCanvas::ListCanvas(QImage& picture) : m_picture(picture), m_font(arialOfPixelSize(1)), m_metrics(m_font) {
   if (!m_picture.isNull()) {
     m_painter.begin(&m_picture);
@@ -24,7 +19,7 @@ ListCanvas::ListCanvas(QImage& picture) : m_picture(picture), m_font(arialOfPixe
     m_painter.setBackground(QBrush(Qt::black, Qt::SolidPattern));
   }
   setFontHeight(12);
-  setColor(8454016);
+  setColor(QColor(128, 255, 128));  // light green
 }
 
 ListCanvas::~ListCanvas() {
@@ -52,8 +47,8 @@ void ListCanvas::setFontHeight(int pixels) {
   applyFont(best);
 }
 
-void ListCanvas::setColor(uint32_t value) {
-  if (m_painter.isActive()) m_painter.setPen(winColor(value));
+void ListCanvas::setColor(const QColor& color) {
+  if (m_painter.isActive()) m_painter.setPen(color);
 }
 
 int ListCanvas::textWidth(std::string_view text) const {
@@ -64,9 +59,11 @@ int ListCanvas::textWidth(const QString& text) const { return m_metrics.horizont
 
 int ListCanvas::textHeight() const { return m_metrics.height(); }
 
-void ListCanvas::textOut(int x, int y, std::string_view text) { textOut(x, y, fromWindows1252(text)); }
+void ListCanvas::drawText(int x, int y, std::string_view text) {
+  drawText(x, y, fromWindows1252(text));
+}
 
-void ListCanvas::textOut(int x, int y, const QString& text) {
+void ListCanvas::drawText(int x, int y, const QString& text) {
   if (!m_painter.isActive() || text.isEmpty()) return;
   // Opaque mode fills the advance-wide, cell-high box behind the glyphs.
   m_painter.drawText(QPoint(x, y + m_metrics.ascent()), text);

@@ -3,6 +3,7 @@
 // every text is an opaque cell on black whose top-left corner is the given
 // position, and a text drawn over another replaces it. Texts are
 // Windows-1252 bytes.
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -13,9 +14,6 @@
 
 // 96 dpi in dots per metre, the resolution the picture's point sizes assume.
 constexpr int PictureDotsPerMeter = 3780;
-
-// The colour of a Windows colour value (red in the low byte, then green, blue).
-QColor winColor(uint32_t value);
 
 class ListCanvas {
  public:
@@ -32,16 +30,16 @@ class ListCanvas {
   void setFontSize(int points);
   // Font whose character cell is `pixels` high (or the tallest below it).
   void setFontHeight(int pixels);
-  void setColor(uint32_t value);
+  void setColor(const QColor& color);
 
   int textWidth(std::string_view text) const;
   int textWidth(const QString& text) const;
   int textWidth(const char* text) const { return textWidth(std::string_view(text)); }
   // Height of the character cell.
   int textHeight() const;
-  void textOut(int x, int y, std::string_view text);
-  void textOut(int x, int y, const QString& text);
-  void textOut(int x, int y, const char* text) { textOut(x, y, std::string_view(text)); }
+  void drawText(int x, int y, std::string_view text);
+  void drawText(int x, int y, const QString& text);
+  void drawText(int x, int y, const char* text) { drawText(x, y, std::string_view(text)); }
 
  private:
   void applyFont(int pixelSize);

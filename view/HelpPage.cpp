@@ -16,7 +16,7 @@ void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::str
   std::string rest = caption;
   while (!rest.empty()) {
     const size_t end = rest.find('\r');
-    canvas.textOut(textX, lineY, std::string_view(rest).substr(0, end));
+    canvas.drawText(textX, lineY, std::string_view(rest).substr(0, end));
     rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
     lineY += h;
   }
@@ -35,8 +35,8 @@ void showHelp(QImage& picture, qreal devicePixelRatio) {
   canvas.setFontHeight(16);
   canvas.setColor(HelpColor);
 
-  canvas.textOut(10, 10, "Right-click games to join or watch them.");
-  canvas.textOut(10, 28, PlayerFiguresHelp);
+  canvas.drawText(10, 10, "Right-click games to join or watch them.");
+  canvas.drawText(10, 28, PlayerFiguresHelp);
   drawLegendEntry(canvas, 10, 50, 0, "A joinable Giants server");
   drawLegendEntry(canvas, 10, 90, 1, "A server you can't join (reason is shown)");
   drawLegendEntry(canvas, 10, 130, 2,
@@ -55,11 +55,11 @@ void showHelp(QImage& picture, qreal devicePixelRatio) {
   drawLegendEntry(canvas, 10, 410, 38, "Party house only (opposite of Full Base)");
   drawLegendEntry(canvas, 10, 450, 39, "Defend the base");
   drawLegendEntry(canvas, 10, 490, 36, "Unknown game type");
-  canvas.textOut(10, 530, "The following add-ons are known to this tool:");
-  canvas.textOut(10, 550,
-                 "GMM (Giants Mod Manager): required for usermade maps but not for those in the "
-                 "following 2 map packs");
-  canvas.textOut(10, 570,
-                 "PMS map pack 1: contains the \"Mecc vs. Mecc VI\" map by the authors of Giants");
-  canvas.textOut(10, 590, "Unofficial map pack 1: contains 24 maps made by various authors");
+  canvas.drawText(10, 530, "The following add-ons are known to this tool:");
+  canvas.drawText(10, 550,
+                  "GMM (Giants Mod Manager): required for usermade maps but not for those in the "
+                  "following 2 map packs");
+  canvas.drawText(10, 570,
+                  "PMS map pack 1: contains the \"Mecc vs. Mecc VI\" map by the authors of Giants");
+  canvas.drawText(10, 590, "Unofficial map pack 1: contains 24 maps made by various authors");
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The fixed legend shown in place of the server list.
+#include <QColor>
 #include <QImage>
 #include <cstdint>
 #include <string>
@@ -8,7 +9,7 @@ class ListCanvas;
 
 constexpr int HelpWidth = 800;
 constexpr int HelpHeight = 610;
-constexpr uint32_t HelpColor = 12632256;  // silver
+constexpr QColor HelpColor(192, 192, 192);  // silver
 // The line under the first that says what a player's figures are.
 constexpr const char* PlayerFiguresHelp =
     "(3/1) before a player's name: frags/deaths; Options can add the slot and the ping";

@@ -92,13 +92,13 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 
   canvas.setFontSize(8);
   canvas.setColor(CaptionColor);
-  canvas.textOut(48 - canvas.textWidth(caption) / 2, y + 32, caption);
+  canvas.drawText(48 - canvas.textWidth(caption) / 2, y + 32, caption);
   if (server.HostPort != 0 && server.HostPort != 19711)
-    canvas.textOut(16, y + 60, format("%d", server.HostPort));
+    canvas.drawText(16, y + 60, format("%d", server.HostPort));
 
   canvas.setColor(PlayerCountColor);
   const std::string count = playerCountText(server);
-  canvas.textOut(48 - canvas.textWidth(count) / 2, y + 46, count);
+  canvas.drawText(48 - canvas.textWidth(count) / 2, y + 46, count);
 
   // Codes come from the classification (0 to 8); anything else reads as unknown.
   const int code = server.GameTypeCode >= 0 && server.GameTypeCode <= 8 ? server.GameTypeCode : 8;
@@ -132,10 +132,10 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   const std::string title = serverTitle(server, inputs.language);
   canvas.setFontSize(16);
   canvas.setColor(TitleColor);
-  canvas.textOut(84, y, title);
+  canvas.drawText(84, y, title);
   const int titleWidth = canvas.textWidth(title);
   canvas.setFontSize(8);
-  canvas.textOut(88 + titleWidth, y + 4, settingsText(server));
+  canvas.drawText(88 + titleWidth, y + 4, settingsText(server));
 
   const bool hideHost = hidesHost(server, inputs.options);
   const std::array<int, 5> counts = teamCounts(server, hideHost);
@@ -158,8 +158,8 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     ++rows[b];
     if (rowTop + RowHeight <= visibleTop || rowTop >= visibleBottom) continue;
     drawIcon(picture, {columnX[b], rowTop + 4}, markers + b);
-    canvas.textOut(columnX[b] + 10, rowTop,
-                   playerPrefix(i, *player, inputs.options) + player->Name);
+    canvas.drawText(columnX[b] + 10, rowTop,
+                    playerPrefix(i, *player, inputs.options) + player->Name);
   }
 }
 

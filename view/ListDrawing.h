@@ -1,6 +1,7 @@
 #pragma once
 // The server list picture: one band per shown server, stacked from the top,
 // or the help page. Pure drawing; the window passes in what it owns.
+#include <QColor>
 #include <QImage>
 #include <QLocale>
 #include <QPoint>
@@ -53,10 +54,10 @@ struct GameTypeMarks {
 };
 extern const std::array<GameTypeMarks, 9> GameTypeIcons;  // by GameTypeCode
 
-constexpr uint32_t CaptionColor = 8454016;    // light green
-constexpr uint32_t TitleColor = 8454143;      // light yellow
-constexpr uint32_t PlayerCountColor = 65535;  // yellow
-constexpr uint32_t PlayerColor = 12632256;    // silver
+constexpr QColor CaptionColor(128, 255, 128);  // light green
+constexpr QColor TitleColor(255, 255, 128);    // light yellow
+constexpr QColor PlayerCountColor(255, 255, 0);
+constexpr QColor PlayerColor(192, 192, 192);  // silver
 
 // Team bucket of a player: TeamNo 1 to 4, everything else 0.
 int teamBucket(int32_t teamNo);

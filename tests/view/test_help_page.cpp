@@ -55,11 +55,11 @@ TEST_F(HelpPage, TwoLineEntryStartsLevelWithItsIcon) {
   {
     ListCanvas canvas(expected);
     canvas.setFontHeight(16);
-    canvas.setColor(12632256);
-    canvas.textOut(76, 130, "A joinable Giants server playing a GMM map");
-    canvas.textOut(76, 146,
-                   "(if you've got GMM installed - if not that server is shown under not "
-                   "joinable)");
+    canvas.setColor(QColor(192, 192, 192));
+    canvas.drawText(76, 130, "A joinable Giants server playing a GMM map");
+    canvas.drawText(76, 146,
+                    "(if you've got GMM installed - if not that server is shown under not "
+                    "joinable)");
   }
   // Between the neighbouring entries' lines, right of the icons.
   const QRect between(76, 114, 724, 64);
@@ -92,16 +92,16 @@ TEST_F(HelpPage, LegendEntryCentresItsLines) {
     {
       ListCanvas canvas(picture);
       canvas.setFontHeight(16);
-      canvas.setColor(12632256);
+      canvas.setColor(QColor(192, 192, 192));
       drawLegendEntry(canvas, 10, 50, c.icon, c.caption);
     }
     QImage expected = blackPicture(300, 120);
     {
       ListCanvas canvas(expected);
       canvas.setFontHeight(16);
-      canvas.setColor(12632256);
+      canvas.setColor(QColor(192, 192, 192));
       drawIcon(expected, {10, 50}, c.icon);
-      for (const Line& line : c.lines) canvas.textOut(c.textX, line.y, line.text);
+      for (const Line& line : c.lines) canvas.drawText(c.textX, line.y, line.text);
     }
     EXPECT_TRUE(picture == expected);
   }
@@ -119,8 +119,8 @@ TEST_F(HelpPage, SaysWhatAPlayersFiguresAre) {
     ListCanvas canvas(expected);
     canvas.setFontHeight(16);
     canvas.setColor(HelpColor);
-    canvas.textOut(10, 10, "Right-click games to join or watch them.");
-    canvas.textOut(10, 28, PlayerFiguresHelp);
+    canvas.drawText(10, 10, "Right-click games to join or watch them.");
+    canvas.drawText(10, 28, PlayerFiguresHelp);
     EXPECT_LT(10 + canvas.textWidth(PlayerFiguresHelp), 760) << "clear of the right edge";
   }
   const QRect lines(0, 0, 800, 46);

@@ -426,9 +426,9 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
   {
     ListCanvas canvas(expected);
     canvas.setFontSize(8);
-    canvas.setColor(8454016);
+    canvas.setColor(QColor(128, 255, 128));
     const QString time = timeOfDayText(full->Received, QLocale::system());
-    canvas.textOut(48 - canvas.textWidth(time) / 2, 80 + 32, time);
+    canvas.drawText(48 - canvas.textWidth(time) / 2, 80 + 32, time);
   }
   EXPECT_TRUE(expected.copy(0, 80 + 32, 96, 14) == picture.copy(0, 80 + 32, 96, 14));
 }
@@ -521,8 +521,6 @@ TEST(BandTexts, PlayerPrefix) {
 
 TEST(BandTexts, WindowsCodePage) {
   EXPECT_EQ(fromWindows1252("Gr\xFCn \x80"), QString::fromUtf8("Grün €"));
-  EXPECT_EQ(winColor(8454016), QColor(128, 255, 128));
-  EXPECT_EQ(winColor(8454143), QColor(255, 255, 128));
 }
 
 // Qt requires 0xFFRRGGBB of Format_RGB32; Wayland shows the alpha byte that
