@@ -293,7 +293,7 @@ void BM_WholePicture(benchmark::State& state) {
   QImage picture;
   const DateTime now = currentDateTime();
   for (auto _ : state) {
-    drawServerList(picture, table, {allStates(), LangEnglish, AddonFlags(), {}, now}, 793);
+    drawServerList(picture, table, {allStates(), LangEnglish, AddonFlags(), {}, now}, 763);
     benchmark::DoNotOptimize(picture.constBits());
   }
   state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());

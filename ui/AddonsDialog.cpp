@@ -17,12 +17,10 @@ namespace {
 
 constexpr int ClientWidth = 655;
 constexpr int ClientHeight = 183;
-// The fixed dialog frame that Windows draws, 3 pixels on either side; the
-// dialog's widths are outer widths.
-constexpr int DialogFrameWidth = 6;
-// The client width of the narrow dialog, whose outer width is the sites panel's left.
 constexpr int PanelLeft = 336;
-constexpr int NarrowClientWidth = PanelLeft - DialogFrameWidth;
+// The narrow dialog ends a little short of the sites panel, so that none of
+// the panel's edge shows.
+constexpr int NarrowClientWidth = PanelLeft - 6;
 // An add-on line's height for one line of text.
 constexpr int LineHeight = 20;
 
@@ -225,9 +223,8 @@ void AddonsDialog::showEvent(QShowEvent* event) {
 }
 
 void AddonsDialog::prepareShowing() {
-  if (m_fullOuterWidth == 0) m_fullOuterWidth = outerWidth();
   // Narrow: the sites panel lies beyond the right edge until "Download ->".
-  setOuterWidth(m_sitesPanel->x());
+  setFixedSize(NarrowClientWidth, ClientHeight);
   // Centred as it opens, narrow; "Download ->" then widens it to the right.
   ::centreOnScreen(*this);
   const bool gameFound = !m_install.gameDir.empty();
@@ -254,7 +251,7 @@ void AddonsDialog::prepareShowing() {
 }
 
 void AddonsDialog::showDownloadSites() {
-  setOuterWidth(m_fullOuterWidth);
+  setFixedSize(ClientWidth, ClientHeight);
   m_downloadButton->setEnabled(false);
 }
 
@@ -284,10 +281,4 @@ void AddonsDialog::removeCensoring() {
     std::filesystem::remove(path, ignored);
   }
   done(RetryResult);
-}
-
-int AddonsDialog::outerWidth() const { return width() + DialogFrameWidth; }
-
-void AddonsDialog::setOuterWidth(int outerWidth) {
-  setFixedSize(outerWidth - DialogFrameWidth, ClientHeight);
 }

@@ -85,12 +85,6 @@ class AddonsDialog : public QDialog {
   // Asks, then deletes the US edition's censoring file and asks for a rescan.
   void removeCensoring();
 
-  // The width with the window frame, as Windows counts it.
-  int outerWidth() const;
-  void setOuterWidth(int outerWidth);
-  // The full outer width, remembered at the first showing (0 until then).
-  int fullOuterWidth() const { return m_fullOuterWidth; }
-
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -102,7 +96,6 @@ class AddonsDialog : public QDialog {
 
   IPlatform& m_platform;
   const GameInstall& m_install;
-  int m_fullOuterWidth = 0;
 
   AddonLine* m_patchLine;
   AddonLine* m_pmsMapPackLine;

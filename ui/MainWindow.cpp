@@ -85,9 +85,6 @@ constexpr int ClientWidth = 785;
 constexpr int ClientHeight = 501;
 constexpr int MinimumListHeight = 88;  // one band
 constexpr int PanelHeight = 41;
-// Width of the window frame that Windows draws around the client area; the
-// list picture is sized from the outer width.
-constexpr int FrameWidth = 8;
 constexpr int AdapterComboWidth = 129;
 constexpr int AdapterComboHeight = 21;
 
@@ -638,9 +635,7 @@ void MainWindow::toggleFreeze() {
   }
 }
 
-void MainWindow::widenAdapterList() {
-  m_adapterCombo->resize(width() + FrameWidth - 40, AdapterComboHeight);
-}
+void MainWindow::widenAdapterList() { m_adapterCombo->resize(width() - 32, AdapterComboHeight); }
 
 void MainWindow::narrowAdapterList() {
   m_adapterCombo->resize(AdapterComboWidth, AdapterComboHeight);
@@ -710,8 +705,6 @@ ShownList MainWindow::shownList() const {
   shown.watchAddress = m_watchBar->shownWatch();
   return shown;
 }
-
-int MainWindow::outerWidth() const { return width() + FrameWidth; }
 
 void MainWindow::showOptions() {
   m_optionsDialog->setOptions(m_displayOptions);

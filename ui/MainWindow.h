@@ -117,9 +117,6 @@ class MainWindow : public QWidget {
   // What the list is drawn from at `now`: the shown list, the language,
   // the add-ons and the display options in force.
   ListInputs listInputs(DateTime now) const;
-  // The window's outer width, frame included (the list takes the width of
-  // its scroll box, the window's own).
-  int outerWidth() const;
 
   // How long the window waits, from its start, before it says over an
   // empty list that nothing was seen: a start needs a moment to hear

@@ -588,13 +588,12 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
 }
 
 ListLayout drawServerList(QImage& picture, const ServerTable& table, const ListInputs& inputs,
-                          int windowOuterWidth) {
+                          int width) {
   const ListSnapshot snapshot = snapshotList(table, inputs);
   if (inputs.shown.help) {
     showHelp(picture);
     return {};
   }
-  const int width = std::max(0, windowOuterWidth - 30);
-  drawListPart(picture, snapshot, 0, QSize(width, snapshot.height));
+  drawListPart(picture, snapshot, 0, QSize(std::max(0, width), snapshot.height));
   return snapshot.layout;
 }

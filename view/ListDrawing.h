@@ -162,9 +162,9 @@ bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const Lis
 void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize size,
                   qreal devicePixelRatio = 1.0);
 
-// The whole list in one picture, (windowOuterWidth - 30) x the bands' total
+// The whole list in one picture, `width` x the bands' total
 // height; with nothing to show a null image. It costs memory in proportion
 // to the list, so the window never uses it: it is the reference the part
 // drawing is checked against, and what tests look at.
 ListLayout drawServerList(QImage& picture, const ServerTable& table, const ListInputs& inputs,
-                          int windowOuterWidth);
+                          int width);

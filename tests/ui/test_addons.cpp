@@ -221,16 +221,13 @@ TEST_F(AddonsDialogTest, OnlyTheMissingPatchBlinks) {
 TEST_F(AddonsDialogTest, OpensNarrowAndDownloadWidensItOnce) {
   const QWidget* sitesPanel = part<QWidget>("sitesPanel");
   QPushButton* download = part<QPushButton>("downloadButton");
-  ASSERT_EQ(Dialog->fullOuterWidth(), 0);
   ASSERT_EQ(Dialog->width(), 655);
   ASSERT_EQ(Dialog->height(), 183);
   for (int showing = 0; showing < 2; ++showing) {
     showAgain();
-    EXPECT_EQ(Dialog->outerWidth(), 336);
+    EXPECT_EQ(Dialog->width(), 330);
     EXPECT_GE(sitesPanel->x(), Dialog->width()) << "the sites panel is out of sight";
     EXPECT_TRUE(download->isEnabled());
-    EXPECT_EQ(Dialog->fullOuterWidth(), 655 + 6)
-        << "remembered at the first showing, with the frame";
 
     download->click();
     EXPECT_EQ(Dialog->width(), 655);

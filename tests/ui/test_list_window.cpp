@@ -34,7 +34,7 @@ class ListWindowTest : public MainWindowFixture {
   QImage wholePicture() {
     QImage whole;
     drawServerList(whole, Form->serverTable(), Form->listInputs(currentDateTime()),
-                   list().picture().width() + 30);
+                   list().picture().width());
     return whole;
   }
 

@@ -57,7 +57,6 @@ TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   EXPECT_EQ(window->objectName(), "mainWindow");
   EXPECT_EQ(window->windowTitle(), "Vantorel");
   EXPECT_EQ(window->size(), QSize(785, 501));
-  EXPECT_EQ(window->outerWidth(), 793);
   const WidgetCase widgets[] = {
       {"topPanel", {0, 0, 785, 41}, "", true},
       {"panelBackdrop", {0, 0, 785, 41}, "", true},

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr DateTime Moment = 45000.5;  // the redraw's "now"
-constexpr int outerWidth = 793;
+constexpr int PictureWidth = 763;     // the designed window's list picture
 
 DateTime secondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
 
@@ -76,7 +76,8 @@ class ListDrawing : public ::testing::Test {
   QImage draw(const ShownList& view, const AddonFlags& addons = {},
               const DisplayOptions& options = {}, int language = LangEnglish) {
     QImage picture;
-    layout = drawServerList(picture, table, {view, language, addons, options, Moment}, outerWidth);
+    layout =
+        drawServerList(picture, table, {view, language, addons, options, Moment}, PictureWidth);
     return picture;
   }
 
@@ -112,7 +113,7 @@ TEST_F(ListDrawing, BandsStackInTableOrderAndTheLayoutSaysWhere) {
   EXPECT_EQ(bandOf(full), std::make_pair(-1, 0));
   EXPECT_EQ(bandOf(unknown), std::make_pair(168, 32 + 5 * 14));
   EXPECT_EQ(picture.format(), QImage::Format_RGB32);
-  EXPECT_EQ(picture.width(), outerWidth - 30);
+  EXPECT_EQ(picture.width(), PictureWidth);
   EXPECT_EQ(picture.height(), 168 + 102);
 
   // Team 1 packs into the first column, team 2 into the next; rows 14 apart.
@@ -122,7 +123,7 @@ TEST_F(ListDrawing, BandsStackInTableOrderAndTheLayoutSaysWhere) {
   for (int r = 0; r < 5; ++r) EXPECT_TRUE(iconAt(picture, 300, 168 + 32 + 14 * r + 4, 48));
   EXPECT_TRUE(isBlack(picture, 440, 168 + 32, 140, 70));
   // The empty server has no column at all.
-  EXPECT_TRUE(isBlack(picture, 300, 0, outerWidth - 30 - 300, 80));
+  EXPECT_TRUE(isBlack(picture, 300, 0, PictureWidth - 300, 80));
 }
 
 TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
@@ -162,13 +163,13 @@ TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
   full->NumPlayers = full->MaxPlayers;
   setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
-  EXPECT_TRUE(
-      drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, outerWidth).empty());
+  EXPECT_TRUE(drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, PictureWidth)
+                  .empty());
   EXPECT_EQ(picture.height(), 0);
 
   table.clear();
   EXPECT_TRUE(
-      drawServerList(picture, table, {AllView, LangEnglish, {}, {}, Moment}, outerWidth).empty());
+      drawServerList(picture, table, {AllView, LangEnglish, {}, {}, Moment}, PictureWidth).empty());
   EXPECT_EQ(picture.height(), 0);
 }
 
@@ -351,7 +352,7 @@ TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
     for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
     setTable({server});
     QImage picture;  // wide enough for all five columns
-    drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, 1030);
+    drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, 1000);
     for (int team = 0; team <= 4; ++team)
       EXPECT_TRUE(iconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
   }
@@ -566,7 +567,7 @@ TEST_F(ListDrawing, TheHelpPageHasNoBands) {
   EXPECT_EQ(picture.size(), QSize(800, 610));
   EXPECT_TRUE(layout.empty());
   // Back to the list: its own size again.
-  EXPECT_EQ(draw(OpenView).size(), QSize(outerWidth - 30, 80));
+  EXPECT_EQ(draw(OpenView).size(), QSize(PictureWidth, 80));
 }
 
 TEST_F(ListDrawing, AReplyMergedDuringARedrawIsDrawnAtTheNextTick) {

@@ -20,8 +20,7 @@
 namespace {
 
 constexpr DateTime Moment = 45000.5;
-constexpr int OuterWidth = 793;  // the designed window: a 763-pixel picture
-constexpr int PictureWidth = 763;
+constexpr int PictureWidth = 763;  // the designed window's list picture
 
 DateTime secondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
 
@@ -101,7 +100,7 @@ TEST_F(ListViewport, EveryPixelInViewIsTheWholePicturesPixelThere) {
   setTable(variedList());
   QImage whole;
   const ListLayout layout =
-      drawServerList(whole, table, {allStates(), LangEnglish, {}, {}, Moment}, OuterWidth);
+      drawServerList(whole, table, {allStates(), LangEnglish, {}, {}, Moment}, PictureWidth);
   ASSERT_EQ(whole.width(), PictureWidth);
   const ListSnapshot shot = snapshot(allStates());
   ASSERT_EQ(shot.height, whole.height());
