@@ -1,6 +1,4 @@
 // Vantorel: parse the command line, then run headless or with a window.
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,48 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/Display.h"
+#include "app/Headless.h"
+#include "app/Signals.h"
 #include "capture/CaptureComponent.h"
-#include "ui/CommandLine.h"
-#include "ui/Demo.h"
-#include "ui/Display.h"
-#include "ui/Headless.h"
+#include "session/Demo.h"
+#include "session/Querying.h"
+#include "session/Settings.h"
 #include "ui/MainWindow.h"
 #include "ui/QtPlatform.h"
-#include "ui/Querying.h"
-#include "ui/Settings.h"
 #include "ui/SplashWindow.h"
 
 namespace {
-
-// SIGINT, SIGTERM and SIGHUP end the program in order: the handler writes
-// the signal's number into a pipe, which the program reads where it waits.
-int SignalPipe[2] = {-1, -1};
-
-void onSignal(int signal) {
-  const auto byte = static_cast<unsigned char>(signal);
-  [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
-}
-
-// Returns the pipe's read end, or -1 when there is none (the signals then
-// keep their default action).
-int catchQuitSignals() {
-  if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  // A read of a capture file from a pipe must not fail because the signal
-  // landed on the capture thread.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // A SIGHUP ignored at start (a run under nohup) stays ignored.
-    struct sigaction before {};
-    if (signal == SIGHUP && sigaction(SIGHUP, nullptr, &before) == 0 &&
-        before.sa_handler == SIG_IGN)
-      continue;
-    sigaction(signal, &action, nullptr);
-  }
-  return SignalPipe[0];
-}
 
 // Set once a signal asked the window to quit.
 bool QuitRequested = false;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Headless.h"
 #include "tests/common/FrameBuilder.h"
-#include "tests/ui/RecordingPlatform.h"
-#include "ui/Headless.h"
+#include "tests/common/RecordingPlatform.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "session/ServerJson.h"
 #include "text/Windows1252.h"
-#include "ui/ServerJson.h"
 #include "view/Canvas.h"
 #include "view/ListDrawing.h"
 

@@ -16,14 +16,15 @@
 #include "install/GameInstall.h"
 #include "install/Platform.h"
 #include "servers/ServerTable.h"
-#include "ui/Alerts.h"
-#include "ui/Querying.h"
-#include "ui/Settings.h"
+#include "session/Alerts.h"
+#include "session/Querying.h"
+#include "session/Settings.h"
 #include "view/ListDrawing.h"
 
 class AddonsDialog;
 class HistoryWindow;
 class CommunityList;
+class DesktopNotifier;
 class OptionsDialog;
 class QButtonGroup;
 class QComboBox;

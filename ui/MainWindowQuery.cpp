@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "master/MasterList.h"
-#include "ui/CommunityList.h"
+#include "session/CommunityList.h"
 #include "ui/MainWindow.h"
 #include "ui/ServerListDialog.h"
 

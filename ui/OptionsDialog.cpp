@@ -8,10 +8,10 @@
 #include <QPushButton>
 
 #include "install/GameFolderCheck.h"
+#include "session/Settings.h"
 #include "text/Windows1252.h"
 #include "ui/MissingGame.h"
 #include "ui/QtPlatform.h"
-#include "ui/Settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "session/Querying.h"
 #include "ui/QtPlatform.h"
-#include "ui/Querying.h"
 
 ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> targets,
                                    std::function<void(const std::vector<QueryTarget>&)> changed,

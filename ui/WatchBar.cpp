@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "session/Settings.h"
 #include "text/Windows1252.h"
-#include "ui/Settings.h"
 
 namespace {
 

@@ -10,21 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-// The window tests never read the developer's own Wine registry: they get an
-// empty prefix of their own, before any test runs.
-inline const struct EmptyWinePrefix {
-  EmptyWinePrefix()
-      : Path(std::filesystem::temp_directory_path() /
-             ("vantorel-wine-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(Path);
-    setenv("WINEPREFIX", Path.c_str(), 1);
-  }
-  ~EmptyWinePrefix() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::filesystem::path Path;
-} EmptyWinePrefix;
+#include "FakeGameFolder.h"
 
 inline QApplication& testApp() {
   static int argc = 1;
@@ -44,33 +30,3 @@ T* child(const QObject* parent, const char* name) {
   if (!found) throw std::runtime_error(std::string("no child called ") + name);
   return found;
 }
-
-// A temporary folder that holds just enough of a game installation for
-// detection to accept it; removed when the object goes.
-class FakeGameFolder {
- public:
-  FakeGameFolder() {
-    static int counter = 0;
-    Path = std::filesystem::temp_directory_path() /
-           ("vantorel-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(Path / "bin");
-    write("Giants.exe", 1630208);
-    write("bin/worldlist.bin", 1);
-  }
-  ~FakeGameFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  void write(const std::string& relative, size_t size) const {
-    write(relative, std::string(size, 'x'));
-  }
-  void write(const std::string& relative, const std::string& content) const {
-    std::filesystem::create_directories((Path / relative).parent_path());
-    std::ofstream file(Path / relative, std::ios::binary);
-    file << content;
-  }
-  // The folder as detection reports it, with its separator.
-  std::string dir() const { return Path.string() + "/"; }
-
-  std::filesystem::path Path;
-};

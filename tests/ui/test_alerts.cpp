@@ -16,7 +16,7 @@
 
 #include "MenuFixture.h"
 #include "UiTestSupport.h"
-#include "ui/Alerts.h"
+#include "ui/DesktopNotifier.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "RecordingPlatform.h"
 #include "UiTestSupport.h"
 #include "capture/CaptureSession.h"
-#include "ui/Counts.h"
+#include "session/Counts.h"
 #include "ui/MainWindow.h"
 #include "ui/ServerListView.h"
 

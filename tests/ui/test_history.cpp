@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "UiTestSupport.h"
+#include "session/ServerJson.h"
 #include "ui/HistoryWindow.h"
-#include "ui/ServerJson.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "MenuFixture.h"
+#include "session/Join.h"
 #include "text/TextTable.h"
-#include "ui/Join.h"
 #include "view/ListDrawing.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "UiTestSupport.h"
-#include "ui/Querying.h"
+#include "session/Querying.h"
 #include "ui/ServerListDialog.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "MenuFixture.h"
 #include "capture/CaptureSession.h"
-#include "ui/Settings.h"
+#include "session/Settings.h"
 
 namespace {
 

@@ -27,12 +27,12 @@
 #include "UiTestSupport.h"
 #include "capture/CaptureSession.h"
 #include "servers/ServerTable.h"
-#include "ui/CommunityList.h"
+#include "session/CommunityList.h"
+#include "session/Querying.h"
+#include "session/Settings.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
-#include "ui/Querying.h"
 #include "ui/ServerListDialog.h"
-#include "ui/Settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "ui/CommandLine.h"
-#include "ui/Settings.h"
+#include "app/CommandLine.h"
+#include "session/Settings.h"
 
 namespace {
 

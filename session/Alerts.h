@@ -2,8 +2,6 @@
 // Alerts a player asks for: a full watched server with a slot free again, a
 // watched server that had fallen silent answering again, a friend playing on
 // any server. Each change alerts once, not at every reply.
-#include <QObject>
-#include <QString>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -73,41 +71,4 @@ class AlertTracker {
   std::set<std::string> m_friends;                            // folded to lower case
   std::set<std::pair<std::string, ServerKey>> m_friendsSeen;  // (folded name, server)
   int m_language = 1;
-};
-
-// Shows alerts on the desktop: through org.freedesktop.Notifications on the
-// session bus, or a tray icon's message where there is no such service.
-// Where the service offers actions, an alert about one server has "Join".
-class DesktopNotifier : public QObject {
-  Q_OBJECT
- public:
-  explicit DesktopNotifier(QObject* parent = nullptr);
-  void notify(const Alert& alert);
-
-  // The notifications with "Join" kept at most, the oldest forgotten.
-  static constexpr size_t MaxJoins = 64;
-
- signals:
-  // "Join" was chosen on the notification of an alert about this server.
-  void joinRequested(ServerKey server);
-
- private slots:
-  void onActionInvoked(uint id, const QString& action);
-  void onNotificationClosed(uint id, uint reason);
-
- private:
-  struct Note {
-    QString title, body;
-    std::optional<ServerKey> server;
-  };
-  bool notifyOverDBus(const Note& note);
-  void sendNote(const Note& note);
-
-  class QSystemTrayIcon* m_tray = nullptr;  // made at the first alert that needs it
-  // Whether the service offers actions: asked once, the answer awaited
-  // without holding up the window; notes wait for it in `m_waiting`.
-  enum class Actions { Unasked, Asking, Offered, NotOffered } m_actions = Actions::Unasked;
-  std::vector<Note> m_waiting;
-  std::vector<std::pair<uint, ServerKey>> m_joins;  // notification id, oldest first
-  bool m_listening = false;
 };

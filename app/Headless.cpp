@@ -1,4 +1,4 @@
-#include "ui/Headless.h"
+#include "app/Headless.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,12 +24,12 @@
 #include "capture/CaptureComponent.h"
 #include "servers/ServerState.h"
 #include "servers/ServerTable.h"
-#include "ui/CommunityList.h"
-#include "ui/Counts.h"
-#include "ui/Join.h"
-#include "ui/JsonLines.h"
-#include "ui/Querying.h"
-#include "ui/ServerJson.h"
+#include "session/CommunityList.h"
+#include "session/Counts.h"
+#include "session/Join.h"
+#include "session/JsonLines.h"
+#include "session/Querying.h"
+#include "session/ServerJson.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <string>
 
 #include "CaptureFiles.h"
+#include "FakeGameFolder.h"
 #include "GeneratedCapture.h"
 #include "RecordingPlatform.h"
-#include "UiTestSupport.h"
-#include "ui/Headless.h"
+#include "app/Headless.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/ServerJson.h"
+#include "session/ServerJson.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "capture/CaptureSession.h"
+#include "session/Querying.h"
+#include "session/StartNotices.h"
 
 struct CommandLine {
   std::string Adapter;         // -i NAME
@@ -32,12 +34,6 @@ struct CommandLine {
   std::vector<std::string> QtOptions;
 };
 
-// Seconds between two rounds of questions without --interval.
-constexpr int DefaultQueryInterval = 30;
-// The longest --interval: a day. Qt's timers, which read the community list
-// again, count an int of milliseconds and misfire past 24 days.
-constexpr int MaxQueryInterval = 86400;
-
 // True for a run without window: --json or --json-lines.
 inline bool isHeadless(const CommandLine& line) { return line.Json || line.JsonLines; }
 
@@ -53,21 +49,6 @@ std::optional<std::chrono::seconds> liveCaptureTime(const CommandLine& line);
 // and sets `error` to one line that says what is wrong.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
                                              std::string& error);
-
-// One line on `err` when --game-dir names a folder without the game, which
-// detection then passes over.
-void warnIfNoGameFolder(const std::string& gameDir, std::ostream& err);
-
-// The line on standard error for a capture that could not start: the
-// message, libpcap's reason, and what to do when rights are missing.
-void reportCaptureFailure(const std::string& message, const std::string& driverReason,
-                          std::ostream& err);
-
-// Index of the adapter that -i names in the list, or -1: the adapter of that
-// name, else, as with tcpdump, a number N picks the N-th (counted from 1, as
-// -D numbers them). And the line that says there is none.
-int adapterIndexOf(const std::vector<std::string>& adapters, const std::string& name);
-std::string noSuchAdapterText(const std::string& name);
 
 // One line of -D, as tcpdump prints it: "1.eth0 (description) [Up, Running]".
 std::string adapterListLine(int number, const AdapterInfo& adapter);

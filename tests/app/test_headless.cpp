@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "CaptureFiles.h"
+#include "FakeGameFolder.h"
 #include "FrameBuilder.h"
 #include "PeFiles.h"
 #include "RecordingPlatform.h"
-#include "UiTestSupport.h"
+#include "app/Headless.h"
 #include "servers/ServerTable.h"
-#include "ui/Headless.h"
-#include "ui/ServerJson.h"
+#include "session/ServerJson.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/Querying.h"
+#include "session/Querying.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ui/Settings.h"
+#include "session/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,6 @@
 
 #include "servers/Records.h"
 #include "text/Windows1252.h"
-#include "ui/QtPlatform.h"
 #include "view/Canvas.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/Join.h"
+#include "session/Join.h"
 
 #include <stdexcept>
 

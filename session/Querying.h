@@ -13,6 +13,12 @@
 
 class ServerTable;
 
+// Seconds between two rounds of questions without --interval.
+constexpr int DefaultQueryInterval = 30;
+// The longest --interval: a day. Qt's timers, which read the community list
+// again, count an int of milliseconds and misfire past 24 days.
+constexpr int MaxQueryInterval = 86400;
+
 // $XDG_CONFIG_HOME/vantorel/servers, or ~/.config/vantorel/servers.
 std::string defaultServerListPath();
 

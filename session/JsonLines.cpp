@@ -1,11 +1,11 @@
-#include "ui/JsonLines.h"
+#include "session/JsonLines.h"
 
 #include <unistd.h>
 
 #include <iostream>
 #include <utility>
 
-#include "ui/ServerJson.h"
+#include "session/ServerJson.h"
 
 namespace {
 

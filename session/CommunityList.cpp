@@ -1,4 +1,4 @@
-#include "ui/CommunityList.h"
+#include "session/CommunityList.h"
 
 #include <algorithm>
 #include <new>

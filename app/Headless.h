@@ -3,8 +3,8 @@
 // server table as JSON.
 #include <iosfwd>
 
+#include "app/CommandLine.h"
 #include "install/Platform.h"
-#include "ui/CommandLine.h"
 
 // Returns the process's exit status: 0 after printing, 1 when capture could
 // not start, 2 for an unknown adapter. When `stopFd` turns readable (a byte:

@@ -1,4 +1,4 @@
-#include "ui/Demo.h"
+#include "session/Demo.h"
 
 #include <QFile>
 #include <cstdlib>

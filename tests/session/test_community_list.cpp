@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "servers/ServerTable.h"
-#include "ui/Counts.h"
-#include "ui/CommunityList.h"
+#include "session/CommunityList.h"
+#include "session/Counts.h"
 
 namespace {
 

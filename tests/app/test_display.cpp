@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/Display.h"
+#include "app/Display.h"
 
 namespace {
 

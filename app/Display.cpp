@@ -1,4 +1,4 @@
-#include "ui/Display.h"
+#include "app/Display.h"
 
 #include <QString>
 #include <QtGlobal>

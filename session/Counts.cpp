@@ -1,4 +1,4 @@
-#include "ui/Counts.h"
+#include "session/Counts.h"
 
 namespace {
 
