@@ -28,6 +28,7 @@
 #include "ui/AddonsDialog.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/HistoryWindow.h"
+#include "ui/FocusRing.h"
 #include "ui/MissingGame.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
@@ -433,12 +434,15 @@ void MainWindow::createWidgets() {
   connect(m_watchBar, &WatchBar::historyRequested, this,
           [this](ServerKey server) { guarded([this, server] { showHistory(server); }); });
 
+  new FocusRing(this);
   resize(ClientWidth, ClientHeight);
   layOutWidgets();
   centreOnScreen(*this);
   m_redrawTimer->start();
   if (m_options.verbose) m_countsTimer->start();
 }
+
+bool MainWindow::focusNextPrevChild(bool next) { return focusNextInReadingOrder(this, next); }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -196,6 +196,8 @@ class MainWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Tab goes through every control in reading order.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // The saved settings: read before the widgets are made, given to them

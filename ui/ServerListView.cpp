@@ -29,6 +29,7 @@ ServerListView::ServerListView(ServerTable& table, QWidget* parent)
   viewport()->setPalette(black);
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(20);
+  setFocusPolicy(Qt::StrongFocus);
 
   m_serverMenu = new QMenu(this);
   m_serverMenu->setObjectName("serverMenu");
@@ -86,6 +87,7 @@ bool ServerListView::redraw(const ListInputs& inputs) {
     m_haveSnapshot = true;
   }
   refreshWatchSnapshots(inputs);
+  keepCurrent();
   m_worstLockHoldNs = std::max(m_worstLockHoldNs, m_snapshot.lockHeldNs);
   // Nothing shown changed: the picture in view stays as it is.
   if (!changed && !m_picture.isNull()) return false;
@@ -195,6 +197,7 @@ void ServerListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   painter.setClipRegion(event->region());
   painter.drawImage(QPointF(0, 0), m_picture);
+  paintFocus(painter);
 }
 
 QString ServerListView::playerTip(const QPoint& pos) const {
@@ -229,6 +232,11 @@ bool ServerListView::viewportEvent(QEvent* event) {
 }
 
 void ServerListView::contextMenuEvent(QContextMenuEvent* event) {
+  // The menu key acts on the current band, wherever the mouse is.
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    showCurrentServerMenu();
+    return;
+  }
   showServerMenu(event->pos() + QPoint(0, scrollTop()));
 }
 
@@ -240,18 +248,25 @@ void ServerListView::showServerMenu(const QPoint& pos) {
   const ServerRef hit =
       m_snapshot.inputs.shown.help ? ServerRef() : serverAt(m_snapshot.layout, pos.y());
   if (!hit) return;
+  for (size_t row = 0; row < m_snapshot.layout.size(); ++row)
+    if (m_snapshot.layout[row].server == hit) setCurrentRow(static_cast<int>(row));
+  selectServer(hit);
+  popupServerMenu(QCursor::pos());
+}
 
+void ServerListView::selectServer(const ServerRef& server) {
   // A host name is the server's own text: no accelerator, no markup.
-  m_serverNameAction->setText(fromWindows1252(hit->HostName).replace('&', "&&"));
-  m_serverAddressAction->setText(QString::fromLatin1(addressToText(hit->Address).c_str()));
+  m_serverNameAction->setText(fromWindows1252(server->HostName).replace('&', "&&"));
+  m_serverAddressAction->setText(QString::fromLatin1(addressToText(server->Address).c_str()));
   {
     const auto guard = m_table.lock();
-    m_selectedWasWatched = m_table.watchIndexOf(serverKeyOf(*hit)) != -1;
+    m_selectedWasWatched = m_table.watchIndexOf(serverKeyOf(*server)) != -1;
   }
   m_watchAction->setChecked(m_selectedWasWatched);
-  m_selectedServer = hit;
+  m_selectedServer = server;
+}
 
-  const QPoint at = QCursor::pos();
+void ServerListView::popupServerMenu(const QPoint& at) {
   if (popupMenuAt)
     popupMenuAt(at);
   else

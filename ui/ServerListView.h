@@ -68,11 +68,38 @@ class ServerListView : public QAbstractScrollArea {
   // line: what the figures of the line's player say, as plain text.
   QString playerTip(const QPoint& pos) const;
 
+  // What the last redraw took from the table: the accessibility interface
+  // reads the bands from it.
+  const ListSnapshot& snapshot() const { return m_snapshot; }
+
+  // The current band, the one the keyboard acts on: its row in the layout,
+  // -1 when there is none. It follows its server when the list changes.
+  int currentRow() const { return m_currentRow; }
+  ServerRef currentServer() const;
+  // Makes the band at `row` current (clamped to the list) and scrolls it
+  // into view.
+  void setCurrentRow(int row);
+  // The band at `row` in viewport coordinates; empty off the list.
+  QRect bandRect(int row) const;
+  // The current server's address:port on the clipboard.
+  void copyCurrentAddress();
+  // The current server as the selection, then "Join this game".
+  void joinCurrent();
+  // The server menu of the current band, opened at the band.
+  void showCurrentServerMenu();
+
+ signals:
+  void currentRowChanged(int row);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // A tooltip over a player line says what its figures in brackets are.
   bool viewportEvent(QEvent* event) override;
 
@@ -87,6 +114,15 @@ class ServerListView : public QAbstractScrollArea {
   // Brings the kept snapshots of the watch histories not on screen up to
   // date with the replies added, and drops those of watches that ended;
   // one taken with other inputs waits until it is shown.
+  // Finds the current band again in a new snapshot: the same record, else
+  // the same server, else the row nearest to where it was.
+  void keepCurrent();
+  // Makes `server` the menu's selection and fills the menu's header for it.
+  void selectServer(const ServerRef& server);
+  void popupServerMenu(const QPoint& at);
+  // The frame around the current band while the list has the focus (or
+  // around the whole list when it has no band).
+  void paintFocus(QPainter& painter) const;
   void refreshWatchSnapshots(const ListInputs& inputs);
 
   ServerTable& m_table;
@@ -111,4 +147,6 @@ class ServerListView : public QAbstractScrollArea {
   QAction* m_watchAction;
   ServerRef m_selectedServer;
   bool m_selectedWasWatched = false;
+  int m_currentRow = -1;
+  ServerRef m_currentRecord;
 };
