@@ -304,12 +304,12 @@ std::string launchFailureText(int waitStatus, const std::string& wineOutput) {
   std::string text = "Wine could not start the game.";
   // Appended piece by piece: GCC 12 warns falsely (-Wrestrict, its bug
   // 105329) on a literal prepended to a temporary string.
-  if (waitStatus >= 0) text.append("\r").append(waitStatusText(waitStatus));
+  if (waitStatus >= 0) text.append("\n").append(waitStatusText(waitStatus));
   if (!lines.empty()) {
-    text += "\r\rWine's last lines:";
+    text += "\n\nWine's last lines:";
     constexpr size_t Shown = 8;
     for (size_t i = lines.size() > Shown ? lines.size() - Shown : 0; i < lines.size(); ++i)
-      text.append("\r").append(lines[i], 0, 200);
+      text.append("\n").append(lines[i], 0, 200);
   }
   return text;
 }
@@ -357,7 +357,7 @@ bool LaunchWatch::poll(std::string& failure) {
       got == static_cast<ssize_t>(sizeof report) && report.Ended ? report.Status : -1;
   failure =
       launchFailureText(status, m_logPath.empty() ? std::string() : fileTail(m_logPath, 8192));
-  if (!failure.empty() && !m_logPath.empty()) failure += "\r\rWine's whole output: " + m_logPath;
+  if (!failure.empty() && !m_logPath.empty()) failure += "\n\nWine's whole output: " + m_logPath;
   return true;
 }
 

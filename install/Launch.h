@@ -118,6 +118,6 @@ inline constexpr char WineNotFoundReason[] =
 
 // The reason given when Wine cannot run 32-bit programs, as the game is one.
 inline constexpr char Wine32MissingReason[] =
-    "Wine cannot run 32-bit programs here, and Giants is one.\r"
-    "Install 32-bit Wine as root:\r"
+    "Wine cannot run 32-bit programs here, and Giants is one.\n"
+    "Install 32-bit Wine as root:\n"
     "sudo dpkg --add-architecture i386 && sudo apt update && sudo apt install wine32:i386";

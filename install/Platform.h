@@ -15,7 +15,7 @@ class IPlatform {
   // Full path of the program's own executable.
   virtual std::string programPath() = 0;
   // A modal message box without icon; texts are Windows-1252 bytes and a
-  // carriage return is a line break. For YesNo, Yes is the default button.
+  // "\n" is a line break. For YesNo, Yes is the default button.
   virtual MessageResult messageBox(const std::string& text, const std::string& caption,
                                    MessageButtons buttons) = 0;
   // Starts a Windows program detached through the install's runner, in the

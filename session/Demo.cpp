@@ -59,9 +59,9 @@ bool DemoPlatform::startProgram(const GameRunner&, const std::string& file,
                                 const std::string& parameters, const std::string& workingDir,
                                 std::string&) {
   m_real.messageBox(
-      "This is the demo, so nothing is started.\r\rWith the game installed, "
-      "Vantorel would now run\r\rwine \"" +
-          file + "\" " + parameters + "\r\rin the folder " + workingDir + ".",
+      "This is the demo, so nothing is started.\n\nWith the game installed, "
+      "Vantorel would now run\n\nwine \"" +
+          file + "\" " + parameters + "\n\nin the folder " + workingDir + ".",
       "Demo", MessageButtons::Ok);
   return true;
 }

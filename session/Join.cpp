@@ -14,26 +14,26 @@ AddonFlags addonFlagsOf(const GameInstall& install) {
 std::string joinWarnings(const ServerReply& server, const AddonFlags& addons, DateTime now) {
   const ServerReasons reasons = reasonsOf(server, addons);
   std::string warning;
-  if (reasons.full) warning += "This game is full.\r";
-  if (reasons.oldVersion) warning += "This server is using an outdated Giants version.\r";
+  if (reasons.full) warning += "This game is full.\n";
+  if (reasons.oldVersion) warning += "This server is using an outdated Giants version.\n";
   if (reasons.newerVersion)
     warning +=
-        "This server is using a newer Giants version than yours. Update your game to join it.\r";
-  if (reasons.closed) warning += "This server does not allow new players.\r";
+        "This server is using a newer Giants version than yours. Update your game to join it.\n";
+  if (reasons.closed) warning += "This server does not allow new players.\n";
   if (reasons.missingPmsMapPack1)
     warning +=
         "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and "
-        "download it first.\r";
+        "download it first.\n";
   if (reasons.missingUnofficialMapPack1)
     warning +=
         "You don't have the unofficial map pack 1 but the server is using it. Click \"Addons\" and "
-        "download it first.\r";
+        "download it first.\n";
   if (reasons.missingGmm)
     warning +=
         "This is a GMM game but you don't have GMM installed. Click \"Addons\" and download it "
-        "first.\r";
+        "first.\n";
   // The same age test as the list's "Outdated".
-  if (isOutdated(server, now)) warning += "This server does not seem to be existing any more.\r";
+  if (isOutdated(server, now)) warning += "This server does not seem to be existing any more.\n";
   return warning;
 }
 
@@ -41,7 +41,7 @@ void joinServer(const ServerReply& server, const GameInstall& install, DateTime 
                 IPlatform& platform) {
   const std::string warning = joinWarnings(server, addonFlagsOf(install), now);
   if (!warning.empty() &&
-      platform.messageBox(warning + "\rDo you really want to join that server?", "Warning",
+      platform.messageBox(warning + "\nDo you really want to join that server?", "Warning",
                           MessageButtons::YesNo) != MessageResult::Yes)
     return;
 
@@ -53,5 +53,5 @@ void joinServer(const ServerReply& server, const GameInstall& install, DateTime 
   // What the game does once started is its own business, but a start that
   // never happened must not look like one that did.
   if (!platform.startProgram(install.runner, file, parameters, folder, reason))
-    throw std::runtime_error("The game could not be started.\r" + reason);
+    throw std::runtime_error("The game could not be started.\n" + reason);
 }

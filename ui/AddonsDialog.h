@@ -33,9 +33,9 @@ inline constexpr char GameMissingAddonText[] = ": not known";
 
 // Asked before the US edition's censoring file is deleted.
 inline constexpr char CensorQuestionText[] =
-    "You've got a censored Giants version with Delphi wearing a top?\r\rHelp is just a click "
-    "away!\r\rSo do you really want me to remove the censoring?\r\r(note that the international "
-    "Giants version is not censored;\rthey censored the US version to get a lower ESRB rating)";
+    "You've got a censored Giants version with Delphi wearing a top?\n\nHelp is just a click "
+    "away!\n\nSo do you really want me to remove the censoring?\n\n(note that the international "
+    "Giants version is not censored;\nthey censored the US version to get a lower ESRB rating)";
 
 // The tops of the three fan-site links: the rows 32, 56 and 80 in an order
 // drawn from random.

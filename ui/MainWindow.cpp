@@ -559,7 +559,7 @@ void MainWindow::startCapture() {
     } else {
       setWindowTitle(windowTitle() + " - replay stopped");
       m_platform.messageBox("The capture file \"" + m_options.captureFile +
-                                "\" could not be read to its end:\r" + m_capture->fileError(),
+                                "\" could not be read to its end:\n" + m_capture->fileError(),
                             "Error", MessageButtons::Ok);
     }
   };
@@ -607,12 +607,8 @@ void MainWindow::captureOnChosenAdapter() {
     reportCaptureFailure(message, reason, std::cerr);
     // The box says why, and what to do when the right is missing.
     std::string text = message;
-    if (!reason.empty()) text += "\r" + reason;
-    if (lacksCaptureRight(reason)) {
-      std::string advice = captureRightsAdvice(m_capture->helperPath());
-      std::replace(advice.begin(), advice.end(), '\n', '\r');
-      text += "\r\r" + advice;
-    }
+    if (!reason.empty()) text += "\n" + reason;
+    if (lacksCaptureRight(reason)) text += "\n\n" + captureRightsAdvice(m_capture->helperPath());
     throw std::runtime_error(text);
   }
   if (!m_capture->openNotice().empty())

@@ -21,15 +21,15 @@ std::string gameMissingNotice(const std::string& gameDirProblem) {
 }
 
 std::string joinWithoutGameText(const std::string& gameDirProblem) {
-  std::string text = "Giants was not found on this machine, so this game cannot be joined yet.\r";
-  if (!gameDirProblem.empty()) text += problemSentence(gameDirProblem) + "\r";
+  std::string text = "Giants was not found on this machine, so this game cannot be joined yet.\n";
+  if (!gameDirProblem.empty()) text += problemSentence(gameDirProblem) + "\n";
   return text +
-         "\rDo you want to choose the folder Giants is installed in (the one that holds "
+         "\nDo you want to choose the folder Giants is installed in (the one that holds "
          "Giants.exe)?";
 }
 
 std::string notTheGameFolderText(const std::string& problem) {
-  return "That folder does not hold the game: " + problem + ".\r\rDo you want to choose another?";
+  return "That folder does not hold the game: " + problem + ".\n\nDo you want to choose another?";
 }
 
 std::optional<std::string> pickGameFolder(QWidget* parent, const std::string& startDir) {

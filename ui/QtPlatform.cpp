@@ -42,8 +42,7 @@ MessageResult QtPlatform::messageBox(const std::string& text, const std::string&
   // Qt's X11 and Wayland plugins show the program's name for an empty
   // title; a lone blank is a title that shows nothing.
   const QString title = caption.empty() ? QStringLiteral(" ") : fromWindows1252(caption);
-  QMessageBox box(QMessageBox::NoIcon, title,
-                  fromWindows1252(text).replace(QChar('\r'), QChar('\n')));
+  QMessageBox box(QMessageBox::NoIcon, title, fromWindows1252(text));
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);

@@ -9,13 +9,13 @@
 void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::string& caption) {
   drawIcon(canvas.picture(), {x, y}, index);
   const IconRect& icon = IconTable[index];
-  const int lines = 1 + static_cast<int>(std::count(caption.begin(), caption.end(), '\r'));
+  const int lines = 1 + static_cast<int>(std::count(caption.begin(), caption.end(), '\n'));
   const int h = canvas.textHeight();
   int lineY = y + icon.height / 2 - (h * lines) / 2;
   const int textX = x + icon.width + 2;
   std::string rest = caption;
   while (!rest.empty()) {
-    const size_t end = rest.find('\r');
+    const size_t end = rest.find('\n');
     canvas.drawText(textX, lineY, std::string_view(rest).substr(0, end));
     rest.erase(0, end == std::string::npos ? rest.size() : end + 1);
     lineY += h;
@@ -40,7 +40,7 @@ void showHelp(QImage& picture, qreal devicePixelRatio) {
   drawLegendEntry(canvas, 10, 50, 0, "A joinable Giants server");
   drawLegendEntry(canvas, 10, 90, 1, "A server you can't join (reason is shown)");
   drawLegendEntry(canvas, 10, 130, 2,
-                  "A joinable Giants server playing a GMM map\r(if you've got GMM installed - if "
+                  "A joinable Giants server playing a GMM map\n(if you've got GMM installed - if "
                   "not that server is shown under not joinable)");
   drawLegendEntry(canvas, 10, 170, 3,
                   "An outdated server - most likely it's dead and not joinable any more");

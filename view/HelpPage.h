@@ -20,6 +20,6 @@ constexpr const char* PlayerFiguresHelp =
 void showHelp(QImage& picture, qreal devicePixelRatio = 1.0);
 
 // Icon `index` with its top-left corner at (x, y) and, right of it, the
-// caption's lines (split at carriage returns) centred on the icon's middle,
+// caption's lines (split at "\n") centred on the icon's middle,
 // in the canvas's current font.
 void drawLegendEntry(ListCanvas& canvas, int x, int y, int index, const std::string& caption);

@@ -429,10 +429,10 @@ TEST(LaunchFailureTextTest, ShowsTheLastLinesOnlyForAFailure) {
   std::string many;
   for (int i = 1; i <= 12; ++i) many += "line " + std::to_string(i) + "\n";
   const std::string text = launchFailureText(1 << 8, many);  // exit status 1
-  EXPECT_EQ(text.rfind("Wine could not start the game.\rWine ended with status 1.", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Wine could not start the game.\nWine ended with status 1.", 0), 0u) << text;
   EXPECT_NE(text.find("line 12"), std::string::npos);
   EXPECT_NE(text.find("line 5"), std::string::npos);
-  EXPECT_EQ(text.find("line 4\r"), std::string::npos);  // only the last eight
+  EXPECT_EQ(text.find("line 4\n"), std::string::npos);  // only the last eight
 }
 
 }  // namespace

@@ -498,7 +498,7 @@ TEST_F(WindowAlertsTest, JoinOnAnAlertJoinsItsServer) {
   Bus->invoke(1, "join");
   ASSERT_TRUE(OnTheBus::serveUntil([&] { return !Platform.Starts.empty(); }));
   ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\r", 0), 0u);
+  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\n", 0), 0u);
   ASSERT_EQ(Platform.Starts.size(), 1u);
   EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.3");
 }

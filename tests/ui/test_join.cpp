@@ -15,22 +15,22 @@
 
 namespace {
 
-const std::string Question = "\rDo you really want to join that server?";
-const std::string FullLine = "This game is full.\r";
-const std::string VersionLine = "This server is using an outdated Giants version.\r";
+const std::string Question = "\nDo you really want to join that server?";
+const std::string FullLine = "This game is full.\n";
+const std::string VersionLine = "This server is using an outdated Giants version.\n";
 const std::string NewerLine =
-    "This server is using a newer Giants version than yours. Update your game to join it.\r";
-const std::string ClosedLine = "This server does not allow new players.\r";
+    "This server is using a newer Giants version than yours. Update your game to join it.\n";
+const std::string ClosedLine = "This server does not allow new players.\n";
 const std::string PMSLine =
     "You don't have the PMS map pack 1 but the server is using it. Click \"Addons\" and download "
-    "it first.\r";
+    "it first.\n";
 const std::string UnofficialLine =
     "You don't have the unofficial map pack 1 but the server is using it. Click \"Addons\" and "
-    "download it first.\r";
+    "download it first.\n";
 const std::string GMMLine =
     "This is a GMM game but you don't have GMM installed. Click \"Addons\" and download it "
-    "first.\r";
-const std::string StaleLine = "This server does not seem to be existing any more.\r";
+    "first.\n";
+const std::string StaleLine = "This server does not seem to be existing any more.\n";
 
 class JoinTest : public MainWindowFixture {
  protected:
@@ -168,7 +168,7 @@ TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
   join(twoOfThem);
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Text,
-            "This game is full.\rThis server is using an outdated Giants version.\r\r"
+            "This game is full.\nThis server is using an outdated Giants version.\n\n"
             "Do you really want to join that server?");
 
   Platform.Boxes.clear();
@@ -234,7 +234,7 @@ TEST_F(JoinTest, AStartThatFailsIsReportedWithFileAndReason) {
   EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
   EXPECT_EQ(Platform.Boxes[1].Caption, "Error");
   EXPECT_EQ(Platform.Boxes[1].Buttons, MessageButtons::Ok);
-  EXPECT_EQ(Platform.Boxes[1].Text, "The game could not be started.\rwine was not found on PATH");
+  EXPECT_EQ(Platform.Boxes[1].Text, "The game could not be started.\nwine was not found on PATH");
 }
 
 // The desktop platform with its boxes recorded instead of shown: the game is
@@ -289,11 +289,11 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
        "if [ \"$1\" = --version ]; then\n"
        "  echo 'it looks like wine32 is missing, you should install it.' >&2; echo wine-8.0\n"
        "fi\nexit 0\n",
-       {std::string("The game could not be started.\r") + Wine32MissingReason},
+       {std::string("The game could not be started.\n") + Wine32MissingReason},
        "sudo apt install wine32:i386"},
       {"failing",
        version + "echo 'wine: could not load kernel32.dll, status c0000135' >&2\nexit 1\n",
-       {"Wine could not start the game.\rWine ended with status 1.\r\rWine's last lines:\r"
+       {"Wine could not start the game.\nWine ended with status 1.\n\nWine's last lines:\n"
         "wine: could not load kernel32.dll, status c0000135"},
        "wine.log"},
       {"working", version + "echo 'fixme:ver:GetCurrentPackageId stub' >&2\nsleep 1\n", {}, ""},
@@ -345,10 +345,10 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
 TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
   const std::string wrong = "/nonexistent-vantorel-game";
   const std::string asked =
-      "Giants was not found on this machine, so this game cannot be joined yet.\r\rDo you want "
+      "Giants was not found on this machine, so this game cannot be joined yet.\n\nDo you want "
       "to choose the folder Giants is installed in (the one that holds Giants.exe)?";
   const std::string notThere = "That folder does not hold the game: \"" + wrong +
-                               "\" does not exist.\r\rDo you want to choose another?";
+                               "\" does not exist.\n\nDo you want to choose another?";
   struct Case {
     const char* name;
     std::deque<MessageResult> answers;

@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   EXPECT_FALSE(blinkTimer->isActive());  // the patch is present
   // The adapter that failed to open was reported once; the window runs on.
   ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("Cannot Open Adapter \"nosuchadapter0\"\r", 0), 0u)
+  EXPECT_EQ(Platform.Boxes[0].Text.rfind("Cannot Open Adapter \"nosuchadapter0\"\n", 0), 0u)
       << Platform.Boxes[0].Text;
   EXPECT_EQ(adapterCombo->itemText(0), "nosuchadapter0");
 }

@@ -106,7 +106,7 @@ TEST_F(ServerMenuTest, TheSelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   // Joining judges the server as it was when the menu opened.
   joinAction()->trigger();
   ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\r", 0), 0u);
+  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\n", 0), 0u);
   ASSERT_EQ(Platform.Starts.size(), 1u);
   EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.1");
 

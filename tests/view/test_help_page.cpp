@@ -80,9 +80,9 @@ TEST_F(HelpPage, LegendEntryCentresItsLines) {
     std::vector<Line> lines;
   } cases[] = {
       {"one line", 0, "Abc", 10 + 64 + 2, {{50 + 8, "Abc"}}},
-      {"two lines", 1, "Abc\rdef", 76, {{50, "Abc"}, {66, "def"}}},
-      {"trailing carriage return", 1, "Abc\r", 76, {{50, "Abc"}}},
-      {"empty line", 34, "Abc\r\rdef", 10 + 32 + 2, {{50 + 16 - 24, "Abc"}, {50 - 8 + 32, "def"}}},
+      {"two lines", 1, "Abc\ndef", 76, {{50, "Abc"}, {66, "def"}}},
+      {"trailing line end", 1, "Abc\n", 76, {{50, "Abc"}}},
+      {"empty line", 34, "Abc\n\ndef", 10 + 32 + 2, {{50 + 16 - 24, "Abc"}, {50 - 8 + 32, "def"}}},
       {"small icon", 49, "Abc", 10 + 8 + 2, {{50 + 4 - 8, "Abc"}}},
       {"wide icon", 45, "Abc", 10 + 48 + 2, {{58, "Abc"}}},
   };
