@@ -252,12 +252,12 @@ bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* ex
     pollfd p{out[0], POLLIN, 0};
     const int ready = poll(&p, 1, 200);
     if (ready > 0) {
-      const ssize_t got = read(out[0], buffer, sizeof buffer);
-      if (got > 0) {
-        if (output.size() < 65536) output.append(buffer, static_cast<size_t>(got));
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n > 0) {
+        if (output.size() < 65536) output.append(buffer, static_cast<size_t>(n));
         continue;
       }
-      if (got == 0 || errno != EINTR) break;
+      if (n == 0 || errno != EINTR) break;
     } else if (ready < 0 && errno != EINTR) {
       break;
     }
@@ -510,8 +510,8 @@ bool startGameProgram(const GameRunner& runner, const std::string& file,
     const std::string_view text = *entry;
     const std::string_view key = text.substr(0, text.find('='));
     bool replaced = false;
-    for (const auto& [name, value] : command.environment) replaced = replaced || key == name;
-    for (const std::string& name : command.unset) replaced = replaced || key == name;
+    for (const auto& [setKey, value] : command.environment) replaced = replaced || key == setKey;
+    for (const std::string& unsetKey : command.unset) replaced = replaced || key == unsetKey;
     if (!replaced) envp.push_back(*entry);
   }
   for (std::string& entry : changed) envp.push_back(entry.data());

@@ -233,7 +233,6 @@ bool ServerQuerier::start(std::string& error) {
   m_tokens = std::max(1, m_options.SendBurst);
   m_tokensAt = Clock::now();
   if (m_options.Lan) {
-    const int on = 1;
     setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
   }
   sockaddr_in local{};

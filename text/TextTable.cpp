@@ -127,12 +127,12 @@ int scanTextRow(std::string_view prefix, std::string_view text) {
 class GroupIndex {
  public:
   explicit GroupIndex(std::string_view prefix) : m_prefix(prefix) {
-    size_t cells = 0;
+    size_t cellCount = 0;
     for (const TextRow& row : TextTable)
-      if (row[0].starts_with(prefix)) cells += row.size();
+      if (row[0].starts_with(prefix)) cellCount += row.size();
     // Open addressing at most half full: a lookup probes a slot or two.
     size_t capacity = 16;
-    while (capacity < 2 * cells) capacity *= 2;
+    while (capacity < 2 * cellCount) capacity *= 2;
     m_slots.resize(capacity);
     m_mask = capacity - 1;
     for (int row = 0; row < TextRows; ++row) {

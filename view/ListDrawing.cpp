@@ -37,12 +37,6 @@ constexpr int ColumnLeft = 300;
 constexpr int ColumnWidth = 140;
 constexpr int RowHeight = 14;
 
-std::string format(const char* format, int32_t value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
 bool startsWithWNAnyCase(const std::string& text) {
   return text.size() >= 2 && (text[0] == 'W' || text[0] == 'w') &&
          (text[1] == 'N' || text[1] == 'n');
@@ -94,7 +88,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   canvas.setColor(CaptionColor);
   canvas.drawText(48 - canvas.textWidth(caption) / 2, y + 32, caption);
   if (server.HostPort != 0 && server.HostPort != 19711)
-    canvas.drawText(16, y + 60, format("%d", server.HostPort));
+    canvas.drawText(16, y + 60, std::to_string(server.HostPort));
 
   canvas.setColor(PlayerCountColor);
   const std::string count = playerCountText(server);
@@ -197,9 +191,10 @@ std::string serverTitle(const ServerReply& server, int language) {
 
 std::string settingsText(const ServerReply& server) {
   std::string text;
-  if (server.TimeLimit != 0) text += format("timelimit=%d ", server.TimeLimit);
-  if (server.FragLimit != 0) text += format("fraglimit=%d ", server.FragLimit);
-  if (server.TeamFragLimit != 0) text += format("teamfraglimit=%d ", server.TeamFragLimit);
+  if (server.TimeLimit != 0) text += "timelimit=" + std::to_string(server.TimeLimit) + ' ';
+  if (server.FragLimit != 0) text += "fraglimit=" + std::to_string(server.FragLimit) + ' ';
+  if (server.TeamFragLimit != 0)
+    text += "teamfraglimit=" + std::to_string(server.TeamFragLimit) + ' ';
   if (server.FirstBaseComplete != 0) text += "firstbasecomplete ";
   if (server.Dedicated) text += "dedicated ";
   // The mark of a server shown from the community list: it has not answered.
@@ -207,7 +202,7 @@ std::string settingsText(const ServerReply& server) {
   // Parts of its split reply were lost: what is shown may lack players.
   if (server.Incomplete) text += "reply incomplete ";
   // How long our own query took to be answered; a captured reply has none.
-  if (server.RoundTrip >= 0) text += format("rtt %d ms ", server.RoundTrip);
+  if (server.RoundTrip >= 0) text += "rtt " + std::to_string(server.RoundTrip) + " ms ";
   if (text.empty()) return text;
   text.pop_back();
   return "(" + text + ")";
@@ -215,10 +210,10 @@ std::string settingsText(const ServerReply& server) {
 
 std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOptions& options) {
   std::string text;
-  if (options.showIndex) text += format("/%d", static_cast<int32_t>(index));
-  if (options.showFrags) text += format("/%d", player.Frags);
-  if (options.showDeaths) text += format("/%d", player.Deaths);
-  if (options.showPing) text += format("/%d", player.Ping);
+  if (options.showIndex) text += '/' + std::to_string(index);
+  if (options.showFrags) text += '/' + std::to_string(player.Frags);
+  if (options.showDeaths) text += '/' + std::to_string(player.Deaths);
+  if (options.showPing) text += '/' + std::to_string(player.Ping);
   if (text.empty()) return text;
   text[0] = '(';  // the first field's separator opens the bracket
   return text + ") ";

@@ -119,6 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
                      return scratch.str();
                    },
                    true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

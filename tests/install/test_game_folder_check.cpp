@@ -75,7 +75,7 @@ TEST_P(GameFolderProblemTest, NamesTheFolderAndWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, GameFolderProblemTest, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(GameFolderProblem, ARelativeFolderIsNamedFromWhereTheProgramRuns) {
   const TempDir root;

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeliveryCase{"FirstLost", {2, 3}, false, {2, 3}},
                       DeliveryCase{"FinalLost", {1, 2}, false, {1, 2}},
                       DeliveryCase{"Duplicates", {1, 1, 2, 3, 2, 3, 1}, true, {1, 2, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ReplyAssemblerTest, InterleavedQueriesOfOneServerStayApart) {
   const auto a = splitReply(1, {"\\gamename\\giants\\hostname\\A", "\\player_0\\Ann"});

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WatchHistoryBound,
                                            BoundCase{"LargeRecords", 50, 1024, 3, 3},
                                            BoundCase{"ARecordLargerThanTheBoundIsKeptAlone", 4, 8,
                                                      0, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(WatchHistoryTest, ALowerBoundDropsAtOnceAndClearingForgetsTheDrops) {
   WatchHistory history;

@@ -447,10 +447,10 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
       {"the oldest three dropped at a lower bound",
        [&] {
          const auto guard = table.lock();
-         WatchHistory& kept = table.watches()[0].history;
+         WatchHistory& records = table.watches()[0].history;
          size_t oldest = 0;
-         for (size_t i = 0; i < 3; ++i) oldest += recordBytes(*kept[i]);
-         kept.setMaxBytes(kept.bytes() - oldest);
+         for (size_t i = 0; i < 3; ++i) oldest += recordBytes(*records[i]);
+         records.setMaxBytes(records.bytes() - oldest);
        },
        true},
       // Copies: the table's step works on the record it is given.
