@@ -199,7 +199,7 @@ TEST_F(KeyboardTest, EnterOnAFullServerWarnsFirstAndNoStartsNothing) {
   press(Qt::Key_Enter);
   ASSERT_EQ(Platform.Boxes.size(), 1u);
   EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\r", 0), 0u);
+  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\n", 0), 0u);
   EXPECT_TRUE(Platform.Starts.empty());
 }
 
