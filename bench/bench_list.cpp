@@ -70,7 +70,7 @@ void redraw(benchmark::State& state, const ServerTable& table, const ShownList& 
   long long worstLock = 0;
   for (auto _ : state) {
     const ListSnapshot snapshot =
-        snapshotList(table, {view, LangEnglish, AddonFlags(), options, now});
+        snapshotList(table, {view, Language::English, AddonFlags(), options, now});
     height = snapshot.height;
     drawListPart(picture, snapshot, std::max(0, height / 2 - ViewHeight / 2),
                  QSize(ViewWidth, ViewHeight));
@@ -139,7 +139,7 @@ void BM_WatchViewRedraw(benchmark::State& state) {
     reply = table.servers()[1];
   }
   const DateTime now = currentDateTime();
-  ListSnapshot snapshot = snapshotList(table, {view, LangEnglish, AddonFlags(), {}, now});
+  ListSnapshot snapshot = snapshotList(table, {view, Language::English, AddonFlags(), {}, now});
   QImage picture;
   long long worstLock = 0;
   for (auto _ : state) {
@@ -149,7 +149,7 @@ void BM_WatchViewRedraw(benchmark::State& state) {
       table.watches()[0].history.push_back(reply);
     }
     state.ResumeTiming();
-    refreshSnapshot(snapshot, table, {view, LangEnglish, AddonFlags(), {}, now});
+    refreshSnapshot(snapshot, table, {view, Language::English, AddonFlags(), {}, now});
     worstLock = std::max(worstLock, snapshot.lockHeldNs);
     drawListPart(picture, snapshot, std::max(0, snapshot.height / 2 - ViewHeight / 2),
                  QSize(ViewWidth, ViewHeight));
@@ -174,7 +174,7 @@ void BM_WatchViewRetaken(benchmark::State& state) {
     view.watchAddress = table.watches()[0].address;
   }
   const DateTime now = currentDateTime();
-  int language = LangEnglish;
+  Language language = Language::English;
   AddonFlags addons;
   DisplayOptions options;
   ListSnapshot snapshot = snapshotList(table, {view, language, addons, options, now});
@@ -183,7 +183,7 @@ void BM_WatchViewRetaken(benchmark::State& state) {
   for (auto _ : state) {
     switch (change) {
       case 0:
-        language = language == LangEnglish ? LangEnglish + 1 : LangEnglish;
+        language = language == Language::English ? Language::French : Language::English;
         break;
       case 1:
         options.showPing = !options.showPing;
@@ -226,14 +226,14 @@ void BM_ListViewChangeWithKeptWatches(benchmark::State& state) {
   const DateTime now = currentDateTime();
   AddonFlags addons;
   DisplayOptions options;
-  list.redraw({view, LangEnglish, addons, options, now});
+  list.redraw({view, Language::English, addons, options, now});
   const bool hostChanges = state.range(0) == 0;
   for (auto _ : state) {
     if (hostChanges)
       options.hideHostOnDedicated = !options.hideHostOnDedicated;
     else
       addons.hasGmm = !addons.hasGmm;
-    list.redraw({view, LangEnglish, addons, options, now});
+    list.redraw({view, Language::English, addons, options, now});
     benchmark::DoNotOptimize(list.picture().constBits());
   }
   state.SetLabel(hostChanges ? "host left out" : "add-ons");
@@ -277,7 +277,8 @@ void BM_SnapshotUnderLock(benchmark::State& state) {
   const DateTime now = currentDateTime();
   long long worst = 0;
   for (auto _ : state) {
-    const ListSnapshot snapshot = snapshotList(table, {view, LangEnglish, AddonFlags(), {}, now});
+    const ListSnapshot snapshot =
+        snapshotList(table, {view, Language::English, AddonFlags(), {}, now});
     worst = std::max(worst, snapshot.lockHeldNs);
     benchmark::DoNotOptimize(snapshot.height);
   }
@@ -293,7 +294,7 @@ void BM_WholePicture(benchmark::State& state) {
   QImage picture;
   const DateTime now = currentDateTime();
   for (auto _ : state) {
-    drawServerList(picture, table, {allStates(), LangEnglish, AddonFlags(), {}, now}, 763);
+    drawServerList(picture, table, {allStates(), Language::English, AddonFlags(), {}, now}, 763);
     benchmark::DoNotOptimize(picture.constBits());
   }
   state.counters["picture_bytes"] = static_cast<double>(picture.sizeInBytes());

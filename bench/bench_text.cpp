@@ -33,7 +33,7 @@ BENCHMARK(BM_FindTextRowPerReply);
 
 void BM_LookupMapName(benchmark::State& state) {
   const std::string map = "Mecca vs Mecca I (Mini)";
-  for (auto _ : state) benchmark::DoNotOptimize(lookupText("WN", map, LangGerman));
+  for (auto _ : state) benchmark::DoNotOptimize(lookupText("WN", map, Language::German));
 }
 BENCHMARK(BM_LookupMapName);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "servers/Records.h"
+#include "text/TextTable.h"
 
 struct Alert {
   std::string title;  // Windows-1252 texts, as everything the records hold
@@ -51,8 +52,8 @@ class AlertTracker {
  public:
   // The friends list: names compared without regard to case.
   void setFriends(const std::vector<std::string>& friends);
-  // The language map names are told in, as the list shows them (1 English).
-  void setLanguage(int language) { m_language = language; }
+  // The language map names are told in, as the list shows them.
+  void setLanguage(Language language) { m_language = language; }
 
   // Looks at the servers and the watched addresses as they are at `now`
   // (the caller holds the table's lock) and returns what changed into an
@@ -70,5 +71,5 @@ class AlertTracker {
   std::map<ServerKey, WatchedState> m_watched;
   std::set<std::string> m_friends;                            // folded to lower case
   std::set<std::pair<std::string, ServerKey>> m_friendsSeen;  // (folded name, server)
-  int m_language = 1;
+  Language m_language = Language::English;
 };

@@ -212,13 +212,14 @@ int findTextRow(std::string_view prefix, std::string_view text) {
   return scanTextRow(prefix, text);
 }
 
-std::string lookupText(std::string_view prefix, std::string_view text, int language) {
+std::string lookupText(std::string_view prefix, std::string_view text, Language language) {
   const int row = findTextRow(prefix, text);
   if (row < 0) return std::string(text);
   const TextRow& cells = TextTable[row];
+  const int column = columnOf(language);
   std::string_view result =
-      language >= 1 && language < TextColumns ? cells[language] : std::string_view();
-  if (result.empty()) result = cells[LangEnglish];
+      column >= 1 && column < TextColumns ? cells[column] : std::string_view();
+  if (result.empty()) result = cells[columnOf(Language::English)];
   if (result.empty()) result = cells[0];
   return std::string(result);
 }

@@ -11,12 +11,13 @@ constexpr int TextColumns = 6;  // key, English, French, German, Italian, Spanis
 using TextRow = std::array<std::string_view, TextColumns>;
 extern const std::array<TextRow, TextRows> TextTable;
 
-// Column of a language in TextTable.
-enum LanguageColumn : int { LangEnglish = 1, LangFrench, LangGerman, LangItalian, LangSpanish };
+// A language of the texts; its value is its column in TextTable.
+enum class Language : int { English = 1, French, German, Italian, Spanish };
+constexpr int columnOf(Language language) { return static_cast<int>(language); }
 
 // The text of `language` for the item of the prefix's group that `text`
 // names (by key or by its text in any language); `text` itself when none.
-std::string lookupText(std::string_view prefix, std::string_view text, int language);
+std::string lookupText(std::string_view prefix, std::string_view text, Language language);
 
 // The key of the item that `text` names, or `text` itself when none.
 std::string originalText(std::string_view prefix, std::string_view text);

@@ -407,7 +407,8 @@ void MainWindow::createWidgets() {
   // Pressing any view or watch button shows another list.
   connect(m_viewGroup, &QButtonGroup::buttonClicked, this, [this] { requestRedraw(); });
   for (int i = 0; i < 5; ++i)
-    connect(m_languageButtons[i], &QToolButton::clicked, this, [this, i] { setLanguage(i + 1); });
+    connect(m_languageButtons[i], &QToolButton::clicked, this,
+            [this, i] { setLanguage(static_cast<Language>(i + 1)); });
   connect(m_adapterCombo, &QComboBox::activated, this, [this] {
     guarded([this] { captureOnChosenAdapter(); });
     settingsChanged();
@@ -642,7 +643,7 @@ void MainWindow::narrowAdapterList() {
   m_adapterCombo->resize(AdapterComboWidth, AdapterComboHeight);
 }
 
-void MainWindow::setLanguage(int language) {
+void MainWindow::setLanguage(Language language) {
   m_language = language;
   m_alertTracker.setLanguage(language);
   retranslate();

@@ -76,8 +76,7 @@ class MainWindow : public QWidget {
   // What game detection found; the add-ons dialog and the join read it.
   GameInstall& gameInstall() { return m_install; }
   const std::vector<FoundInstall>& installsFound() const { return m_installs; }
-  // The column of the language in use: 1 English to 5 Spanish.
-  int language() const { return m_language; }
+  Language language() const { return m_language; }
   // What the list shows of each player and of a dedicated host.
   const DisplayOptions& displayOptions() const { return m_displayOptions; }
   void setDisplayOptions(const DisplayOptions& options);
@@ -133,7 +132,7 @@ class MainWindow : public QWidget {
   void requestRedraw() { m_serverTable.requestRedraw(); }
   // The redraw timer's tick: draws the list if anything asked for it.
   void redrawIfDirty();
-  void setLanguage(int language);
+  void setLanguage(Language language);
   // "Freeze" stops capture and lets another adapter be chosen; "Continue"
   // goes on.
   void toggleFreeze();
@@ -252,7 +251,7 @@ class MainWindow : public QWidget {
   ServerTable m_serverTable;
   GameInstall m_install;
   std::vector<FoundInstall> m_installs;  // every install found, the one in use first
-  int m_language = 1;
+  Language m_language = Language::English;
   DisplayOptions m_displayOptions;
   std::unique_ptr<CaptureComponent> m_capture;
   // Looks once a second for an adapter that went away; runs only then.

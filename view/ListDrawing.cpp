@@ -77,11 +77,12 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 
   drawIcon(picture, {16, y}, logoIcon(state, server.IsGMMMap));
   const ServerReasons reasons = reasonsOf(server, inputs.addons);
-  const int labels = inputs.language * 4 + 6;
+  const int labels = columnOf(inputs.language) * 4 + 6;
   if (reasons.full) drawIcon(picture, {16, y}, labels + 0);
   if (reasons.addonMissing) drawIcon(picture, {16, y + 8}, labels + 1);
   if (reasons.oldVersion) drawIcon(picture, {16, y + 16}, labels + 2);
-  if (reasons.newerVersion) drawIcon(picture, {16, y + 16}, NewerVersionLabels + inputs.language);
+  if (reasons.newerVersion)
+    drawIcon(picture, {16, y + 16}, NewerVersionLabels + columnOf(inputs.language));
   if (reasons.closed) drawIcon(picture, {16, y + 24}, labels + 3);
 
   canvas.setFontSize(8);
@@ -178,13 +179,13 @@ int bandHeight(const ServerReply& server, const DisplayOptions& options) {
   return 32 + std::max(48, RowHeight * rows);
 }
 
-std::string shownMapName(std::string_view mapName, int language) {
+std::string shownMapName(std::string_view mapName, Language language) {
   std::string map = lookupText("WN", mapName, language);
   if (startsWithWNAnyCase(map)) map.erase(0, 2);
   return map;
 }
 
-std::string serverTitle(const ServerReply& server, int language) {
+std::string serverTitle(const ServerReply& server, Language language) {
   if (server.MapNumber != 0) return server.HostName;
   return server.HostName + " (" + shownMapName(server.MapName, language) + ")";
 }

@@ -18,6 +18,7 @@
 #include "servers/Records.h"
 #include "servers/ServerState.h"
 #include "servers/ServerTable.h"
+#include "text/TextTable.h"
 #include "view/HelpPage.h"  // the redraw shows the help page in place of the list
 #include "view/ListLayout.h"
 
@@ -68,11 +69,11 @@ std::array<int, 5> teamCounts(const ServerReply& server, bool hideHost);
 int bandHeight(const ServerReply& server, const DisplayOptions& options);
 
 // Host name, followed by the user map's name when the map is not official.
-std::string serverTitle(const ServerReply& server, int language);
+std::string serverTitle(const ServerReply& server, Language language);
 // A map's name as the list shows it: the text table's name in `language`
 // for a map it knows (WNM_3WAY_L1: "Three Way Island I"), else the name
 // without its "WN".
-std::string shownMapName(std::string_view mapName, int language);
+std::string shownMapName(std::string_view mapName, Language language);
 // "(timelimit=20 dedicated)" and the like, ending in "from the list" for a
 // record made from the community list; empty with no setting.
 std::string settingsText(const ServerReply& server);
@@ -95,7 +96,7 @@ QString timeOfDayText(DateTime value, const QLocale& locale);
 // decides which records are Outdated.
 struct ListInputs {
   ShownList shown;
-  int language = 0;
+  Language language = Language::English;
   AddonFlags addons;
   DisplayOptions options;
   DateTime now = 0;

@@ -12,7 +12,7 @@ namespace {
 struct LookupCase {
   const char* prefix;
   std::string text;
-  int language;
+  Language language;
   std::string expected;
 };
 
@@ -28,22 +28,23 @@ TEST_P(LookupTextTest, GivesTheTextOfTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookupTextTest,
     ::testing::Values(
-        LookupCase{"WN", "WNM_Mecc_L1", LangEnglish, "Mecc v. Mecc I (V. Small)"},
-        LookupCase{"WN", "WNM_Mecc_L1", LangGerman, "Mecc/Mecc I (S. klein)"},
+        LookupCase{"WN", "WNM_Mecc_L1", Language::English, "Mecc v. Mecc I (V. Small)"},
+        LookupCase{"WN", "WNM_Mecc_L1", Language::German, "Mecc/Mecc I (S. klein)"},
         // A text in any language is looked up like the key.
-        LookupCase{"WN", "Mecca vs Mecca I (Mini)", LangEnglish, "Mecc v. Mecc I (V. Small)"},
+        LookupCase{"WN", "Mecca vs Mecca I (Mini)", Language::English, "Mecc v. Mecc I (V. Small)"},
         // An empty cell falls back to English.
-        LookupCase{"UI", "UIplayers", LangFrench, "Players"},
-        LookupCase{"UI", "UIplayers", LangGerman, "Spieler"},
-        LookupCase{"UI", "UIfrench", LangSpanish, "Francais"},
+        LookupCase{"UI", "UIplayers", Language::French, "Players"},
+        LookupCase{"UI", "UIplayers", Language::German, "Spieler"},
+        LookupCase{"UI", "UIfrench", Language::Spanish, "Francais"},
         // Unknown texts and texts of another group come back unchanged.
-        LookupCase{"WN", "WN_Cliffs", LangEnglish, "WN_Cliffs"},
-        LookupCase{"GType", "WNM_Mecc_L1", LangEnglish, "WNM_Mecc_L1"},
+        LookupCase{"WN", "WN_Cliffs", Language::English, "WN_Cliffs"},
+        LookupCase{"GType", "WNM_Mecc_L1", Language::English, "WNM_Mecc_L1"},
         // An empty text equals the first empty cell of the group.
-        LookupCase{"WN", "", LangEnglish, "Mecc v. Mecc VI (Large)"},
-        LookupCase{"WN", "", LangGerman, "Mecc/Mecc VI (Gro\xDF)"},
+        LookupCase{"WN", "", Language::English, "Mecc v. Mecc VI (Large)"},
+        LookupCase{"WN", "", Language::German, "Mecc/Mecc VI (Gro\xDF)"},
         // The table keeps the map pack's spelling as shipped.
-        LookupCase{"WN", "WN_3way_Thornwick - Collage", LangEnglish, "Thornwick - Colleage"}));
+        LookupCase{"WN", "WN_3way_Thornwick - Collage", Language::English,
+                   "Thornwick - Colleage"}));
 
 struct OriginalCase {
   const char* prefix;
@@ -124,11 +125,12 @@ TEST(TextTableTest, IndexedLookupsAgreeWithAWalkOverEveryRow) {
       const int row = referenceRow(prefix, text);
       ASSERT_EQ(findTextRow(prefix, text), row) << prefix << " / " << text;
       EXPECT_EQ(originalText(prefix, text), row < 0 ? text : std::string(TextTable[row][0]));
-      for (int language = LangEnglish; language <= LangSpanish; ++language) {
+      for (int column = 1; column < TextColumns; ++column) {
+        const auto language = static_cast<Language>(column);
         std::string expected = text;
         if (row >= 0) {
-          std::string_view cell = TextTable[row][language];
-          if (cell.empty()) cell = TextTable[row][LangEnglish];
+          std::string_view cell = TextTable[row][column];
+          if (cell.empty()) cell = TextTable[row][1];
           if (cell.empty()) cell = TextTable[row][0];
           expected = std::string(cell);
         }

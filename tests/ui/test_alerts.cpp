@@ -126,14 +126,14 @@ TEST(AlertTrackerTest, AFriendAppearingOnAnyServerAlertsOnce) {
 TEST(AlertTrackerTest, AFriendsMapIsNamedAsTheListShowsIt) {
   const struct {
     const char* map;
-    int language;
+    Language language;
     const char* body;
   } cases[] = {
-      {"WNM_3WAY_L1", 1, "Map: Three Way Island I"},
-      {"WNM_3WAY_L1", 3, "Map: Insel der drei Pfade I"},
-      {"Three Way Island I", 1, "Map: Three Way Island I"},
-      {"WNMyOwnMap", 1, "Map: MyOwnMap"},
-      {"", 1, ""},
+      {"WNM_3WAY_L1", Language::English, "Map: Three Way Island I"},
+      {"WNM_3WAY_L1", Language::German, "Map: Insel der drei Pfade I"},
+      {"Three Way Island I", Language::English, "Map: Three Way Island I"},
+      {"WNMyOwnMap", Language::English, "Map: MyOwnMap"},
+      {"", Language::English, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.map);

@@ -253,7 +253,7 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
          options.showPing = true;
          Form->setDisplayOptions(options);
        }},
-      {"the language", [&] { Form->setLanguage(LangFrench); }},
+      {"the language", [&] { Form->setLanguage(Language::French); }},
   };
   int n = 0;
   for (const Change& change : changes) {

@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
 TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
-  EXPECT_EQ(window->language(), 1);
+  EXPECT_EQ(window->language(), Language::English);
   EXPECT_EQ(window->displayOptions(), DisplayOptions());
   EXPECT_TRUE(window->watchBar()->buttons().empty());
   EXPECT_EQ(window->shownList().watchAddress, std::nullopt);
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
   const char* names[] = {"englishButton", "frenchButton", "germanButton", "italianButton",
                          "spanishButton"};
   child<QToolButton>(window.get(), names[2])->click();
-  EXPECT_EQ(window->language(), 3);
+  EXPECT_EQ(window->language(), Language::German);
   EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Pause");
   EXPECT_EQ(child<QToolButton>(window.get(), "playersButton")->text(), "Spieler");
   EXPECT_EQ(child<QToolButton>(window.get(), "serversButton")->text(), "Server");
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(child<QToolButton>(window.get(), names[i])->toolTip(), hints[i]);
   EXPECT_TRUE(window->serverTable().redrawRequested());
-  window->setLanguage(1);
+  window->setLanguage(Language::English);
   EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Freeze");
 }
 

@@ -74,7 +74,7 @@ class ListDrawing : public ::testing::Test {
   }
 
   QImage draw(const ShownList& view, const AddonFlags& addons = {},
-              const DisplayOptions& options = {}, int language = LangEnglish) {
+              const DisplayOptions& options = {}, Language language = Language::English) {
     QImage picture;
     layout =
         drawServerList(picture, table, {view, language, addons, options, Moment}, PictureWidth);
@@ -163,13 +163,15 @@ TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
   full->NumPlayers = full->MaxPlayers;
   setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
-  EXPECT_TRUE(drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, PictureWidth)
-                  .empty());
+  EXPECT_TRUE(
+      drawServerList(picture, table, {OpenView, Language::English, {}, {}, Moment}, PictureWidth)
+          .empty());
   EXPECT_EQ(picture.height(), 0);
 
   table.clear();
   EXPECT_TRUE(
-      drawServerList(picture, table, {AllView, LangEnglish, {}, {}, Moment}, PictureWidth).empty());
+      drawServerList(picture, table, {AllView, Language::English, {}, {}, Moment}, PictureWidth)
+          .empty());
   EXPECT_EQ(picture.height(), 0);
 }
 
@@ -182,16 +184,16 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
     void (*make)(ServerReply&);
     ShownList view;
     AddonFlags addons;
-    int language;
+    Language language;
     int logo;
     std::vector<std::pair<int, int>> labels;  // (row offset, icon)
   } cases[] = {
-      {"open", [](ServerReply&) {}, OpenView, {}, LangEnglish, 0, {}},
+      {"open", [](ServerReply&) {}, OpenView, {}, Language::English, 0, {}},
       {"full",
        [](ServerReply& s) { s.NumPlayers = s.MaxPlayers; },
        ClosedView,
        {},
-       LangEnglish,
+       Language::English,
        1,
        {{0, 10}}},
       {"GMM map without GMM",
@@ -201,7 +203,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        },
        ClosedView,
        noGMM,
-       LangEnglish,
+       Language::English,
        4,
        {{8, 11}}},
       {"GMM map, German labels",
@@ -211,10 +213,16 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        },
        ClosedView,
        noGMM,
-       LangGerman,
+       Language::German,
        4,
        {{8, 19}}},
-      {"open GMM map", [](ServerReply& s) { s.IsGMMMap = true; }, OpenView, {}, LangEnglish, 2, {}},
+      {"open GMM map",
+       [](ServerReply& s) { s.IsGMMMap = true; },
+       OpenView,
+       {},
+       Language::English,
+       2,
+       {}},
       {"old version and closed",
        [](ServerReply& s) {
          s.GameVer = "1.400 ";
@@ -222,44 +230,44 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        },
        ClosedView,
        {},
-       LangEnglish,
+       Language::English,
        1,
        {{16, 12}, {24, 13}}},
       {"version 1.40",
        [](ServerReply& s) { s.GameVer = "1.40"; },
        ClosedView,
        {},
-       LangEnglish,
+       Language::English,
        1,
        {{16, 12}}},
       {"a newer version than the 1.4 game",
        [](ServerReply& s) { s.GameVer = "1.498"; },
        ClosedView,
        {},
-       LangEnglish,
+       Language::English,
        1,
-       {{16, NewerVersionLabels + LangEnglish}}},
+       {{16, NewerVersionLabels + columnOf(Language::English)}}},
       {"the 1.499 game's own version",
        [](ServerReply& s) { s.GameVer = "1.499"; },
        OpenView,
        game1499,
-       LangEnglish,
+       Language::English,
        0,
        {}},
       {"older than the 1.499 game",
        [](ServerReply& s) { s.GameVer = "1.498"; },
        ClosedView,
        game1499,
-       LangGerman,
+       Language::German,
        1,
        {{16, 20}}},
       {"newer than the 1.499 game, Spanish labels",
        [](ServerReply& s) { s.GameVer = "1.500"; },
        ClosedView,
        game1499,
-       LangSpanish,
+       Language::Spanish,
        1,
-       {{16, NewerVersionLabels + LangSpanish}}},
+       {{16, NewerVersionLabels + columnOf(Language::Spanish)}}},
       {"301 s old and full",
        [](ServerReply& s) {
          s.Created = secondsAgo(301);
@@ -267,7 +275,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        },
        OutdatedView,
        {},
-       LangEnglish,
+       Language::English,
        3,
        {{0, 10}}},
       {"301 s old GMM map",
@@ -277,14 +285,14 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        },
        OutdatedView,
        {},
-       LangEnglish,
+       Language::English,
        5,
        {}},
       {"exactly 300 s old",
        [](ServerReply& s) { s.Created = secondsAgo(300); },
        OpenView,
        {},
-       LangEnglish,
+       Language::English,
        0,
        {}},
   };
@@ -352,7 +360,7 @@ TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
     for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
     setTable({server});
     QImage picture;  // wide enough for all five columns
-    drawServerList(picture, table, {OpenView, LangEnglish, {}, {}, Moment}, 1000);
+    drawServerList(picture, table, {OpenView, Language::English, {}, {}, Moment}, 1000);
     for (int team = 0; team <= 4; ++team)
       EXPECT_TRUE(iconAt(picture, 300 + 140 * team, 36, (kind == 3 ? 53 : 48) + team));
   }
@@ -448,18 +456,19 @@ TEST(BandTexts, Title) {
   struct Case {
     const char* name;
     std::string mapName;
-    int mapNumber, language;
+    int mapNumber;
+    Language language;
     std::string title;
   } cases[] = {
-      {"unlisted WN map", "WN_Cliffs", 0, LangEnglish, "Host (_Cliffs)"},
-      {"unlisted, lower case wn", "wnCliffs", 0, LangEnglish, "Host (Cliffs)"},
-      {"unlisted, other name", "Cliffs", 0, LangEnglish, "Host (Cliffs)"},
-      {"listed user map by key", "WN_mvm_Pellmark - Grass", 0, LangEnglish,
+      {"unlisted WN map", "WN_Cliffs", 0, Language::English, "Host (_Cliffs)"},
+      {"unlisted, lower case wn", "wnCliffs", 0, Language::English, "Host (Cliffs)"},
+      {"unlisted, other name", "Cliffs", 0, Language::English, "Host (Cliffs)"},
+      {"listed user map by key", "WN_mvm_Pellmark - Grass", 0, Language::English,
        "Host (Pellmark - Grass)"},
       {"listed user map, German falls back to English", "WN_3way_Marrow4 - Tripleland", 0,
-       LangGerman, "Host (Marrow4 - Tripleland)"},
-      {"official map", "WNM_Mecc_L2", 2, LangEnglish, "Host"},
-      {"map pack map", "WNm_Mecc_L6", 6, LangGerman, "Host"},
+       Language::German, "Host (Marrow4 - Tripleland)"},
+      {"official map", "WNM_Mecc_L2", 2, Language::English, "Host"},
+      {"map pack map", "WNm_Mecc_L6", 6, Language::German, "Host"},
   };
   for (const Case& c : cases) {
     ServerReply server;

@@ -64,7 +64,7 @@ class ListViewport : public ::testing::Test {
   }
   ListSnapshot snapshot(const ShownList& view, DateTime now = Moment,
                         const DisplayOptions& options = {}) {
-    return snapshotList(table, {view, LangEnglish, {}, options, now});
+    return snapshotList(table, {view, Language::English, {}, options, now});
   }
   ServerTable table;
 };
@@ -100,7 +100,7 @@ TEST_F(ListViewport, EveryPixelInViewIsTheWholePicturesPixelThere) {
   setTable(variedList());
   QImage whole;
   const ListLayout layout =
-      drawServerList(whole, table, {allStates(), LangEnglish, {}, {}, Moment}, PictureWidth);
+      drawServerList(whole, table, {allStates(), Language::English, {}, {}, Moment}, PictureWidth);
   ASSERT_EQ(whole.width(), PictureWidth);
   const ListSnapshot shot = snapshot(allStates());
   ASSERT_EQ(shot.height, whole.height());
@@ -376,7 +376,7 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
     SCOPED_TRACE(step.what);
     for (int i = 0; i < step.replies; ++i, ++n) reply(n % 6, n % 4 == 0);
     now += step.secondsLater / SecondsPerDay;
-    EXPECT_EQ(refreshSnapshot(kept, table, {view, LangEnglish, {}, {}, now}), step.changed);
+    EXPECT_EQ(refreshSnapshot(kept, table, {view, Language::English, {}, {}, now}), step.changed);
     const ListSnapshot fresh = snapshot(view, now);
     EXPECT_TRUE(kept.showsTheSameAs(fresh));
     EXPECT_EQ(kept.nextStateChange, fresh.nextStateChange);
@@ -387,7 +387,7 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
     table.watches() = {Watch{watched, {}}};
   }
   reply(1, false);
-  EXPECT_TRUE(refreshSnapshot(kept, table, {view, LangEnglish, {}, {}, now}));
+  EXPECT_TRUE(refreshSnapshot(kept, table, {view, Language::English, {}, {}, now}));
   EXPECT_EQ(kept.layout.size(), 1u);
 }
 
@@ -412,7 +412,7 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
   }
   ListInputs inputs;
   inputs.shown.watchAddress = watched;
-  inputs.language = LangEnglish;
+  inputs.language = Language::English;
   inputs.now = Moment;
   ListSnapshot kept = snapshotList(table, inputs);
 
@@ -422,7 +422,7 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
     bool changed;
   } steps[] = {
       {"nothing", [] {}, false},
-      {"the language", [&] { inputs.language = LangGerman; }, true},
+      {"the language", [&] { inputs.language = Language::German; }, true},
       {"the ping column", [&] { inputs.options.showPing = true; }, true},
       {"the host shown", [&] { inputs.options.hideHostOnDedicated = false; }, true},
       {"no mod manager", [&] { inputs.addons.hasGmm = false; }, true},
@@ -440,7 +440,7 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
        true},
       {"everything back",
        [&] {
-         inputs.language = LangEnglish;
+         inputs.language = Language::English;
          inputs.options = {};
        },
        true},
@@ -506,14 +506,14 @@ TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
   EXPECT_EQ(kept.young.size(), fit);
   EXPECT_LT(kept.young.back(), kept.layout.size());
   // A day later every band has turned Outdated.
-  EXPECT_TRUE(refreshSnapshot(kept, table, {view, LangEnglish, {}, {}, Moment + 1}));
+  EXPECT_TRUE(refreshSnapshot(kept, table, {view, Language::English, {}, {}, Moment + 1}));
   EXPECT_TRUE(kept.young.empty());
   EXPECT_EQ(kept.layout.size(), fit);
   EXPECT_EQ(kept.states.back(), ServerState::Outdated);
   // With the host shown the cut list is laid out again, cut alike.
   DisplayOptions shown;
   shown.hideHostOnDedicated = false;
-  EXPECT_TRUE(refreshSnapshot(kept, table, {view, LangEnglish, {}, shown, Moment + 1}));
+  EXPECT_TRUE(refreshSnapshot(kept, table, {view, Language::English, {}, shown, Moment + 1}));
   EXPECT_TRUE(kept.showsTheSameAs(snapshot(view, Moment + 1, shown)));
 }
 
