@@ -22,7 +22,8 @@ VANTOREL_CHROOT_PACKAGES=(debootstrap)
 # metadata and package add.
 VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool xcompmgr weston qt6-wayland desktop-file-utils dpkg-dev file
-  mandoc man-db appstream lintian python3 iproute2 dbus-daemon openssl)
+  mandoc man-db appstream lintian python3 iproute2 dbus-daemon openssl
+  at-spi2-core python3-pyatspi)
 # The second compiler and the compiler cache of test.sh's extra builds.
 VANTOREL_TEST_PACKAGES+=(clang ccache)
 

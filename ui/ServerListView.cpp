@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "text/Windows1252.h"
+#include "ui/ListAccessible.h"
 
 ServerListView::ServerListView(ServerTable& table, QWidget* parent)
     : QAbstractScrollArea(parent), m_table(table) {
@@ -30,6 +31,7 @@ ServerListView::ServerListView(ServerTable& table, QWidget* parent)
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(20);
   setFocusPolicy(Qt::StrongFocus);
+  installListAccessibility();
 
   m_serverMenu = new QMenu(this);
   m_serverMenu->setObjectName("serverMenu");
@@ -94,6 +96,7 @@ bool ServerListView::redraw(const ListInputs& inputs) {
   fitScrollBar();
   drawWhole();
   viewport()->update();
+  emit listChanged();
   return true;
 }
 

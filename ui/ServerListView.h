@@ -90,6 +90,8 @@ class ServerListView : public QAbstractScrollArea {
 
  signals:
   void currentRowChanged(int row);
+  // A redraw took a snapshot that shows something else.
+  void listChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
