@@ -32,6 +32,7 @@
 #include "ui/MissingGame.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
+#include "ui/ServerActions.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
 
@@ -422,6 +423,15 @@ void MainWindow::createWidgets() {
           [this] { guarded([this] { joinSelectedServer(); }); });
   connect(m_listView->watchAction(), &QAction::triggered, this,
           [this] { guarded([this] { toggleWatchOfSelected(); }); });
+  m_serverActions = new ServerActions(*m_listView, m_serverTable, m_platform, *this);
+  m_serverActions->join = [this](const ServerRef& server) {
+    guarded([this, &server] { joinRecord(server); });
+  };
+  m_serverActions->showHistory = [this](ServerKey server) {
+    guarded([this, server] { showHistory(server); });
+  };
+  // A replay (and the demo) asks nobody.
+  m_serverActions->setMayAsk(m_options.captureFile.empty());
   connect(m_redrawTimer, &QTimer::timeout, this, &MainWindow::redrawIfDirty);
   connect(m_addonsBlinkTimer, &QTimer::timeout, this, &MainWindow::blinkAddonsButton);
   // The capture thread's end notification is served on this thread.

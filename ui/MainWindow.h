@@ -33,6 +33,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class ServerActions;
 class ServerListView;
 class WatchBar;
 
@@ -106,6 +107,8 @@ class MainWindow : public QWidget {
   HistoryWindow* historyWindow(ServerKey server) const;
 
   ServerListView* listView() const { return m_listView; }
+  // Refresh, history and "Join address..." of the server menu.
+  ServerActions* serverActions() const { return m_serverActions; }
   WatchBar* watchBar() const { return m_watchBar; }
   OptionsDialog* optionsDialog() const { return m_optionsDialog; }
   AddonsDialog* addonsDialog() const { return m_addonsDialog; }
@@ -279,6 +282,7 @@ class MainWindow : public QWidget {
   QButtonGroup* m_languageGroup;
   QButtonGroup* m_viewGroup;
   ServerListView* m_listView;
+  ServerActions* m_serverActions = nullptr;
   WatchBar* m_watchBar;
   QTimer* m_redrawTimer;
   QLabel* m_countsLine;

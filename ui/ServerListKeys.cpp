@@ -91,9 +91,13 @@ void ServerListView::keepCurrent() {
   if (m_currentRow != before) emit currentRowChanged(m_currentRow);
 }
 
+void ServerListView::copyAddressOf(const ServerReply& server) {
+  QGuiApplication::clipboard()->setText(addressAndPort(server));
+}
+
 void ServerListView::copyCurrentAddress() {
   const ServerRef server = currentServer();
-  if (server) QGuiApplication::clipboard()->setText(addressAndPort(*server));
+  if (server) copyAddressOf(*server);
 }
 
 void ServerListView::joinCurrent() {

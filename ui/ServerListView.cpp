@@ -47,6 +47,19 @@ ServerListView::ServerListView(ServerTable& table, QWidget* parent)
   m_watchAction = m_serverMenu->addAction("Watch this game");
   m_watchAction->setObjectName("watchAction");
   m_watchAction->setCheckable(true);
+  m_historyAction = m_serverMenu->addAction("History...");
+  m_historyAction->setObjectName("serverHistoryAction");
+  m_serverMenu->addSeparator();
+  m_copyAddressAction = m_serverMenu->addAction("Copy address");
+  m_copyAddressAction->setObjectName("copyAddressAction");
+  m_refreshAction = m_serverMenu->addAction("Refresh this server");
+  m_refreshAction->setObjectName("refreshAction");
+  m_serverMenu->addSeparator();
+  m_joinAddressAction = m_serverMenu->addAction("Join address...");
+  m_joinAddressAction->setObjectName("joinAddressAction");
+  connect(m_copyAddressAction, &QAction::triggered, this, [this] {
+    if (m_selectedServer) copyAddressOf(*m_selectedServer);
+  });
 }
 
 int ServerListView::scrollTop() const { return verticalScrollBar()->value(); }
@@ -266,6 +279,8 @@ void ServerListView::selectServer(const ServerRef& server) {
     m_selectedWasWatched = m_table.watchIndexOf(serverKeyOf(*server)) != -1;
   }
   m_watchAction->setChecked(m_selectedWasWatched);
+  // Only a watched server has a history to show.
+  m_historyAction->setEnabled(m_selectedWasWatched);
   m_selectedServer = server;
 }
 

@@ -59,6 +59,10 @@ class ServerListView : public QAbstractScrollArea {
   QMenu* serverMenu() const { return m_serverMenu; }
   QAction* joinAction() const { return m_joinAction; }
   QAction* watchAction() const { return m_watchAction; }
+  QAction* historyAction() const { return m_historyAction; }
+  QAction* copyAddressAction() const { return m_copyAddressAction; }
+  QAction* refreshAction() const { return m_refreshAction; }
+  QAction* joinAddressAction() const { return m_joinAddressAction; }
 
   // Opens the server menu at a screen position; unset, it pops up for real.
   // Tests set it to see where the menu would open without showing it.
@@ -83,6 +87,7 @@ class ServerListView : public QAbstractScrollArea {
   QRect bandRect(int row) const;
   // The current server's address:port on the clipboard.
   void copyCurrentAddress();
+  static void copyAddressOf(const ServerReply& server);
   // The current server as the selection, then "Join this game".
   void joinCurrent();
   // The server menu of the current band, opened at the band.
@@ -147,6 +152,10 @@ class ServerListView : public QAbstractScrollArea {
   QAction* m_serverAddressAction;
   QAction* m_joinAction;
   QAction* m_watchAction;
+  QAction* m_historyAction;
+  QAction* m_copyAddressAction;
+  QAction* m_refreshAction;
+  QAction* m_joinAddressAction;
   ServerRef m_selectedServer;
   bool m_selectedWasWatched = false;
   int m_currentRow = -1;

@@ -28,8 +28,8 @@ TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
     int y;
     ServerRef expected;
   };
-  for (const Case& c : {Case{0, first}, Case{79, first}, Case{80, second}, Case{167, second},
-                         Case{168, nullptr}}) {
+  for (const Case& c :
+       {Case{0, first}, Case{79, first}, Case{80, second}, Case{167, second}, Case{168, nullptr}}) {
     SCOPED_TRACE(c.y);
     const ServerRef before = list().selectedServer();
     const bool shown = rightClick(5, c.y);
@@ -130,14 +130,25 @@ TEST_F(ServerMenuTest, TheWatchMarkFollowsTheWatchList) {
 }
 
 TEST_F(ServerMenuTest, HoldsItsItemsInOrder) {
-  const QStringList items = {"placeholder for game name", "placeholder for game IP",
-                             "Join this game", "", "Watch this game"};
+  const QStringList items = {"placeholder for game name",
+                             "placeholder for game IP",
+                             "Join this game",
+                             "",
+                             "Watch this game",
+                             "History...",
+                             "",
+                             "Copy address",
+                             "Refresh this server",
+                             "",
+                             "Join address..."};
   const QList<QAction*> actions = list().serverMenu()->actions();
   ASSERT_EQ(actions.size(), items.size());
   for (int i = 0; i < items.size(); ++i) EXPECT_EQ(actions[i]->text(), items[i]);
   EXPECT_FALSE(serverNameAction()->isEnabled());
   EXPECT_FALSE(serverAddressAction()->isEnabled());
   EXPECT_TRUE(actions[3]->isSeparator());
+  EXPECT_TRUE(actions[6]->isSeparator());
+  EXPECT_TRUE(actions[9]->isSeparator());
   EXPECT_TRUE(watchAction()->isCheckable());
 }
 
