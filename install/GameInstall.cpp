@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "install/Registry.h"
+#include "install/WineRegistry.h"
 #include "text/VersionText.h"
 
 namespace {
@@ -53,14 +53,7 @@ std::string readableFile(const std::string& pathText, const std::string& winePre
 // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 std::string readRegistryFolder(const std::string& winePrefix, const std::string& key,
                                const std::string& value) {
-  std::string text;
-  Registry registry(winePrefix);
-  registry.RootKey = HKEY_CURRENT_USER;
-  if (registry.openKey(key, false)) {
-    text = registry.readString(value);
-    registry.closeKey();
-  }
-  return text;
+  return readRegistryString(winePrefix, RegistryFile::CurrentUser, key, value).value_or("");
 }
 
 // The folder text with its separator, a relative one taken from where the

@@ -10,7 +10,7 @@
 #include "install/ExeVersion.h"
 #include "install/GameInstall.h"
 #include "install/LauncherFiles.h"
-#include "install/Registry.h"
+#include "install/WineRegistry.h"
 #include "text/VersionText.h"
 
 namespace fs = std::filesystem;
@@ -97,17 +97,15 @@ class Search {
     std::error_code ec;
     if (prefix.empty() || !fs::is_directory(prefix + "/drive_c", ec)) return;
     struct Place {
-      RegistryRoot root;
+      RegistryFile file;
       const char* key;
     };
     for (const Place& place :
-         {Place{HKEY_CURRENT_USER, "\\Software\\PlanetMoon\\Giants"},
-          Place{HKEY_LOCAL_MACHINE, "\\Software\\PlanetMoon\\Giants"},
-          Place{HKEY_LOCAL_MACHINE, "\\Software\\Wow6432Node\\PlanetMoon\\Giants"}}) {
-      Registry registry(prefix);
-      registry.RootKey = place.root;
-      if (!registry.openKey(place.key, false)) continue;
-      const std::string destDir = registry.readString("DestDir");
+         {Place{RegistryFile::CurrentUser, "Software\\PlanetMoon\\Giants"},
+          Place{RegistryFile::LocalMachine, "Software\\PlanetMoon\\Giants"},
+          Place{RegistryFile::LocalMachine, "Software\\Wow6432Node\\PlanetMoon\\Giants"}}) {
+      const std::string destDir =
+          readRegistryString(prefix, place.file, place.key, "DestDir").value_or("");
       if (!destDir.empty()) add(resolveFolder(destDir, prefix), runner);
     }
     for (const char* programs : {"Program Files", "Program Files (x86)", "GOG Games"}) {

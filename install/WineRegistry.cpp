@@ -1,7 +1,9 @@
-#include "install/Registry.h"
+#include "install/WineRegistry.h"
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "install/WinText.h"
 #include "text/Windows1252.h"
@@ -140,35 +142,35 @@ bool parseStringValue(const std::string& line, std::u16string& name, std::u16str
   return true;
 }
 
-}  // namespace
+// A key's path as the files name sections: no leading or trailing backslash.
+std::u16string keyPath(std::string_view key) {
+  while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+  while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
+  return utf16FromWindows1252(key);
+}
 
-Registry::Registry(std::string winePrefix) : m_prefix(std::move(winePrefix)) {}
+// What a file says of one key.
+struct KeyContents {
+  bool found = false;
+  // Its string values: name, text in Windows-1252.
+  std::vector<std::pair<std::u16string, std::string>> values;
+};
 
-bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
-  std::string path;
-  if (!key.empty() && key[0] == '\\') {
-    path = key.substr(1);
-  } else if (m_keyOpen && !m_currentPath.empty()) {
-    path = key.empty() ? m_currentPath : m_currentPath + "\\" + key;
-  } else {
-    path = key;
-  }
-  while (!path.empty() && path.back() == '\\') path.pop_back();
-
-  if (m_prefix.empty()) return false;
+KeyContents readKey(const std::string& winePrefix, RegistryFile file, std::string_view key) {
+  KeyContents contents;
+  if (winePrefix.empty()) return contents;
   const std::string fileName =
-      m_prefix + (RootKey == HKEY_CURRENT_USER ? "/user.reg" : "/system.reg");
+      winePrefix + (file == RegistryFile::CurrentUser ? "/user.reg" : "/system.reg");
   // A named pipe in its place would block the open for ever.
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return false;
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return contents;
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return contents;
 
-  const std::u16string wanted = utf16FromWindows1252(path);
-  bool found = wanted.empty();
+  const std::u16string wanted = keyPath(key);
+  contents.found = wanted.empty();
   bool inKey = false;
-  std::vector<std::pair<std::u16string, std::string>> values;
-  for (const std::string& raw : logicalLines(file)) {
+  for (const std::string& raw : logicalLines(in)) {
     const size_t start = raw.find_first_not_of(" \t");
     if (start == std::string::npos) continue;
     const std::string line = raw.substr(start);
@@ -178,11 +180,10 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
       inKey = false;
       if (!readEscaped(line, pos, ']', name)) continue;
       if (sameNameIgnoringCase(name, wanted)) {
-        inKey = found = true;
+        inKey = contents.found = true;
       } else if (name.size() > wanted.size() && (wanted.empty() || name[wanted.size()] == u'\\') &&
                  sameNameIgnoringCase(name.substr(0, wanted.size()), wanted)) {
-        // Wine writes no section for a key that holds only subkeys.
-        found = true;
+        contents.found = true;
       }
       continue;
     }
@@ -190,41 +191,23 @@ bool Registry::openKey(const std::string& key, bool /*canCreate*/) {
     std::u16string name, text;
     bool isString = false;
     if (!parseStringValue(line, name, text, isString)) continue;
-    // A later line for the same name replaces the earlier one.
-    for (auto it = values.begin(); it != values.end(); ++it) {
-      if (sameNameIgnoringCase(it->first, name)) {
-        values.erase(it);
-        break;
-      }
-    }
-    if (isString) values.emplace_back(name, windows1252FromUtf16(text));
+    std::erase_if(contents.values,
+                  [&](const auto& value) { return sameNameIgnoringCase(value.first, name); });
+    if (isString) contents.values.emplace_back(name, windows1252FromUtf16(text));
   }
-  if (!found) return false;
-  closeKey();
-  m_keyOpen = true;
-  m_currentPath = path;
-  m_values = std::move(values);
-  return true;
+  return contents;
 }
 
-const std::pair<std::u16string, std::string>* Registry::findValue(const std::string& name) const {
-  if (!m_keyOpen) return nullptr;
+}  // namespace
+
+bool registryKeyExists(const std::string& winePrefix, RegistryFile file, std::string_view key) {
+  return readKey(winePrefix, file, key).found;
+}
+
+std::optional<std::string> readRegistryString(const std::string& winePrefix, RegistryFile file,
+                                              std::string_view key, std::string_view name) {
   const std::u16string wanted = utf16FromWindows1252(name);
-  for (const auto& value : m_values) {
-    if (sameNameIgnoringCase(value.first, wanted)) return &value;
-  }
-  return nullptr;
-}
-
-std::string Registry::readString(const std::string& name) const {
-  const auto* value = findValue(name);
-  return value ? value->second : std::string();
-}
-
-bool Registry::valueExists(const std::string& name) const { return findValue(name) != nullptr; }
-
-void Registry::closeKey() {
-  m_keyOpen = false;
-  m_currentPath.clear();
-  m_values.clear();
+  for (auto& value : readKey(winePrefix, file, key).values)
+    if (sameNameIgnoringCase(value.first, wanted)) return std::move(value.second);
+  return std::nullopt;
 }
