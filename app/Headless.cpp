@@ -268,23 +268,17 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
   const bool capturing = (!asking && !line.Master) || !line.Adapter.empty();
   EndPipe ended;
   CaptureComponent component;
-  // The last frame's time stamp, kept raw: it becomes a date-time only when
-  // a reply is stamped with it, not for every frame.
-  long long lastSeconds = 0, lastMicroseconds = 0;
-  bool anyFrame = false;
-  const auto lastFrameTime = [&] {
-    return anyFrame ? dateTimeFromUnix(lastSeconds, lastMicroseconds) : DateTime(0);
+  // The last frame's time stamp, kept raw by the capture: it becomes a
+  // date-time only when a reply is stamped with it, not for every frame.
+  const auto lastFrameTime = [&component] {
+    const std::optional<FrameStamp> stamp = component.lastFrameStamp();
+    return stamp ? dateTimeFromUnix(stamp->seconds, stamp->microseconds) : DateTime(0);
   };
 
   if (lines) component.setOnBatchEnd([&lines] { lines->flush(); });
-  component.setOnFrame([&](const CapturedFrame& frame) {
+  component.setOnDatagram([&](const CapturedDatagram& datagram) {
     if (lines) lines->deferOnThisThread();
-    if (fromFile) {
-      lastSeconds = frame.seconds;
-      lastMicroseconds = frame.microseconds;
-      anyFrame = true;
-    }
-    table.handleFrame(frame.bytes.data(), static_cast<uint16_t>(frame.bytes.size()));
+    table.handlePayload(datagram.address, datagram.port, datagram.payload);
   });
   component.onTerminated = [&] { ended.signal(); };
   if (fromFile) {
@@ -416,7 +410,7 @@ int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
     }
   }
   if (line.Verbose)
-    err << "vantorel: " << countsText(table.counts(), component.kernelDrops()) << "; "
+    err << "vantorel: " << countsText(table.counts(), component.counts()) << "; "
         << gameVersionNote(install) << '\n';
   // A capture that lost its adapter prints what it had; the run fails.
   if (!liveEnd.empty()) {

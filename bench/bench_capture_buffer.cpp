@@ -30,6 +30,7 @@
 
 #include "capture/CaptureHelper.h"
 #include "capture/CaptureSession.h"
+#include "servers/Clock.h"
 #include "servers/ServerTable.h"
 
 namespace {
@@ -141,12 +142,12 @@ void BM_RepliesLost(benchmark::State& state) {
     ServerTable table;
     frames = 0;
     std::thread reader([&] {
-      auto keep = [&](const CapturedFrame& f) {
-        table.handleFrame(f.bytes.data(), static_cast<uint16_t>(f.bytes.size()));
+      auto keep = [&](const CapturedDatagram& d) {
+        table.handlePayload(d.address, d.port, d.payload);
         frames.fetch_add(1, std::memory_order_relaxed);
       };
       while (session->end() == CaptureEnd::Running) {
-        if (session->receive(keep) < 0 && session->end() == CaptureEnd::Running)
+        if (session->receiveDatagrams(keep) < 0 && session->end() == CaptureEnd::Running)
           session->pauseFor(100);
       }
     });

@@ -1,6 +1,7 @@
-// Frames per second through the frame handler: frames that are not replies,
-// a typical Giants reply published into a table of 100 servers, and the same
-// reply while its address is watched.
+// Frames per second down a captured reply's road (the link parser and the
+// datagram step, then the table): frames that are not replies, a typical
+// Giants reply published into a table of 100 servers, and the same reply
+// while its address is watched.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/LinkParsers.h"
 #include "servers/Clock.h"
 #include "servers/Decode.h"
 #include "servers/ServerTable.h"
@@ -18,6 +20,28 @@
 namespace {
 
 constexpr std::array<uint8_t, 4> ReplySource = {10, 0, 0, 50};
+
+// What capture does with each frame it reads, as the window hands the
+// datagrams on to the table.
+class Road {
+ public:
+  explicit Road(ServerTable& table) {
+    m_step.callback = [](void* to, const CapturedDatagram& d) {
+      static_cast<ServerTable*>(to)->handlePayload(d.address, d.port, d.payload);
+    };
+    m_step.user = &table;
+  }
+  void arrive(const std::vector<uint8_t>& bytes) {
+    CapturedFrame frame;
+    frame.bytes = Bytes(bytes.data(), bytes.size());
+    ethernetFrame(frame, m_step);
+  }
+
+ private:
+  DatagramStep m_step;
+};
+
+void arrive(ServerTable& table, const std::vector<uint8_t>& bytes) { Road(table).arrive(bytes); }
 
 std::string typicalReply() {
   std::string text =
@@ -42,7 +66,7 @@ void fillTable(ServerTable& table, bool watched) {
   for (int i = 0; i < 100; ++i) {
     const auto f = makeFrame("\\gamename\\giants\\hostname\\Other",
                              {10, 0, static_cast<uint8_t>(i / 250), static_cast<uint8_t>(i)});
-    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
+    arrive(table, f);
   }
   if (!watched) return;
   uint32_t address;
@@ -58,11 +82,9 @@ void BM_FramesThatAreNotReplies(benchmark::State& state) {
       makeFrame(std::string(40, 'd'), {10, 0, 0, 1}, 53),           // DNS
       makeFrame("\\status\\", {10, 0, 0, 1}, 27900),                // master server
       makeFrame(std::string(1400, 'v'), {10, 0, 0, 1}, 5004, 17)};  // bulk UDP
+  Road road(table);
   size_t i = 0;
-  for (auto _ : state) {
-    const auto& f = frames[i++ & 3];
-    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
-  }
+  for (auto _ : state) road.arrive(frames[i++ & 3]);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FramesThatAreNotReplies);
@@ -71,19 +93,33 @@ void BM_GiantsReplyInto100Servers(benchmark::State& state) {
   ServerTable table;
   fillTable(table, false);
   const auto frame = makeFrame(typicalReply(), ReplySource);
-  for (auto _ : state) table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  Road road(table);
+  for (auto _ : state) road.arrive(frame);
   state.SetItemsProcessed(state.iterations());
   const auto guard = table.lock();
   state.counters["servers"] = static_cast<double>(table.servers().size());
 }
 BENCHMARK(BM_GiantsReplyInto100Servers);
 
-// What one reply costs before the table: the frame test, the decoding and the
-// classification through the text table.
+// What one reply costs before the table: the link parser and datagram step,
+// the decoding and the classification through the text table.
 void BM_DecodeAndClassifyReply(benchmark::State& state) {
   const auto frame = makeFrame(typicalReply(), ReplySource);
   for (auto _ : state) {
-    ServerRef record = decodeFrame(frame.data(), frame.size());
+    ServerRef record;
+    DatagramStep step;
+    step.callback = [](void* to, const CapturedDatagram& d) {
+      const DateTime now = currentDateTime();
+      auto decoded = std::make_shared<ServerReply>(now);
+      decoded->Address = d.address;
+      decoded->Received = now;
+      decodeReply(d.payload, *decoded);
+      *static_cast<ServerRef*>(to) = std::move(decoded);
+    };
+    step.user = &record;
+    CapturedFrame captured;
+    captured.bytes = Bytes(frame.data(), frame.size());
+    ethernetFrame(captured, step);
     classifyServer(*record);
     benchmark::DoNotOptimize(record.get());
   }
@@ -97,9 +133,10 @@ void BM_GiantsReplyWatched(benchmark::State& state) {
   ServerTable table;
   fillTable(table, true);
   const auto frame = makeFrame(typicalReply(), ReplySource);
+  Road road(table);
   size_t n = 0;
   for (auto _ : state) {
-    table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+    road.arrive(frame);
     if ((++n & 4095) == 0) {
       const auto guard = table.lock();
       table.watches()[0].history.clear();
@@ -126,7 +163,8 @@ void BM_DistinctAddresses(benchmark::State& state) {
   for (auto _ : state) {
     const size_t before = mallinfo2().uordblks;
     ServerTable table;
-    for (const auto& f : frames) table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
+    Road road(table);
+    for (const auto& f : frames) road.arrive(f);
     tableBytes = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
     const auto guard = table.lock();
     servers = table.servers().size();

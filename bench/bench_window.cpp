@@ -80,8 +80,7 @@ uint32_t addressOf(std::array<uint8_t, 4> bytes) {
 }
 
 void feed(ServerTable& table, std::array<uint8_t, 4> source, const std::string& text) {
-  const std::vector<uint8_t> frame = makeFrame(text, source);
-  table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  table.handlePayload(addressOf(source), ReplyPort, text);
 }
 
 long statusKb(const char* key) {

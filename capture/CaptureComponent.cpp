@@ -45,7 +45,7 @@ void CaptureThread::execute() {
   while (session.end() == CaptureEnd::Running && !terminated()) {
     // A failed receive is tried again after a pause; one that ended the
     // capture (a damaged file, the adapter gone) ends the loop.
-    const int received = session.receive(&CaptureComponent::deliverFrame, m_component);
+    const int received = session.receiveDatagrams(&CaptureComponent::deliverDatagram, m_component);
     if (m_component->m_onBatchEnd) m_component->m_onBatchEnd();
     if (received < 0 && session.end() == CaptureEnd::Running) session.pauseFor(FailedReadPauseMs);
   }
@@ -141,8 +141,9 @@ bool CaptureComponent::activate(std::string& message) {
   if (m_onBatchEnd) m_session->setBeforeWait(m_onBatchEnd);
   m_sessionAdapter = adapter;
   m_kernelDrops = 0;
+  m_lastStamp.reset();
 
-  if (!m_onFrame) {
+  if (!m_onDatagram) {
     m_session.reset();
     message = "No Packet Read Callback function assigned";
     return false;
@@ -198,12 +199,8 @@ void CaptureComponent::serveSynchronize() {
   if (onTerminated) onTerminated();
 }
 
-void CaptureComponent::deliverFrame(void* user, const CapturedFrame& frame) {
-  CaptureComponent& self = *static_cast<CaptureComponent*>(user);
-  // The frame handler's length is 16-bit; a longer frame cannot be told to
-  // it truthfully, and it is never one of the small replies looked for.
-  if (frame.bytes.size() > 0xFFFF) return;
-  self.m_onFrame(frame);
+void CaptureComponent::deliverDatagram(void* user, const CapturedDatagram& datagram) {
+  static_cast<CaptureComponent*>(user)->m_onDatagram(datagram);
 }
 
 void CaptureComponent::threadTerminated() {
@@ -264,5 +261,7 @@ void CaptureComponent::closeSession() {
   // The helper's last words carry its final drop count.
   m_session->endHelper();
   m_kernelDrops = m_session->kernelDrops();
+  m_framesBefore += m_session->framesRead();
+  if (const auto stamp = m_session->lastFrameStamp()) m_lastStamp = stamp;
   m_session.reset();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The capture component: keeps the adapter list, opens the selected adapter
-// (or a capture file) and runs a capture thread that hands every frame to
-// one handler. Failures come back as a false result with a message.
+// (or a capture file) and runs a capture thread that hands the datagram of
+// every reply to one handler. Failures come back as a false result with a message.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -17,10 +17,17 @@
 
 #include "capture/CaptureSession.h"
 
-// Frame handler, called on the capture thread: the frame from its Ethernet
-// header on, with its time stamp. The bytes are valid until the handler
-// returns; frames longer than 65535 bytes never reach it.
-using FrameHandler = std::function<void(const CapturedFrame& frame)>;
+// Datagram handler, called on the capture thread: a reply's datagram with
+// its frame's time stamp. The payload is valid until the handler returns.
+using DatagramHandler = std::function<void(const CapturedDatagram& datagram)>;
+
+// What capture saw, for the counts of -v.
+struct CaptureCounts {
+  uint64_t frames = 0;       // frames read through to their packet
+  uint64_t kernelDrops = 0;  // frames the kernel dropped for want of room
+
+  bool operator==(const CaptureCounts&) const = default;
+};
 
 // An index outside a list, as "List index out of bounds (5)".
 class AdapterIndexError : public std::runtime_error {
@@ -100,7 +107,7 @@ class CaptureComponent {
   int32_t adapterIndex() const { return m_adapterIndex; }
   bool isActive() const { return m_active; }
   // Assign while no capture runs.
-  void setOnFrame(FrameHandler handler) { m_onFrame = std::move(handler); }
+  void setOnDatagram(DatagramHandler handler) { m_onDatagram = std::move(handler); }
   // Called on the capture thread after each batch of frames it read (a
   // file's block) and before it waits for more (a pipe, live capture), when
   // what the frames made may be passed on at once. Assign while no capture
@@ -128,6 +135,16 @@ class CaptureComponent {
   uint64_t kernelDrops() const {
     return m_session ? m_session->kernelDrops() : m_kernelDrops.load();
   }
+  // Frames read in every capture so far, and the drops of kernelDrops.
+  // Any thread.
+  CaptureCounts counts() const {
+    return {m_framesBefore + (m_session ? m_session->framesRead() : 0), kernelDrops()};
+  }
+  // The time stamp of the last frame read, in the running capture or the
+  // last one; nothing before the first frame.
+  std::optional<FrameStamp> lastFrameStamp() const {
+    return m_session ? m_session->lastFrameStamp() : m_lastStamp;
+  }
   // After a successful activate: the session's notice (CaptureSession::notice).
   const std::string& openNotice() const { return m_openNotice; }
   // libpcap's reason when the last activate failed to open an adapter;
@@ -149,7 +166,7 @@ class CaptureComponent {
  private:
   friend class CaptureThread;
 
-  static void deliverFrame(void* user, const CapturedFrame& frame);
+  static void deliverDatagram(void* user, const CapturedDatagram& datagram);
   void threadTerminated();
   // Capture thread: have the end notification run on the owner thread.
   void handOverEnd(CaptureThread& thread);
@@ -168,7 +185,7 @@ class CaptureComponent {
   int32_t m_adapterIndex = 0;
   std::unique_ptr<CaptureThread> m_thread;
   std::atomic<bool> m_active{false};
-  FrameHandler m_onFrame;
+  DatagramHandler m_onDatagram;
   std::function<void()> m_onBatchEnd;
 
   std::string m_filePath;
@@ -181,6 +198,8 @@ class CaptureComponent {
   std::string m_driverError;
   std::string m_openNotice;
   std::atomic<uint64_t> m_kernelDrops{0};  // of the last session, kept when it closes
+  std::atomic<uint64_t> m_framesBefore{0};  // read by the sessions closed
+  std::optional<FrameStamp> m_lastStamp;    // of the last session closed
 
   std::mutex m_syncLock;
   std::condition_variable m_syncWake;

@@ -3,13 +3,10 @@
 // to capture. It opens an adapter with a kernel filter of its own, which
 // lets through only the UDP replies of game servers, and writes what passes
 // as a pcap stream to its standard output.
-#include <array>
 #include <cstdint>
 #include <string>
 
-// Source ports of the replies the program reads. The helper's filter is made
-// from this list alone; a caller cannot widen it.
-inline constexpr std::array<uint16_t, 1> ReplySourcePorts = {8911};
+#include "capture/Datagram.h"
 
 // The helper's kernel filter, in pcap syntax: IPv4 UDP from a reply port.
 std::string helperFilterExpression();

@@ -26,6 +26,8 @@
 #include <new>
 #include <utility>
 
+#include "capture/LinkParsers.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -38,8 +40,6 @@ constexpr int HelperAnswerTimeoutMs = 10000;
 // While an interface is down (or on its way out), whether it is still there
 // is checked this often.
 constexpr int InterfaceCheckMs = 1000;
-// Ethernet header put in front of a cooked or raw frame's packet.
-constexpr size_t EthernetHeaderSize = 14;
 
 std::mutex HookLock;
 std::atomic<bool> HasFaultScript{false};
@@ -82,8 +82,6 @@ class Descriptor {
  private:
   int m_fd = -1;
 };
-
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 std::string linkTypeName(int linkType) {
   const char* name = pcap_datalink_val_to_name(linkType);
@@ -538,14 +536,16 @@ struct CaptureSession::State {
   std::atomic<uint64_t> kernelDrops{0};
   Clock::time_point statsAt{};
 
-  std::vector<uint8_t> frameBuffer;  // cooked and raw frames made Ethernet-shaped
   std::string notice;
   CaptureEnd ended = CaptureEnd::Running;
   std::string endText;
   std::string lastError;
 
-  // During a receive.
+  // During a receive: frames go to callback, or through the link's parser
+  // to the datagram step (receiveDatagrams).
   FrameCallback callback = nullptr;
+  LinkParser parser = nullptr;
+  DatagramStep step;
   void* user = nullptr;
   int delivered = 0;
   std::exception_ptr escaped;
@@ -569,7 +569,6 @@ struct CaptureSession::State {
   int reapHelper(bool terminate);
   void finishHelper(const std::string& readError);
   bool waitUntilDue(const pcap_pkthdr& h);
-  bool shape(const pcap_pkthdr& h, const uint8_t* bytes, std::span<const uint8_t>& out);
   bool deliver(const pcap_pkthdr& h, const uint8_t* bytes);
   int receiveLive();
   int receiveStream();
@@ -657,21 +656,21 @@ void onPacket(u_char* user, const pcap_pkthdr* h, const u_char* bytes) {
 // threw (kept in `escaped`).
 bool CaptureSession::State::deliver(const pcap_pkthdr& h, const uint8_t* bytes) {
   if (pace == ReplayPace::Recorded && !waitUntilDue(h)) return false;
+  // A frame cut by a snapshot length would decode into wrong values.
+  if (!options.rawFrames && h.caplen < h.len) return true;
   CapturedFrame frame;
+  frame.bytes = std::span<const uint8_t>(bytes, h.caplen);
   frame.seconds = h.ts.tv_sec;
   frame.microseconds = static_cast<uint32_t>(h.ts.tv_usec);
   frame.wireLength = h.len;
-  if (options.rawFrames) {
-    frame.bytes = std::span<const uint8_t>(bytes, h.caplen);
-  } else {
-    // A frame cut by a snapshot length would decode into wrong values.
-    if (h.caplen < h.len) return true;
-    if (!shape(h, bytes, frame.bytes)) return true;
-  }
   ++delivered;
   // An error from the handler must not unwind through libpcap's C frames.
   try {
-    callback(user, frame);
+    if (callback) {
+      callback(user, frame);
+    } else if (parser) {
+      parser(frame, step);
+    }
   } catch (...) {
     escaped = std::current_exception();
     return false;
@@ -715,67 +714,6 @@ bool CaptureSession::State::waitUntilDue(const pcap_pkthdr& h) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
     if (waitStop(static_cast<int>(std::min<long long>(ms, 1 << 30)))) return false;
   }
-}
-
-bool CaptureSession::State::shape(const pcap_pkthdr& h, const uint8_t* bytes,
-                                  std::span<const uint8_t>& out) {
-  const size_t length = h.caplen;
-  uint16_t type = 0;
-  const uint8_t* source = nullptr;  // a 6-byte hardware address, if the frame has one
-  size_t header = 0;
-  switch (link) {
-    case DLT_EN10MB:
-      out = std::span<const uint8_t>(bytes, length);
-      return true;
-    case DLT_LINUX_SLL:
-      // packet type, hardware type, address length, 8 address bytes, protocol
-      if (length < 16) return false;
-      type = be16(bytes + 14);
-      if (be16(bytes + 4) == 6) source = bytes + 6;
-      header = 16;
-      break;
-    case DLT_LINUX_SLL2:
-      // protocol, reserved, interface index, hardware type, packet type,
-      // address length, 8 address bytes
-      if (length < 20) return false;
-      type = be16(bytes);
-      if (bytes[11] == 6) source = bytes + 12;
-      header = 20;
-      break;
-    case DLT_RAW:
-    case DLT_IPV4:
-      if (length < 1) return false;
-      if ((bytes[0] >> 4) == 4) {
-        type = 0x0800;
-      } else if ((bytes[0] >> 4) == 6 && link == DLT_RAW) {
-        type = 0x86DD;
-      } else {
-        return false;
-      }
-      break;
-    default:
-      return false;
-  }
-  const size_t payload = length - header;
-  if (EthernetHeaderSize + payload > frameBuffer.size()) {
-    try {
-      frameBuffer.resize(EthernetHeaderSize + payload);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
-  uint8_t* f = frameBuffer.data();
-  std::memset(f, 0, 6);
-  if (source) {
-    std::memcpy(f + 6, source, 6);
-  } else {
-    std::memset(f + 6, 0, 6);
-  }
-  f[12] = static_cast<uint8_t>(type >> 8);
-  f[13] = static_cast<uint8_t>(type);
-  std::memcpy(f + EthernetHeaderSize, bytes + header, payload);
-  out = std::span<const uint8_t>(f, EthernetHeaderSize + payload);
-  return true;
 }
 
 // What the helper says on standard error, line by line: its drop counts
@@ -1071,17 +1009,6 @@ std::unique_ptr<CaptureSession::State> newState(std::string& message, std::strin
   return s;
 }
 
-// Room for a usual frame; shape() grows it when a frame needs more, up to
-// the snapshot length.
-bool allocateFrameBuffer(CaptureSession::State& s) {
-  try {
-    s.frameBuffer.assign(EthernetHeaderSize + InitialFrameRoom, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 std::optional<CaptureSession> openStandIn(std::unique_ptr<CaptureSession::State> s,
                                           const std::string& name, const std::string& file,
                                           const LiveOptions& options, std::string& message,
@@ -1117,8 +1044,6 @@ std::optional<CaptureSession> openStandIn(std::unique_ptr<CaptureSession::State>
   s->link = pcap_datalink(s->pcap.get());
   s->snap = boundedSnapLength(static_cast<uint32_t>(pcap_snapshot(s->pcap.get())));
   if (scripted(CaptureStep::LinkType)) return fail("Cannot determine network type and speed");
-  if (scripted(CaptureStep::FrameBuffer) || !allocateFrameBuffer(*s))
-    return fail("Cannot allocate Link Header space");
   return CaptureSession(std::move(s));
 }
 
@@ -1169,8 +1094,6 @@ std::optional<CaptureSession> CaptureSession::openAdapter(const std::string& nam
   if (!options.rawFrames && !isSupportedLinkType(s->link))
     return fail("Cannot determine network type and speed",
                 "link type " + linkTypeName(s->link) + " is not Ethernet");
-  if (scripted(CaptureStep::FrameBuffer) || !allocateFrameBuffer(*s))
-    return fail("Cannot allocate Link Header space", "out of memory");
   if (!options.filter.empty()) {
     bpf_program program{};
     if (pcap_compile(p, &program, options.filter.c_str(), 1, PCAP_NETMASK_UNKNOWN) != 0)
@@ -1231,10 +1154,6 @@ std::optional<CaptureSession> CaptureSession::openFile(const std::string& path, 
   if (!isSupportedLinkType(s->link)) {
     message = "Cannot determine network type and speed: link type " + linkTypeName(s->link) +
               " is not Ethernet, Linux cooked or raw IPv4";
-    return std::nullopt;
-  }
-  if (!allocateFrameBuffer(*s)) {
-    message = "Cannot allocate Link Header space";
     return std::nullopt;
   }
   return CaptureSession(std::move(s));
@@ -1344,11 +1263,6 @@ std::optional<CaptureSession> CaptureSession::openThroughHelper(const std::strin
     reason = "link type " + linkTypeName(s->link) + " is not Ethernet";
     return std::nullopt;
   }
-  if (!allocateFrameBuffer(*s)) {
-    message = "Cannot allocate Link Header space";
-    reason = "out of memory";
-    return std::nullopt;
-  }
   return CaptureSession(std::move(s));
 }
 
@@ -1358,6 +1272,24 @@ int CaptureSession::receive(FrameCallback callback, void* user) {
   s.callback = callback;
   s.user = user;
   return s.kind == State::Kind::Live ? s.receiveLive() : s.receiveStream();
+}
+
+int CaptureSession::receiveDatagrams(DatagramCallback callback, void* user) {
+  State& s = *m_state;
+  if (s.ended != CaptureEnd::Running) return 0;
+  s.callback = nullptr;
+  s.parser = linkParser(s.link);
+  s.step.callback = callback;
+  s.step.user = user;
+  return s.kind == State::Kind::Live ? s.receiveLive() : s.receiveStream();
+}
+
+uint64_t CaptureSession::framesRead() const { return m_state->step.framesRead; }
+std::optional<FrameStamp> CaptureSession::lastFrameStamp() const {
+  const DatagramStep& step = m_state->step;
+  if (step.framesRead.load(std::memory_order_acquire) == 0) return std::nullopt;
+  return FrameStamp{step.lastSeconds.load(std::memory_order_relaxed),
+                    step.lastMicroseconds.load(std::memory_order_relaxed)};
 }
 
 bool CaptureSession::pauseFor(int ms) { return m_state->waitStop(ms); }
@@ -1389,7 +1321,7 @@ const std::string& CaptureSession::notice() const { return m_state->notice; }
 bool CaptureSession::readsFileItself() const { return m_state->recordsFd.get() >= 0; }
 size_t CaptureSession::bufferBytes() const {
   const State& s = *m_state;
-  return s.frameBuffer.capacity() + (s.recordsFd.get() >= 0 ? s.records.bufferBytes() : 0);
+  return s.recordsFd.get() >= 0 ? s.records.bufferBytes() : 0;
 }
 
 bool isSupportedLinkType(int linkType) {

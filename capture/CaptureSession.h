@@ -2,12 +2,10 @@
 // One capture on libpcap: a live adapter, a capture file (or standard
 // input), or the pcap stream of the capture helper. The session owns the
 // pcap_t with its last error, waits on the capture's descriptor together
-// with a stop descriptor, hands every frame to the caller as bytes with a
-// time stamp, in arrival order, and says how the capture ended.
-//
-// Frames reach the caller Ethernet-shaped: Linux cooked (v1, v2) and raw
-// IPv4 frames are given a 14-byte Ethernet header in front of their IPv4
-// packet. A frame cut short by a snapshot length is dropped.
+// with a stop descriptor, and hands over in arrival order either every
+// frame as captured, or the datagrams of the replies in them (cut by the
+// link parsers of LinkParsers.h), each with its time stamp; and says how
+// the capture ended. A frame cut short by a snapshot length is dropped.
 #include <sys/types.h>
 
 #include <atomic>
@@ -19,6 +17,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "capture/Datagram.h"
 
 struct pcap;
 
@@ -43,14 +43,6 @@ constexpr int CaptureSnapLength = 262144;
 // system time it takes with 64 KB.
 constexpr size_t CaptureStreamBufferSize = size_t{64} * 1024;
 
-struct CapturedFrame {
-  std::span<const uint8_t> bytes;  // from the Ethernet header on
-  int64_t seconds = 0;
-  uint32_t microseconds = 0;
-  uint32_t wireLength = 0;  // raw frames only: the length on the wire
-};
-using FrameCallback = void (*)(void* user, const CapturedFrame& frame);
-
 enum class CaptureEnd {
   Running,
   Stopped,      // requestStop, or the watched descriptor closed
@@ -65,7 +57,7 @@ enum class ReplayPace { FullSpeed, Recorded };
 struct LiveOptions {
   bool promiscuous = true;
   std::string filter;      // a kernel filter (pcap syntax); empty takes everything
-  bool rawFrames = false;  // hand frames over as captured, not Ethernet-shaped
+  bool rawFrames = false;  // every frame, also cut ones, of any link type
   int bufferSize = CaptureKernelBufferSize;  // the kernel's buffer, in bytes
 };
 
@@ -101,6 +93,19 @@ class CaptureSession {
   int receive(F& handler) {
     return receive([](void* u, const CapturedFrame& f) { (*static_cast<F*>(u))(f); }, &handler);
   }
+  // The same, handing over the reply datagrams that the frames carry
+  // instead of the frames; the number returned counts frames.
+  int receiveDatagrams(DatagramCallback callback, void* user);
+  template <class F>
+  int receiveDatagrams(F& handler) {
+    return receiveDatagrams([](void* u, const CapturedDatagram& d) { (*static_cast<F*>(u))(d); },
+                            &handler);
+  }
+  // Frames that receiveDatagrams read through to their packet (see
+  // ipv4Packet). Any thread.
+  uint64_t framesRead() const;
+  // The time stamp of the last of those frames, if any. Any thread.
+  std::optional<FrameStamp> lastFrameStamp() const;
   // Waits on the stop descriptor alone for at most ms milliseconds; true
   // when a stop was asked for.
   bool pauseFor(int ms);
@@ -138,8 +143,8 @@ class CaptureSession {
   // One line about the capture that the user should hear of: a file's
   // snapshot length taken as CaptureSnapLength. Mostly empty.
   const std::string& notice() const;
-  // Bytes the session holds for frames (its frame buffer and its own file
-  // reader's buffer; libpcap's are not counted).
+  // Bytes the session holds for frames (its own file reader's buffer;
+  // libpcap's are not counted).
   size_t bufferBytes() const;
   // True while the session's own block reader reads the capture file; false
   // when libpcap reads it (from the start, or since the own reader left it
@@ -154,11 +159,11 @@ class CaptureSession {
   std::unique_ptr<State> m_state;
 };
 
-// Link types whose frames the session hands over Ethernet-shaped.
+// Link types that the session has a link parser for.
 bool isSupportedLinkType(int linkType);
 
 // The pseudo adapter that captures on every interface at once; its frames
-// are Linux cooked frames, which the session makes Ethernet-shaped.
+// are Linux cooked frames.
 inline constexpr char AnyAdapter[] = "any";
 
 // Interfaces with Ethernet framing (Ethernet, loopback), in libpcap's order,
@@ -190,7 +195,6 @@ enum class CaptureStep {
   SetBuffer,
   Activate,
   LinkType,
-  FrameBuffer,
   Receive,
 };
 // Asked before each step; true makes it fail with "scripted failure" as its

@@ -24,26 +24,6 @@ struct Frame {
   uint32_t microseconds = 0;
 };
 
-// The header that the session takes off a frame of this link type before
-// it puts an Ethernet header in front, or -1 when it hands no such frame
-// over (too short, or not IP).
-inline int shapedHeader(int link, const uint8_t* bytes, uint32_t length) {
-  switch (link) {
-    case DLT_EN10MB:
-      return 0;
-    case DLT_LINUX_SLL:
-      return length >= 16 ? 16 : -1;
-    case DLT_LINUX_SLL2:
-      return length >= 20 ? 20 : -1;
-    case DLT_RAW:
-      return length >= 1 && ((bytes[0] >> 4) == 4 || (bytes[0] >> 4) == 6) ? 0 : -1;
-    case DLT_IPV4:
-      return length >= 1 && (bytes[0] >> 4) == 4 ? 0 : -1;
-    default:
-      return -1;
-  }
-}
-
 class MemoryFile {
  public:
   MemoryFile(const uint8_t* data, size_t size) : m_fd(::memfd_create("capture", MFD_CLOEXEC)) {
@@ -93,17 +73,13 @@ inline std::string compare(const std::string& path, bool& opened, bool& clean, s
     return "the session did not open a file that libpcap reads: " + message;
   }
   std::vector<Frame> expected;
-  std::vector<int> headers;
   pcap_pkthdr* h = nullptr;
   const u_char* bytes = nullptr;
   int status;
   while ((status = pcap_next_ex(p, &h, &bytes)) == 1) {
     if (h->caplen < h->len) continue;  // cut by a snapshot length: not handed over
-    const int header = capture_file_entry::shapedHeader(link, bytes, h->caplen);
-    if (header < 0) continue;
     expected.push_back(
         {{bytes, bytes + h->caplen}, h->ts.tv_sec, static_cast<uint32_t>(h->ts.tv_usec)});
-    headers.push_back(header);
   }
   const std::string libpcapError = status == PCAP_ERROR ? pcap_geterr(p) : "";
   clean = libpcapError.empty();
@@ -135,12 +111,7 @@ inline std::string compare(const std::string& path, bool& opened, bool& clean, s
     const Frame& b = expected[i];
     if (a.seconds != b.seconds || a.microseconds != b.microseconds)
       return "frame " + std::to_string(i) + " has another stamp";
-    const size_t cut = static_cast<size_t>(headers[i]);
-    const size_t ethernet = link == DLT_EN10MB ? 0 : 14;
-    if (a.bytes.size() - ethernet != b.bytes.size() - cut ||
-        !std::equal(a.bytes.begin() + static_cast<long>(ethernet), a.bytes.end(),
-                    b.bytes.begin() + static_cast<long>(cut)))
-      return "frame " + std::to_string(i) + " has other bytes";
+    if (a.bytes != b.bytes) return "frame " + std::to_string(i) + " has other bytes";
   }
   return {};
 }

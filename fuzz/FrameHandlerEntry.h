@@ -1,13 +1,17 @@
 #pragma once
-// One input through the frame handler, shared by the libFuzzer target and
-// the test that replays its corpus. An input is one whole captured frame,
-// starting with the Ethernet header.
+// One input down the road of a captured reply, shared by the libFuzzer
+// target and the test that replays its corpus: an input is one whole
+// Ethernet frame, cut to its datagram as capture cuts it, whose payload then
+// goes to the table. A frame longer than 65535 bytes is cut to that length.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "capture/LinkParsers.h"
+#include "servers/Clock.h"
 #include "servers/Decode.h"
 #include "servers/ServerTable.h"
 
@@ -22,36 +26,48 @@ inline void check(FrameOutcome& outcome, bool sound, const char* what) {
   if (!sound && outcome.fault.empty()) outcome.fault = what;
 }
 
+// The reply datagram of the input, if it is one.
+inline std::optional<CapturedDatagram> datagramOf(const uint8_t* data, size_t size) {
+  std::optional<CapturedDatagram> datagram;
+  DatagramStep step;
+  step.callback = [](void* into, const CapturedDatagram& d) {
+    *static_cast<std::optional<CapturedDatagram>*>(into) = d;
+  };
+  step.user = &datagram;
+  CapturedFrame frame;
+  frame.bytes = Bytes(data, std::min<size_t>(size, 0xFFFF));
+  ethernetFrame(frame, step);
+  return datagram;
+}
+
 }  // namespace frame_handler_entry
 
-// Hands the frame to a fresh table's frame handler twice, as a first reply
-// and as the one that replaces it, while its source address is watched, and
-// checks what the table and the history then hold.
+// Hands the frame's payload to a fresh table twice, as a first reply and as
+// the one that replaces it, while its source address is watched, and checks
+// what the table and the history then hold.
 inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
   using frame_handler_entry::check;
   ServerTable table;
-  const uint16_t length = size > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(size);
-  uint32_t source = 0;
-  if (length >= OffsetSourceAddress + 4) std::memcpy(&source, data + OffsetSourceAddress, 4);
+  const std::optional<CapturedDatagram> datagram = frame_handler_entry::datagramOf(data, size);
+  const uint32_t source = datagram ? datagram->address : 0;
   {
     const auto guard = table.lock();
     table.watches() = {{~source, {}}, {source, {}}};
   }
   table.takeRedrawRequest();
 
-  table.handleFrame(data, length);
-  table.handleFrame(data, length);
+  for (int copy = 0; copy < 2 && datagram; ++copy)
+    table.handlePayload(datagram->address, datagram->port, datagram->payload);
   // A part of a split reply waits for the rest; the second copy of it is a
   // repeat. The end of capture hands on what waits.
   const size_t pendingBeforeFlush = table.pendingReplies();
   table.flushReplies();
-  const auto payload = framePayload(data, length);
-  const ReplyPartInfo part = replyPartInfo(payload ? payload->Payload : std::string_view());
+  const ReplyPartInfo part = replyPartInfo(datagram ? datagram->payload : std::string_view());
   const bool waits = part.HasQueryId && part.Part <= ReplyAssembler::MaxParts &&
                      !(part.Part == 1 && part.Final);
 
   FrameOutcome outcome;
-  check(outcome, pendingBeforeFlush == (payload && waits ? 1u : 0u),
+  check(outcome, pendingBeforeFlush == (datagram && waits ? 1u : 0u),
         "a part of a split reply did not wait, or a whole one did");
   {
     const auto guard = table.lock();
@@ -84,8 +100,9 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
     }
   }
   // Decoding alone must agree with the table about what is a Giants reply.
-  const ServerRef decoded = decodeFrame(data, length);
-  check(outcome, outcome.published == (decoded && decoded->GameName == "giants"),
+  ServerReply decoded;
+  if (datagram) decodeReply(datagram->payload, decoded);
+  check(outcome, outcome.published == (datagram && decoded.GameName == "giants"),
         "the table disagrees with the decoder");
   return outcome;
 }

@@ -1,4 +1,4 @@
-// libFuzzer target: arbitrary frames through the frame handler, under
+// libFuzzer target: arbitrary frames down a captured reply's road, under
 // AddressSanitizer and UndefinedBehaviorSanitizer, and the frame's payload
 // through the one-pass decoder and the token-at-a-time one, which must
 // agree. Built and run by tools/fuzz.sh.
@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // The payload as the frame test cuts it, and the whole input as a text.
-  const auto payload = framePayload(data, size > 0xFFFF ? 0xFFFF : size);
+  const auto payload = frame_handler_entry::datagramOf(data, size);
   for (const std::string_view text :
-       {payload ? payload->Payload : std::string_view(),
+       {payload ? payload->payload : std::string_view(),
         std::string_view(reinterpret_cast<const char*>(data), size)}) {
     if (const char* fault = decodersDisagree(text)) {
       std::fprintf(stderr, "decoder fault: %s\n", fault);

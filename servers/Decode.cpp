@@ -9,14 +9,6 @@
 
 namespace {
 
-uint8_t byte(const uint8_t* frame, size_t length, size_t offset) {
-  return offset < length ? frame[offset] : 0;
-}
-
-uint16_t bigEndian16(const uint8_t* frame, size_t length, size_t offset) {
-  return static_cast<uint16_t>(byte(frame, length, offset) << 8 | byte(frame, length, offset + 1));
-}
-
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -433,30 +425,4 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
     }
   });
   return sections;
-}
-
-std::optional<FramePayload> framePayload(const uint8_t* frame, size_t length) {
-  if (length < OffsetPayload) return std::nullopt;
-  if (frame[OffsetProtocol] != 17 || bigEndian16(frame, length, OffsetSourcePort) != ReplyPort)
-    return std::nullopt;
-  const uint16_t udpLength = bigEndian16(frame, length, OffsetUdpLength);
-  size_t payloadLength = udpLength > 8 ? udpLength - 8u : 0u;
-  if (payloadLength > length - OffsetPayload) payloadLength = length - OffsetPayload;
-  FramePayload out;
-  std::memcpy(&out.Address, frame + OffsetSourceAddress, 4);
-  out.Port = ReplyPort;
-  out.Payload =
-      std::string_view(reinterpret_cast<const char*>(frame + OffsetPayload), payloadLength);
-  return out;
-}
-
-ServerRef decodeFrame(const uint8_t* frame, size_t length) {
-  const std::optional<FramePayload> datagram = framePayload(frame, length);
-  if (!datagram) return nullptr;
-  const DateTime now = currentDateTime();
-  auto record = std::make_shared<ServerReply>(now);
-  record->Address = datagram->Address;
-  record->Received = now;
-  decodeReply(datagram->Payload, *record);
-  return record;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Turning a captured frame into a server record: the frame test, the reply
-// text and its backslash-delimited key/value pairs.
+// Turning a reply's payload into a server record: the reply text and its
+// backslash-delimited key/value pairs.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,13 +12,6 @@
 #endif
 
 #include "servers/Records.h"
-
-// Fixed frame offsets (Ethernet II, 20-byte IPv4 header, UDP).
-constexpr size_t OffsetProtocol = 23;
-constexpr size_t OffsetSourceAddress = 26;
-constexpr size_t OffsetSourcePort = 34;
-constexpr size_t OffsetUdpLength = 38;
-constexpr size_t OffsetPayload = 42;
 
 // Player slots beyond this index are ignored: no real server has that many,
 // and a forged key must not make a record allocate without bound.
@@ -142,20 +135,3 @@ void readQueryId(std::string_view value, ReplyPartInfo& info);
 // says which sections (ReplySection bits) the text carried. With `part`, the
 // same walk also reads what replyPartInfo would.
 unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* part = nullptr);
-
-// What the frame step keeps of a captured frame: where the datagram came
-// from and its payload (pointing into the frame).
-struct FramePayload {
-  uint32_t Address = 0;  // source address bytes in frame order
-  uint16_t Port = 0;     // source port
-  std::string_view Payload;
-};
-
-// The frame test: the source and payload of a UDP frame from source port
-// 8911, or nothing for any other frame. Never reads past `length` bytes; a
-// UDP length that claims more than was captured is cut to the frame.
-std::optional<FramePayload> framePayload(const uint8_t* frame, size_t length);
-
-// The frame test and decoding of that one frame by itself: a new record
-// for a reply frame, or nothing for any other frame.
-ServerRef decodeFrame(const uint8_t* frame, size_t length);

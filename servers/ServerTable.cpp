@@ -432,18 +432,18 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
   }
 }
 
-TrafficCounts ServerTable::counts() const {
-  return {m_frames.load(), m_queryPortReplies.load(), m_giantsReplies.load(), m_serverCount.load()};
-}
-
-void ServerTable::handleFrame(const uint8_t* frame, uint16_t length) noexcept {
-  ++m_frames;
+void ServerTable::handlePayload(uint32_t address, uint16_t port,
+                                std::string_view payload) noexcept {
   try {
-    // The clock is read only for frames that pass the frame test.
-    if (const auto datagram = framePayload(frame, length))
-      handlePayload(datagram->Address, datagram->Port, datagram->Payload, currentDateTime());
+    // The clock is read only for datagrams of a reply port.
+    const DateTime now = currentDateTime();
+    handlePayload(address, port, payload, now);
   } catch (...) {
   }
+}
+
+TrafficCounts ServerTable::counts() const {
+  return {m_queryPortReplies.load(), m_giantsReplies.load(), m_serverCount.load()};
 }
 
 void ServerTable::expireReplies(DateTime now) noexcept {

@@ -42,7 +42,6 @@ void classifyServer(ServerReply& record);
 // What reached a table, for the counts that -v prints: each counted as it
 // arrives.
 struct TrafficCounts {
-  uint64_t frames = 0;            // frames given to the frame step
   uint64_t queryPortReplies = 0;  // UDP datagrams from the query port, on either road
   uint64_t giantsReplies = 0;     // whole replies published as a Giants server's
   size_t servers = 0;             // servers in the table
@@ -119,10 +118,9 @@ class ServerTable {
   // handled is dropped.
   void handlePayload(uint32_t address, uint16_t port, std::string_view payload, DateTime time,
                      int32_t roundTrip = -1) noexcept;
-
-  // The frame step, then handlePayload at the current time. Throws nothing:
-  // a frame that cannot be handled is dropped, and capture goes on.
-  void handleFrame(const uint8_t* frame, uint16_t length) noexcept;
+  // The same at the current time, as a captured datagram comes: a clock
+  // that fails drops the reply, and capture goes on.
+  void handlePayload(uint32_t address, uint16_t port, std::string_view payload) noexcept;
 
   // Publishes the split replies that waited a second by `now` (a timer
   // calls it while capture runs), or all that wait (at the end of a capture
@@ -201,7 +199,7 @@ class ServerTable {
   std::vector<Watch> m_watches;
   std::atomic<bool> m_redrawRequested{true};
   std::function<void(const ServerReply&)> m_onPublished;
-  std::atomic<uint64_t> m_frames{0}, m_queryPortReplies{0}, m_giantsReplies{0};
+  std::atomic<uint64_t> m_queryPortReplies{0}, m_giantsReplies{0};
   std::atomic<size_t> m_serverCount{0};
   // Its own lock comes before the table's.
   ReplyAssembler m_assembler;

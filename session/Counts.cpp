@@ -15,9 +15,9 @@ const std::string QueryMode =
 
 }  // namespace
 
-std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops) {
-  return counted(counts.frames, "frame", "frames") + " captured, " +
-         std::to_string(kernelDrops) + " dropped by the kernel, " +
+std::string countsText(const TrafficCounts& counts, const CaptureCounts& capture) {
+  return counted(capture.frames, "frame", "frames") + " captured, " +
+         std::to_string(capture.kernelDrops) + " dropped by the kernel, " +
          counted(counts.queryPortReplies, "UDP reply", "UDP replies") + " from port 8911, " +
          counted(counts.giantsReplies, "Giants reply", "Giants replies") + ", " +
          counted(counts.servers, "server", "servers");
@@ -28,13 +28,13 @@ std::string gameVersionNote(const GameInstall& install) {
   return install.gameVersion.empty() ? "game version unknown" : "game " + install.gameVersion;
 }
 
-std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
+std::string nothingSeenText(const TrafficCounts& counts, const CaptureCounts& capture,
                             const std::string& adapter, FrameSource source) {
-  std::string text = "Nothing seen yet: " + countsText(counts, kernelDrops) + ".";
+  std::string text = "Nothing seen yet: " + countsText(counts, capture) + ".";
   if (source.file) return text + "\nNo reply of a Giants server in the capture file so far.";
   if (counts.giantsReplies > 0) return text;
   const std::string on = adapter.empty() ? std::string() : " (\"" + adapter + "\" now)";
-  if (counts.frames == 0)
+  if (capture.frames == 0)
     text += "\nCheck the adapter" + on +
             ": -D lists them, -i NAME picks another; the capture right: "
             "setcap cap_net_raw=eip on vantorel-capture; and whether anything here is "

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/CaptureComponent.h"
 #include "install/GameInstall.h"
 #include "servers/ServerTable.h"
 
 // One line without the program's name, e.g. "120 frames captured, 0 dropped
 // by the kernel, 98 UDP replies from port 8911, 96 Giants replies, 12 servers".
-std::string countsText(const TrafficCounts& counts, uint64_t kernelDrops);
+std::string countsText(const TrafficCounts& counts, const CaptureCounts& capture);
 
 // What -v adds after the counts: the version the servers are judged by,
 // "game 1.499", or "game version unknown", or "no game found".
@@ -24,5 +25,5 @@ struct FrameSource {
 // counts, what to check given how far the frames got (the adapter, the
 // capture right, whether anything is querying) and the remedy, query mode;
 // a line each.
-std::string nothingSeenText(const TrafficCounts& counts, uint64_t kernelDrops,
+std::string nothingSeenText(const TrafficCounts& counts, const CaptureCounts& capture,
                             const std::string& adapter, FrameSource source = {});

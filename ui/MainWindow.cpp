@@ -500,7 +500,8 @@ void MainWindow::updateCountsLine() {
   source.asking = querying() || askingCommunityList();
   std::string text =
       early ? std::string()
-            : nothingSeenText(counts, m_capture ? m_capture->kernelDrops() : 0, adapter, source);
+            : nothingSeenText(counts, m_capture ? m_capture->counts() : CaptureCounts{}, adapter,
+                              source);
   // Why the community list gave no servers, when it did not.
   if (!m_communityListProblem.isEmpty()) {
     QString problem = m_communityListProblem;
@@ -528,16 +529,16 @@ void MainWindow::updateCountsLine() {
 
 void MainWindow::printCounts() const {
   std::cerr << "vantorel: "
-            << countsText(m_serverTable.counts(), m_capture ? m_capture->kernelDrops() : 0) << "; "
-            << gameVersionNote(m_install) << std::endl;
+            << countsText(m_serverTable.counts(), m_capture ? m_capture->counts() : CaptureCounts{})
+            << "; " << gameVersionNote(m_install) << std::endl;
 }
 
 void MainWindow::startCapture() {
   guarded([this] { locateGame(); });
 
   m_capture = std::make_unique<CaptureComponent>();
-  m_capture->setOnFrame([this](const CapturedFrame& frame) {
-    m_serverTable.handleFrame(frame.bytes.data(), static_cast<uint16_t>(frame.bytes.size()));
+  m_capture->setOnDatagram([this](const CapturedDatagram& datagram) {
+    m_serverTable.handlePayload(datagram.address, datagram.port, datagram.payload);
   });
   m_capture->wakeOwner = [this] { emit captureWantsOwner(); };
   // An adapter that went away is named in the title, and capture resumes

@@ -34,11 +34,13 @@ struct Received {
   }
 };
 
-FrameHandler recorder(Received& into) {
-  return [&into](const CapturedFrame& frame) {
+// Keeps each datagram's payload and stamp.
+DatagramHandler recorder(Received& into) {
+  return [&into](const CapturedDatagram& datagram) {
     std::lock_guard<std::mutex> lock(into.Lock);
-    into.Frames.emplace_back(frame.bytes.begin(), frame.bytes.end());
-    into.Stamps.emplace_back(static_cast<uint32_t>(frame.seconds), frame.microseconds);
+    into.Frames.emplace_back(datagram.payload.begin(), datagram.payload.end());
+    into.Stamps.emplace_back(static_cast<uint32_t>(datagram.time.seconds),
+                             datagram.time.microseconds);
   };
 }
 
@@ -70,7 +72,7 @@ TEST(CaptureComponent, ActivateAndDeactivateFollowTheStates) {
   EXPECT_EQ(openDescriptorCount(), descriptors);
   EXPECT_EQ(openSessionCount(), 0);
 
-  component.setOnFrame(recorder(got));
+  component.setOnDatagram(recorder(got));
   for (int round = 0; round < 2; ++round) {
     message.clear();
     ASSERT_TRUE(component.activate(message)) << message;
@@ -107,7 +109,7 @@ TEST(CaptureComponent, SelectAdapterKeepsIndexInsideTheList) {
     EXPECT_EQ(component.adapterIndex(), expected) << select;
   }
 
-  component.setOnFrame([](const CapturedFrame&) {});
+  component.setOnDatagram([](const CapturedDatagram&) {});
   component.selectAdapter(2);
   std::string message;
   EXPECT_FALSE(component.activate(message));
@@ -137,7 +139,7 @@ TEST(CaptureComponent, SelectAdapterKeepsIndexInsideTheList) {
 TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
   std::vector<TestFrame> frames;
   for (uint32_t i = 0; i < 12; ++i)
-    frames.push_back({1700000000, 20000 * i + 5, indexedBytes(i, 42 + i)});  // 20 ms apart
+    frames.push_back({1700000000, 20000 * i + 5, replyFrame(i, 42 + i)});  // 20 ms apart
   TempPath file("replay");
   writeCaptureFile(file.str(), frames);
 
@@ -149,7 +151,7 @@ TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
     std::thread::id terminatedOn;
     {
       CaptureComponent component;
-      component.setOnFrame(recorder(got));
+      component.setOnDatagram(recorder(got));
       component.onTerminated = [&] {
         terminatedOn = std::this_thread::get_id();
         ++terminated;
@@ -171,26 +173,26 @@ TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
     ASSERT_EQ(got.Frames.size(), 2 * frames.size());
     for (size_t i = 0; i < got.Frames.size(); ++i) {
       const TestFrame& f = frames[i % frames.size()];
-      EXPECT_EQ(got.Frames[i], f.Bytes) << i;
+      EXPECT_EQ(got.Frames[i], payloadOf(f.Bytes)) << i;
       EXPECT_EQ(got.Stamps[i], std::make_pair(uint32_t(f.Seconds), uint32_t(f.Microseconds))) << i;
     }
   }
 }
 
-TEST(CaptureComponent, FramesTooLongForTheHandlerAreLeftOut) {
+TEST(CaptureComponent, FramesLongerThanAnIpv4PacketAreLeftOut) {
   const std::vector<TestFrame> frames = framesOfLengths({70000, 65535, 60});
   TempPath file("long-frames");
   writeCaptureFile(file.str(), frames);
   Received got;
   CaptureComponent component;
-  component.setOnFrame(recorder(got));
+  component.setOnDatagram(recorder(got));
   component.selectFile(file.str(), false);
   std::string message;
   ASSERT_TRUE(component.activate(message)) << message;
   ASSERT_TRUE(waitUntil([&] { return component.fileDone(); }));
   ASSERT_EQ(got.Frames.size(), 2u);
-  EXPECT_EQ(got.Frames[0], frames[1].Bytes);
-  EXPECT_EQ(got.Frames[1], frames[2].Bytes);
+  EXPECT_EQ(got.Frames[0], payloadOf(frames[1].Bytes));
+  EXPECT_EQ(got.Frames[1], payloadOf(frames[2].Bytes));
 }
 
 TEST(CaptureComponent, EndNotificationIsServedOnTheOwnerThread) {
@@ -201,7 +203,7 @@ TEST(CaptureComponent, EndNotificationIsServedOnTheOwnerThread) {
   std::thread::id terminatedOn;
   bool activeWhenWoken = false;
   CaptureComponent component;
-  component.setOnFrame(recorder(got));
+  component.setOnDatagram(recorder(got));
   component.wakeOwner = [&] { ++wakes; };
   component.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
   component.selectFile(file.str(), false);
@@ -235,7 +237,7 @@ TEST(CaptureComponent, DeactivateServesTheEndWhileItWaits) {
   std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
   CaptureComponent component;
-  component.setOnFrame(recorder(got));
+  component.setOnDatagram(recorder(got));
   component.wakeOwner = [&] { ++wakes; };  // the owner never gets round to it
   component.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
   component.selectFile(file.str(), true);
@@ -260,7 +262,7 @@ TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
     Received got;
     std::atomic<int> terminated{0};
     auto component = std::make_unique<CaptureComponent>();
-    component->setOnFrame(recorder(got));
+    component->setOnDatagram(recorder(got));
     if (withOwner) component->wakeOwner = [] {};
     component->onTerminated = [&] { ++terminated; };
     component->selectFile(file.str(), true);
@@ -289,7 +291,7 @@ TEST(CaptureComponent, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
   std::atomic<int> terminated{0};
   auto component = std::make_unique<CaptureComponent>();
   EXPECT_EQ(component->adapterList(), (std::vector<std::string>{"fake0", "fake1"}));
-  component->setOnFrame(recorder(got));
+  component->setOnDatagram(recorder(got));
   component->onTerminated = [&] { ++terminated; };
   std::string message;
   ASSERT_TRUE(component->activate(message)) << message;
@@ -316,8 +318,8 @@ TEST(CaptureComponent, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
 
   std::vector<std::vector<uint8_t>> expected;
   expected.reserve(first.size() + second.size());
-  for (const auto& f : first) expected.push_back(f.Bytes);
-  for (const auto& f : second) expected.push_back(f.Bytes);
+  for (const auto& f : first) expected.push_back(payloadOf(f.Bytes));
+  for (const auto& f : second) expected.push_back(payloadOf(f.Bytes));
   EXPECT_EQ(got.Frames, expected);
 }
 
@@ -334,7 +336,7 @@ TEST(CaptureComponent, StopWhileFramesFlowKeepsAnOrderedBeginning) {
   CaptureComponent component;
   auto record = recorder(got);
   // A handler slow enough that the stream lasts about a second.
-  component.setOnFrame([&](const CapturedFrame& frame) {
+  component.setOnDatagram([&](const CapturedDatagram& frame) {
     record(frame);
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   });
@@ -351,7 +353,8 @@ TEST(CaptureComponent, StopWhileFramesFlowKeepsAnOrderedBeginning) {
     EXPECT_LT(atStop - before, Total) << "the stream ended before the stop";
     EXPECT_EQ(openSessionCount(), 0);
     std::lock_guard<std::mutex> lock(got.Lock);
-    for (size_t i = before; i < atStop; ++i) ASSERT_EQ(got.Frames[i], frames[i - before].Bytes) << i;
+    for (size_t i = before; i < atStop; ++i)
+      ASSERT_EQ(got.Frames[i], payloadOf(frames[i - before].Bytes)) << i;
   }
 }
 
@@ -362,7 +365,7 @@ TEST(CaptureComponent, FailedOpenLeavesItIdle) {
   driver.standIn("fake0", file.str());
   Received got;
   CaptureComponent component;
-  component.setOnFrame(recorder(got));
+  component.setOnDatagram(recorder(got));
 
   driver.fail(CaptureStep::SetBuffer);
   std::string message;
@@ -391,7 +394,7 @@ TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
   Received got;
   std::atomic<int> wakes{0};
   CaptureComponent component;
-  component.setOnFrame(recorder(got));
+  component.setOnDatagram(recorder(got));
   component.wakeOwner = [&] { ++wakes; };
   std::string message;
   int expectedWakes = 0;
@@ -414,7 +417,7 @@ TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
   // Every frame before the damage arrived, each time.
   std::vector<std::vector<uint8_t>> expected;
   for (const size_t count : {2, 3, 2})
-    for (size_t i = 0; i < count; ++i) expected.push_back(frames[i].Bytes);
+    for (size_t i = 0; i < count; ++i) expected.push_back(payloadOf(frames[i].Bytes));
   EXPECT_EQ(got.Frames, expected);
 }
 
@@ -426,7 +429,7 @@ TEST(CaptureComponent, ThrowingHandlerStallsTheCapture) {
   std::atomic<int> terminated{0};
   {
     CaptureComponent component;
-    component.setOnFrame([&](const CapturedFrame&) {
+    component.setOnDatagram([&](const CapturedDatagram&) {
       if (++calls == 2) throw std::runtime_error("handler failed");
     });
     component.onTerminated = [&] { ++terminated; };
@@ -463,7 +466,7 @@ TEST(AdapterList, ComponentTakesTheList) {
     CaptureComponent component;
     std::string message;
     EXPECT_FALSE(component.refreshAdapterList(message));
-    component.setOnFrame([](const CapturedFrame&) {});
+    component.setOnDatagram([](const CapturedDatagram&) {});
     try {
       component.activate(message);
       ADD_FAILURE() << "no list index error";

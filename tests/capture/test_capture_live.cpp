@@ -103,19 +103,29 @@ struct Datagram {
   std::string payload;
 };
 
-Datagram parse(const std::vector<uint8_t>& f) {
+// The length of the link header in front of the IPv4 packet.
+size_t linkHeaderOf(int linkType) {
+  if (linkType == DLT_LINUX_SLL) return 16;
+  if (linkType == DLT_LINUX_SLL2) return 20;
+  return 14;
+}
+
+// A frame of an IPv4 UDP datagram (Ethernet unless told otherwise).
+Datagram parse(const std::vector<uint8_t>& f, size_t link = 14) {
   Datagram d;
   auto at16 = [&](size_t i) { return static_cast<uint16_t>(f[i] << 8 | f[i + 1]); };
-  if (f.size() < 14 + 20 + 8 || at16(12) != 0x0800 || (f[14] >> 4) != 4) return d;
-  const size_t ihl = size_t(f[14] & 0x0F) * 4;
-  if (ihl < 20 || f[14 + 9] != 17 || f.size() < 14 + ihl + 8) return d;
-  const size_t udp = 14 + ihl;
+  if (f.size() < link + 20 + 8 || (f[link] >> 4) != 4) return d;
+  if (link == 14 && at16(12) != 0x0800) return d;
+  const size_t ihl = size_t(f[link] & 0x0F) * 4;
+  if (ihl < 20 || f[link + 9] != 17 || f.size() < link + ihl + 8) return d;
+  const size_t udp = link + ihl;
   d.udp = true;
-  d.source = uint32_t(f[26]) << 24 | uint32_t(f[27]) << 16 | uint32_t(f[28]) << 8 | f[29];
+  d.source = uint32_t(f[link + 12]) << 24 | uint32_t(f[link + 13]) << 16 |
+             uint32_t(f[link + 14]) << 8 | f[link + 15];
   d.sourcePort = at16(udp);
   d.destinationPort = at16(udp + 2);
   d.payload.assign(f.begin() + long(udp + 8), f.end());
-  d.valid = at16(16) == f.size() - 14 && at16(udp + 4) == f.size() - udp;
+  d.valid = at16(link + 2) == f.size() - link && at16(udp + 4) == f.size() - udp;
   return d;
 }
 
@@ -450,7 +460,7 @@ TEST(HelperLive, StopsOnSignalsAndWhenItsOutputCloses) {
 
 struct Received {
   std::mutex lock;
-  std::vector<std::vector<uint8_t>> frames;
+  std::vector<Datagram> frames;
   size_t count() {
     std::lock_guard<std::mutex> guard(lock);
     return frames.size();
@@ -462,9 +472,17 @@ class ComponentLive : public ::testing::Test {
   void SetUp() override {
     if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
     m_component.setHelperPath(HelperPath);
-    m_component.setOnFrame([this](const CapturedFrame& f) {
+    m_component.setOnDatagram([this](const CapturedDatagram& datagram) {
+      uint8_t source[4];
+      std::memcpy(source, &datagram.address, 4);
+      Datagram d;
+      d.udp = d.valid = true;
+      d.source = uint32_t(source[0]) << 24 | uint32_t(source[1]) << 16 | uint32_t(source[2]) << 8 |
+                 source[3];
+      d.sourcePort = datagram.port;
+      d.payload = datagram.payload;
       std::lock_guard<std::mutex> guard(m_got.lock);
-      m_got.frames.emplace_back(f.bytes.begin(), f.bytes.end());
+      m_got.frames.push_back(std::move(d));
     });
   }
   bool select(const std::string& name) {
@@ -530,7 +548,7 @@ TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
   std::lock_guard<std::mutex> guard(m_got.lock);
   long last = -1;
   for (size_t i = 0; i < m_got.frames.size(); ++i) {
-    const Datagram d = parse(m_got.frames[i]);
+    const Datagram& d = m_got.frames[i];
     ASSERT_TRUE(d.valid) << i;
     EXPECT_EQ(d.source, 0x7F000002u) << i;
     const long n = std::stol(d.payload.substr(d.payload.find("\\n\\") + 3));
@@ -541,14 +559,15 @@ TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
 }
 
 // "any" captures on every interface with Linux cooked frames; through the
-// helper they reach the reader Ethernet-shaped, replies only.
-TEST(HelperLive, AnyGivesTheRepliesOfEveryInterfaceEthernetShaped) {
+// helper they reach the reader as captured, replies only.
+TEST(HelperLive, AnyGivesTheRepliesOfEveryInterface) {
   if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
   std::string message, reason;
   auto helped = CaptureSession::openThroughHelper(HelperPath, AnyAdapter, message, reason);
   ASSERT_TRUE(helped) << message << ": " << reason;
   EXPECT_TRUE(helped->linkType() == DLT_LINUX_SLL || helped->linkType() == DLT_LINUX_SLL2)
       << helped->linkType();
+  const size_t link = linkHeaderOf(helped->linkType());
   Reader any(std::move(*helped));
 
   Socket receiver(AF_INET, SOCK_DGRAM, 0);
@@ -568,7 +587,7 @@ TEST(HelperLive, AnyGivesTheRepliesOfEveryInterfaceEthernetShaped) {
   auto allSeen = [&] {
     std::fill(seen.begin(), seen.end(), false);
     for (const Frame& f : any.frames()) {
-      const Datagram d = parse(f.bytes);
+      const Datagram d = parse(f.bytes, link);
       if (!d.valid || d.sourcePort != 8911) continue;
       const size_t at = d.payload.find("\\n\\") + 3;
       const auto n = static_cast<uint32_t>(std::stoul(d.payload.substr(at)));
@@ -579,8 +598,8 @@ TEST(HelperLive, AnyGivesTheRepliesOfEveryInterfaceEthernetShaped) {
   EXPECT_TRUE(waitUntil(allSeen));
   any.stop();
   for (const Frame& f : any.frames()) {
-    const Datagram d = parse(f.bytes);
-    ASSERT_TRUE(d.valid) << "a frame that is no whole Ethernet-shaped datagram";
+    const Datagram d = parse(f.bytes, link);
+    ASSERT_TRUE(d.valid) << "a frame that is no whole datagram";
     EXPECT_EQ(d.sourcePort, 8911);
     EXPECT_EQ(d.source, 0x7F000003u);
   }
@@ -604,7 +623,7 @@ TEST_F(ComponentLive, OffersAnyLastAndCapturesOnIt) {
   EXPECT_TRUE(m_component.deactivate(message)) << message;
   std::lock_guard<std::mutex> guard(m_got.lock);
   ASSERT_FALSE(m_got.frames.empty());
-  const Datagram d = parse(m_got.frames[0]);
+  const Datagram& d = m_got.frames[0];
   EXPECT_TRUE(d.valid);
   EXPECT_EQ(d.payload, flowPayload(7));
 }
@@ -628,7 +647,7 @@ TEST_F(ComponentLive, DestroyingWhileCapturingEndsTheHelper) {
   ASSERT_TRUE(select("lo"));
   auto component = std::make_unique<CaptureComponent>();
   component->setHelperPath(HelperPath);
-  component->setOnFrame([](const CapturedFrame&) {});
+  component->setOnDatagram([](const CapturedDatagram&) {});
   std::string message;
   component->selectAdapter(m_component.adapterIndex());
   ASSERT_TRUE(component->activate(message)) << message;

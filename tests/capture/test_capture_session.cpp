@@ -61,7 +61,7 @@ TEST(CaptureSessionOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
   using S = CaptureStep;
   const std::vector<S> steps = {S::AllocateSession, S::StopDescriptor, S::Create,
                                 S::SetPromiscuous,  S::SetBuffer,      S::Activate,
-                                S::LinkType,        S::FrameBuffer};
+                                S::LinkType};
   struct Case {
     S step;
     bool promiscuous;
@@ -76,7 +76,6 @@ TEST(CaptureSessionOpen, EveryFailedStepNamesItselfAndLeavesNothingOpen) {
       {S::SetBuffer, true, "Not enough memory to allocate Driver buffer"},
       {S::Activate, true, "Cannot Open Adapter \"fake0\""},
       {S::LinkType, true, "Cannot determine network type and speed"},
-      {S::FrameBuffer, true, "Cannot allocate Link Header space"},
   };
   const size_t descriptors = openDescriptorCount();
   for (const Case& c : cases) {
@@ -760,14 +759,14 @@ TEST(CaptureSessionOpen, HeaderSnapshotLengthSizesNoBuffer) {
     const std::vector<Seen> seen = readAll(grown);
     EXPECT_EQ(grown.end(), CaptureEnd::EndOfFile) << grown.endText();
     ASSERT_EQ(seen.size(), 2u);
-    // Cooked frames lose their 16-byte header and gain Ethernet's 14 bytes.
-    EXPECT_EQ(seen[0].bytes.size(), grown.linkType() == DLT_LINUX_SLL ? 199998u : 200000u);
+    EXPECT_EQ(seen[0].bytes.size(), 200000u);
   }
 }
 
-// The frames of the reply as each link type holds them, and the Ethernet-
-// shaped bytes that reach the handler.
-TEST(CaptureSessionReceive, CookedAndRawFramesArriveEthernetShaped) {
+// The frames of the reply as each link type holds them give the one
+// datagram, with its frame's stamp; a frame cut by a snapshot length gives
+// none. Read as frames, they arrive as captured.
+TEST(CaptureSessionReceive, EveryLinkTypeGivesTheReplysDatagram) {
   const std::vector<uint8_t> ethernet =
       makeFrame("\\gamename\\giants\\hostport\\19711", {10, 1, 2, 3});
   const std::vector<uint8_t> ip(ethernet.begin() + 14, ethernet.end());
@@ -783,26 +782,23 @@ TEST(CaptureSessionReceive, CookedAndRawFramesArriveEthernetShaped) {
   cooked2.insert(cooked2.end(), {0, 0});
   cooked2.insert(cooked2.end(), ip.begin(), ip.end());
 
-  std::vector<uint8_t> shapedWithMac(6, 0);
-  shapedWithMac.insert(shapedWithMac.end(), mac.begin(), mac.end());
-  shapedWithMac.insert(shapedWithMac.end(), {0x08, 0x00});
-  shapedWithMac.insert(shapedWithMac.end(), ip.begin(), ip.end());
-  std::vector<uint8_t> shapedBare(12, 0);
-  shapedBare.insert(shapedBare.end(), {0x08, 0x00});
-  shapedBare.insert(shapedBare.end(), ip.begin(), ip.end());
-
   struct Case {
     const char* name;
     int linkType;
     std::vector<uint8_t> frame;
-    std::vector<uint8_t> shaped;
   };
   const std::vector<Case> cases = {
-      {"Ethernet", DLT_EN10MB, ethernet, ethernet},
-      {"Linux cooked v1", DLT_LINUX_SLL, cooked, shapedWithMac},
-      {"Linux cooked v2", DLT_LINUX_SLL2, cooked2, shapedWithMac},
-      {"raw IP", DLT_RAW, ip, shapedBare},
-      {"raw IPv4", DLT_IPV4, ip, shapedBare},
+      {"Ethernet", DLT_EN10MB, ethernet},
+      {"Linux cooked v1", DLT_LINUX_SLL, cooked},
+      {"Linux cooked v2", DLT_LINUX_SLL2, cooked2},
+      {"raw IP", DLT_RAW, ip},
+      {"raw IPv4", DLT_IPV4, ip},
+  };
+  struct Got {
+    uint32_t address;
+    uint16_t port;
+    std::string payload;
+    FrameStamp time;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -815,11 +811,26 @@ TEST(CaptureSessionReceive, CookedAndRawFramesArriveEthernetShaped) {
                      c.linkType);
     CaptureSession session = openFile(file.str());
     EXPECT_EQ(session.linkType(), c.linkType);
-    const std::vector<Seen> seen = readAll(session);
+    std::vector<Got> got;
+    auto keep = [&](const CapturedDatagram& d) {
+      got.push_back({d.address, d.port, std::string(d.payload), d.time});
+    };
+    while (session.end() == CaptureEnd::Running) session.receiveDatagrams(keep);
+    ASSERT_EQ(got.size(), 2u);
+    for (const Got& g : got) {
+      EXPECT_EQ(dottedAddress(g.address), "10.1.2.3");
+      EXPECT_EQ(g.port, 8911);
+      EXPECT_EQ(g.payload, "\\gamename\\giants\\hostport\\19711");
+    }
+    EXPECT_EQ(got[0].time, (FrameStamp{1700000000, 5}));
+    EXPECT_EQ(got[1].time, (FrameStamp{1700000002, 6}));
+    EXPECT_EQ(session.framesRead(), 2u);
+    EXPECT_EQ(session.lastFrameStamp(), (FrameStamp{1700000002, 6}));
+
+    CaptureSession asFrames = openFile(file.str());
+    const std::vector<Seen> seen = readAll(asFrames);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].bytes, c.shaped);
-    EXPECT_EQ(seen[1].bytes, c.shaped);
-    EXPECT_EQ(seen[1].seconds, 1700000002);
+    EXPECT_EQ(seen[0].bytes, c.frame);
   }
 }
 

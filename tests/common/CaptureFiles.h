@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,12 +132,50 @@ inline void writePcapngFile(const std::string& path, const std::vector<TestFrame
   if (written != out.size()) throw std::runtime_error("cannot write " + path);
 }
 
-// Frames of the given lengths, one a second apart from a fixed time.
+// Where the payload of a reply frame starts: after the Ethernet, IPv4 and
+// UDP headers.
+constexpr size_t ReplyPayloadAt = 42;
+
+// A frame of the given length: from ReplyPayloadAt bytes on, an Ethernet
+// frame of a UDP reply from port 8911 whose payload is indexedBytes;
+// shorter, indexedBytes alone.
+inline std::vector<uint8_t> replyFrame(uint32_t index, size_t length) {
+  std::vector<uint8_t> f = indexedBytes(index, length);
+  if (length < ReplyPayloadAt) return f;
+  std::fill(f.begin(), f.begin() + ReplyPayloadAt, 0);
+  f[12] = 0x08;  // IPv4
+  f[14] = 0x45;
+  f[23] = 17;  // UDP
+  f[26] = 10;
+  f[29] = static_cast<uint8_t>(index);
+  f[34] = 8911 >> 8;
+  f[35] = 8911 & 0xFF;
+  const size_t udpLength = std::min<size_t>(length - 34, 0xFFFF);
+  f[38] = static_cast<uint8_t>(udpLength >> 8);
+  f[39] = static_cast<uint8_t>(udpLength);
+  return f;
+}
+
+// A datagram's source address as dotted text.
+inline std::string dottedAddress(uint32_t address) {
+  uint8_t b[4];
+  std::memcpy(b, &address, 4);
+  return std::to_string(b[0]) + '.' + std::to_string(b[1]) + '.' + std::to_string(b[2]) + '.' +
+         std::to_string(b[3]);
+}
+
+// The payload that capture hands over for a replyFrame.
+inline std::vector<uint8_t> payloadOf(const std::vector<uint8_t>& frame) {
+  return {frame.begin() + ReplyPayloadAt, frame.end()};
+}
+
+// Frames of the given lengths (replyFrame), one a second apart from a fixed
+// time.
 inline std::vector<TestFrame> framesOfLengths(const std::vector<size_t>& lengths) {
   std::vector<TestFrame> frames;
   for (size_t i = 0; i < lengths.size(); ++i)
     frames.push_back({1700000000 + static_cast<int64_t>(i), static_cast<int64_t>(i * 1000 + 7),
-                      indexedBytes(static_cast<uint32_t>(i), lengths[i])});
+                      replyFrame(static_cast<uint32_t>(i), lengths[i])});
   return frames;
 }
 

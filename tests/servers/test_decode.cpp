@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "FrameBuilder.h"
 #include "servers/Decode.h"
 
 namespace {
@@ -162,14 +161,11 @@ class DecodeReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(DecodeReplyTest, ChangesWhatTheReplyNames) {
   const ReplyCase& c = GetParam();
-  const auto frame = makeFrame(c.text, {192, 168, 1, 20});
-  const ServerRef decoded = decodeFrame(frame.data(), frame.size());
-  ASSERT_TRUE(decoded);
+  ServerReply decoded;
+  decodeReply(c.text, decoded);
   ServerReply expected;
-  const uint8_t source[4] = {192, 168, 1, 20};
-  std::memcpy(&expected.Address, source, 4);
   c.expect(expected);
-  expectSameRecord(*decoded, expected);
+  expectSameRecord(decoded, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -251,52 +247,5 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"indexes above the bound are ignored",
                   "\\player_1023\\Last\\player_1024\\Over\\player_2147483647\\Huge",
                   [](ServerReply& r) { setSlot(r, MaxPlayerIndex, Named("Last")); }}));
-
-TEST(DecodeFrameTest, AcceptsOnlyUdpFromThePort) {
-  const std::string reply = "\\gamename\\giants";
-  EXPECT_TRUE(decodeFrame(makeFrame(reply).data(), makeFrame(reply).size()));
-  const auto tcp = makeFrame(reply, {1, 2, 3, 4}, 8911, 6);
-  EXPECT_FALSE(decodeFrame(tcp.data(), tcp.size()));
-  for (uint16_t port : {8910, 8912, 27900, 0}) {
-    const auto f = makeFrame(reply, {1, 2, 3, 4}, port);
-    EXPECT_FALSE(decodeFrame(f.data(), f.size())) << port;
-  }
-}
-
-TEST(DecodeFrameTest, CopiesTheAddressAndStampsTheRecord) {
-  const DateTime before = currentDateTime();
-  const auto f = makeFrame("\\gamename\\giants\\hostname\\Arena", {10, 0, 0, 1});
-  const ServerRef r = decodeFrame(f.data(), f.size());
-  ASSERT_TRUE(r);
-  EXPECT_EQ(addressToText(r->Address), "10.0.0.1");
-  EXPECT_EQ(r->HostName, "Arena");
-  EXPECT_GE(r->Received, before);
-  EXPECT_LE(r->Received, currentDateTime());
-}
-
-TEST(DecodeFrameTest, ReadsNoFurtherThanTheFrame) {
-  auto f = makeFrame("\\gamename\\giants\\hostname\\Truncated");
-  // UDP length 8 gives an empty text.
-  auto empty = f;
-  empty[38] = 0;
-  empty[39] = 8;
-  ServerRef r = decodeFrame(empty.data(), empty.size());
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->GameName, "");
-  // A length that claims more than was captured is cut to the frame.
-  f[38] = 0xFF;
-  f[39] = 0xFF;
-  r = decodeFrame(f.data(), f.size());
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->HostName, "Truncated");
-  // A payload shorter than the frame (Ethernet padding) ends at the UDP length.
-  auto padded = makeFrame("\\hostname\\AB");
-  padded.resize(60, 'Z');
-  r = decodeFrame(padded.data(), padded.size());
-  EXPECT_EQ(r->HostName, "AB");
-  // Frames too short for the headers are dropped.
-  EXPECT_FALSE(decodeFrame(f.data(), 41));
-  EXPECT_FALSE(decodeFrame(f.data(), 0));
-}
 
 }  // namespace

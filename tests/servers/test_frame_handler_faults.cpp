@@ -8,7 +8,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "FrameBuilder.h"
+#include "ReplyArrival.h"
 #include "servers/Clock.h"
 #include "servers/ServerTable.h"
 
@@ -72,18 +72,17 @@ ServerRef recordAt(std::array<uint8_t, 4> bytes, const char* hostName) {
   return r;
 }
 
-void arrive(ServerTable& table, const std::vector<uint8_t>& frame) {
-  table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+void arrive(ServerTable& table, const std::string& payload) {
+  arriveReply(table, payload, Watched);
 }
 
 // Long texts and several players, so that the road allocates at many points.
-std::vector<uint8_t> reply(const std::string& hostName) {
-  return makeFrame("\\gamename\\giants\\hostname\\" + hostName +
-                       "\\mapname\\Mecc v. Mecc II (Small)\\gametype\\Team Deathmatch"
-                       "\\numplayers\\2\\player_0\\[Server]\\team_0\\???"
-                       "\\player_1\\A player with a long name\\team_1\\Blue"
-                       "\\player_2\\Another long player name\\team_2\\Green",
-                   Watched);
+std::string reply(const std::string& hostName) {
+  return "\\gamename\\giants\\hostname\\" + hostName +
+         "\\mapname\\Mecc v. Mecc II (Small)\\gametype\\Team Deathmatch"
+         "\\numplayers\\2\\player_0\\[Server]\\team_0\\???"
+         "\\player_1\\A player with a long name\\team_1\\Blue"
+         "\\player_2\\Another long player name\\team_2\\Green";
 }
 
 struct FaultCase {

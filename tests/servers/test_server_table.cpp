@@ -5,7 +5,7 @@
 #include <ostream>
 #include <thread>
 
-#include "FrameBuilder.h"
+#include "ReplyArrival.h"
 #include "servers/Decode.h"
 #include "servers/ServerState.h"
 #include "servers/ServerTable.h"
@@ -15,8 +15,7 @@ namespace {
 class ServerTableTest : public ::testing::Test {
  protected:
   void arrive(const std::string& reply, std::array<uint8_t, 4> source = {192, 168, 1, 20}) {
-    const auto f = makeFrame(reply, source);
-    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
+    arriveReply(table, reply, source);
   }
 
   ServerRef publish(const std::string& reply) {
@@ -72,9 +71,7 @@ TEST_F(ServerTableTest, OnlyGiantsRepliesReachTheTable) {
   arrive("\\gamename\\Giants\\hostname\\A");
   arrive("\\hostname\\B");
   arrive("\\gamename\\quake3\\hostname\\C");
-  auto frame = makeFrame("\\gamename\\giants", {1, 1, 1, 1});
-  frame[39] = 8;  // UDP length 8: empty text
-  table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+  arrive("", {1, 1, 1, 1});
   EXPECT_TRUE(servers().empty());
   EXPECT_FALSE(table.takeRedrawRequest());
   arrive("\\gamename\\giants\\hostname\\D");
@@ -83,28 +80,24 @@ TEST_F(ServerTableTest, OnlyGiantsRepliesReachTheTable) {
   EXPECT_TRUE(table.takeRedrawRequest());
 }
 
-// The counts of -v follow a reply down its road: every frame, those that are
-// UDP from the query port, those that were a Giants server's reply, and the
-// servers they made.
+// The counts of -v follow a reply down its road: the datagrams from the
+// query port, those that were a Giants server's reply, and the servers they
+// made.
 TEST_F(ServerTableTest, CountsTellHowFarEachFrameGot) {
   EXPECT_EQ(table.counts(), TrafficCounts{});
   arrive("\\gamename\\giants\\hostname\\A", {1, 1, 1, 1});
   arrive("\\gamename\\giants\\hostname\\A again", {1, 1, 1, 1});
   arrive("\\gamename\\giants\\hostname\\B", {2, 2, 2, 2});
   arrive("\\gamename\\quake3\\hostname\\C", {3, 3, 3, 3});
-  const auto otherPort = makeFrame("\\gamename\\giants", {4, 4, 4, 4}, 27960);
-  table.handleFrame(otherPort.data(), static_cast<uint16_t>(otherPort.size()));
-  const auto tcp = makeFrame("\\gamename\\giants", {5, 5, 5, 5}, 8911, 6);
-  table.handleFrame(tcp.data(), static_cast<uint16_t>(tcp.size()));
   table.flushReplies();
-  EXPECT_EQ(table.counts(), (TrafficCounts{6, 4, 3, 2}));
+  EXPECT_EQ(table.counts(), (TrafficCounts{4, 3, 2}));
   // A record from the community list is no reply.
   auto listed = std::make_shared<ServerReply>();
   decodeReply("\\gamename\\giants\\hostname\\Listed", *listed);
   listed->Address = 0x09090909;
   listed->Listed = true;
   ASSERT_TRUE(table.publishListed(listed));
-  EXPECT_EQ(table.counts(), (TrafficCounts{6, 4, 3, 3}));
+  EXPECT_EQ(table.counts(), (TrafficCounts{4, 3, 3}));
   table.clear();
   EXPECT_EQ(table.counts().servers, 0u);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameBuilder.h"
+#include "ReplyArrival.h"
 #include "servers/ServerTable.h"
 #include "servers/WatchHistory.h"
 
@@ -103,10 +103,10 @@ TEST(WatchHistoryTest, AFloodAtAWatchedAddressStaysWithinTheBound) {
                "\\frags_" + std::to_string(p) + "\\" + std::to_string(p);
   const size_t replies = 3 * WatchHistory::MaxBytes / 4096;
   for (size_t i = 0; i < replies; ++i) {
-    const auto frame = makeFrame("\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
-                                     "\\numplayers\\60\\maxplayers\\64" + players + "\\final\\",
-                                 source);
-    table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+    arriveReply(table,
+                "\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
+                    "\\numplayers\\60\\maxplayers\\64" + players + "\\final\\",
+                source);
   }
   const auto guard = table.lock();
   const WatchHistory& history = *table.historyOf(address);
@@ -138,10 +138,10 @@ TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
   const size_t replies = 2 * Budget / 1024;
   for (size_t i = 0; i < replies; ++i) {
     const auto& source = sources[i % Watches];
-    const auto frame = makeFrame("\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
-                                     "\\numplayers\\60\\maxplayers\\64" + players + "\\final\\",
-                                 source);
-    table.handleFrame(frame.data(), static_cast<uint16_t>(frame.size()));
+    arriveReply(table,
+                "\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
+                    "\\numplayers\\60\\maxplayers\\64" + players + "\\final\\",
+                source);
   }
   const auto guard = table.lock();
   size_t total = 0, largest = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameBuilder.h"
+#include "ReplyArrival.h"
 #include "servers/Decode.h"
 #include "servers/ServerTable.h"
 
@@ -36,10 +36,7 @@ const std::string StatusHead =
 
 class WholeRepliesTest : public ::testing::Test {
  protected:
-  void arrive(const std::string& payload) {
-    const auto f = makeFrame(payload, Source);
-    table.handleFrame(f.data(), static_cast<uint16_t>(f.size()));
-  }
+  void arrive(const std::string& payload) { arriveReply(table, payload, Source); }
   std::vector<ServerRef> servers() const {
     const auto guard = table.lock();
     return table.servers();

@@ -67,10 +67,10 @@ TEST(CommunityListTest, AFreshReplyOutranksTheListAndAStaleOneGivesWay) {
 TEST(CommunityListTest, TheEmptyListNamesTheCommunityList) {
   TrafficCounts nothing;
   TrafficCounts otherGames;
-  otherGames.frames = 120;
   otherGames.queryPortReplies = 4;
-  for (const TrafficCounts& counts : {nothing, otherGames}) {
-    const std::string text = nothingSeenText(counts, 0, "eth0");
+  for (const auto& [counts, frames] :
+       {std::pair{nothing, uint64_t{0}}, std::pair{otherGames, uint64_t{120}}}) {
+    const std::string text = nothingSeenText(counts, {frames, 0}, "eth0");
     EXPECT_NE(text.find("--master"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Ask the community server list\" in Options"), std::string::npos) << text;
   }

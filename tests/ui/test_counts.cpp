@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "FrameBuilder.h"
 #include "RecordingPlatform.h"
+#include "ReplyArrival.h"
 #include "UiTestSupport.h"
 #include "capture/CaptureSession.h"
 #include "session/Counts.h"
@@ -17,13 +17,13 @@
 namespace {
 
 TEST(CountsTest, CountThingsInTheirNumber) {
-  EXPECT_EQ(countsText({}, 0),
+  EXPECT_EQ(countsText({}, {}),
             "0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, "
             "0 Giants replies, 0 servers");
-  EXPECT_EQ(countsText({1, 1, 1, 1}, 1),
+  EXPECT_EQ(countsText({1, 1, 1}, {1, 1}),
             "1 frame captured, 1 dropped by the kernel, 1 UDP reply from port 8911, "
             "1 Giants reply, 1 server");
-  EXPECT_EQ(countsText({545, 545, 533, 12}, 18446744073709551615u),
+  EXPECT_EQ(countsText({545, 533, 12}, {545, 18446744073709551615u}),
             "545 frames captured, 18446744073709551615 dropped by the kernel, 545 UDP replies "
             "from port 8911, 533 Giants replies, 12 servers");
 }
@@ -44,6 +44,7 @@ TEST(CountsTest, TheEmptyListSaysWhatToCheckByHowFarTheFramesGot) {
   struct Case {
     const char* what;
     TrafficCounts counts;
+    uint64_t frames;
     FrameSource source;
     std::vector<const char*> says;
     std::vector<const char*> saysNot;
@@ -51,6 +52,7 @@ TEST(CountsTest, TheEmptyListSaysWhatToCheckByHowFarTheFramesGot) {
   const Case cases[] = {
       {"no frame",
        {},
+       0,
        {},
        {"Check the adapter (\"eth0\" now)", "-D lists them, -i NAME picks another",
         "setcap cap_net_raw=eip", "querying the servers", "Query mode asks the servers itself",
@@ -58,36 +60,41 @@ TEST(CountsTest, TheEmptyListSaysWhatToCheckByHowFarTheFramesGot) {
        // The window shows no Freeze button nor adapter list to point at.
        {"Frames come", "Query mode is on", "capture file", "Freeze", "adapter list"}},
       {"frames of other games",
-       {120, 4, 0, 0},
+       {4, 0, 0},
+       120,
        {},
        {"Frames come, but no Giants server's reply", "Query mode asks the servers itself"},
        {"Check the adapter", "capture file"}},
       {"asking already, no answer",
        {},
+       0,
        {false, true},
        {"Check the adapter", "Query mode is on; no server has answered yet"},
        {"Query mode asks"}},
       {"a replay without Giants replies",
-       {40, 0, 0, 0},
+       {0, 0, 0},
+       40,
        {true, false},
        {"in the capture file so far"},
        {"Check the adapter", "Query mode", "setcap"}},
       {"Giants replies, the list still empty",
-       {3, 3, 3, 0},
+       {3, 3, 0},
+       3,
        {},
        {},
        {"Check", "Query mode", "Frames come"}},
   };
   for (const Case& c : cases) {
-    const std::string text = nothingSeenText(c.counts, 2, "eth0", c.source);
-    EXPECT_EQ(text.rfind("Nothing seen yet: " + countsText(c.counts, 2) + ".", 0), 0u)
+    const CaptureCounts capture{c.frames, 2};
+    const std::string text = nothingSeenText(c.counts, capture, "eth0", c.source);
+    EXPECT_EQ(text.rfind("Nothing seen yet: " + countsText(c.counts, capture) + ".", 0), 0u)
         << c.what << ": " << text;
     for (const char* part : c.says)
       EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << part;
     for (const char* part : c.saysNot)
       EXPECT_EQ(text.find(part), std::string::npos) << c.what << ": " << part;
   }
-  EXPECT_NE(nothingSeenText({}, 0, "").find("Check the adapter: -D"), std::string::npos);
+  EXPECT_NE(nothingSeenText({}, {}, "").find("Check the adapter: -D"), std::string::npos);
 }
 
 class CountsWindowTest : public ::testing::Test {
@@ -125,16 +132,14 @@ TEST_F(CountsWindowTest, TheEmptyListShowsTheCountsUntilAServerComes) {
   EXPECT_GE(line->height(), line->heightForWidth(line->width()));
 
   // Another game's reply: counted, and the line tells what it means.
-  const std::vector<uint8_t> quake = makeFrame("\\gamename\\quake\\hostname\\Q");
-  window->serverTable().handleFrame(quake.data(), static_cast<uint16_t>(quake.size()));
+  arriveReply(window->serverTable(), "\\gamename\\quake\\hostname\\Q");
   window->redrawIfDirty();
   EXPECT_TRUE(line->isVisible());
-  EXPECT_TRUE(line->text().contains("1 frame captured")) << line->text().toStdString();
-  EXPECT_TRUE(line->text().contains("Frames come, but no Giants server's reply"));
+  EXPECT_TRUE(line->text().contains("1 UDP reply from port 8911")) << line->text().toStdString();
+  EXPECT_TRUE(line->text().contains("0 Giants replies")) << line->text().toStdString();
 
-  const std::vector<uint8_t> giants =
-      makeFrame("\\gamename\\giants\\hostname\\Here\\numplayers\\0\\maxplayers\\8");
-  window->serverTable().handleFrame(giants.data(), static_cast<uint16_t>(giants.size()));
+  arriveReply(window->serverTable(),
+              "\\gamename\\giants\\hostname\\Here\\numplayers\\0\\maxplayers\\8");
   window->redrawIfDirty();
   EXPECT_FALSE(line->isVisible());
 }
@@ -176,13 +181,12 @@ TEST_F(CountsWindowTest, MinusVPrintsTheCountsEveryTenSeconds) {
     EXPECT_EQ(timer->interval(), 10000);
   }
   auto window = makeWindow(true);
-  const std::vector<uint8_t> giants =
-      makeFrame("\\gamename\\giants\\hostname\\Here\\numplayers\\0\\maxplayers\\8");
-  window->serverTable().handleFrame(giants.data(), static_cast<uint16_t>(giants.size()));
+  arriveReply(window->serverTable(),
+              "\\gamename\\giants\\hostname\\Here\\numplayers\\0\\maxplayers\\8");
   testing::internal::CaptureStderr();
   window->printCounts();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "vantorel: 1 frame captured, 0 dropped by the kernel, 1 UDP reply from port 8911, "
+            "vantorel: 0 frames captured, 0 dropped by the kernel, 1 UDP reply from port 8911, "
             "1 Giants reply, 1 server; game 1.400\n");
 }
 
