@@ -365,7 +365,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
         (history.maxBytes() == WatchHistory::MaxBytes || history.maxBytes() == m_historyShare))
       history.setMaxBytes(share);
     m_historyShare = share;
-    history.reserveOne();
+    history.prepare(merged);
   }
   // The last step that can fail: inserting one key changes nothing when it
   // throws, and nothing after it allocates.

@@ -1,6 +1,9 @@
 #include "servers/WatchHistory.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -13,7 +16,277 @@ size_t heapBytes(const std::string& text) {
   return text.capacity() > inPlace ? text.capacity() + 1 : 0;
 }
 
+void putNumber(std::string& out, int32_t value) {
+  auto coded = (static_cast<uint32_t>(value) << 1) ^ static_cast<uint32_t>(value >> 31);
+  while (coded >= 0x80) {
+    out.push_back(static_cast<char>(coded | 0x80));
+    coded >>= 7;
+  }
+  out.push_back(static_cast<char>(coded));
+}
+
+int32_t takeNumber(const char*& p) {
+  uint32_t coded = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto byte = static_cast<uint8_t>(*p++);
+    coded |= static_cast<uint32_t>(byte & 0x7f) << shift;
+    if (!(byte & 0x80)) break;
+  }
+  return static_cast<int32_t>((coded >> 1) ^ (0u - (coded & 1)));
+}
+
+// The empty text that entries without a predecessor start from: it is
+// nobody's, and counted nowhere.
+const KeptReply::Text& noText() {
+  static const KeptReply::Text none = std::make_shared<const std::string>();
+  return none;
+}
+
+// A text of its own; every empty text is the one that is nobody's.
+KeptReply::Text makeText(const std::string& text) {
+  return text.empty() ? noText() : std::make_shared<const std::string>(text);
+}
+
+// A text's own block: the string and the shared pointer's control block.
+size_t textBytes(const KeptReply::Text& text) {
+  return text && text != noText() ? sizeof(std::string) + 4 * sizeof(void*) + heapBytes(*text) : 0;
+}
+
+// `text` as the one of `candidates` that equals it, or a text of its own.
+KeptReply::Text shareOrMake(const std::string& text,
+                            std::initializer_list<const KeptReply::Text*> candidates) {
+  for (const KeptReply::Text* candidate : candidates)
+    if (*candidate && **candidate == text) return *candidate;
+  return makeText(text);
+}
+
+// The text of `previous` equal to `text` among those near slot `slot`:
+// players mostly keep their slot, or move by one as others come and go.
+// Looking no further keeps a reply of many slots linear.
+const KeptReply::Text* nearbyName(const std::string& text,
+                                  const std::vector<KeptReply::Text>& previous, size_t slot) {
+  for (const size_t k : {slot, slot - 1, slot + 1})
+    if (k < previous.size() && previous[k] && *previous[k] == text) return &previous[k];
+  return nullptr;
+}
+
+enum Flag : uint8_t {
+  OpenPlayingFlag = 1,
+  DedicatedFlag = 2,
+  IsGMMMapFlag = 4,
+  ListedFlag = 8,
+  IncompleteFlag = 16,
+};
+
 }  // namespace
+
+KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
+    : m_created(record.Created),
+      m_received(record.Received),
+      m_address(record.Address),
+      m_queryPort(record.QueryPort) {
+  m_flags = static_cast<uint8_t>(
+      (record.OpenPlaying ? OpenPlayingFlag : 0) | (record.Dedicated ? DedicatedFlag : 0) |
+      (record.IsGMMMap ? IsGMMMapFlag : 0) | (record.Listed ? ListedFlag : 0) |
+      (record.Incomplete ? IncompleteFlag : 0));
+  m_bytes = sizeof(KeptReply);
+
+  const Texts* before = previous ? previous->m_texts.get() : nullptr;
+  if (before && *before->gameVer == record.GameVer && *before->gameName == record.GameName &&
+      *before->mapName == record.MapName && *before->hostName == record.HostName &&
+      *before->gameType == record.GameType) {
+    m_texts = previous->m_texts;
+    m_sharedBytes += textsBlockBytes();
+    for (const Text* text : {&m_texts->gameVer, &m_texts->gameName, &m_texts->mapName,
+                             &m_texts->hostName, &m_texts->gameType})
+      m_sharedBytes += textBytes(*text);
+  } else {
+    const Text& empty = noText();
+    auto texts = std::make_shared<Texts>();
+    auto make = [&](const std::string& text, const Text Texts::*member) {
+      const Text& old = before ? before->*member : empty;
+      Text kept = shareOrMake(text, {&old});
+      (kept != old ? m_bytes : m_sharedBytes) += textBytes(kept);
+      return kept;
+    };
+    texts->gameVer = make(record.GameVer, &Texts::gameVer);
+    texts->gameName = make(record.GameName, &Texts::gameName);
+    texts->mapName = make(record.MapName, &Texts::mapName);
+    texts->hostName = make(record.HostName, &Texts::hostName);
+    texts->gameType = make(record.GameType, &Texts::gameType);
+    m_bytes += textsBlockBytes();
+    m_texts = std::move(texts);
+  }
+
+  const SlotTexts* slotsBefore = previous ? previous->m_slots.get() : nullptr;
+  bool same = slotsBefore && slotsBefore->names.size() == record.Players.size();
+  for (size_t i = 0; same && i < record.Players.size(); ++i) {
+    const OptionalPlayer& slot = record.Players[i];
+    const Text& name = slotsBefore->names[i];
+    same = slot ? name && *name == slot->Name && *slotsBefore->teams[i] == slot->Team : !name;
+  }
+  if (same) {
+    m_slots = previous->m_slots;
+    m_sharedBytes += slotBlockBytes(*m_slots);
+    for (const Text& name : m_slots->names) m_sharedBytes += textBytes(name);
+    // Each team's text once (or more often, past a few teams): it serves
+    // many slots.
+    std::array<const std::string*, 8> seen{};
+    size_t count = 0;
+    for (const Text& team : m_slots->teams) {
+      if (!team ||
+          std::find(seen.begin(), seen.begin() + count, team.get()) != seen.begin() + count)
+        continue;
+      if (count < seen.size()) seen[count++] = team.get();
+      m_sharedBytes += textBytes(team);
+    }
+  } else {
+    static const std::vector<Text> noTexts;
+    const std::vector<Text>& oldNames = slotsBefore ? slotsBefore->names : noTexts;
+    const std::vector<Text>& oldTeams = slotsBefore ? slotsBefore->teams : noTexts;
+    auto slots = std::make_shared<SlotTexts>();
+    slots->names.reserve(record.Players.size());
+    slots->teams.reserve(record.Players.size());
+    // The few team texts of this reply so far: teams repeat from slot to
+    // slot.
+    std::array<Text, 4> teams;
+    size_t nextTeam = 0;
+    for (size_t i = 0; i < record.Players.size(); ++i) {
+      const OptionalPlayer& slot = record.Players[i];
+      if (!slot) {
+        slots->names.emplace_back();
+        slots->teams.emplace_back();
+        continue;
+      }
+      // A text taken from the entry before is counted there, and here once
+      // that one is gone (twice at worst, for a name two slots share).
+      Text name;
+      if (const Text* old = nearbyName(slot->Name, oldNames, i)) {
+        name = *old;
+        m_sharedBytes += textBytes(name);
+      } else {
+        name = makeText(slot->Name);
+        m_bytes += textBytes(name);
+      }
+      Text team;
+      for (const Text& seen : teams)
+        if (seen && *seen == slot->Team) team = seen;
+      if (!team) {
+        if (const Text* old = nearbyName(slot->Team, oldTeams, i)) {
+          team = *old;
+          m_sharedBytes += textBytes(team);
+        } else {
+          team = makeText(slot->Team);
+          m_bytes += textBytes(team);
+        }
+        teams[nextTeam++ % teams.size()] = team;
+      }
+      slots->names.push_back(std::move(name));
+      slots->teams.push_back(std::move(team));
+    }
+    m_bytes += slotBlockBytes(*slots);
+    m_slots = std::move(slots);
+  }
+
+  std::string numbers;
+  for (const int32_t value :
+       {record.HostPort, record.NumPlayers, record.MaxPlayers, record.TimeLimit, record.FragLimit,
+        record.TeamFragLimit, record.FirstBaseComplete, record.MapNumber, record.MapKind,
+        record.GameTypeCode, record.RoundTrip})
+    putNumber(numbers, value);
+  for (const OptionalPlayer& slot : record.Players)
+    if (slot)
+      for (const int32_t value : {slot->Frags, slot->Deaths, slot->Ping, slot->TeamNo})
+        putNumber(numbers, value);
+  // A copy of exactly its length (shrink_to_fit would hide a failure).
+  m_numbers.assign(numbers.data(), numbers.size());
+  m_bytes += heapBytes(m_numbers);
+}
+
+void KeptReply::fill(ServerReply& record) const {
+  record.Address = m_address;
+  record.QueryPort = m_queryPort;
+  record.Created = m_created;
+  record.Received = m_received;
+  record.OpenPlaying = m_flags & OpenPlayingFlag;
+  record.Dedicated = m_flags & DedicatedFlag;
+  record.IsGMMMap = m_flags & IsGMMMapFlag;
+  record.Listed = m_flags & ListedFlag;
+  record.Incomplete = m_flags & IncompleteFlag;
+  record.GameVer = *m_texts->gameVer;
+  record.GameName = *m_texts->gameName;
+  record.MapName = *m_texts->mapName;
+  record.HostName = *m_texts->hostName;
+  record.GameType = *m_texts->gameType;
+  const char* p = m_numbers.data();
+  for (int32_t* value :
+       {&record.HostPort, &record.NumPlayers, &record.MaxPlayers, &record.TimeLimit,
+        &record.FragLimit, &record.TeamFragLimit, &record.FirstBaseComplete, &record.MapNumber,
+        &record.MapKind, &record.GameTypeCode, &record.RoundTrip})
+    *value = takeNumber(p);
+  const SlotTexts& slots = *m_slots;
+  record.Players.clear();
+  record.Players.reserve(slots.names.size());
+  for (size_t i = 0; i < slots.names.size(); ++i) {
+    if (!slots.names[i]) {
+      record.Players.emplace_back();
+      continue;
+    }
+    PlayerSlot& player = record.Players.emplace_back().emplace();
+    player.Name = *slots.names[i];
+    player.Team = *slots.teams[i];
+    for (int32_t* value : {&player.Frags, &player.Deaths, &player.Ping, &player.TeamNo})
+      *value = takeNumber(p);
+  }
+}
+
+namespace {
+
+// Records made from entries are allocated apart from their shared
+// pointer's block, so that an entry's weak reference to one it made holds
+// only that block once the record is let go.
+ServerRef madeRecord(DateTime created) { return ServerRef(new ServerReply(created)); }
+
+std::mutex& madeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+size_t KeptReply::textsBlockBytes() { return sizeof(Texts) + 4 * sizeof(void*); }
+
+size_t KeptReply::slotBlockBytes(const SlotTexts& slots) {
+  return sizeof(SlotTexts) + 4 * sizeof(void*) +
+         (slots.names.capacity() + slots.teams.capacity()) * sizeof(Text);
+}
+
+ServerRef KeptReply::record() const {
+  const std::lock_guard lock(madeMutex());
+  if (ServerRef made = m_made.lock()) return made;
+  ServerRef made = madeRecord(m_created);
+  fill(*made);
+  m_made = made;
+  return made;
+}
+
+void KeptReply::forgetOriginal() const {
+  const std::lock_guard lock(madeMutex());
+  m_made.reset();
+}
+
+bool KeptReply::releaseIfGone() const {
+  const std::lock_guard lock(madeMutex());
+  if (!m_made.expired()) return false;
+  m_made.reset();
+  return true;
+}
+
+bool KeptReply::isRecord(const ServerReply* record) const {
+  const std::lock_guard lock(madeMutex());
+  const ServerRef made = m_made.lock();
+  return made && made.get() == record;
+}
 
 size_t recordBytes(const ServerReply& record) {
   // The record and the shared pointer's control block, made together.
@@ -32,25 +305,73 @@ WatchHistory::WatchHistory(std::initializer_list<ServerRef> records) {
 }
 
 WatchHistory::WatchHistory(const std::vector<ServerRef>& records) {
-  m_records.reserve(records.size());
-  for (const ServerRef& record : records) append(record);
+  m_entries.reserve(records.size());
+  for (const ServerRef& record : records) push_back(record);
+}
+
+ServerRef WatchHistory::operator[](size_t i) const {
+  if (i + 1 == size()) return m_newest;
+  return entry(i)->record();
+}
+
+std::vector<ServerRef> WatchHistory::copy() const {
+  std::vector<ServerRef> records;
+  records.reserve(size());
+  for (size_t i = 0; i < size(); ++i) records.push_back((*this)[i]);
+  return records;
 }
 
 void WatchHistory::reserveOne() {
-  if (m_records.size() < m_records.capacity()) return;
-  // The places of dropped records are taken back before the vector grows:
+  if (m_entries.size() < m_entries.capacity()) return;
+  // The places of dropped entries are taken back before the vector grows:
   // moving shared pointers throws nothing.
-  if (m_first > 0 && m_first >= m_records.size() / 2) {
-    m_records.erase(m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(m_first));
+  if (m_first > 0 && m_first >= m_entries.size() / 2) {
+    m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(m_first));
     m_first = 0;
     return;
   }
-  m_records.reserve(std::max<size_t>(8, m_records.capacity() * 2));
+  m_entries.reserve(std::max<size_t>(8, m_entries.capacity() * 2));
+}
+
+void WatchHistory::prepare(const ServerRef& record) {
+  reserveOne();
+  m_held.reserve(m_held.size() + 1);
+  if (m_preparedFor == record) return;
+  m_prepared =
+      std::make_shared<const KeptReply>(*record, empty() ? nullptr : entry(size() - 1).get());
+  m_preparedFor = record;
 }
 
 void WatchHistory::append(ServerRef record) {
-  m_bytes += recordBytes(*record);
-  m_records.push_back(std::move(record));
+  if (m_preparedFor != record) prepare(record);
+  KeptRef kept = std::move(m_prepared);
+  m_preparedFor.reset();
+  if (!empty()) {
+    // The record the newest entry was made from stays that entry's record
+    // while others hold it; then it is let go, since a weak reference to
+    // it would hold its memory.
+    if (m_newest.use_count() == 1)
+      entry(size() - 1)->forgetOriginal();
+    else
+      m_held.push_back(appended() - 1);
+  }
+  size_t held = 0;
+  for (const uint64_t number : m_held)
+    if (number >= m_drops.replies &&
+        !entry(static_cast<size_t>(number - m_drops.replies))->releaseIfGone())
+      m_held[held++] = number;
+  m_held.resize(held);
+  {
+    // Made from this very record: a record taken from the entry is it
+    // while it lives.
+    const std::lock_guard lock(madeMutex());
+    kept->m_made = record;
+  }
+  // The entry, its shared pointer's block and its place.
+  const size_t bytes = kept->bytes() + 2 * sizeof(void*) + sizeof(Slot);
+  m_bytes += bytes;
+  m_entries.push_back({std::move(kept), bytes});
+  m_newest = std::move(record);
   trim();
 }
 
@@ -59,24 +380,35 @@ void WatchHistory::trim() {
 }
 
 void WatchHistory::dropOldest() {
-  ServerRef& oldest = m_records[m_first++];
-  m_bytes -= std::min(m_bytes, recordBytes(*oldest));
+  Slot& oldest = m_entries[m_first++];
+  m_bytes -= std::min(m_bytes, oldest.bytes);
+  // What the next one shares with it is counted there now.
+  Slot& next = m_entries[m_first];
+  const size_t shared = next.entry->sharedBytes();
+  next.bytes += shared;
+  m_bytes += shared;
   ++m_drops.replies;
-  m_drops.last = std::max(m_drops.last, historyTime(*oldest));
-  oldest.reset();
+  m_drops.last = std::max(m_drops.last, oldest.entry->time());
+  oldest.entry.reset();
 }
 
 void WatchHistory::clear() {
-  m_records.clear();
+  m_entries.clear();
+  m_held.clear();
   m_first = 0;
+  m_newest.reset();
+  m_prepared.reset();
+  m_preparedFor.reset();
   m_bytes = 0;
   m_drops = {};
 }
 
 void WatchHistory::shrink_to_fit() {
-  m_records.erase(m_records.begin(), m_records.begin() + static_cast<std::ptrdiff_t>(m_first));
+  m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(m_first));
   m_first = 0;
-  m_records.shrink_to_fit();
+  m_entries.shrink_to_fit();
+  m_prepared.reset();
+  m_preparedFor.reset();
 }
 
 void WatchHistory::setMaxBytes(size_t bytes) {
@@ -85,5 +417,9 @@ void WatchHistory::setMaxBytes(size_t bytes) {
 }
 
 bool WatchHistory::operator==(const WatchHistory& other) const {
-  return m_drops == other.m_drops && std::equal(begin(), end(), other.begin(), other.end());
+  if (!(m_drops == other.m_drops) || size() != other.size() || m_newest != other.m_newest)
+    return false;
+  for (size_t i = 0; i < size(); ++i)
+    if (entry(i) != other.entry(i)) return false;
+  return true;
 }

@@ -334,7 +334,7 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
     for (size_t i = 0; i < watches.size(); ++i) {
       if (i) out += ',';
       out += '"' + serverKeyToText(watches[i].key()) +
-             "\":" + historyToJson(watches[i].history.records(), addons);
+             "\":" + watchHistoryToJson(watches[i].history, addons);
     }
     out += '}';
   }
@@ -420,6 +420,19 @@ std::string historyToJson(std::span<const ServerRef> history, const AddonFlags& 
     if (i) out += ',';
     const ServerReply& reply = *history[i];
     appendServer(out, reply, addons, historyTime(reply));
+  }
+  out += "]";
+  return out;
+}
+
+std::string watchHistoryToJson(const WatchHistory& history, const AddonFlags& addons) {
+  std::string out = "[";
+  // The entries are read into one record in turn, not made records each.
+  ServerReply scratch(0.0);
+  for (size_t i = 0; i < history.size(); ++i) {
+    if (i) out += ',';
+    history.entry(i)->fill(scratch);
+    appendServer(out, scratch, addons, historyTime(scratch));
   }
   out += "]";
   return out;

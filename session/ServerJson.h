@@ -45,6 +45,8 @@ void appendServerJsonLine(std::string& out, const ServerReply& server, const Add
 // objects as in serversToJson; each one's State is judged as it stood when
 // it came.
 std::string historyToJson(std::span<const ServerRef> history, const AddonFlags& addons);
+// The same of a history as kept, without a record made per reply.
+std::string watchHistoryToJson(const WatchHistory& history, const AddonFlags& addons);
 // What a history dropped, as the value of an address in "historiesDropped":
 // {"Replies": how many, "LastReceived": when the newest of them came}.
 void appendDrops(std::string& out, const HistoryDrops& drops);

@@ -28,7 +28,7 @@ QString addressAndPort(const ServerReply& server) {
 
 ServerRef ServerListView::currentServer() const {
   if (m_currentRow < 0 || m_currentRow >= static_cast<int>(m_snapshot.layout.size())) return {};
-  return m_snapshot.layout[static_cast<size_t>(m_currentRow)].server;
+  return m_snapshot.layout[static_cast<size_t>(m_currentRow)].server.get();
 }
 
 QRect ServerListView::bandRect(int row) const {
@@ -75,7 +75,7 @@ void ServerListView::keepCurrent() {
     });
     const ServerKey key = serverKeyOf(*m_currentRecord);
     const auto sameServer = std::find_if(layout.begin(), layout.end(), [&](const ListBand& band) {
-      return serverKeyOf(*band.server) == key;
+      return band.server.key() == key;
     });
     if (same != layout.end())
       m_currentRow = static_cast<int>(same - layout.begin());
@@ -83,10 +83,10 @@ void ServerListView::keepCurrent() {
       m_currentRow = static_cast<int>(sameServer - layout.begin());
     else
       m_currentRow = std::clamp(m_currentRow, 0, static_cast<int>(layout.size()) - 1);
-    m_currentRecord = layout[static_cast<size_t>(m_currentRow)].server;
+    m_currentRecord = layout[static_cast<size_t>(m_currentRow)].server.get();
   } else if (hasFocus()) {
     m_currentRow = 0;
-    m_currentRecord = layout.front().server;
+    m_currentRecord = layout.front().server.get();
   }
   if (m_currentRow != before) emit currentRowChanged(m_currentRow);
 }

@@ -222,10 +222,12 @@ QString ServerListView::playerTip(const QPoint& pos) const {
       m_snapshot.layout.begin(), m_snapshot.layout.end(),
       [&](const ListBand& b) { return pos.y() >= b.top && pos.y() < b.top + b.height; });
   if (band == m_snapshot.layout.end() || !band->server) return {};
-  const int slot = playerAt(*band->server, m_snapshot.inputs.options, pos - QPoint(0, band->top));
+  // A history's entry is read into a record of the tip's own.
+  ServerReply scratch(0.0);
+  const ServerReply& server = band->server.read(scratch);
+  const int slot = playerAt(server, m_snapshot.inputs.options, pos - QPoint(0, band->top));
   if (slot < 0) return {};
-  return playerFiguresText(static_cast<size_t>(slot),
-                           *band->server->Players[static_cast<size_t>(slot)],
+  return playerFiguresText(static_cast<size_t>(slot), *server.Players[static_cast<size_t>(slot)],
                            m_snapshot.inputs.options);
 }
 

@@ -326,7 +326,7 @@ bool sameInputs(const ListSnapshot& snapshot, const ListInputs& inputs) {
 // waits for one slice at most. Between holds it may grow at its end and
 // drop records at its start; records are found by their sequence number.
 bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
-                 std::vector<ServerRef>& records) {
+                 std::vector<BandRecord>& records) {
   constexpr size_t Slice = 4096;
   const ShownList& view = snapshot.inputs.shown;
   records.clear();
@@ -338,14 +338,14 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
     const auto start = std::chrono::steady_clock::now();
     const auto guard = table.lock();
     const WatchHistory* history = view.watchAddress ? table.historyOf(*view.watchAddress) : nullptr;
-    const std::span<const ServerRef> list = !view.watchAddress ? std::span(table.servers())
-                                            : history          ? history->records()
-                                                               : std::span<const ServerRef>();
+    const std::span<const ServerRef> servers =
+        view.watchAddress ? std::span<const ServerRef>() : std::span(table.servers());
+    const size_t listSize = view.watchAddress ? (history ? history->size() : 0) : servers.size();
     const uint64_t dropped = history ? history->drops().replies : 0;
     // The snapshot's last record must still be there, where it was.
     if (first && end > 0 &&
-        (dropped >= end || dropped + list.size() < end ||
-         list[static_cast<size_t>(end - 1 - dropped)].get() != snapshot.sourceLast))
+        (dropped >= end || dropped + listSize < end ||
+         history->entry(static_cast<size_t>(end - 1 - dropped)).get() != snapshot.sourceLast))
       return false;
     if (next < dropped) {
       // What was to be taken next was dropped meanwhile, and so was all
@@ -357,17 +357,21 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
     const auto from = static_cast<size_t>(next - dropped);
     // Room for all of it, so that no copy moves the references already
     // taken while the lock is held.
-    if (first) records.reserve(list.size() - std::min(list.size(), from));
-    const size_t stop = view.watchAddress ? std::min(list.size(), from + Slice) : list.size();
-    records.insert(records.end(), list.begin() + static_cast<std::ptrdiff_t>(from),
-                   list.begin() + static_cast<std::ptrdiff_t>(stop));
+    if (first) records.reserve(listSize - std::min(listSize, from));
+    const size_t stop = view.watchAddress ? std::min(listSize, from + Slice) : listSize;
+    if (view.watchAddress)
+      for (size_t i = from; i < stop; ++i) records.emplace_back(history->entry(i));
+    else
+      records.insert(records.end(), servers.begin() + static_cast<std::ptrdiff_t>(from),
+                     servers.begin() + static_cast<std::ptrdiff_t>(stop));
     next = dropped + stop;
-    const bool done = stop == list.size();
+    const bool done = stop == listSize;
     if (done) {
       if (end == 0) snapshot.sourceFirst = firstTaken;
       snapshot.sourceSize = static_cast<size_t>(next - snapshot.sourceFirst);
       snapshot.sourceDropped = dropped;
-      snapshot.sourceLast = list.empty() ? nullptr : list.back().get();
+      snapshot.sourceLast =
+          history && !history->empty() ? history->entry(history->size() - 1).get() : nullptr;
     }
     snapshot.lockHeldNs = std::max<long long>(snapshot.lockHeldNs,
                                               std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -378,7 +382,7 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
 }
 
 // Classifies `records` and appends the bands of the shown ones.
-void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime now) {
+void layOut(ListSnapshot& snapshot, std::vector<BandRecord>& records, DateTime now) {
   const ShownList& view = snapshot.inputs.shown;
   const bool watchView = view.watchAddress.has_value();
   // Reserved for a whole list at once; a few records more grow the vectors
@@ -388,7 +392,10 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
     snapshot.states.reserve(records.size());
   }
   int64_t total = snapshot.height;
-  for (ServerRef& server : records) {
+  // A history's entries are read into one record in turn.
+  ServerReply scratch(0.0);
+  for (BandRecord& record : records) {
+    const ServerReply* server = &record.read(scratch);
     const ServerState state = stateOf(*server, snapshot.inputs.addons, now);
     const bool shown = watchView || (state == ServerState::Open && view.showOpen) ||
                        (state == ServerState::Closed && view.showClosed) ||
@@ -403,7 +410,7 @@ void layOut(ListSnapshot& snapshot, std::vector<ServerRef>& records, DateTime no
     // Only a band that is there can be young.
     if (watchView && state != ServerState::Outdated)
       snapshot.young.push_back(snapshot.layout.size());
-    snapshot.layout.push_back({static_cast<int>(total), height, std::move(server)});
+    snapshot.layout.push_back({static_cast<int>(total), height, std::move(record)});
     snapshot.states.push_back(state);
     total += height;
   }
@@ -423,10 +430,12 @@ bool hidesHostDiffers(const DisplayOptions& before, const DisplayOptions& after)
 // must then be cut, which a snapshot taken anew does.
 bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
   int64_t total = 0;
+  ServerReply scratch(0.0);
   for (ListBand& band : snapshot.layout) {
     const DisplayOptions& after = snapshot.inputs.options;
-    if (hidesHost(*band.server, before) != hidesHost(*band.server, after))
-      band.height = bandHeight(*band.server, after);
+    const ServerReply& server = band.server.read(scratch);
+    if (hidesHost(server, before) != hidesHost(server, after))
+      band.height = bandHeight(server, after);
     band.top = static_cast<int>(total);
     total += band.height;
     if (total > std::numeric_limits<int>::max()) return false;
@@ -463,8 +472,9 @@ bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
   bool changed = false;
   snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
   size_t young = 0;
+  ServerReply scratch(0.0);
   for (const size_t band : snapshot.young) {
-    const ServerReply& server = *snapshot.layout[band].server;
+    const ServerReply& server = snapshot.layout[band].server.read(scratch);
     const ServerState state = stateOf(server, snapshot.inputs.addons, now);
     changed |= state != snapshot.states[band];
     snapshot.states[band] = state;
@@ -487,7 +497,7 @@ ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs) {
     snapshot.height = HelpHeight;
     return snapshot;
   }
-  std::vector<ServerRef> records;
+  std::vector<BandRecord> records;
   takeRecords(snapshot, table, false, records);
   layOut(snapshot, records, inputs.now);
   return snapshot;
@@ -505,7 +515,7 @@ bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const Lis
     // at what an int can address; a cut list cannot be laid out again.
     const bool whole = snapshot.layout.size() == snapshot.sourceSize;
     const DisplayOptions before = snapshot.inputs.options;
-    std::vector<ServerRef> added;
+    std::vector<BandRecord> added;
     if (takeRecords(snapshot, table, true, added) &&
         (whole || snapshot.sourceDropped <= snapshot.sourceFirst)) {
       const size_t gone = dropBandsOfDropped(snapshot);
@@ -573,8 +583,9 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
   ListCanvas canvas(picture);
   const QLocale locale = QLocale::system();
   const bool watchView = snapshot.inputs.shown.watchAddress.has_value();
+  ServerReply scratch(0.0);
   for (; band != layout.end() && band->top < bottom + Overhang; ++band) {
-    const ServerReply& server = *band->server;
+    const ServerReply& server = band->server.read(scratch);
     const QString caption = watchView ? timeOfDayText(server.Received, locale)
                                       : QString::fromLatin1(addressToText(server.Address).c_str());
     const ServerState state = snapshot.states[static_cast<size_t>(band - layout.begin())];

@@ -127,7 +127,7 @@ struct ListSnapshot {
   uint64_t sourceFirst = 0;
   size_t sourceSize = 0;
   uint64_t sourceDropped = 0;
-  const ServerReply* sourceLast = nullptr;
+  const KeptReply* sourceLast = nullptr;
   // Bands of a watch view whose record may still turn Outdated.
   std::vector<size_t> young;
   // The longest the last refresh held the table's lock at a time, in ns.

@@ -9,5 +9,5 @@ ServerRef serverAt(const ListLayout& layout, int y) {
       layout.begin(), layout.end(), y,
       [](int value, const ListBand& b) { return value < b.top + b.height; });
   if (band == layout.end() || band->top > y) return nullptr;
-  return band->server;
+  return band->server.get();
 }

@@ -510,19 +510,21 @@ TEST_F(HeadlessTest, WatchedServersKeepTheirHistoriesInTheJson) {
 // within its bound and the JSON says how many were dropped.
 TEST_F(HeadlessTest, AWatchedHistoryPastItsBoundDropsItsOldestAndSaysSo) {
   const long t0 = 1766400000;
-  // Replies of a thousand player playerKeys: each one's record takes some
-  // hundred kilobytes, so a few hundred pass the bound.
-  std::string playerKeys;
-  for (int p = 0; p < 1000; ++p) playerKeys += "\\player_" + std::to_string(p) + "\\p";
+  // Replies of a thousand players, named anew in each: each one takes some
+  // ten kilobytes, so a few hundred pass the bound.
   const int replies =
       static_cast<int>(3 * WatchHistory::MaxBytes / (1000 * sizeof(OptionalPlayer)));
   std::vector<TestFrame> frames;
   frames.reserve(replies);
-  for (int i = 0; i < replies; ++i)
+  for (int i = 0; i < replies; ++i) {
+    std::string playerKeys;
+    for (int p = 0; p < 1000; ++p)
+      playerKeys += "\\player_" + std::to_string(p) + "\\p" + std::to_string(i);
     frames.push_back({t0 + i, 0,
                       makeFrame("\\gamename\\giants\\hostname\\Reply " + std::to_string(i) +
                                     "\\numplayers\\1000\\maxplayers\\1000" + playerKeys,
                                 {10, 0, 0, 2})});
+  }
   const TempPath capture("flooded");
   writeCaptureFile(capture.str(), frames);
   CommandLine line;

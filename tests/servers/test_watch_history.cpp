@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,17 @@ class WatchHistoryBound : public ::testing::TestWithParam<BoundCase> {};
 
 TEST_P(WatchHistoryBound, KeepsTheNewestWithinTheBoundAndSaysWhatItDropped) {
   const BoundCase& c = GetParam();
-  const size_t one = recordBytes(*recordWith(c.players, 0));
+  // The bytes of such records as a history counts them: the oldest one
+  // holds the texts that the later ones share with it.
+  WatchHistory measure;
+  measure.setMaxBytes(SIZE_MAX);
+  measure.push_back(recordWith(c.players, 0));
+  const size_t first = measure.bytes();
+  measure.push_back(recordWith(c.players, 0));
+  const size_t one = measure.bytes() - first;
   WatchHistory history;
-  history.setMaxBytes(c.boundInRecords > 0 ? one * static_cast<size_t>(c.boundInRecords) : one / 2);
+  history.setMaxBytes(c.boundInRecords > 0 ? first + one * static_cast<size_t>(c.boundInRecords - 1)
+                                           : first / 2);
   std::vector<ServerRef> appended;
   for (int i = 0; i < c.records; ++i) {
     appended.push_back(recordWith(c.players, 100.0 + i));
@@ -53,7 +62,7 @@ TEST_P(WatchHistoryBound, KeepsTheNewestWithinTheBoundAndSaysWhatItDropped) {
   // The newest ones, in their order.
   for (size_t i = 0; i < c.kept; ++i)
     EXPECT_EQ(history[i], appended[appended.size() - c.kept + i]) << i;
-  EXPECT_LE(history.bytes(), std::max(history.maxBytes(), one));
+  EXPECT_LE(history.bytes(), std::max(history.maxBytes(), first));
   const uint64_t dropped = static_cast<uint64_t>(c.records) - c.kept;
   EXPECT_EQ(history.drops().replies, dropped);
   EXPECT_EQ(history.drops().last, dropped ? 100.0 + static_cast<double>(dropped) - 1 : 0.0);
@@ -74,8 +83,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, WatchHistoryBound,
 
 TEST(WatchHistoryTest, ALowerBoundDropsAtOnceAndClearingForgetsTheDrops) {
   WatchHistory history;
-  for (int i = 0; i < 10; ++i) history.push_back(recordWith(2, 1.0 + i));
-  history.setMaxBytes(history.bytes() / 2);
+  history.push_back(recordWith(2, 1.0));
+  const size_t first = history.bytes();
+  for (int i = 1; i < 10; ++i) history.push_back(recordWith(2, 1.0 + i));
+  // Room for five: the oldest holds the texts that the others share.
+  history.setMaxBytes(first + 4 * ((history.bytes() - first) / 9));
   EXPECT_EQ(history.size(), 5u);
   EXPECT_EQ(history.drops().replies, 5u);
   EXPECT_EQ(history.front()->Received, 6.0);
@@ -96,13 +108,13 @@ TEST(WatchHistoryTest, AFloodAtAWatchedAddressStaysWithinTheBound) {
     const auto guard = table.lock();
     table.watches() = {{address, {}}};
   }
-  // About 2 KB each, every one different.
-  std::string players;
-  for (int p = 0; p < 60; ++p)
-    players += "\\player_" + std::to_string(p) + "\\Player number " + std::to_string(p) +
-               "\\frags_" + std::to_string(p) + "\\" + std::to_string(p);
+  // About 2 KB each, every one different, its player names too.
   const size_t replies = 3 * WatchHistory::MaxBytes / 4096;
   for (size_t i = 0; i < replies; ++i) {
+    std::string players;
+    for (int p = 0; p < 60; ++p)
+      players += "\\player_" + std::to_string(p) + "\\Player " + std::to_string(i) + " number " +
+                 std::to_string(p) + "\\frags_" + std::to_string(p) + "\\" + std::to_string(p);
     arriveReply(table,
                 "\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
                     "\\numplayers\\60\\maxplayers\\64" + players + "\\final\\",
@@ -131,12 +143,14 @@ TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
       table.watches().push_back({address, {}});
     }
   }
-  std::string players;
-  for (int p = 0; p < 60; ++p)
-    players += "\\player_" + std::to_string(p) + "\\Player number " + std::to_string(p);
-  // Each address alone sends more than the whole budget.
+  // Each address alone sends more than the whole budget, its player names
+  // new in every reply.
   const size_t replies = 2 * Budget / 1024;
   for (size_t i = 0; i < replies; ++i) {
+    std::string players;
+    for (int p = 0; p < 60; ++p)
+      players += "\\player_" + std::to_string(p) + "\\Player " + std::to_string(i) + " number " +
+                 std::to_string(p);
     const auto& source = sources[i % Watches];
     arriveReply(table,
                 "\\gamename\\giants\\hostname\\Flood " + std::to_string(i) +
@@ -153,6 +167,189 @@ TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
   }
   EXPECT_LE(total, Budget);
   EXPECT_GT(largest, 0u);
+}
+
+// Every field of two records alike.
+void expectSameRecord(const ServerReply& a, const ServerReply& b) {
+  EXPECT_EQ(a.Address, b.Address);
+  EXPECT_EQ(a.QueryPort, b.QueryPort);
+  EXPECT_EQ(a.HostPort, b.HostPort);
+  EXPECT_EQ(a.NumPlayers, b.NumPlayers);
+  EXPECT_EQ(a.MaxPlayers, b.MaxPlayers);
+  EXPECT_EQ(a.OpenPlaying, b.OpenPlaying);
+  EXPECT_EQ(a.TimeLimit, b.TimeLimit);
+  EXPECT_EQ(a.FragLimit, b.FragLimit);
+  EXPECT_EQ(a.TeamFragLimit, b.TeamFragLimit);
+  EXPECT_EQ(a.FirstBaseComplete, b.FirstBaseComplete);
+  EXPECT_EQ(a.GameVer, b.GameVer);
+  EXPECT_EQ(a.GameName, b.GameName);
+  EXPECT_EQ(a.MapNumber, b.MapNumber);
+  EXPECT_EQ(a.MapKind, b.MapKind);
+  EXPECT_EQ(a.MapName, b.MapName);
+  EXPECT_EQ(a.HostName, b.HostName);
+  EXPECT_EQ(a.GameTypeCode, b.GameTypeCode);
+  EXPECT_EQ(a.GameType, b.GameType);
+  EXPECT_EQ(a.Dedicated, b.Dedicated);
+  EXPECT_EQ(a.Created, b.Created);
+  EXPECT_EQ(a.Received, b.Received);
+  EXPECT_EQ(a.IsGMMMap, b.IsGMMMap);
+  EXPECT_EQ(a.RoundTrip, b.RoundTrip);
+  EXPECT_EQ(a.Listed, b.Listed);
+  EXPECT_EQ(a.Incomplete, b.Incomplete);
+  ASSERT_EQ(a.Players.size(), b.Players.size());
+  for (size_t i = 0; i < a.Players.size(); ++i) {
+    SCOPED_TRACE("slot " + std::to_string(i));
+    ASSERT_EQ(bool(a.Players[i]), bool(b.Players[i]));
+    if (!a.Players[i]) continue;
+    EXPECT_EQ(a.Players[i]->Name, b.Players[i]->Name);
+    EXPECT_EQ(a.Players[i]->Frags, b.Players[i]->Frags);
+    EXPECT_EQ(a.Players[i]->Deaths, b.Players[i]->Deaths);
+    EXPECT_EQ(a.Players[i]->Ping, b.Players[i]->Ping);
+    EXPECT_EQ(a.Players[i]->TeamNo, b.Players[i]->TeamNo);
+    EXPECT_EQ(a.Players[i]->Team, b.Players[i]->Team);
+  }
+}
+
+const std::string LongHost = "A host whose name is far longer than any short string holds";
+
+// A reply of a server with `players` named players, the numbers changing
+// with `serial` as a real server's do.
+ServerRef replyOf(int players, int serial) {
+  auto record = std::make_shared<ServerReply>(100.0 + serial);
+  record->Received = 100.0 + serial + 0.5;
+  record->Address = 0x01020304;
+  record->HostName = LongHost;
+  record->MapName = "Three Way Island with a long name";
+  record->GameVer = "1.502";
+  record->GameName = "giants";
+  record->GameType = "Team Deathmatch";
+  record->NumPlayers = players;
+  record->MaxPlayers = 20;
+  record->TimeLimit = serial % 60;
+  for (int p = 0; p < players; ++p) {
+    PlayerSlot player;
+    player.Name = "Player with a long name number " + std::to_string(p);
+    player.Frags = serial % 50;
+    player.Deaths = p;
+    player.Ping = 30 + (serial * 7 + p) % 200;
+    player.TeamNo = p % 2 + 1;
+    player.Team = p % 2 ? "Reapers of the long team name" : "Meccs of the long team name";
+    record->Players.emplace_back(std::move(player));
+  }
+  return record;
+}
+
+// The edge cases of what a reply may hold, one after another, each sharing
+// what it can with the one before.
+std::vector<ServerRef> unusualReplies() {
+  std::vector<ServerRef> records;
+  auto plain = replyOf(4, 1);
+  records.push_back(plain);
+  // Numbers at their ends and below zero; every flag set.
+  auto extremes = std::make_shared<ServerReply>(*plain);
+  extremes->HostPort = std::numeric_limits<int32_t>::max();
+  extremes->NumPlayers = std::numeric_limits<int32_t>::min();
+  extremes->FragLimit = -1;
+  extremes->TeamFragLimit = 127;
+  extremes->FirstBaseComplete = -128;
+  extremes->MapNumber = 65536;
+  extremes->MapKind = -65537;
+  extremes->GameTypeCode = -8;
+  extremes->RoundTrip = 12345;
+  extremes->OpenPlaying = extremes->Dedicated = extremes->IsGMMMap = true;
+  extremes->Listed = extremes->Incomplete = true;
+  extremes->QueryPort = 65535;
+  extremes->Players[1]->Frags = std::numeric_limits<int32_t>::min();
+  extremes->Players[2]->Ping = std::numeric_limits<int32_t>::max();
+  records.push_back(extremes);
+  // Empty slots between players, texts emptied, a player gone, two moved.
+  auto gaps = std::make_shared<ServerReply>(*plain);
+  gaps->Players[1] = nullptr;
+  std::swap(gaps->Players[2], gaps->Players[3]);
+  gaps->Players.emplace_back();
+  gaps->HostName.clear();
+  gaps->GameVer.clear();
+  records.push_back(gaps);
+  // Another map, a new player with a name of a byte above 127, a team of
+  // his own.
+  auto changed = std::make_shared<ServerReply>(*gaps);
+  changed->MapName = "Another map";
+  PlayerSlot newcomer;
+  newcomer.Name = "\xe9t\xe9 newcomer with a long name";
+  newcomer.Team = "Kabuto";
+  changed->Players.emplace_back(std::move(newcomer));
+  records.push_back(changed);
+  // No players at all, then the plain reply again.
+  auto empty = std::make_shared<ServerReply>(*changed);
+  empty->Players.clear();
+  records.push_back(empty);
+  records.push_back(std::make_shared<ServerReply>(*plain));
+  return records;
+}
+
+TEST(KeptReplyTest, EveryFieldComesOutAsItWentIn) {
+  const std::vector<ServerRef> records = unusualReplies();
+  WatchHistory history;
+  for (const ServerRef& record : records) history.push_back(record);
+  ASSERT_EQ(history.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("reply " + std::to_string(i));
+    // Read into a record that held another reply before, as a reader that
+    // reuses one record does.
+    ServerReply read = *records[(i + 1) % records.size()];
+    history.entry(i)->fill(read);
+    expectSameRecord(read, *records[i]);
+    // A record made from the entry alone, too.
+    expectSameRecord(*KeptReply(*records[i], nullptr).record(), *records[i]);
+  }
+}
+
+TEST(KeptReplyTest, RepliesThatRepeatTheirTextsHoldEachTextOnce) {
+  WatchHistory history;
+  history.setMaxBytes(SIZE_MAX);
+  history.push_back(replyOf(16, 0));
+  const size_t first = history.bytes();
+  constexpr int Replies = 1000;
+  for (int i = 1; i < Replies; ++i) history.push_back(replyOf(16, i));
+  // Every entry holds the first one's texts themselves.
+  for (size_t i = 1; i < history.size(); ++i) {
+    ASSERT_EQ(history.entry(i)->hostName(), history.entry(0)->hostName()) << i;
+    ASSERT_EQ(history.entry(i)->names(), history.entry(0)->names()) << i;
+  }
+  // The texts alone of one reply take more than a later entry does whole.
+  size_t texts = LongHost.size();
+  for (const OptionalPlayer& slot : replyOf(16, 0)->Players)
+    texts += slot->Name.size() + slot->Team.size();
+  const size_t later = (history.bytes() - first) / (Replies - 1);
+  EXPECT_LT(later, texts / 4);
+  EXPECT_LT(later, recordBytes(*replyOf(16, 0)) / 4);
+
+  // One player renamed: only his name is new, the others stay shared.
+  auto renamed = replyOf(16, Replies);
+  renamed->Players[5]->Name = "Someone else entirely, by a long name";
+  history.push_back(renamed);
+  const KeptReply& last = *history.entry(history.size() - 1);
+  const KeptReply& before = *history.entry(history.size() - 2);
+  for (size_t p = 0; p < 16; ++p) EXPECT_EQ(last.names()[p] == before.names()[p], p != 5) << p;
+  EXPECT_EQ(last.hostName(), before.hostName());
+}
+
+TEST(KeptReplyTest, TheOldestEntryCountsTheTextsItSharedOnceTheOthersGo) {
+  const std::vector<ServerRef> records = unusualReplies();
+  for (size_t keep = 1; keep <= records.size(); ++keep) {
+    SCOPED_TRACE("kept " + std::to_string(keep));
+    WatchHistory history;
+    history.setMaxBytes(SIZE_MAX);
+    for (const ServerRef& record : records) history.push_back(record);
+    // The same replies appended to a history of their own from the first
+    // one kept: it counts the same bytes.
+    WatchHistory alone;
+    for (size_t i = records.size() - keep; i < records.size(); ++i) alone.push_back(records[i]);
+    const size_t bound = alone.bytes();
+    history.setMaxBytes(bound);
+    ASSERT_EQ(history.size(), keep);
+    EXPECT_EQ(history.bytes(), bound);
+  }
 }
 
 }  // namespace
