@@ -318,7 +318,8 @@ TEST(KeptReplyTest, RepliesThatRepeatTheirTextsHoldEachTextOnce) {
   }
   // The texts alone of one reply take more than a later entry does whole.
   size_t texts = LongHost.size();
-  for (const OptionalPlayer& slot : replyOf(16, 0)->Players)
+  const ServerRef sample = replyOf(16, 0);
+  for (const OptionalPlayer& slot : sample->Players)
     texts += slot->Name.size() + slot->Team.size();
   const size_t later = (history.bytes() - first) / (Replies - 1);
   EXPECT_LT(later, texts / 4);
