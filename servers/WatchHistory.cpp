@@ -16,23 +16,36 @@ size_t heapBytes(const std::string& text) {
   return text.capacity() > inPlace ? text.capacity() + 1 : 0;
 }
 
-void putNumber(std::string& out, int32_t value) {
+// At most five bytes a number.
+constexpr size_t MostNumberBytes = 5;
+
+void putNumber(char*& at, int32_t value) {
   auto coded = (static_cast<uint32_t>(value) << 1) ^ static_cast<uint32_t>(value >> 31);
   while (coded >= 0x80) {
-    out.push_back(static_cast<char>(coded | 0x80));
+    *at++ = static_cast<char>(coded | 0x80);
     coded >>= 7;
   }
-  out.push_back(static_cast<char>(coded));
+  *at++ = static_cast<char>(coded);
 }
 
-int32_t takeNumber(const char*& p) {
+int32_t unzigzag(uint32_t coded) { return static_cast<int32_t>((coded >> 1) ^ (0u - (coded & 1))); }
+
+[[gnu::noinline]] int32_t takeLongNumber(const char*& p) {
   uint32_t coded = 0;
   for (int shift = 0;; shift += 7) {
     const auto byte = static_cast<uint8_t>(*p++);
     coded |= static_cast<uint32_t>(byte & 0x7f) << shift;
     if (!(byte & 0x80)) break;
   }
-  return static_cast<int32_t>((coded >> 1) ^ (0u - (coded & 1)));
+  return unzigzag(coded);
+}
+
+// Most figures are small, one byte: that case is read in line.
+inline int32_t takeNumber(const char*& p) {
+  const auto byte = static_cast<uint8_t>(*p);
+  if (byte & 0x80) return takeLongNumber(p);
+  ++p;
+  return unzigzag(byte);
 }
 
 // The empty text that entries without a predecessor start from: it is
@@ -188,22 +201,31 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
     m_slots = std::move(slots);
   }
 
-  std::string numbers;
+  // Coded into room for the longest, then copied at exactly their length
+  // (shrink_to_fit would hide a failure).
+  thread_local std::string numbers;
+  numbers.resize(MostNumberBytes * (11 + 4 * record.Players.size()));
+  char* at = numbers.data();
   for (const int32_t value :
        {record.HostPort, record.NumPlayers, record.MaxPlayers, record.TimeLimit, record.FragLimit,
         record.TeamFragLimit, record.FirstBaseComplete, record.MapNumber, record.MapKind,
         record.GameTypeCode, record.RoundTrip})
-    putNumber(numbers, value);
+    putNumber(at, value);
   for (const OptionalPlayer& slot : record.Players)
     if (slot)
       for (const int32_t value : {slot->Frags, slot->Deaths, slot->Ping, slot->TeamNo})
-        putNumber(numbers, value);
-  // A copy of exactly its length (shrink_to_fit would hide a failure).
-  m_numbers.assign(numbers.data(), numbers.size());
+        putNumber(at, value);
+  m_numbers.assign(numbers.data(), static_cast<size_t>(at - numbers.data()));
   m_bytes += heapBytes(m_numbers);
 }
 
-void KeptReply::fill(ServerReply& record) const {
+void KeptReply::fill(ServerReply& record) const { fill(record, Part::Everything); }
+
+void KeptReply::fillFigures(ServerReply& record) const { fill(record, Part::Figures); }
+
+void KeptReply::fillHead(ServerReply& record) const { fill(record, Part::Head); }
+
+void KeptReply::fill(ServerReply& record, Part part) const {
   record.Address = m_address;
   record.QueryPort = m_queryPort;
   record.Created = m_created;
@@ -224,17 +246,28 @@ void KeptReply::fill(ServerReply& record) const {
         &record.FragLimit, &record.TeamFragLimit, &record.FirstBaseComplete, &record.MapNumber,
         &record.MapKind, &record.GameTypeCode, &record.RoundTrip})
     *value = takeNumber(p);
+  if (part == Part::Head) {
+    record.Players.clear();
+    return;
+  }
+  // The slots are written over where they are: a record read into again
+  // and again keeps its players' room.
   const SlotTexts& slots = *m_slots;
-  record.Players.clear();
-  record.Players.reserve(slots.names.size());
+  record.Players.resize(slots.names.size());
   for (size_t i = 0; i < slots.names.size(); ++i) {
+    OptionalPlayer& slot = record.Players[i];
     if (!slots.names[i]) {
-      record.Players.emplace_back();
+      slot.reset();
       continue;
     }
-    PlayerSlot& player = record.Players.emplace_back().emplace();
-    player.Name = *slots.names[i];
-    player.Team = *slots.teams[i];
+    PlayerSlot& player = slot ? *slot : slot.emplace();
+    if (part == Part::Everything) {
+      player.Name = *slots.names[i];
+      player.Team = *slots.teams[i];
+    } else {
+      player.Name.clear();
+      player.Team.clear();
+    }
     for (int32_t* value : {&player.Frags, &player.Deaths, &player.Ping, &player.TeamNo})
       *value = takeNumber(p);
   }
@@ -335,7 +368,8 @@ void WatchHistory::reserveOne() {
 
 void WatchHistory::prepare(const ServerRef& record) {
   reserveOne();
-  m_held.reserve(m_held.size() + 1);
+  // Grown by doubling: reserving one more each time would copy it all.
+  if (m_held.size() == m_held.capacity()) m_held.reserve(std::max<size_t>(8, 2 * m_held.size()));
   if (m_preparedFor == record) return;
   m_prepared =
       std::make_shared<const KeptReply>(*record, empty() ? nullptr : entry(size() - 1).get());
@@ -355,12 +389,18 @@ void WatchHistory::append(ServerRef record) {
     else
       m_held.push_back(appended() - 1);
   }
-  size_t held = 0;
-  for (const uint64_t number : m_held)
-    if (number >= m_drops.replies &&
-        !entry(static_cast<size_t>(number - m_drops.replies))->releaseIfGone())
-      m_held[held++] = number;
-  m_held.resize(held);
+  // Looked through only once they doubled since the last look: a record
+  // held for long (one appended again and again) would make every append
+  // look through all the others.
+  if (m_held.size() >= m_heldLooked) {
+    size_t held = 0;
+    for (const uint64_t number : m_held)
+      if (number >= m_drops.replies &&
+          !entry(static_cast<size_t>(number - m_drops.replies))->releaseIfGone())
+        m_held[held++] = number;
+    m_held.resize(held);
+    m_heldLooked = std::max<size_t>(1, 2 * held);
+  }
   {
     // Made from this very record: a record taken from the entry is it
     // while it lives.
@@ -395,6 +435,7 @@ void WatchHistory::dropOldest() {
 void WatchHistory::clear() {
   m_entries.clear();
   m_held.clear();
+  m_heldLooked = 1;
   m_first = 0;
   m_newest.reset();
   m_prepared.reset();

@@ -43,6 +43,12 @@ class KeptReply {
 
   // Writes every field of the reply into `record`.
   void fill(ServerReply& record) const;
+  // The same but for the players' names and teams, left empty: all that
+  // measuring a reply's band reads, at a fraction of the cost for a reply
+  // of many slots.
+  void fillFigures(ServerReply& record) const;
+  // The same without any player slot: all that judging its state reads.
+  void fillHead(ServerReply& record) const;
   // The reply as a record. While one made so (or the one the entry was
   // made from, until the next entry came) is held anywhere, it is that
   // very record, so that records compare alike wherever they were taken.
@@ -78,6 +84,8 @@ class KeptReply {
     std::vector<Text> teams;
   };
 
+  enum class Part { Everything, Figures, Head };
+  void fill(ServerReply& record, Part part) const;
   static size_t textsBlockBytes();
   static size_t slotBlockBytes(const SlotTexts& slots);
 
@@ -198,6 +206,7 @@ class WatchHistory {
   // Entries (by their number since the history began) whose record others
   // still held when a newer one came.
   std::vector<uint64_t> m_held;
+  size_t m_heldLooked = 1;  // m_held's size at which it is looked through next
   size_t m_bytes = 0;
   size_t m_maxBytes = MaxBytes;
   HistoryDrops m_drops;

@@ -395,7 +395,7 @@ void layOut(ListSnapshot& snapshot, std::vector<BandRecord>& records, DateTime n
   // A history's entries are read into one record in turn.
   ServerReply scratch(0.0);
   for (BandRecord& record : records) {
-    const ServerReply* server = &record.read(scratch);
+    const ServerReply* server = &record.readFigures(scratch);
     const ServerState state = stateOf(*server, snapshot.inputs.addons, now);
     const bool shown = watchView || (state == ServerState::Open && view.showOpen) ||
                        (state == ServerState::Closed && view.showClosed) ||
@@ -433,9 +433,9 @@ bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
   ServerReply scratch(0.0);
   for (ListBand& band : snapshot.layout) {
     const DisplayOptions& after = snapshot.inputs.options;
-    const ServerReply& server = band.server.read(scratch);
+    const ServerReply& server = band.server.readHead(scratch);
     if (hidesHost(server, before) != hidesHost(server, after))
-      band.height = bandHeight(server, after);
+      band.height = bandHeight(band.server.readFigures(scratch), after);
     band.top = static_cast<int>(total);
     total += band.height;
     if (total > std::numeric_limits<int>::max()) return false;
@@ -474,7 +474,7 @@ bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
   size_t young = 0;
   ServerReply scratch(0.0);
   for (const size_t band : snapshot.young) {
-    const ServerReply& server = snapshot.layout[band].server.read(scratch);
+    const ServerReply& server = snapshot.layout[band].server.readHead(scratch);
     const ServerState state = stateOf(server, snapshot.inputs.addons, now);
     changed |= state != snapshot.states[band];
     snapshot.states[band] = state;

@@ -23,6 +23,18 @@ class BandRecord {
     m_entry->fill(scratch);
     return scratch;
   }
+  // The same without the players' names and teams (KeptReply::fillFigures).
+  const ServerReply& readFigures(ServerReply& scratch) const {
+    if (m_record) return *m_record;
+    m_entry->fillFigures(scratch);
+    return scratch;
+  }
+  // The same without any player slot (KeptReply::fillHead).
+  const ServerReply& readHead(ServerReply& scratch) const {
+    if (m_record) return *m_record;
+    m_entry->fillHead(scratch);
+    return scratch;
+  }
   // Its server, without reading the entry.
   ServerKey key() const { return m_record ? serverKeyOf(*m_record) : m_entry->key(); }
   const KeptRef& entry() const { return m_entry; }
