@@ -321,6 +321,11 @@ bool KeptReply::isRecord(const ServerReply* record) const {
   return made && made.get() == record;
 }
 
+const ServerReply* KeptReply::recordIfMade() const {
+  const std::lock_guard lock(madeMutex());
+  return m_made.lock().get();
+}
+
 size_t recordBytes(const ServerReply& record) {
   // The record and the shared pointer's control block, made together.
   size_t bytes = sizeof(ServerReply) + 2 * sizeof(void*);

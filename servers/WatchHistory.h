@@ -60,6 +60,9 @@ class KeptReply {
   bool releaseIfGone() const;
   // Whether `record` is the one record() gives now, without making one.
   bool isRecord(const ServerReply* record) const;
+  // The record record() gives now if one is held anywhere, else null;
+  // for telling records apart, without making one.
+  const ServerReply* recordIfMade() const;
 
   // The memory the entry takes, each text counted in the oldest entry that
   // holds it: its own block, and the texts it did not share.

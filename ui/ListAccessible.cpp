@@ -189,7 +189,8 @@ QAccessibleInterface* listFactory(const QString& className, QObject* object) {
 }  // namespace
 
 QString bandAccessibleName(const ListSnapshot& snapshot, size_t row) {
-  const ServerReply& server = *snapshot.layout.at(row).server;
+  ServerReply scratch(0.0);
+  const ServerReply& server = snapshot.layout.at(row).server.read(scratch);
   QStringList parts;
   parts << fromWindows1252(server.HostName);
   parts << QString("%1 of %2 players").arg(server.NumPlayers).arg(server.MaxPlayers);
@@ -225,7 +226,7 @@ QString ListAccessible::text(QAccessible::Text t) const {
 int ListAccessible::rowOf(const ServerReply* record) const {
   const ListLayout& layout = view()->snapshot().layout;
   for (size_t row = 0; row < layout.size(); ++row)
-    if (layout[row].server.get() == record) return static_cast<int>(row);
+    if (layout[row].server.recordIfMade() == record) return static_cast<int>(row);
   return -1;
 }
 
@@ -236,7 +237,7 @@ int ListAccessible::childCount() const {
 QAccessibleInterface* ListAccessible::child(int index) const {
   const ListLayout& layout = view()->snapshot().layout;
   if (index < 0 || index >= static_cast<int>(layout.size())) return nullptr;
-  const ServerRef& record = layout[static_cast<size_t>(index)].server;
+  const ServerRef record = layout[static_cast<size_t>(index)].server.get();
   auto found = m_bands.find(record.get());
   if (found == m_bands.end()) {
     auto* band = new BandAccessible(const_cast<ListAccessible*>(this), record);
@@ -265,7 +266,7 @@ QAccessibleInterface* ListAccessible::childAt(int x, int y) const {
 
 void ListAccessible::forgetGoneBands() {
   std::set<const ServerReply*> shown;
-  for (const ListBand& band : view()->snapshot().layout) shown.insert(band.server.get());
+  for (const ListBand& band : view()->snapshot().layout) shown.insert(band.server.recordIfMade());
   for (auto it = m_bands.begin(); it != m_bands.end();) {
     if (shown.count(it->first)) {
       ++it;

@@ -35,6 +35,10 @@ class BandRecord {
     m_entry->fillHead(scratch);
     return scratch;
   }
+  // The record if it is made (always for a server list's), else null.
+  const ServerReply* recordIfMade() const {
+    return m_record ? m_record.get() : m_entry ? m_entry->recordIfMade() : nullptr;
+  }
   // Its server, without reading the entry.
   ServerKey key() const { return m_record ? serverKeyOf(*m_record) : m_entry->key(); }
   const KeptRef& entry() const { return m_entry; }
