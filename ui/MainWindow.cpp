@@ -335,33 +335,12 @@ void MainWindow::createWidgets() {
   m_freezeButton->setGeometry(88, 8, 49, 25);
   m_freezeButton->hide();
 
-  // The players/servers switch and the language buttons are kept, hidden.
-  m_playersButton = makeToolButton("playersButton", "Players", {32, 4, 73, 33});
-  m_serversButton = makeToolButton("serversButton", "Servers", {32, 4, 73, 33});
-  m_playersButton->hide();
-  m_serversButton->hide();
-  const char* languageNames[] = {"englishButton", "frenchButton", "germanButton",
-                                 "italianButton", "spanishButton"};
-  for (int i = 0; i < 5; ++i) {
-    m_languageButtons[i] = makeToolButton(languageNames[i], "", {376 + 32 * i, 10, 31, 20});
-    m_languageButtons[i]->hide();
-  }
-
   // The "Addons" button sits on the window itself, over the panel.
   m_addonsButton = new QPushButton("Addons", this);
   m_addonsButton->setObjectName("addonsButton");
   m_addonsButton->setGeometry(72, 8, 49, 25);
   m_addonsButton->raise();
 
-  m_listModeGroup = new QButtonGroup(this);
-  m_listModeGroup->setObjectName("listModeGroup");
-  m_listModeGroup->addButton(m_playersButton);
-  m_listModeGroup->addButton(m_serversButton);
-  m_serversButton->setChecked(true);
-  m_languageGroup = new QButtonGroup(this);
-  m_languageGroup->setObjectName("languageGroup");
-  for (QToolButton* b : m_languageButtons) m_languageGroup->addButton(b);
-  m_languageButtons[0]->setChecked(true);
   // The view buttons and the watch buttons: one of them is down.
   m_viewGroup = new QButtonGroup(this);
   m_viewGroup->setObjectName("viewGroup");
@@ -407,9 +386,6 @@ void MainWindow::createWidgets() {
           [this] { guarded([this] { toggleFreeze(); }); });
   // Pressing any view or watch button shows another list.
   connect(m_viewGroup, &QButtonGroup::buttonClicked, this, [this] { requestRedraw(); });
-  for (int i = 0; i < 5; ++i)
-    connect(m_languageButtons[i], &QToolButton::clicked, this,
-            [this, i] { setLanguage(static_cast<Language>(i + 1)); });
   connect(m_adapterCombo, &QComboBox::activated, this, [this] {
     guarded([this] { captureOnChosenAdapter(); });
     settingsChanged();
@@ -666,10 +642,6 @@ QString MainWindow::uiText(const char* key) const {
 
 void MainWindow::retranslate() {
   m_freezeButton->setText(uiText("UIfreeze"));
-  m_playersButton->setText(uiText("UIplayers"));
-  m_serversButton->setText(uiText("UIservers"));
-  const char* hints[] = {"UIenglish", "UIfrench", "UIgerman", "UIitalian", "UIspanish"};
-  for (int i = 0; i < 5; ++i) m_languageButtons[i]->setToolTip(uiText(hints[i]));
   requestRedraw();
 }
 

@@ -3,7 +3,6 @@
 // the watch bar, the capture and the redraw timer.
 #include <QPointer>
 #include <QWidget>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -275,11 +274,6 @@ class MainWindow : public QWidget {
   QToolButton* m_allViewButton;
   QComboBox* m_adapterCombo;
   QPushButton* m_freezeButton;
-  QToolButton* m_playersButton;
-  QToolButton* m_serversButton;
-  std::array<QToolButton*, 5> m_languageButtons;
-  QButtonGroup* m_listModeGroup;
-  QButtonGroup* m_languageGroup;
   QButtonGroup* m_viewGroup;
   ServerListView* m_listView;
   ServerActions* m_serverActions = nullptr;

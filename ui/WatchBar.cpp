@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPoint>
+#include <QSize>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
@@ -17,6 +19,9 @@
 namespace {
 
 constexpr int ButtonGap = 7;
+// The first button's top-left corner on the panel, after the view buttons.
+constexpr QPoint FirstButton(384, 8);
+constexpr QSize ButtonSize(81, 25);
 constexpr int RowHeight = 33;  // a 25-pixel button and 8 pixels below it
 constexpr int PanelHeight = 41;
 
@@ -25,14 +30,6 @@ constexpr int PanelHeight = 41;
 WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
     : QObject(panel), m_table(table), m_panel(panel), m_viewGroup(viewGroup) {
   setObjectName("watchBar");
-  m_template = new QToolButton(panel);
-  m_template->setObjectName("watchButtonTemplate");
-  m_template->setText("WatchTemplate");
-  m_template->setCheckable(true);
-  m_template->setGeometry(384, 8, 81, 25);
-  m_template->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  m_template->hide();
-  viewGroup->addButton(m_template);
   m_buttonMenu = new QMenu(panel);
   m_buttonMenu->setObjectName("watchButtonMenu");
   m_historyAction = m_buttonMenu->addAction("History...");
@@ -85,7 +82,7 @@ void WatchBar::addButton(ServerKey address, const ServerRef& current) {
   button->setToolTip(QString::fromLatin1(serverKeyToText(address).c_str()));
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setCheckable(true);
-  button->resize(m_template->size());
+  button->resize(ButtonSize);
   button->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(button, &QToolButton::customContextMenuRequested, this,
           [this, address, button](const QPoint& at) {
@@ -184,16 +181,16 @@ std::vector<QToolButton*> WatchBar::buttons() const {
 
 int WatchBar::arrange(int right) {
   m_right = right;
-  const int left = m_template->x();
-  const int step = m_template->width() + ButtonGap;
+  const int left = FirstButton.x();
+  const int step = ButtonSize.width() + ButtonGap;
   int x = left, row = 0;
   for (const WatchButton& b : m_buttons) {
     // The first button of a row stays even where the row is too narrow.
-    if (x != left && x + m_template->width() > right) {
+    if (x != left && x + ButtonSize.width() > right) {
       x = left;
       ++row;
     }
-    b.button->move(x, m_template->y() + row * RowHeight);
+    b.button->move(x, FirstButton.y() + row * RowHeight);
     x += step;
   }
   m_panelHeight = PanelHeight + row * RowHeight;

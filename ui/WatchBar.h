@@ -1,6 +1,6 @@
 #pragma once
-// The watch bar: one button per watched server on the top panel, after a
-// hidden template that sets their place and size. It keeps the table's
+// The watch bar: one button per watched server on the top panel, after the
+// view buttons. It keeps the table's
 // watch list and its buttons together, a button beside its address.
 #include <QObject>
 #include <cstdint>
@@ -46,9 +46,8 @@ class WatchBar : public QObject {
   std::optional<ServerKey> shownWatch() const;
   // The buttons, in the order of the bar.
   std::vector<QToolButton*> buttons() const;
-  QToolButton* buttonTemplate() const { return m_template; }
 
-  // Lays the buttons out from the template's place rightwards, 7 pixels
+  // Lays the buttons out from the first one's place rightwards, 7 pixels
   // apart; a button that would pass `right` starts a new row under the
   // first, 33 pixels lower. Returns the height the panel needs to hold
   // them all: the designed 41 for one row.
@@ -88,7 +87,6 @@ class WatchBar : public QObject {
   ServerTable& m_table;
   QWidget* m_panel;
   QButtonGroup* m_viewGroup;
-  QToolButton* m_template;
   std::vector<WatchButton> m_buttons;
   int m_right = 713;  // the designed window: up to the "Servers" button
   int m_panelHeight = 41;

@@ -59,58 +59,58 @@ class MainWindowFixture : public ::testing::Test {
     // A capture file that is not there: capture fails to start the same way
     // on every machine, with or without capture rights.
     options.captureFile = (Game.Path / "no-such-capture.pcap").string();
-    Form = std::make_unique<MainWindow>(Platform, options);
-    Form->listView()->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
-    Form->alertShown = [this](const Alert& alert) { Alerts.push_back(alert); };
+    Window = std::make_unique<MainWindow>(Platform, options);
+    Window->listView()->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
+    Window->alertShown = [this](const Alert& alert) { Alerts.push_back(alert); };
     Platform.Boxes.clear();
   }
 
   void TearDown() override {
-    Form.reset();
+    Window.reset();
     setClock({});
   }
 
   // Right-clicks the picture at (x, y); true when the menu would open.
   bool rightClick(int x, int y) {
     const size_t before = PopupsAt.size();
-    Form->listView()->showServerMenu(QPoint(x, y));
+    Window->listView()->showServerMenu(QPoint(x, y));
     return PopupsAt.size() > before;
   }
 
   // The redraw timer's tick, with a redraw asked for.
   void redraw() {
-    Form->requestRedraw();
-    Form->redrawIfDirty();
+    Window->requestRedraw();
+    Window->redrawIfDirty();
   }
 
-  ServerListView& list() { return *Form->listView(); }
-  WatchBar& bar() { return *Form->watchBar(); }
+  ServerListView& list() { return *Window->listView(); }
+  WatchBar& bar() { return *Window->watchBar(); }
   QAction* joinAction() { return list().joinAction(); }
   QAction* watchAction() { return list().watchAction(); }
-  QToolButton* viewButton(const char* name) { return child<QToolButton>(Form.get(), name); }
+  QToolButton* viewButton(const char* name) { return child<QToolButton>(Window.get(), name); }
 
-  void publish(const ServerRef& record) { Form->serverTable().publish(record); }
+  void publish(const ServerRef& record) { Window->serverTable().publish(record); }
 
   ServerRef current(uint32_t address) {
-    const auto guard = Form->serverTable().lock();
-    return Form->serverTable().find(address);
+    const auto guard = Window->serverTable().lock();
+    return Window->serverTable().find(address);
   }
 
   // The band the last drawing gave the record: {top, height}, or {-1, 0}.
   std::pair<int, int> bandOf(const ServerRef& server) const {
-    for (const ListBand& band : Form->listView()->layout())
+    for (const ListBand& band : Window->listView()->layout())
       if (band.server == server) return {band.top, band.height};
     return {-1, 0};
   }
 
   // Watch k's history; nothing else touches the table while a test runs.
   std::vector<ServerRef> history(size_t k) {
-    return Form->serverTable().watches().at(k).history.copy();
+    return Window->serverTable().watches().at(k).history.copy();
   }
 
   FakeGameFolder Game;
   RecordingPlatform Platform;
-  std::unique_ptr<MainWindow> Form;
+  std::unique_ptr<MainWindow> Window;
   std::vector<QPoint> PopupsAt;
   std::vector<Alert> Alerts;
 };

@@ -390,21 +390,21 @@ class AddonsButtonTest : public ::testing::Test {
     options.gameDirOverride = gameDir.empty() ? Game.dir() : gameDir;
     // Not there: capture fails to start alike on every machine.
     options.captureFile = (Game.Path / "no-such-capture.pcap").string();
-    Form = std::make_unique<MainWindow>(Platform, options);
-    Dialog = Form->addonsDialog();
+    Window = std::make_unique<MainWindow>(Platform, options);
+    Dialog = Window->addonsDialog();
   }
   QColor CaptionColor() const {
-    return child<QPushButton>(Form.get(), "addonsButton")->palette().color(QPalette::ButtonText);
+    return child<QPushButton>(Window.get(), "addonsButton")->palette().color(QPalette::ButtonText);
   }
   template <typename T = QLabel>
   T* part(const char* name) const {
     return child<T>(Dialog, name);
   }
-  const GameInstall& install() const { return Form->gameInstall(); }
+  const GameInstall& install() const { return Window->gameInstall(); }
 
   FakeGameFolder Game;
   RecordingPlatform Platform;
-  std::unique_ptr<MainWindow> Form;
+  std::unique_ptr<MainWindow> Window;
   AddonsDialog* Dialog = nullptr;
 };
 
@@ -421,7 +421,7 @@ TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
                                  seen.push_back(toWindows1252(part("pmsMapPackLine")->text()));
                                  part<QPushButton>("closeButton")->click();
                                }});
-  Form->showAddons();
+  Window->showAddons();
   EXPECT_EQ(actions.Showings, 2);
   EXPECT_EQ(seen,
             (std::vector<std::string>{"PMS map pack 1 (1 additional map): missing (required!)",
@@ -443,7 +443,7 @@ TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
                                  linkShown.push_back(part("censorshipLink")->isVisibleTo(Dialog));
                                  part<QPushButton>("closeButton")->click();
                                }});
-  Form->showAddons();
+  Window->showAddons();
   EXPECT_EQ(actions.Showings, 2);
   EXPECT_EQ(linkShown, (std::vector<bool>{true, false}));
   EXPECT_FALSE(install().isCensored);
@@ -456,7 +456,7 @@ TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
   Platform.Boxes.clear();  // the capture file's
   std::vector<std::string> seen;
   std::vector<std::string> startedAt;
-  Form->gameFolderChooser = [&](const std::string& start) -> std::optional<std::string> {
+  Window->gameFolderChooser = [&](const std::string& start) -> std::optional<std::string> {
     startedAt.push_back(start);
     return Game.dir();
   };
@@ -468,7 +468,7 @@ TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
                                  seen.push_back(toWindows1252(part("patchLine")->text()));
                                  part<QPushButton>("closeButton")->click();
                                }});
-  Form->showAddons();
+  Window->showAddons();
   EXPECT_EQ(actions.Showings, 2);
   EXPECT_EQ(seen, (std::vector<std::string>{"Giants: not found", "Giants 1.400: present"}));
   // The picker opens where the folder named was to be.
@@ -480,7 +480,7 @@ TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
 TEST_F(AddonsButtonTest, CloseEndsTheLoopAtOnce) {
   makeForm();
   ShowActions actions(Dialog, {[&] { part<QPushButton>("closeButton")->click(); }});
-  Form->showAddons();
+  Window->showAddons();
   EXPECT_EQ(actions.Showings, 1);
 }
 
@@ -488,19 +488,19 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   Game.write("Giants.exe", 1630209);
   makeForm();
   ASSERT_FALSE(install().hasPatch14);
-  const QTimer* blinkTimer = child<QTimer>(Form.get(), "addonsBlinkTimer");
+  const QTimer* blinkTimer = child<QTimer>(Window.get(), "addonsBlinkTimer");
   EXPECT_TRUE(blinkTimer->isActive());
   EXPECT_EQ(blinkTimer->interval(), 600);
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
   const QColor expected[] = {Maroon, Yellow, Maroon, Yellow, Maroon};
   for (const QColor& colour : expected) {
-    Form->blinkAddonsButton();
+    Window->blinkAddonsButton();
     EXPECT_EQ(CaptionColor(), colour);
   }
 
   // The patch installed and rescanned: back to black, and the timer stops.
   Game.write("Giants.exe", 1630208);
-  Form->locateGame();
+  Window->locateGame();
   EXPECT_TRUE(install().hasPatch14);
   EXPECT_FALSE(blinkTimer->isActive());
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
@@ -514,7 +514,7 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
                   {{.Major = 1, .Minor = 3, .Build = 2, .Revision = 0}, true}};
   for (const auto& v : versions) {
     Game.write("Giants.exe", pe::build(v.Exe));
-    Form->locateGame();
+    Window->locateGame();
     EXPECT_EQ(install().hasPatch14, !v.Blinks) << install().gameVersion;
     EXPECT_EQ(blinkTimer->isActive(), v.Blinks) << install().gameVersion;
   }

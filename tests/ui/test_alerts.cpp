@@ -417,7 +417,7 @@ class WindowAlertsTest : public MainWindowFixture {
   void SetUp() override {
     if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
     MainWindowFixture::SetUp();
-    Form->alertShown = nullptr;  // to the desktop
+    Window->alertShown = nullptr;  // to the desktop
     // A clock the ticks move on: alerts are shown a second after they came.
     Time = FixedNow;
     setClock([this] { return Time; });
@@ -426,7 +426,7 @@ class WindowAlertsTest : public MainWindowFixture {
   }
   void TearDown() override {
     Bus.reset();
-    if (Form) MainWindowFixture::TearDown();
+    if (Window) MainWindowFixture::TearDown();
   }
 
   // A reply of 10.0.0.`last`, heard `secondsAgo` before the fixed clock.
@@ -456,7 +456,7 @@ class WindowAlertsTest : public MainWindowFixture {
 };
 
 TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
-  Form->setAlerts(true, {"ann"});
+  Window->setAlerts(true, {"ann"});
   tick({reply(1, 8), reply(2, 3, {}, 400)});  // full, and silent for long
   bar().addWatch(addressOf({10, 0, 0, 1}));
   bar().addWatch(addressOf({10, 0, 0, 2}));
@@ -472,11 +472,11 @@ TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
 
   // Switched off: a slot freed again and a friend on another server say
   // nothing.
-  Form->setAlerts(false, {"ann"});
+  Window->setAlerts(false, {"ann"});
   tick({reply(1, 8)});
   tick({reply(1, 6), reply(4, 1, {"Ann"})});
   // On again, what changed while off is not told late; the next change is.
-  Form->setAlerts(true, {"ann"});
+  Window->setAlerts(true, {"ann"});
   tick({reply(1, 8), reply(4, 1, {"Ann"})});
   tick({reply(1, 5)});
   EXPECT_EQ(Bus->summariesOnceThere(4),
@@ -489,7 +489,7 @@ TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
 // same path as the server menu's "Join this game", warnings and all.
 TEST_F(WindowAlertsTest, JoinOnAnAlertJoinsItsServer) {
   Bus->standIn.capabilities = {"actions", "body"};
-  Form->setAlerts(true, {"ann"});
+  Window->setAlerts(true, {"ann"});
   tick({});
   ServerRef full = reply(3, 8, {"Ann"});
   tick({full});
@@ -531,7 +531,7 @@ class GatheredAlertsTest : public MainWindowFixture {
 
 TEST_F(GatheredAlertsTest, FriendsWithinASecondAreOneNotification) {
   const std::vector<std::string> friends = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal"};
-  Form->setAlerts(true, friends);
+  Window->setAlerts(true, friends);
   at(0, {});
   for (uint8_t i = 0; i < 8; ++i) {
     at(0.1 * i, {reply(static_cast<uint8_t>(i + 1), friends[i])});

@@ -43,7 +43,7 @@ class JoinTest : public MainWindowFixture {
     viewButton("allViewButton")->setChecked(true);
   }
 
-  GameInstall& install() { return Form->gameInstall(); }
+  GameInstall& install() { return Window->gameInstall(); }
 
   // A server that passes every check, on an official map.
   ServerRef joinable() {
@@ -56,8 +56,8 @@ class JoinTest : public MainWindowFixture {
   // Opens the server menu on the server, as it stands, and joins.
   void join(const ServerRef& server) {
     {
-      const auto guard = Form->serverTable().lock();
-      Form->serverTable().setServers({server});
+      const auto guard = Window->serverTable().lock();
+      Window->serverTable().setServers({server});
     }
     redraw();
     ASSERT_TRUE(rightClick(5, 5));
@@ -379,7 +379,7 @@ TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
     Platform.Starts.clear();
     Platform.Answers = c.answers;
     size_t picks = 0;
-    Form->gameFolderChooser = [&](const std::string&) -> std::optional<std::string> {
+    Window->gameFolderChooser = [&](const std::string&) -> std::optional<std::string> {
       return picks < c.chosen.size() ? c.chosen[picks++] : std::nullopt;
     };
     join(joinable());
@@ -392,7 +392,7 @@ TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
       EXPECT_EQ(Platform.Starts[0].File, game + "Giants.exe");
       EXPECT_EQ(Platform.Starts[0].Parameters, "-join 192.168.1.20");
       // Kept for the next start.
-      EXPECT_EQ(Form->currentSettings().gameDir, game);
+      EXPECT_EQ(Window->currentSettings().gameDir, game);
     } else {
       EXPECT_TRUE(install().gameDir.empty());
     }

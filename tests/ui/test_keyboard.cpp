@@ -20,9 +20,9 @@ class KeyboardTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Form->show();
-    Form->activateWindow();
-    QApplication::setActiveWindow(Form.get());
+    Window->show();
+    Window->activateWindow();
+    QApplication::setActiveWindow(Window.get());
   }
 
   // A key pressed where the keyboard focus is, as the user would.
@@ -38,7 +38,7 @@ class KeyboardTest : public MainWindowFixture {
   // Tab until the list has the focus; false when a whole round never got there.
   bool tabToList() {
     for (int i = 0; i < 64; ++i) {
-      if (QApplication::focusWidget() == Form->listView()) return true;
+      if (QApplication::focusWidget() == Window->listView()) return true;
       press(Qt::Key_Tab);
     }
     return false;
@@ -69,11 +69,12 @@ TEST_F(KeyboardTest, TabAloneReachesEveryControlOfTheWindow) {
   QApplication::processEvents();
 
   std::set<QString> controls;
-  for (QWidget* widget : Form->findChildren<QWidget*>())
-    if (isControl(widget) && widget->window() == Form.get()) controls.insert(widget->objectName());
+  for (QWidget* widget : Window->findChildren<QWidget*>())
+    if (isControl(widget) && widget->window() == Window.get())
+      controls.insert(widget->objectName());
   ASSERT_GE(controls.size(), 10u);  // the panel's buttons, two watches and the list
 
-  Form->setFocus();
+  Window->setFocus();
   std::set<QString> reached;
   for (int i = 0; i < 100; ++i) {
     press(Qt::Key_Tab);
@@ -86,22 +87,22 @@ TEST_F(KeyboardTest, TabGoesInReadingOrderAndShowsARingAroundEachButton) {
   publishServers(1);
   bar().addWatch(addressOf({10, 0, 0, 1}));
   QApplication::processEvents();
-  Form->setFocus();
+  Window->setFocus();
   std::vector<QString> order;
-  auto* ring = Form->findChild<FocusRing*>("focusRing");
+  auto* ring = Window->findChild<FocusRing*>("focusRing");
   ASSERT_NE(ring, nullptr);
   for (int i = 0; i < 9; ++i) {
     press(Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();
     order.push_back(focused->objectName());
-    if (focused == Form->listView()) {
+    if (focused == Window->listView()) {
       EXPECT_FALSE(ring->isVisible());  // the list frames its band instead
       continue;
     }
     SCOPED_TRACE(focused->objectName().toStdString());
     ASSERT_TRUE(ring->isVisible());
-    const QRect around(ring->mapTo(Form.get(), QPoint(0, 0)), ring->size());
-    const QRect control(focused->mapTo(Form.get(), QPoint(0, 0)), focused->size());
+    const QRect around(ring->mapTo(Window.get(), QPoint(0, 0)), ring->size());
+    const QRect control(focused->mapTo(Window.get(), QPoint(0, 0)), focused->size());
     EXPECT_TRUE(around.contains(control));
     EXPECT_GT(around.width(), control.width());
   }
@@ -116,7 +117,7 @@ TEST_F(KeyboardTest, TabGoesInReadingOrderAndShowsARingAroundEachButton) {
   }
   EXPECT_EQ(order[7], bar().buttons().at(0)->objectName());
   press(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), Form->listView());
+  EXPECT_EQ(QApplication::focusWidget(), Window->listView());
   press(Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "serverListButton");
 }
@@ -241,7 +242,7 @@ TEST_F(KeyboardTest, TheFocusedBandIsFramedInAColourNoBandUses) {
   EXPECT_NE(focused, unfocused);
   EXPECT_GT(qBlue(focused), 200);
   // Only the focused list shows it.
-  Form->findChild<QAbstractButton*>("optionsButton")->setFocus();
+  Window->findChild<QAbstractButton*>("optionsButton")->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(framePixel(), unfocused);
 }

@@ -39,7 +39,7 @@ class ListAccessibleTest : public MainWindowFixture {
   }
 
   QAccessibleInterface* listInterface() {
-    return QAccessible::queryAccessibleInterface(Form->listView());
+    return QAccessible::queryAccessibleInterface(Window->listView());
   }
 
   const QStringList ExpectedBands = {"Kabuto's Lair, 5 of 12 players, Open, Three Way Island I",
@@ -86,11 +86,11 @@ TEST_F(ListAccessibleTest, TheBandsFollowTheListAndTheFocusTheCurrentBand) {
   EXPECT_EQ(QAccessible::uniqueId(list->child(0)), firstId);
   EXPECT_EQ(list->child(1)->text(QAccessible::Name), ExpectedBands[1]);
 
-  Form->show();
-  Form->activateWindow();
-  QApplication::setActiveWindow(Form.get());
-  Form->listView()->setFocus();
-  Form->listView()->setCurrentRow(1);
+  Window->show();
+  Window->activateWindow();
+  QApplication::setActiveWindow(Window.get());
+  Window->listView()->setFocus();
+  Window->listView()->setCurrentRow(1);
   ASSERT_NE(list->focusChild(), nullptr);
   EXPECT_EQ(list->focusChild()->text(QAccessible::Name), ExpectedBands[1]);
   EXPECT_TRUE(list->child(1)->state().focused);
@@ -112,7 +112,7 @@ TEST_F(ListAccessibleTest, AScreenReaderReadsTheBandsAndAPlayerListThroughAtSpi)
   // The interpreter that has pyatspi: the system's, which CTest names.
   const QString python = qEnvironmentVariable("VANTOREL_ATSPI_PYTHON");
   if (python.isEmpty()) GTEST_SKIP() << "needs an X display and a session bus with AT-SPI";
-  Form->show();
+  Window->show();
   QProcess reader;
   reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QEventLoop loop;

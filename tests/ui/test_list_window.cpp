@@ -26,14 +26,14 @@ class ListWindowTest : public MainWindowFixture {
   // Shown, so that it lays out and resizes at once.
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Form->show();
+    Window->show();
   }
   QScrollBar* scrollBar() { return list().verticalScrollBar(); }
 
   // The whole list as one picture, drawn from the table as the view shows it.
   QImage wholePicture() {
     QImage whole;
-    drawServerList(whole, Form->serverTable(), Form->listInputs(currentDateTime()),
+    drawServerList(whole, Window->serverTable(), Window->listInputs(currentDateTime()),
                    list().picture().width());
     return whole;
   }
@@ -59,16 +59,16 @@ class ListWindowTest : public MainWindowFixture {
   // Shows the history of watch button k.
   void showWatch(int k) {
     bar().buttons()[k]->click();
-    Form->redrawIfDirty();
+    Window->redrawIfDirty();
   }
 
   // The watch history on screen is what a fresh look at it at `now` gives:
   // the same bands at the same places, and the whole picture's pixels.
   void expectWatchAsFresh(uint32_t address, DateTime now) {
-    ListInputs inputs = Form->listInputs(now);
+    ListInputs inputs = Window->listInputs(now);
     inputs.shown = ShownList();
     inputs.shown.watchAddress = address;
-    const ListSnapshot fresh = snapshotList(Form->serverTable(), inputs);
+    const ListSnapshot fresh = snapshotList(Window->serverTable(), inputs);
     ASSERT_EQ(list().layout().size(), fresh.layout.size());
     for (size_t i = 0; i < fresh.layout.size(); ++i) {
       EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
@@ -200,10 +200,10 @@ TEST_F(ListWindowTest, AWatchHistoryShownAgainHoldsEveryReplySinceAndItsAges) {
     for (int i = 0; i < 4; ++i) {
       publish(makeServer(a, "Alpha", i));
       publish(makeServer(b, "Bravo", i));
-      Form->redrawIfDirty();
+      Window->redrawIfDirty();
     }
     now += 200 / SecondsPerDay;
-    Form->redrawIfDirty();
+    Window->redrawIfDirty();
     showWatch(1);
     expectFresh(b);
     showWatch(0);
@@ -243,17 +243,17 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
   } changes[] = {
       {"the host shown, which makes Bravo's bands taller",
        [&] {
-         DisplayOptions options = Form->displayOptions();
+         DisplayOptions options = Window->displayOptions();
          options.hideHostOnDedicated = false;
-         Form->setDisplayOptions(options);
+         Window->setDisplayOptions(options);
        }},
       {"the ping column",
        [&] {
-         DisplayOptions options = Form->displayOptions();
+         DisplayOptions options = Window->displayOptions();
          options.showPing = true;
-         Form->setDisplayOptions(options);
+         Window->setDisplayOptions(options);
        }},
-      {"the language", [&] { Form->setLanguage(Language::French); }},
+      {"the language", [&] { Window->setLanguage(Language::French); }},
   };
   int n = 0;
   for (const Change& change : changes) {
@@ -261,13 +261,13 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
     // Bravo's replies come before and after the change, while Alpha's
     // history is on screen.
     for (int i = 0; i < 2; ++i, ++n) publish(dedicated(b, "Bravo", 4 + n % 6));
-    Form->redrawIfDirty();
+    Window->redrawIfDirty();
     change.make();
-    Form->redrawIfDirty();
+    Window->redrawIfDirty();
     expectFresh(a);
     for (int i = 0; i < 2; ++i, ++n) publish(dedicated(b, "Bravo", 4 + n % 6));
     now += 200 / SecondsPerDay;  // the first replies turn Outdated
-    Form->redrawIfDirty();
+    Window->redrawIfDirty();
     showWatch(1);
     expectFresh(b);
     showWatch(0);
@@ -285,7 +285,7 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
   older->Created = now - 100 / SecondsPerDay;
   publish(older);
   viewButton("allViewButton")->click();
-  Form->redrawIfDirty();
+  Window->redrawIfDirty();
   ASSERT_EQ(list().layout().size(), 2u);
   const int draws = list().wholeDrawings();
   const QRgb greenLogo = list().picture().pixel(48, 80 + 16);
@@ -298,7 +298,7 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
   for (const Tick& tick : ticks) {
     SCOPED_TRACE(tick.seconds);
     now = FixedNow + tick.seconds / SecondsPerDay;
-    Form->redrawIfDirty();
+    Window->redrawIfDirty();
     EXPECT_EQ(list().wholeDrawings() - draws, tick.draws);
     if (tick.seconds == 200.5) {
       EXPECT_NE(list().picture().pixel(48, 80 + 16), greenLogo) << "Bravo's logo turned grey";
@@ -307,8 +307,8 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
 }
 
 TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
-  EXPECT_EQ(Form->minimumSize(), QSize(785, 501));
-  EXPECT_EQ(Form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_EQ(Window->minimumSize(), QSize(785, 501));
+  EXPECT_EQ(Window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   // A server with players in three teams and two more of another: four
   // columns, at 300, 440, 580 and 720.
   auto server = makeServer(addressOf({10, 0, 0, 1}),
@@ -323,13 +323,13 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
   }
   publish(server);
   redraw();
-  QWidget* panel = child<QWidget>(Form.get(), "topPanel");
-  QWidget* servers = child<QWidget>(Form.get(), "serverListButton");
+  QWidget* panel = child<QWidget>(Window.get(), "topPanel");
+  QWidget* servers = child<QWidget>(Window.get(), "serverListButton");
   EXPECT_EQ(list().picture().width(), 785) << "the scroll box's width";
   EXPECT_FALSE(isBlack(list().picture(), 720, 728, 36, 44)) << "the fourth column's marker";
 
   const int draws = list().wholeDrawings();
-  Form->resize(1200, 700);
+  Window->resize(1200, 700);
   EXPECT_EQ(panel->geometry(), QRect(0, 0, 1200, 41));
   EXPECT_EQ(servers->geometry(), QRect(1135, 8, 57, 25));
   EXPECT_EQ(list().geometry(), QRect(0, 41, 1200, 659));
@@ -346,20 +346,20 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
 // there can be leave bands of the list in view at the window's first size,
 // so that it need not grow past a small screen.
 TEST_F(ListWindowTest, ManyWatchRowsLeaveOneBandOfTheList) {
-  Form->resize(785, 501);
+  Window->resize(785, 501);
   for (int i = 1; i <= static_cast<int>(MaxWatches); ++i) {
     publish(makeServer(addressOf({10, 2, 0, uint8_t(i)}), "S"));
     bar().addWatch(addressOf({10, 2, 0, uint8_t(i)}));
   }
-  QWidget* panel = child<QWidget>(Form.get(), "topPanel");
+  QWidget* panel = child<QWidget>(Window.get(), "topPanel");
   ASSERT_EQ(panel->height(), 41 + 33 * 10) << "three buttons a row at 785 px";
-  EXPECT_EQ(Form->minimumHeight(), 501);
-  EXPECT_EQ(Form->height(), 501);
+  EXPECT_EQ(Window->minimumHeight(), 501);
+  EXPECT_EQ(Window->height(), 501);
   EXPECT_GE(list().height(), 88);
   for (int i = 1; i <= static_cast<int>(MaxWatches); ++i)
     bar().removeWatch(addressOf({10, 2, 0, uint8_t(i)}));
   EXPECT_EQ(panel->height(), 41);
-  EXPECT_EQ(Form->minimumHeight(), 501);
+  EXPECT_EQ(Window->minimumHeight(), 501);
 }
 
 TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
@@ -367,15 +367,15 @@ TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
     publish(makeServer(addressOf({10, 1, 0, uint8_t(i)}), "S"));
     bar().addWatch(addressOf({10, 1, 0, uint8_t(i)}));
   }
-  QWidget* panel = child<QWidget>(Form.get(), "topPanel");
-  QWidget* servers = child<QWidget>(Form.get(), "serverListButton");
+  QWidget* panel = child<QWidget>(Window.get(), "topPanel");
+  QWidget* servers = child<QWidget>(Window.get(), "serverListButton");
   struct Width {
     int window;
     int perRow;
   } widths[] = {{785, 3}, {900, 5}, {1200, 6}, {785, 3}};
   for (const Width& w : widths) {
     SCOPED_TRACE(w.window);
-    Form->resize(w.window, 501);
+    Window->resize(w.window, 501);
     const int rows = (6 + w.perRow - 1) / w.perRow;
     EXPECT_EQ(panel->height(), 41 + 33 * (rows - 1));
     EXPECT_EQ(list().y(), panel->height());

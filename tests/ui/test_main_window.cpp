@@ -39,14 +39,7 @@ class MainWindowTest : public ::testing::Test {
   RecordingPlatform Platform;
 };
 
-struct WidgetCase {
-  const char* name;
-  QRect geometry;
-  const char* caption;
-  bool visible;
-};
-
-TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
+TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
   // A lister with one adapter that cannot be opened keeps the test off the
   // real network.
   setAdapterLister([](std::vector<AdapterInfo>& devices) {
@@ -57,36 +50,30 @@ TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   EXPECT_EQ(window->objectName(), "mainWindow");
   EXPECT_EQ(window->windowTitle(), "Vantorel");
   EXPECT_EQ(window->size(), QSize(785, 501));
-  const WidgetCase widgets[] = {
-      {"topPanel", {0, 0, 785, 41}, "", true},
-      {"panelBackdrop", {0, 0, 785, 41}, "", true},
-      {"optionsButton", {8, 8, 57, 25}, "Options", true},
-      {"addonsButton", {72, 8, 49, 25}, "Addons", true},
-      {"helpButton", {128, 8, 33, 25}, "Help", true},
-      {"openViewButton", {184, 8, 41, 25}, "Open", true},
-      {"closedViewButton", {232, 8, 41, 25}, "Closed", true},
-      {"outdatedViewButton", {280, 8, 49, 25}, "Outdated", true},
-      {"allViewButton", {336, 8, 25, 25}, "All", true},
-      {"watchButtonTemplate", {384, 8, 81, 25}, "WatchTemplate", false},
-      {"adapterCombo", {16, 8, 129, 21}, "", false},
-      {"freezeButton", {88, 8, 49, 25}, "Freeze", false},
-      {"playersButton", {32, 4, 73, 33}, "Players", false},
-      {"serversButton", {32, 4, 73, 33}, "Servers", false},
-      {"englishButton", {376, 10, 31, 20}, "", false},
-      {"frenchButton", {408, 10, 31, 20}, "", false},
-      {"spanishButton", {504, 10, 31, 20}, "", false},
-      {"serverListView", {0, 41, 785, 460}, "", true},
-  };
   window->show();
-  for (const WidgetCase& c : widgets) {
-    auto* widget = window->findChild<QWidget*>(c.name);
-    ASSERT_TRUE(widget) << c.name;
-    EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
-    EXPECT_EQ(widget->isVisible(), c.visible) << c.name;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      EXPECT_EQ(button->text().toStdString(), c.caption) << c.name;
-    }
+  // Left to right along one row, the "Servers" button at the right end.
+  const std::pair<const char*, const char*> buttons[] = {
+      {"optionsButton", "Options"},   {"addonsButton", "Addons"},
+      {"helpButton", "Help"},         {"openViewButton", "Open"},
+      {"closedViewButton", "Closed"}, {"outdatedViewButton", "Outdated"},
+      {"allViewButton", "All"},       {"serverListButton", "Servers"},
+  };
+  int right = 0;
+  for (const auto& [name, caption] : buttons) {
+    auto* button = child<QAbstractButton>(window.get(), name);
+    EXPECT_TRUE(button->isVisible()) << name;
+    EXPECT_EQ(button->text().toStdString(), caption) << name;
+    const QRect place(button->mapTo(window.get(), QPoint(0, 0)), button->size());
+    EXPECT_EQ(place.top(), 8) << name;
+    EXPECT_GT(place.left(), right) << name;
+    right = place.right();
   }
+  EXPECT_EQ(right, 785 - 8 - 1) << "the last button ends 8 pixels before the edge";
+  // The list takes the window below the panel.
+  EXPECT_EQ(child<QWidget>(window.get(), "serverListView")->geometry(), QRect(0, 41, 785, 460));
+  // Of the controls kept for capture, none shows.
+  for (const char* name : {"adapterCombo", "freezeButton"})
+    EXPECT_FALSE(child<QWidget>(window.get(), name)->isVisible()) << name;
   auto* adapterCombo = child<QComboBox>(window.get(), "adapterCombo");
   EXPECT_FALSE(adapterCombo->isEnabled());
   // The view buttons are one exclusive group; Open is down at start.
@@ -98,9 +85,8 @@ TEST_F(MainWindowTest, HoldsItsPanelButtonsAndListInPlace) {
   all->click();
   EXPECT_TRUE(all->isChecked());
   EXPECT_FALSE(open->isChecked());
-  EXPECT_EQ(viewGroup->buttons().size(), 6);
-  EXPECT_TRUE(child<QToolButton>(window.get(), "serversButton")->isChecked());
-  EXPECT_TRUE(child<QToolButton>(window.get(), "englishButton")->isChecked());
+  // Help, the four views, and a button per watch: none yet.
+  EXPECT_EQ(viewGroup->buttons().size(), 5);
   auto* redrawTimer = child<QTimer>(window.get(), "redrawTimer");
   EXPECT_EQ(redrawTimer->interval(), 50);
   EXPECT_TRUE(redrawTimer->isActive());
@@ -183,20 +169,14 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
   EXPECT_TRUE(part == page.copy(0, 0, part.width(), 460));
 }
 
-TEST_F(MainWindowTest, ALanguageButtonRetranslatesTheCaptionsAndHints) {
+TEST_F(MainWindowTest, AnotherLanguageRetranslatesTheCaptionsAndRedraws) {
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
   window->serverTable().takeRedrawRequest();
-  const char* names[] = {"englishButton", "frenchButton", "germanButton", "italianButton",
-                         "spanishButton"};
-  child<QToolButton>(window.get(), names[2])->click();
+  window->setLanguage(Language::German);
   EXPECT_EQ(window->language(), Language::German);
   EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Pause");
-  EXPECT_EQ(child<QToolButton>(window.get(), "playersButton")->text(), "Spieler");
-  EXPECT_EQ(child<QToolButton>(window.get(), "serversButton")->text(), "Server");
-  const QStringList hints = {"English", "Francais", "Deutsch", "Italiano", "Espanol"};
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(child<QToolButton>(window.get(), names[i])->toolTip(), hints[i]);
+  EXPECT_EQ(window->listInputs(0).language, Language::German);
   EXPECT_TRUE(window->serverTable().redrawRequested());
   window->setLanguage(Language::English);
   EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Freeze");

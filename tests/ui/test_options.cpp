@@ -67,7 +67,7 @@ class OptionsButtonTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Dialog = Form->optionsDialog();
+    Dialog = Window->optionsDialog();
   }
 
   struct CheckMarks {
@@ -81,7 +81,7 @@ class OptionsButtonTest : public MainWindowFixture {
             box("showIndexBox")->isChecked()};
   }
   CheckMarks Flags() const {
-    const DisplayOptions& o = Form->displayOptions();
+    const DisplayOptions& o = Window->displayOptions();
     return {o.hideHostOnDedicated, o.showFrags, o.showDeaths, o.showPing, o.showIndex};
   }
   QPushButton* button(const char* name) const { return child<QPushButton>(Dialog, name); }
@@ -103,10 +103,10 @@ class OptionsButtonTest : public MainWindowFixture {
         Dialog->done(QDialog::Rejected);
       }
     });
-    Form->serverTable().takeRedrawRequest();
-    child<QPushButton>(Form.get(), "optionsButton")->click();
+    Window->serverTable().takeRedrawRequest();
+    child<QPushButton>(Window.get(), "optionsButton")->click();
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(Form->serverTable().redrawRequested());
+    EXPECT_TRUE(Window->serverTable().redrawRequested());
     return shown;
   }
 
@@ -159,27 +159,27 @@ TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
     button("okButton")->click();
   });
   EXPECT_EQ(Flags(), changed);
-  Form->redrawIfDirty();
+  Window->redrawIfDirty();
   EXPECT_EQ(bandOf(dedicated), std::make_pair(0, 88));
 
   // The next showing starts from the stored flags; Enter is OK.
   EXPECT_EQ(runOptions([&] { pressKey(Qt::Key_Return); }), changed);
   EXPECT_EQ(Flags(), changed);
   // Options changed behind the dialog's back are what it shows next.
-  DisplayOptions options = Form->displayOptions();
+  DisplayOptions options = Window->displayOptions();
   options.showDeaths = false;
-  Form->setDisplayOptions(options);
+  Window->setDisplayOptions(options);
   EXPECT_EQ(runOptions([&] { button("okButton")->click(); }),
             (CheckMarks{false, false, false, true, true}));
 }
 
 TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
   std::vector<bool> told;
-  QObject::connect(Form.get(), &MainWindow::askCommunityListChanged,
+  QObject::connect(Window.get(), &MainWindow::askCommunityListChanged,
                    [&](bool ask) { told.push_back(ask); });
   auto friendsEdit = [&] { return child<QPlainTextEdit>(Dialog, "friendsEdit"); };
-  EXPECT_TRUE(Form->alertsOn());
-  EXPECT_FALSE(Form->askCommunityList());
+  EXPECT_TRUE(Window->alertsOn());
+  EXPECT_FALSE(Window->askCommunityList());
   runOptions([&] {
     EXPECT_TRUE(friendsEdit()->isEnabled());
     box("alertsBox")->setChecked(false);
@@ -187,9 +187,9 @@ TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
     box("askCommunityListBox")->setChecked(true);
     button("okButton")->click();
   });
-  EXPECT_FALSE(Form->alertsOn());
-  EXPECT_TRUE(Form->askCommunityList());
-  EXPECT_EQ(Form->currentSettings().friends, (std::vector<std::string>{"Ann", "bob"}));
+  EXPECT_FALSE(Window->alertsOn());
+  EXPECT_TRUE(Window->askCommunityList());
+  EXPECT_EQ(Window->currentSettings().friends, (std::vector<std::string>{"Ann", "bob"}));
   EXPECT_EQ(told, std::vector<bool>{true});
 
   // The next showing starts from what was kept; Cancel keeps it.
@@ -202,8 +202,8 @@ TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
     box("alertsBox")->setChecked(true);
     button("cancelButton")->click();
   });
-  EXPECT_FALSE(Form->alertsOn());
-  EXPECT_TRUE(Form->askCommunityList());
+  EXPECT_FALSE(Window->alertsOn());
+  EXPECT_TRUE(Window->askCommunityList());
   EXPECT_EQ(told.size(), 1u);
 }
 
@@ -269,18 +269,18 @@ TEST_F(OptionsButtonTest, OkWithAnotherInstallJoinsWithItAndKeepsIt) {
     child<QPushButton>(Dialog, "chooseFolderButton")->click();
     button("okButton")->click();
   });
-  EXPECT_EQ(Form->gameInstall().gameDir, other.dir());
-  EXPECT_EQ(Form->currentSettings().gameDir, other.dir());
-  ASSERT_FALSE(Form->installsFound().empty());
-  EXPECT_EQ(Form->installsFound()[0].gameDir, other.dir());
+  EXPECT_EQ(Window->gameInstall().gameDir, other.dir());
+  EXPECT_EQ(Window->currentSettings().gameDir, other.dir());
+  ASSERT_FALSE(Window->installsFound().empty());
+  EXPECT_EQ(Window->installsFound()[0].gameDir, other.dir());
 
   // Cancel keeps the install in use.
   runOptions([&] {
     child<QComboBox>(Dialog, "installsBox")
-        ->setCurrentIndex(static_cast<int>(Form->installsFound().size()) - 1);
+        ->setCurrentIndex(static_cast<int>(Window->installsFound().size()) - 1);
     button("cancelButton")->click();
   });
-  EXPECT_EQ(Form->gameInstall().gameDir, other.dir());
+  EXPECT_EQ(Window->gameInstall().gameDir, other.dir());
 }
 
 }  // namespace

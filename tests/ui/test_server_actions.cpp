@@ -28,7 +28,7 @@ class ServerActionsTest : public MainWindowFixture {
     redraw();
   }
 
-  ServerActions& actions() { return *Form->serverActions(); }
+  ServerActions& actions() { return *Window->serverActions(); }
 
   const uint32_t A = addressOf({10, 0, 0, 1});
   const uint32_t B = addressOf({10, 0, 0, 2});
@@ -52,8 +52,8 @@ TEST_F(ServerActionsTest, HistoryOpensTheWindowOfAWatchedServerOnly) {
   ASSERT_TRUE(rightClick(5, 5));
   ASSERT_TRUE(list().historyAction()->isEnabled());
   list().historyAction()->trigger();
-  ASSERT_NE(Form->historyWindow(A), nullptr);
-  EXPECT_TRUE(Form->historyWindow(A)->isVisible());
+  ASSERT_NE(Window->historyWindow(A), nullptr);
+  EXPECT_TRUE(Window->historyWindow(A)->isVisible());
 }
 
 TEST_F(ServerActionsTest, AReplayAsksNobodySoRefreshIsOff) {
@@ -113,7 +113,7 @@ TEST_F(ServerActionsTest, JoinAddressIsInTheMenuAndOnCtrlJ) {
   list().joinAddressAction()->trigger();
   EXPECT_EQ(AddressDialogs, 1);
   EXPECT_EQ(actions().joinAddressShortcut()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
-  EXPECT_TRUE(Form->actions().contains(actions().joinAddressShortcut()));
+  EXPECT_TRUE(Window->actions().contains(actions().joinAddressShortcut()));
   actions().joinAddressShortcut()->trigger();
   EXPECT_EQ(AddressDialogs, 2);
   EXPECT_EQ(Platform.Starts.size(), 2u);

@@ -12,8 +12,8 @@ class ServerMenuTest : public MainWindowFixture {
   const uint32_t A = addressOf({10, 0, 0, 1});
   const uint32_t B = addressOf({192, 168, 1, 20});
 
-  QAction* serverNameAction() { return child<QAction>(Form.get(), "serverNameAction"); }
-  QAction* serverAddressAction() { return child<QAction>(Form.get(), "serverAddressAction"); }
+  QAction* serverNameAction() { return child<QAction>(Window.get(), "serverNameAction"); }
+  QAction* serverAddressAction() { return child<QAction>(Window.get(), "serverAddressAction"); }
 };
 
 TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
@@ -169,7 +169,7 @@ TEST_F(ServerMenuTest, ATooltipOverAPlayerLineExplainsItsFigures) {
             "(frags/deaths)\nplayer1: 3 frags, 1 death");
   EXPECT_TRUE(list().playerTip({100, top + 40}).isEmpty()) << "the server's icons";
   EXPECT_TRUE(list().playerTip({310, top + 5}).isEmpty()) << "the title";
-  Form->setDisplayOptions({true, true, true, true, false});
+  Window->setDisplayOptions({true, true, true, true, false});
   redraw();
   EXPECT_EQ(list().playerTip({310, top + 32 + 3}).toStdString(),
             "(frags/deaths/ping)\nplayer0: 0 frags, 2 deaths, ping 45 ms");

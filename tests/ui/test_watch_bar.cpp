@@ -19,13 +19,13 @@ class WatchBarTest : public MainWindowFixture {
   const uint32_t C = addressOf({10, 0, 0, 3});
 
   size_t watches() {
-    const auto guard = Form->serverTable().lock();
-    EXPECT_EQ(bar().buttons().size(), Form->serverTable().watches().size());
-    return Form->serverTable().watches().size();
+    const auto guard = Window->serverTable().lock();
+    EXPECT_EQ(bar().buttons().size(), Window->serverTable().watches().size());
+    return Window->serverTable().watches().size();
   }
 
-  QButtonGroup* viewGroup() { return child<QButtonGroup>(Form.get(), "viewGroup"); }
-  QWidget* topPanel() { return child<QWidget>(Form.get(), "topPanel"); }
+  QButtonGroup* viewGroup() { return child<QButtonGroup>(Window.get(), "viewGroup"); }
+  QWidget* topPanel() { return child<QWidget>(Window.get(), "topPanel"); }
 
   // Button k stands in slot k and shows watch k's address, whose history
   // begins with the record it was started on.
@@ -35,7 +35,7 @@ class WatchBarTest : public MainWindowFixture {
     for (size_t k = 0; k < addresses.size(); ++k) {
       SCOPED_TRACE(k);
       const QToolButton* button = buttons[k];
-      EXPECT_EQ(Form->serverTable().watches()[k].address, addresses[k]);
+      EXPECT_EQ(Window->serverTable().watches()[k].address, addresses[k]);
       EXPECT_EQ(bar().watchIndexOf(addresses[k]), static_cast<int>(k));
       EXPECT_EQ(button->geometry(), QRect(384 + 88 * static_cast<int>(k), 8, 81, 25));
       EXPECT_EQ(button->toolTip().toStdString(), addressToText(addresses[k]));
@@ -164,12 +164,12 @@ TEST_F(WatchBarTest, AHistoryGrowsWithEachReplyAndItsButtonShowsIt) {
   EXPECT_EQ(history(0).front()->HostName, "Host at first");
 
   // Pressing the watch button leaves the view buttons and asks for a redraw.
-  Form->serverTable().takeRedrawRequest();
+  Window->serverTable().takeRedrawRequest();
   bar().buttons()[0]->click();
-  EXPECT_TRUE(Form->serverTable().redrawRequested());
+  EXPECT_TRUE(Window->serverTable().redrawRequested());
   EXPECT_TRUE(bar().buttons()[0]->isChecked());
   EXPECT_FALSE(viewButton("openViewButton")->isChecked());
-  EXPECT_EQ(Form->shownList().watchAddress, A);
+  EXPECT_EQ(Window->shownList().watchAddress, A);
 
   redraw();
   for (size_t i = 0; i < 3; ++i) {
@@ -275,17 +275,17 @@ TEST_F(WatchBarTest, RemovingTheShownWatchGoesBackToOpenServers) {
   bar().buttons()[2]->click();
   bar().removeWatch(A);
   EXPECT_TRUE(bar().buttons()[1]->isChecked());
-  EXPECT_EQ(Form->shownList().watchAddress, C);
+  EXPECT_EQ(Window->shownList().watchAddress, C);
   EXPECT_FALSE(viewButton("openViewButton")->isChecked());
 
   // Removing the pressed one goes back to "Open" and asks for a redraw, so
   // the picture never shows a history that right-clicks no longer match.
-  Form->serverTable().takeRedrawRequest();
+  Window->serverTable().takeRedrawRequest();
   bar().removeWatch(C);
   EXPECT_TRUE(viewButton("openViewButton")->isChecked());
   EXPECT_FALSE(bar().buttons()[0]->isChecked());
-  EXPECT_EQ(Form->shownList().watchAddress, std::nullopt);
-  EXPECT_TRUE(Form->serverTable().redrawRequested());
+  EXPECT_EQ(Window->shownList().watchAddress, std::nullopt);
+  EXPECT_TRUE(Window->serverTable().redrawRequested());
   expectButtonsInOrder({B});
 }
 
@@ -304,12 +304,17 @@ TEST_F(WatchBarTest, TheMenuItemAddsOrRemovesAsItsMarkSays) {
   EXPECT_TRUE(Platform.Boxes.empty());
 }
 
-TEST_F(WatchBarTest, TheTemplateStaysHiddenInTheViewGroup) {
-  QToolButton* templateButton = bar().buttonTemplate();
-  EXPECT_EQ(templateButton->objectName(), "watchButtonTemplate");
-  EXPECT_EQ(templateButton->geometry(), QRect(384, 8, 81, 25));
-  EXPECT_FALSE(templateButton->isVisibleTo(topPanel()));
-  EXPECT_EQ(templateButton->group(), viewGroup());
+TEST_F(WatchBarTest, TheFirstButtonFollowsTheViewButtonsInTheirGroup) {
+  publish(makeServer(A, "Arena", 1));
+  bar().addWatch(A);
+  QToolButton* button = bar().buttons()[0];
+  EXPECT_EQ(button->geometry(), QRect(384, 8, 81, 25));
+  EXPECT_TRUE(button->isVisibleTo(topPanel()));
+  EXPECT_EQ(button->group(), viewGroup());
+  // The view buttons and this one: nothing hidden among them.
+  EXPECT_EQ(viewGroup()->buttons().size(), 6);
+  for (QAbstractButton* member : viewGroup()->buttons())
+    EXPECT_TRUE(member->isVisibleTo(topPanel())) << member->objectName().toStdString();
 }
 
 TEST_F(WatchBarTest, HistoryFromAButtonsMenuOpensOneWindowThatFollowsTheWatch) {
@@ -325,10 +330,10 @@ TEST_F(WatchBarTest, HistoryFromAButtonsMenuOpensOneWindowThatFollowsTheWatch) {
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0], button->mapToGlobal(QPoint(3, 4)));
   EXPECT_EQ(bar().historyAction()->text(), "History...");
-  EXPECT_EQ(Form->historyWindow(B), nullptr);
+  EXPECT_EQ(Window->historyWindow(B), nullptr);
   bar().historyAction()->trigger();
 
-  HistoryWindow* window = Form->historyWindow(B);
+  HistoryWindow* window = Window->historyWindow(B);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), "History of 10.0.0.2");
@@ -342,12 +347,12 @@ TEST_F(WatchBarTest, HistoryFromAButtonsMenuOpensOneWindowThatFollowsTheWatch) {
   // Asked again, the same window comes to the front.
   emit button->customContextMenuRequested(QPoint(1, 1));
   bar().historyAction()->trigger();
-  EXPECT_EQ(Form->historyWindow(B), window);
-  EXPECT_EQ(Form->historyWindow(A), nullptr);
+  EXPECT_EQ(Window->historyWindow(B), window);
+  EXPECT_EQ(Window->historyWindow(A), nullptr);
   // Closed, it is gone.
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(Form->historyWindow(B), nullptr);
+  EXPECT_EQ(Window->historyWindow(B), nullptr);
 }
 
 }  // namespace
