@@ -92,6 +92,20 @@ void BM_ViewportRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewportRedraw)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The same with a search active and the list sorted by name: 0, a player
+// every server has (each band shows him marked); 1, a text nothing holds,
+// so that every name, map and player is looked through.
+void BM_ViewportRedrawSearching(benchmark::State& state) {
+  ServerTable table;
+  fillTable(table, 1000);
+  ShownList view = allStates();
+  view.filter.sort = ListSort::Name;
+  view.filter.search = state.range(0) == 0 ? "number 15" : "kabuto";
+  redraw(state, table, view);
+  state.counters["servers"] = 1000;
+}
+BENCHMARK(BM_ViewportRedrawSearching)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A watch view of a long history: the records repeat (the drawing cost does
 // not depend on their being distinct), so the history is all the memory.
 // With `watches`, as many watches of the first servers, each as long.

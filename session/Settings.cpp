@@ -45,7 +45,8 @@ constexpr qint64 MaxSettingsBytes = 1 << 20;
 bool SavedSettings::operator==(const SavedSettings& other) const {
   return display == other.display && watches == other.watches && adapter == other.adapter && gameDir == other.gameDir &&
          windowSize == other.windowSize && alerts == other.alerts && friends == other.friends &&
-         askCommunityList == other.askCommunityList && communityListUrl == other.communityListUrl;
+         askCommunityList == other.askCommunityList && communityListUrl == other.communityListUrl &&
+         listSort == other.listSort;
 }
 
 QString SettingsStore::defaultPath() {
@@ -133,6 +134,12 @@ SavedSettings SettingsStore::load(std::string& problem) const {
     else
       damaged << "community/ask";
   }
+  if (settings.contains("list/sort")) {
+    if (const auto sort = sortKeyFromName(settings.value("list/sort").toString().toStdString()))
+      saved.listSort = *sort;
+    else
+      damaged << "list/sort";
+  }
   if (settings.contains("community/address")) {
     const QString text = settings.value("community/address").toString();
     const QUrl url(text, QUrl::StrictMode);
@@ -189,6 +196,7 @@ void SettingsStore::fill(QSettings& settings, const SavedSettings& saved) {
   for (const std::string& name : saved.friends) friends << fromWindows1252(name);
   settings.setValue("alerts/friends", friends);
   settings.setValue("community/ask", saved.askCommunityList);
+  settings.setValue("list/sort", QString::fromLatin1(sortKeyName(saved.listSort)));
   if (!saved.communityListUrl.empty())
     settings.setValue("community/address", QString::fromStdString(saved.communityListUrl));
 }

@@ -30,6 +30,9 @@ struct SavedSettings {
   // The community list's address; empty: its usual one. Kept for a list of
   // one's own (a mirror, a LAN party's); --master URL wins for one run.
   std::string communityListUrl;
+  // The server list's sort key; the search and quick filters are for the
+  // moment and not kept.
+  ListSort listSort = ListSort::FirstHeard;
 
   bool operator==(const SavedSettings& other) const;
 };

@@ -28,6 +28,7 @@
 #include "ui/AddonsDialog.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/HistoryWindow.h"
+#include "ui/ListFilterBar.h"
 #include "ui/FocusRing.h"
 #include "ui/MissingGame.h"
 #include "ui/OptionsDialog.h"
@@ -132,6 +133,7 @@ void MainWindow::applySettings() {
   for (const ServerKey& server : m_settings.watches) m_watchBar->restoreWatch(server);
   for (const ServerKey& server : m_options.watches) m_watchBar->restoreWatch(server);
   if (m_settings.windowSize) fitToScreen(*this, *m_settings.windowSize);
+  m_filterBar->setSort(m_settings.listSort);
 }
 
 SavedSettings MainWindow::currentSettings() const {
@@ -146,6 +148,7 @@ SavedSettings MainWindow::currentSettings() const {
   if (m_options.captureFile.empty() && m_adapterCombo->currentIndex() >= 0)
     saved.adapter = toWindows1252(m_adapterCombo->currentText());
   saved.windowSize = size();
+  saved.listSort = m_filterBar->sort();
   return saved;
 }
 
@@ -399,6 +402,16 @@ void MainWindow::createWidgets() {
           [this] { guarded([this] { joinSelectedServer(); }); });
   connect(m_listView->watchAction(), &QAction::triggered, this,
           [this] { guarded([this] { toggleWatchOfSelected(); }); });
+  m_filterBar = new ListFilterBar(this);
+  connect(m_filterBar, &ListFilterBar::filterChanged, this, [this] { requestRedraw(); });
+  connect(m_filterBar, &ListFilterBar::openedOrClosed, this, [this] {
+    layOutWidgets();
+    if (m_filterBar->isHidden()) m_listView->setFocus();
+  });
+  connect(m_filterBar, &ListFilterBar::sortChanged, this, [this] {
+    m_settings.listSort = m_filterBar->sort();
+    settingsChanged();
+  });
   m_serverActions = new ServerActions(*m_listView, m_serverTable, m_platform, *this);
   m_serverActions->join = [this](const ServerRef& server) {
     guarded([this, &server] { joinRecord(server); });
@@ -446,13 +459,19 @@ void MainWindow::layOutWidgets() {
   const int panelHeight = m_watchBar->arrange(m_serverListButton->x() - 7);
   // However many rows of watch buttons there are, one band of the list
   // stays in view: the window grows rather than the list vanishing.
-  const int lowest = std::max(ClientHeight, panelHeight + MinimumListHeight);
+  const int lowest =
+      std::max(ClientHeight, panelHeight + MinimumListHeight +
+                                 (m_filterBar->isHidden() ? 0 : m_filterBar->sizeHint().height()));
   if (minimumHeight() != lowest) setMinimumHeight(lowest);
   m_topPanel->setGeometry(0, 0, w, panelHeight);
   m_panelBackdrop->setGeometry(0, 0, w, panelHeight);
-  m_listView->setGeometry(0, panelHeight, w, std::max(0, height() - panelHeight));
+  // The search and sort bar between the panel and the list.
+  const int barHeight = m_filterBar->isHidden() ? 0 : m_filterBar->sizeHint().height();
+  m_filterBar->setGeometry(0, panelHeight, w, barHeight);
+  const int listTop = panelHeight + barHeight;
+  m_listView->setGeometry(0, listTop, w, std::max(0, height() - listTop));
   const int lineWidth = std::max(0, w - 16);
-  m_countsLine->setGeometry(8, panelHeight + 8, lineWidth,
+  m_countsLine->setGeometry(8, listTop + 8, lineWidth,
                             m_countsLine->heightForWidth(lineWidth));
 }
 
@@ -688,6 +707,7 @@ ShownList MainWindow::shownList() const {
   shown.showClosed = m_closedViewButton->isChecked() || all;
   shown.showOutdated = m_outdatedViewButton->isChecked() || all;
   shown.watchAddress = m_watchBar->shownWatch();
+  shown.filter = m_filterBar->filter();
   return shown;
 }
 

@@ -32,6 +32,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class ListFilterBar;
 class ServerActions;
 class ServerListView;
 class WatchBar;
@@ -108,6 +109,8 @@ class MainWindow : public QWidget {
   ServerListView* listView() const { return m_listView; }
   // Refresh, history and "Join address..." of the server menu.
   ServerActions* serverActions() const { return m_serverActions; }
+  // Search, sort and quick filters over the list.
+  ListFilterBar* filterBar() const { return m_filterBar; }
   WatchBar* watchBar() const { return m_watchBar; }
   OptionsDialog* optionsDialog() const { return m_optionsDialog; }
   AddonsDialog* addonsDialog() const { return m_addonsDialog; }
@@ -277,6 +280,7 @@ class MainWindow : public QWidget {
   QButtonGroup* m_viewGroup;
   ServerListView* m_listView;
   ServerActions* m_serverActions = nullptr;
+  ListFilterBar* m_filterBar = nullptr;
   WatchBar* m_watchBar;
   QTimer* m_redrawTimer;
   QLabel* m_countsLine;

@@ -144,7 +144,9 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 
   std::array<int, 5> rows{};
   const int markers = server.MapKind == 3 ? 53 : 48;
-  canvas.setColor(PlayerColor);
+  // The players a search found stand out from the rest.
+  const std::string found =
+      inputs.shown.watchAddress ? std::string() : foldCase(inputs.shown.filter.search);
   for (size_t i = hideHost ? 1 : 0; i < server.Players.size(); ++i) {
     const PlayerSlot* player = server.Players[i].get();
     if (!player) continue;
@@ -153,8 +155,11 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     ++rows[b];
     if (rowTop + RowHeight <= visibleTop || rowTop >= visibleBottom) continue;
     drawIcon(picture, {columnX[b], rowTop + 4}, markers + b);
+    const bool marked = playerMatches(*player, found);
+    canvas.setColor(marked ? FoundPlayerColor : PlayerColor);
     canvas.drawText(columnX[b] + 10, rowTop,
-                    playerPrefix(i, *player, inputs.options) + player->Name);
+                    (marked ? "\xBB " : "") + playerPrefix(i, *player, inputs.options) +
+                        player->Name);
   }
 }
 
@@ -285,7 +290,10 @@ QString timeOfDayText(DateTime value, const QLocale& locale) {
 
 ShownList shownAlike(ShownList view) {
   // A watch history shows every state whatever the filter buttons say.
-  if (view.watchAddress && !view.help) view.showOpen = view.showClosed = view.showOutdated = true;
+  if (view.watchAddress && !view.help) {
+    view.showOpen = view.showClosed = view.showOutdated = true;
+    view.filter = ListFilter();
+  }
   return view;
 }
 
@@ -499,6 +507,9 @@ ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs) {
   }
   std::vector<BandRecord> records;
   takeRecords(snapshot, table, false, records);
+  // Off the lock: the references are the snapshot's own.
+  if (!snapshot.inputs.shown.watchAddress)
+    filterAndSort(records, snapshot.inputs.shown.filter, inputs.language);
   layOut(snapshot, records, inputs.now);
   return snapshot;
 }

@@ -21,6 +21,7 @@
 #include "text/TextTable.h"
 #include "view/HelpPage.h"  // the redraw shows the help page in place of the list
 #include "view/ListLayout.h"
+#include "view/ListOrder.h"
 
 struct DisplayOptions {
   bool hideHostOnDedicated = true;
@@ -40,6 +41,9 @@ struct ShownList {
   bool showClosed = false;
   bool showOutdated = false;
   std::optional<ServerKey> watchAddress;  // that watch's history
+  // Sort, quick filters and search of the server list; a watch history is
+  // a time line and keeps its order.
+  ListFilter filter;
 
   bool operator==(const ShownList&) const = default;
 };
@@ -59,6 +63,8 @@ constexpr QColor CaptionColor(128, 255, 128);  // light green
 constexpr QColor TitleColor(255, 255, 128);    // light yellow
 constexpr QColor PlayerCountColor(255, 255, 0);
 constexpr QColor PlayerColor(192, 192, 192);  // silver
+// A player the search found: orange, unlike any other text of the list.
+constexpr QColor FoundPlayerColor(255, 150, 40);
 
 // Team bucket of a player: TeamNo 1 to 4, everything else 0.
 int teamBucket(int32_t teamNo);

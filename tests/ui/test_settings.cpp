@@ -52,6 +52,7 @@ TEST_F(SettingsTest, WhatIsSavedComesBack) {
   saved.friends = {"Ann", "B\xF6rje"};
   saved.askCommunityList = true;
   saved.communityListUrl = "http://192.0.2.7:8080/api/servers?api-version=1.0";
+  saved.listSort = ListSort::RoundTrip;
   std::string problem = "untouched";
   ASSERT_TRUE(SettingsStore(path()).save(saved, problem)) << problem;
   EXPECT_EQ(problem, "");
@@ -95,6 +96,7 @@ TEST_F(SettingsTest, DamagedFilesGiveOneLineAndTheDefaults) {
        "[watches]\naddresses=banana, 10.0.0.300\n[display]\nshowPing=perhaps\n"
        "[window]\nsize=@Size(-5 99999999)\n"},
       {"a community list address that is no web address", "[community]\naddress=ftp://x/y\n"},
+      {"a sort key that is none", "[list]\nsort=fastest first\n"},
       // QSettings would read it whole; no file of ours comes near.
       {"a file larger than settings take",
        "[display]\nshowPing=true\n[alerts]\nfriends=" + std::string(1100000, 'a') + "\n"},

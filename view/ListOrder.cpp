@@ -1,0 +1,123 @@
+#include "view/ListOrder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "view/ListDrawing.h"
+
+namespace {
+
+constexpr std::array<const char*, 5> SortNames = {"first heard", "players", "round trip", "name",
+                                                  "map"};
+
+unsigned char foldByte(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  // Windows-1252's accented capitals sit 32 below their small letters, as
+  // in Latin-1; 0xD7 is the multiplication sign. Š, Œ, Ž and Ÿ stand apart.
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return static_cast<unsigned char>(c + 16);
+  if (c == 0x9F) return 0xFF;
+  return c;
+}
+
+bool isFull(const ServerReply& server) { return server.NumPlayers == server.MaxPlayers; }
+
+// Compares two texts without regard to case, byte by byte.
+bool lessFolded(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return foldByte(static_cast<unsigned char>(x)) < foldByte(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+const char* sortKeyName(ListSort sort) { return SortNames[static_cast<size_t>(sort)]; }
+
+std::optional<ListSort> sortKeyFromName(std::string_view name) {
+  for (size_t i = 0; i < SortNames.size(); ++i)
+    if (name == SortNames[i]) return static_cast<ListSort>(i);
+  return std::nullopt;
+}
+
+std::string foldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(foldByte(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+bool containsFolded(std::string_view text, std::string_view folded) {
+  if (folded.empty()) return true;
+  if (text.size() < folded.size()) return false;
+  const auto first = static_cast<unsigned char>(folded[0]);
+  for (size_t i = 0; i + folded.size() <= text.size(); ++i) {
+    if (foldByte(static_cast<unsigned char>(text[i])) != first) continue;
+    size_t k = 1;
+    while (k < folded.size() && foldByte(static_cast<unsigned char>(text[i + k])) ==
+                                    static_cast<unsigned char>(folded[k]))
+      ++k;
+    if (k == folded.size()) return true;
+  }
+  return false;
+}
+
+bool playerMatches(const PlayerSlot& player, std::string_view folded) {
+  return !folded.empty() && containsFolded(player.Name, folded);
+}
+
+void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, Language language) {
+  // A list has few maps among many servers: each shown name is looked up
+  // and folded once.
+  std::unordered_map<std::string, std::string> shownMaps;
+  const auto foldedMap = [&](const std::string& mapName) -> const std::string& {
+    auto found = shownMaps.find(mapName);
+    if (found == shownMaps.end())
+      found = shownMaps.emplace(mapName, foldCase(shownMapName(mapName, language))).first;
+    return found->second;
+  };
+  const std::string folded = foldCase(filter.search);
+  const auto matches = [&](const ServerReply& server) {
+    return containsFolded(server.HostName, folded) ||
+           (!server.MapName.empty() &&
+            foldedMap(server.MapName).find(folded) != std::string::npos) ||
+           std::any_of(server.Players.begin(), server.Players.end(), [&](const auto& player) {
+             return player && playerMatches(*player, folded);
+           });
+  };
+  if (filter.notFull || filter.notEmpty || !folded.empty())
+    std::erase_if(records, [&](const ServerRef& server) {
+      return (filter.notFull && isFull(*server)) || (filter.notEmpty && server->NumPlayers <= 0) ||
+             (!folded.empty() && !matches(*server));
+    });
+  const auto byKey = [&](auto key) {
+    std::stable_sort(records.begin(), records.end(),
+                     [&](const ServerRef& a, const ServerRef& b) { return key(*a, *b); });
+  };
+  switch (filter.sort) {
+    case ListSort::FirstHeard:
+      break;
+    case ListSort::Players:
+      byKey([](const ServerReply& a, const ServerReply& b) { return a.NumPlayers > b.NumPlayers; });
+      break;
+    case ListSort::RoundTrip:
+      // A captured reply has no round trip: after every measured one.
+      byKey([](const ServerReply& a, const ServerReply& b) {
+        const auto key = [](const ServerReply& s) {
+          return s.RoundTrip < 0 ? INT32_MAX : s.RoundTrip;
+        };
+        return key(a) < key(b);
+      });
+      break;
+    case ListSort::Name:
+      byKey([](const ServerReply& a, const ServerReply& b) {
+        return lessFolded(a.HostName, b.HostName);
+      });
+      break;
+    case ListSort::Map:
+      byKey([&](const ServerReply& a, const ServerReply& b) {
+        return foldedMap(a.MapName) < foldedMap(b.MapName);
+      });
+      break;
+  }
+}
