@@ -507,9 +507,15 @@ ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs) {
   }
   std::vector<BandRecord> records;
   takeRecords(snapshot, table, false, records);
-  // Off the lock: the references are the snapshot's own.
-  if (!snapshot.inputs.shown.watchAddress)
-    filterAndSort(records, snapshot.inputs.shown.filter, inputs.language);
+  // Off the lock: the references are the snapshot's own. The server list
+  // holds its records themselves, never a history's entries.
+  if (!snapshot.inputs.shown.watchAddress && !(snapshot.inputs.shown.filter == ListFilter())) {
+    std::vector<ServerRef> refs;
+    refs.reserve(records.size());
+    for (const BandRecord& record : records) refs.push_back(record.get());
+    filterAndSort(refs, snapshot.inputs.shown.filter, inputs.language);
+    records.assign(refs.begin(), refs.end());
+  }
   layOut(snapshot, records, inputs.now);
   return snapshot;
 }

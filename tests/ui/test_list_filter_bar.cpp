@@ -16,9 +16,9 @@ class FilterBarTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Form->show();
-    Form->activateWindow();
-    QApplication::setActiveWindow(Form.get());
+    Window->show();
+    Window->activateWindow();
+    QApplication::setActiveWindow(Window.get());
     publish(makeServer(A, "Quiet", 0));
     ServerRef busy = makeServer(B, "Busy", 3);
     busy->Players[2]->Name = "Captain Rotor";
@@ -27,7 +27,7 @@ class FilterBarTest : public MainWindowFixture {
     redraw();
   }
 
-  ListFilterBar& bar() { return *Form->filterBar(); }
+  ListFilterBar& bar() { return *Window->filterBar(); }
 
   std::vector<uint32_t> shownAddresses() {
     redraw();
@@ -50,7 +50,7 @@ TEST_F(FilterBarTest, CtrlFOpensTheSearchAndEscapeEmptiesThenClosesIt) {
   EXPECT_TRUE(bar().isHidden());
   const int listTop = list().y();
   ASSERT_EQ(bar().findAction()->shortcut(), QKeySequence(QKeySequence::Find));
-  EXPECT_TRUE(Form->actions().contains(bar().findAction()));
+  EXPECT_TRUE(Window->actions().contains(bar().findAction()));
   bar().findAction()->trigger();
   EXPECT_FALSE(bar().isHidden());
   EXPECT_EQ(QApplication::focusWidget(), bar().searchField());
@@ -81,12 +81,12 @@ TEST_F(FilterBarTest, TheSortIsKeptAndKeepsTheBarOpen) {
   bar().sortBox()->setCurrentIndex(1);  // "Players"
   emit bar().sortBox()->activated(1);
   EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{B, C, A}));
-  EXPECT_EQ(Form->currentSettings().listSort, ListSort::Players);
+  EXPECT_EQ(Window->currentSettings().listSort, ListSort::Players);
   bar().closeBar();
   EXPECT_FALSE(bar().isHidden());  // the order it explains is still in force
 
   // A window started with the kept sort shows it at once.
-  Form->filterBar()->setSort(ListSort::FirstHeard);
+  Window->filterBar()->setSort(ListSort::FirstHeard);
   bar().closeBar();
   ASSERT_TRUE(bar().isHidden());
   bar().setSort(ListSort::Name);
