@@ -18,7 +18,7 @@ Monitor::Monitor(QObject* parent)
   m_capture->onTerminated = [this] { captureFinished(); };
   m_resumeTimer.setInterval(1000);
   connect(&m_resumeTimer, &QTimer::timeout, this, &Monitor::resumeLostAdapter);
-  connect(&m_tickTimer, &QTimer::timeout, this, &Monitor::tick);
+  connect(&m_tickTimer, &QTimer::timeout, this, [this] { tick(currentDateTime()); });
 }
 
 Monitor::~Monitor() {
@@ -162,8 +162,7 @@ void Monitor::takeCommunityList() {
 
 void Monitor::startTicks(std::chrono::milliseconds interval) { m_tickTimer.start(interval); }
 
-void Monitor::tick() {
-  const DateTime now = currentDateTime();
+bool Monitor::tick(DateTime now) {
   if (!m_fullSpeed) m_table.expireReplies(now);
   // Cleared before the front end looks, so that a reply that arrives
   // meanwhile is seen at the next tick.
@@ -172,6 +171,7 @@ void Monitor::tick() {
       (published || now - m_lastAlertLook >= 1 / SecondsPerDay || now < m_lastAlertLook))
     lookForAlerts(now);
   emit ticked(now, published);
+  return published;
 }
 
 void Monitor::lookForAlerts(DateTime now) {

@@ -83,6 +83,7 @@ class Monitor : public QObject {
   // The community list: read now and then every `interval`; its servers
   // are shown from its data and (once asking) asked with the own ones.
   void startCommunityList(const QUrl& url, std::chrono::milliseconds interval);
+  bool askingCommunityList() const { return m_communityList != nullptr; }
   // Read no more; its servers are asked no more either.
   void stopCommunityList();
   CommunityList* communityList() const { return m_communityList.get(); }
@@ -99,6 +100,10 @@ class Monitor : public QObject {
   // published as they are (not for a file read at full speed, whose
   // frames' time stamps judge that), and ticked tells the front end.
   void startTicks(std::chrono::milliseconds interval);
+  // One tick at `now`, as the timer gives them; a window's own redraw
+  // timer may give them instead. Returns whether the table asked for a
+  // redraw since the last tick.
+  bool tick(DateTime now);
 
   // Alerts: looked for at a tick when anything was published, and once a
   // second in between. Off, the tracker still follows the servers.
@@ -132,7 +137,6 @@ class Monitor : public QObject {
   void captureFinished();
   void resumeLostAdapter();
   void takeCommunityList();
-  void tick();
   void lookForAlerts(DateTime now);
 
   ServerTable m_table;

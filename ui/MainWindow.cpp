@@ -6,34 +6,41 @@
 #include <QDir>
 #include <QFrame>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 
 #include "capture/CaptureHelper.h"
 #include "install/GameFolderCheck.h"
+#include "master/MasterList.h"
 #include "session/CommunityList.h"
 #include "session/Counts.h"
 #include "session/Join.h"
+#include "session/Querying.h"
 #include "session/StartNotices.h"
 #include "text/TextTable.h"
 #include "text/Windows1252.h"
 #include "ui/AddonsDialog.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/FocusRing.h"
 #include "ui/HistoryWindow.h"
 #include "ui/ListFilterBar.h"
-#include "ui/FocusRing.h"
 #include "ui/MissingGame.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
 #include "ui/ServerActions.h"
+#include "ui/ServerListDialog.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
 
@@ -105,6 +112,12 @@ MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* paren
   connect(m_settingsWriteTimer, &QTimer::timeout, this, &MainWindow::saveSettings);
   connect(m_watchBar, &WatchBar::buttonsChanged, this, &MainWindow::settingsChanged);
   connect(this, &MainWindow::askCommunityListChanged, this, &MainWindow::setAskCommunityList);
+  connect(&m_monitor, &Monitor::alertReady, this, &MainWindow::showAlert);
+  connect(&m_monitor, &Monitor::adapterLost, this, &MainWindow::sayAdapterLost);
+  connect(&m_monitor, &Monitor::adapterBack, this, &MainWindow::sayAdapterBack);
+  connect(&m_monitor, &Monitor::captureEnded, this, &MainWindow::sayCaptureEnded);
+  connect(&m_monitor, &Monitor::communityListTaken, this, &MainWindow::takeCommunityList);
+  connect(&m_monitor, &Monitor::communityListFailed, this, &MainWindow::sayCommunityListFailed);
   startCapture();
 }
 
@@ -125,7 +138,6 @@ void MainWindow::loadSettings() {
   else
     m_settings.gameDir = m_options.gameDirOverride;
   if (m_options.adapterName.empty()) m_options.adapterName = m_settings.adapter;
-  m_alertTracker.setFriends(m_settings.friends);
 }
 
 void MainWindow::applySettings() {
@@ -174,30 +186,14 @@ bool MainWindow::settingsWritePending() const {
 void MainWindow::setAlerts(bool on, const std::vector<std::string>& friends) {
   m_settings.alerts = on;
   m_settings.friends = friends;
-  m_alertTracker.setFriends(friends);
+  m_monitor.setAlerts(on);
+  m_monitor.setFriends(friends);
   settingsChanged();
 }
 
-void MainWindow::lookForAlerts(DateTime now) {
-  m_lastAlertLook = now;
-  // Switched off, the tracker still follows the servers, so that switched
-  // on again it tells only what changes from then on.
-  std::vector<Alert> alerts;
-  {
-    const auto guard = m_serverTable.lock();
-    std::vector<ServerKey> watched;
-    for (const Watch& watch : m_serverTable.watches()) watched.push_back(watch.key());
-    alerts = m_alertTracker.update(m_serverTable.servers(), watched, now);
-  }
-  if (!m_settings.alerts) {
-    m_alertGatherer.clear();
-    return;
-  }
-  m_alertGatherer.add(alerts, now);
-  const std::optional<Alert> alert = m_alertGatherer.take(now);
-  if (!alert) return;
+void MainWindow::showAlert(const Alert& alert) {
   if (alertShown) {
-    alertShown(*alert);
+    alertShown(alert);
     return;
   }
   if (!m_notifier) {
@@ -205,7 +201,7 @@ void MainWindow::lookForAlerts(DateTime now) {
     connect(m_notifier, &DesktopNotifier::joinRequested, this,
             [this](ServerKey server) { guarded([this, server] { joinServerOf(server); }); });
   }
-  m_notifier->notify(*alert);
+  m_notifier->notify(alert);
 }
 
 HistoryWindow* MainWindow::historyWindow(ServerKey server) const {
@@ -423,13 +419,6 @@ void MainWindow::createWidgets() {
   m_serverActions->setMayAsk(m_options.captureFile.empty());
   connect(m_redrawTimer, &QTimer::timeout, this, &MainWindow::redrawIfDirty);
   connect(m_addonsBlinkTimer, &QTimer::timeout, this, &MainWindow::blinkAddonsButton);
-  // The capture thread's end notification is served on this thread.
-  connect(
-      this, &MainWindow::captureWantsOwner, this,
-      [this] {
-        if (m_capture) m_capture->serveSynchronize();
-      },
-      Qt::QueuedConnection);
 
   connect(m_watchBar, &WatchBar::historyRequested, this,
           [this](ServerKey server) { guarded([this, server] { showHistory(server); }); });
@@ -485,21 +474,20 @@ void MainWindow::updateCountsLine() {
     return;
   }
   std::string adapter;
-  if (m_capture && m_options.captureFile.empty()) {
+  const CaptureComponent& capture = m_monitor.capture();
+  if (!m_closing && m_options.captureFile.empty()) {
     const int index = m_adapterCombo->currentIndex();
-    if (index >= 0 && index < static_cast<int>(m_capture->adapterList().size()))
-      adapter = m_capture->adapterList()[static_cast<size_t>(index)];
+    if (index >= 0 && index < static_cast<int>(capture.adapterList().size()))
+      adapter = capture.adapterList()[static_cast<size_t>(index)];
   }
   FrameSource source;
   source.file = !m_options.captureFile.empty();
   source.asking = querying() || askingCommunityList();
   std::string text =
-      early ? std::string()
-            : nothingSeenText(counts, m_capture ? m_capture->counts() : CaptureCounts{}, adapter,
-                              source);
+      early ? std::string() : nothingSeenText(counts, capture.counts(), adapter, source);
   // Why the community list gave no servers, when it did not.
-  if (!m_communityListProblem.isEmpty()) {
-    QString problem = m_communityListProblem;
+  if (!communityListProblem().isEmpty()) {
+    QString problem = communityListProblem();
     problem[0] = problem[0].toUpper();
     // Appended piece by piece: GCC 12 -O3 warns falsely (-Wrestrict) on a
     // temporary joined from a literal.
@@ -523,57 +511,24 @@ void MainWindow::updateCountsLine() {
 }
 
 void MainWindow::printCounts() const {
-  std::cerr << "vantorel: "
-            << countsText(m_serverTable.counts(), m_capture ? m_capture->counts() : CaptureCounts{})
+  std::cerr << "vantorel: " << countsText(m_serverTable.counts(), m_monitor.capture().counts())
             << "; " << gameVersionNote(m_install) << std::endl;
 }
 
 void MainWindow::startCapture() {
   guarded([this] { locateGame(); });
 
-  m_capture = std::make_unique<CaptureComponent>();
-  m_capture->setOnDatagram([this](const CapturedDatagram& datagram) {
-    m_serverTable.handlePayload(datagram.address, datagram.port, datagram.payload);
-  });
-  m_capture->wakeOwner = [this] { emit captureWantsOwner(); };
   // An adapter that went away is named in the title, and capture resumes
   // once an interface of that name is back (looked for once a second). A
   // capture that failed on an adapter still there (its helper killed, a
   // read error) says so, and starts again on the next look.
-  m_resumeTimer = new QTimer(this);
-  m_resumeTimer->setInterval(1000);
-  connect(m_resumeTimer, &QTimer::timeout, this, [this] { resumeLostAdapter(); });
-  // A replayed file that has run out says so; the list stays as it was.
-  m_capture->onTerminated = [this] {
-    // Split replies still waiting for parts are shown as they are.
-    m_serverTable.flushReplies();
-    if (!m_capture) return;
-    if (m_capture->liveEnding() != CaptureEnd::Running) {
-      m_titleBeforeLoss = windowTitle();
-      const bool gone = m_capture->adapterGone();
-      const std::string line = "Adapter \"" + m_capture->liveAdapter() +
-                               (gone ? "\" is gone: " : "\" could not be read: ") +
-                               m_capture->liveReason();
-      std::cerr << "vantorel: " << line
-                << (gone ? "; capture resumes when it is back\n" : "; capture starts again\n");
-      setWindowTitle(fromWindows1252(line));
-      m_resumeTimer->start();
-      return;
-    }
-    if (!m_capture->fileDone()) return;
-    if (m_capture->fileError().empty()) {
-      setWindowTitle(windowTitle() + " - replay finished");
-    } else {
-      setWindowTitle(windowTitle() + " - replay stopped");
-      m_platform.messageBox("The capture file \"" + m_options.captureFile +
-                                "\" could not be read to its end:\n" + m_capture->fileError(),
-                            "Error", MessageButtons::Ok);
-    }
-  };
-  if (!m_options.captureFile.empty()) m_capture->selectFile(m_options.captureFile, true);
+  m_monitor.setResumeLostAdapter(true);
+  m_monitor.setAlerts(m_settings.alerts);
+  m_monitor.setFriends(m_settings.friends);
+  if (!m_options.captureFile.empty()) m_monitor.replayFile(m_options.captureFile, true);
 
   m_adapterCombo->clear();
-  for (const std::string& name : m_capture->adapterList())
+  for (const std::string& name : m_monitor.capture().adapterList())
     m_adapterCombo->addItem(fromWindows1252(name));
   m_adapterCombo->setEditText("< SELECT ADAPTER >");
   int first = 0;
@@ -599,6 +554,34 @@ void MainWindow::startCapture() {
   retranslate();
 }
 
+void MainWindow::sayAdapterLost(bool gone) {
+  if (m_closing) return;
+  m_titleBeforeLoss = windowTitle();
+  const std::string line = "Adapter " + m_monitor.lostAdapterText();
+  std::cerr << "vantorel: " << line
+            << (gone ? "; capture resumes when it is back\n" : "; capture starts again\n");
+  setWindowTitle(fromWindows1252(line));
+}
+
+void MainWindow::sayAdapterBack() {
+  std::cerr << "vantorel: capturing on " << m_monitor.capture().liveAdapter() << " again\n";
+  setWindowTitle(m_titleBeforeLoss);
+}
+
+void MainWindow::sayCaptureEnded() {
+  // A replayed file that has run out says so; the list stays as it was.
+  const CaptureComponent& capture = m_monitor.capture();
+  if (m_closing || capture.liveEnding() != CaptureEnd::Running || !capture.fileDone()) return;
+  if (capture.fileError().empty()) {
+    setWindowTitle(windowTitle() + " - replay finished");
+  } else {
+    setWindowTitle(windowTitle() + " - replay stopped");
+    m_platform.messageBox("The capture file \"" + m_options.captureFile +
+                              "\" could not be read to its end:\n" + capture.fileError(),
+                          "Error", MessageButtons::Ok);
+  }
+}
+
 void MainWindow::sayOnlyAsking() {
   const QString note = QStringLiteral(" - only asking the servers, not listening");
   if (!windowTitle().endsWith(note)) setWindowTitle(windowTitle() + note);
@@ -606,34 +589,23 @@ void MainWindow::sayOnlyAsking() {
 
 void MainWindow::captureOnChosenAdapter() {
   std::string message;
-  if (m_capture->isActive() && !m_capture->deactivate(message)) throw std::runtime_error(message);
-  m_capture->selectAdapter(m_adapterCombo->currentIndex());
-  m_resumeTimer->stop();
-  if (!m_capture->activate(message)) {
-    const std::string reason = m_capture->lastDriverError();
+  CaptureComponent& capture = m_monitor.capture();
+  if (!m_monitor.captureOn(m_adapterCombo->currentIndex(), message)) {
+    if (capture.isActive()) throw std::runtime_error(message);
+    const std::string reason = capture.lastDriverError();
     reportCaptureFailure(message, reason, std::cerr);
     // The box says why, and what to do when the right is missing.
     std::string text = message;
     if (!reason.empty()) text += "\n" + reason;
-    if (lacksCaptureRight(reason)) text += "\n\n" + captureRightsAdvice(m_capture->helperPath());
+    if (lacksCaptureRight(reason)) text += "\n\n" + captureRightsAdvice(capture.helperPath());
     throw std::runtime_error(text);
   }
-  if (!m_capture->openNotice().empty())
-    std::cerr << "vantorel: " << m_capture->openNotice() << '\n';
-}
-
-void MainWindow::resumeLostAdapter() {
-  if (!m_capture || m_capture->isActive() || !adapterPresent(m_capture->liveAdapter())) return;
-  std::string message;
-  if (!m_capture->activate(message)) return;  // tried again on the next tick
-  m_resumeTimer->stop();
-  std::cerr << "vantorel: capturing on " << m_capture->liveAdapter() << " again\n";
-  setWindowTitle(m_titleBeforeLoss);
+  if (!capture.openNotice().empty()) std::cerr << "vantorel: " << capture.openNotice() << '\n';
 }
 
 void MainWindow::toggleFreeze() {
   std::string message;
-  if (m_capture->deactivate(message)) {
+  if (m_monitor.capture().deactivate(message)) {
     m_adapterCombo->setEnabled(true);
     m_freezeButton->setText(uiText("UIcontinue"));
   } else {
@@ -651,7 +623,7 @@ void MainWindow::narrowAdapterList() {
 
 void MainWindow::setLanguage(Language language) {
   m_language = language;
-  m_alertTracker.setLanguage(language);
+  m_monitor.setAlertLanguage(language);
   retranslate();
 }
 
@@ -672,14 +644,9 @@ void MainWindow::setDisplayOptions(const DisplayOptions& options) {
 
 void MainWindow::redrawIfDirty() {
   const DateTime now = currentDateTime();
-  // A split reply whose other parts did not come within a second is shown
-  // with what came.
-  m_serverTable.expireReplies(now);
-  // Cleared before drawing, so a reply that arrives meanwhile is drawn by
-  // the next tick.
-  const bool dirty = m_serverTable.takeRedrawRequest();
-  if (dirty || now - m_lastAlertLook >= 1 / SecondsPerDay || now < m_lastAlertLook)
-    lookForAlerts(now);
+  // The redraw timer gives the Monitor its ticks: split replies past their
+  // second, the redraw request, the alerts.
+  const bool dirty = m_monitor.tick(now);
   // A record shown that has just turned Outdated changes its look with no
   // reply: that redraws too, once.
   if (dirty || now > m_listView->nextChangeByTime()) redraw(now);
@@ -815,7 +782,12 @@ void MainWindow::toggleWatchOfSelected() {
     m_watchBar->addWatch(serverKeyOf(*server));
 }
 
-void MainWindow::stopCapture() { m_capture.reset(); }
+void MainWindow::stopCapture() {
+  if (m_closing) return;
+  m_closing = true;
+  std::string message;
+  m_monitor.stopCapture(message);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The history windows go with the window they belong to.
@@ -849,4 +821,96 @@ void MainWindow::locateGame() {
   QPalette p = m_addonsButton->palette();
   p.setColor(QPalette::ButtonText, Qt::black);
   m_addonsButton->setPalette(p);
+}
+
+void MainWindow::startQuerying() {
+  // A replay (and the demo) shows what was recorded, nothing asked now.
+  if (querying() || !m_options.captureFile.empty()) return;
+  if (targetsToAsk().empty() && !m_options.lan) return;
+  QueryOptions options;
+  // The user's own first; the list's fill what capacity is left.
+  options.Targets = m_options.queryTargets;
+  options.Lan = m_options.lan;
+  options.Interval = std::chrono::seconds(m_options.intervalSeconds);
+  // The querier's lines go where the capture's reasons go: standard error.
+  std::string error;
+  if (!m_monitor.startQuerying(
+          std::move(options),
+          [](const std::string& line) { std::cerr << "vantorel: " << line << '\n'; }, error)) {
+    std::cerr << "vantorel: " << error << '\n';
+    return;
+  }
+  // Servers to ask that come after the start (from the Servers dialog or the
+  // community list) while nothing is captured: the title says so, as it does
+  // for a start that could only ask.
+  if (m_startedUp && !m_closing && !m_monitor.capture().isActive() && !m_monitor.resuming())
+    sayOnlyAsking();
+  if (!findChild<QShortcut*>("refreshShortcut")) {
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setObjectName("refreshShortcut");
+    connect(refresh, &QShortcut::activated, this, [this] {
+      if (QuerySession* session = m_monitor.querying()) session->refresh();
+    });
+  }
+}
+
+void MainWindow::editServerList() {
+  const std::string path =
+      m_options.serverListPath.empty() ? defaultServerListPath() : m_options.serverListPath;
+  // The dialog edits what the file holds, not what this run asks: the
+  // --query servers stay out of it, and a default list that a run with
+  // --query did not read keeps its servers. A missing file is an empty list.
+  std::vector<QueryTarget> kept;
+  std::vector<std::string> warnings;
+  std::string problem;
+  std::error_code missing;
+  if (std::filesystem::exists(path, missing)) loadServerList(path, kept, warnings, problem);
+  ServerListDialog dialog(
+      path, kept,
+      [this](const std::vector<QueryTarget>& targets) {
+        // From now on: the --query servers and the list's.
+        m_options.queryTargets = joinTargets(m_options.commandLineTargets, targets);
+        m_monitor.setOwnTargets(m_options.queryTargets);
+        if (QuerySession* session = m_monitor.querying()) {
+          session->refresh();
+        } else {
+          startQuerying();
+        }
+      },
+      this);
+  // A list that could not be read says why before it is written anew.
+  if (!problem.empty()) dialog.problemLabel->setText(QString::fromStdString(problem));
+  dialog.exec();
+}
+
+std::vector<QueryTarget> MainWindow::targetsToAsk() const {
+  return joinTargets(m_options.queryTargets, m_monitor.listedTargets());
+}
+
+void MainWindow::setAskCommunityList(bool ask) {
+  if (!ask) {
+    // Its servers are asked no more either; those shown stay and age. The
+    // empty list's line stops saying why it could not be read.
+    m_monitor.stopCommunityList();
+    return;
+  }
+  if (askingCommunityList() || !m_options.captureFile.empty()) return;
+  // --master's address for this run, else the one kept, else the usual one.
+  std::string address = m_options.masterUrl;
+  if (address.empty()) address = m_settings.communityListUrl;
+  if (address.empty()) address = DefaultMasterUrl;
+  m_monitor.startCommunityList(QUrl(QString::fromStdString(address)),
+                               std::chrono::seconds(m_options.intervalSeconds));
+}
+
+void MainWindow::sayCommunityListFailed(const QString& line) {
+  // One line, never a box: the servers already shown stay.
+  std::cerr << "vantorel: " << line.toStdString() << '\n';
+  emit communityListFailed(line);
+}
+
+void MainWindow::takeCommunityList() {
+  // A list that names new servers has them asked now: the Monitor gives
+  // them to a running querier, and one starts here if none runs.
+  if (!querying()) startQuerying();
 }

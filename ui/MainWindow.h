@@ -16,6 +16,7 @@
 #include "install/Platform.h"
 #include "servers/ServerTable.h"
 #include "session/Alerts.h"
+#include "session/Monitor.h"
 #include "session/Querying.h"
 #include "session/Settings.h"
 #include "view/ListDrawing.h"
@@ -72,6 +73,8 @@ class MainWindow : public QWidget {
   MainWindow(IPlatform& platform, StartOptions options = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
+  // The session this window shows: the table, what feeds it, its ticks.
+  Monitor& monitor() { return m_monitor; }
   // The servers this window shows; the capture thread publishes into it.
   ServerTable& serverTable() { return m_serverTable; }
   // What game detection found; the add-ons dialog and the join read it.
@@ -115,7 +118,7 @@ class MainWindow : public QWidget {
   OptionsDialog* optionsDialog() const { return m_optionsDialog; }
   AddonsDialog* addonsDialog() const { return m_addonsDialog; }
   // The capture; nothing once the window is closing.
-  CaptureComponent* capture() const { return m_capture.get(); }
+  CaptureComponent* capture() { return m_closing ? nullptr : &m_monitor.capture(); }
 
   // Which list the view buttons, the help button or a watch button ask for.
   ShownList shownList() const;
@@ -172,7 +175,7 @@ class MainWindow : public QWidget {
   void startQuerying();
   // Adds to the title, once, that the window asks servers but captures nothing.
   void sayOnlyAsking();
-  bool querying() const { return m_querying != nullptr; }
+  bool querying() const { return m_monitor.querying() != nullptr; }
   // "History..." on a watch button: the history window of that watch.
   void showHistory(ServerKey server);
   // "Ask the community server list": on, the list is read now and every
@@ -180,18 +183,16 @@ class MainWindow : public QWidget {
   // others; off, it is read no more and its servers are not asked (those
   // shown stay and age like any other). A replay asks nobody.
   void setAskCommunityList(bool ask);
-  bool askingCommunityList() const { return m_communityList != nullptr; }
-  CommunityList* communityList() const { return m_communityList.get(); }
+  bool askingCommunityList() const { return m_monitor.askingCommunityList(); }
+  CommunityList* communityList() const { return m_monitor.communityList(); }
   // Why the community list could not be read, the last time; empty after
   // a list was read or the list was turned off. Also said on standard error.
-  const QString& communityListProblem() const { return m_communityListProblem; }
+  const QString& communityListProblem() const { return m_monitor.communityListProblem(); }
   // The servers the next round asks: the user's own, then those of the
   // community list.
   std::vector<QueryTarget> targetsToAsk() const;
 
  signals:
-  // The capture thread asks for its end notification to run here.
-  void captureWantsOwner();
   // The user ticked or cleared "Ask the community server list".
   void askCommunityListChanged(bool ask);
   // The community list could not be read: one line.
@@ -210,19 +211,23 @@ class MainWindow : public QWidget {
   void applySettings();
   // Something kept between runs changed: written after SettingsWriteDelay.
   void settingsChanged();
-  // Looks at the table for alerts: when anything was published, and once a
-  // second in between so that a server falling silent is noticed.
-  void lookForAlerts(DateTime now);
+  // Shows an alert that the Monitor found.
+  void showAlert(const Alert& alert);
+  // What the Monitor tells of the capture: a lost adapter, one back, an
+  // end (a replay that ran out).
+  void sayAdapterLost(bool gone);
+  void sayAdapterBack();
+  void sayCaptureEnded();
+  // The Monitor read the community list, or could not.
+  void takeCommunityList();
+  void sayCommunityListFailed(const QString& line);
   // Gives the open history windows what their watches kept since.
   void refreshHistoryWindows();
-  void takeCommunityList();
   void createWidgets();
   QToolButton* makeToolButton(const char* name, const QString& caption, const QRect& place);
   void startCapture();
   // Captures on the adapter chosen in the combo box.
   void captureOnChosenAdapter();
-  // Capture resumes on an adapter that went away, once it is back.
-  void resumeLostAdapter();
   // The adapter list opens as wide as the window and closes to its size.
   void widenAdapterList();
   void narrowAdapterList();
@@ -248,19 +253,17 @@ class MainWindow : public QWidget {
   // The settings in force; the display options live in m_displayOptions.
   SavedSettings m_settings;
   QTimer* m_settingsWriteTimer = nullptr;
-  AlertTracker m_alertTracker;
-  AlertGatherer m_alertGatherer;
   DesktopNotifier* m_notifier = nullptr;
-  DateTime m_lastAlertLook = 0;
   std::map<ServerKey, QPointer<HistoryWindow>> m_historyWindows;
-  ServerTable m_serverTable;
+  // The session: before everything that reads its table.
+  Monitor m_monitor;
+  ServerTable& m_serverTable = m_monitor.table();
   GameInstall m_install;
   std::vector<FoundInstall> m_installs;  // every install found, the one in use first
   Language m_language = Language::English;
   DisplayOptions m_displayOptions;
-  std::unique_ptr<CaptureComponent> m_capture;
-  // Looks once a second for an adapter that went away; runs only then.
-  QTimer* m_resumeTimer = nullptr;
+  // The capture is stopped: the window is closing.
+  bool m_closing = false;
   QString m_titleBeforeLoss;
   bool m_startedUp = false;  // the start-up's capture has been tried
   // Without the game: what is wrong with the folder named, if one was.
@@ -292,12 +295,6 @@ class MainWindow : public QWidget {
   OptionsDialog* m_optionsDialog;
   AddonsDialog* m_addonsDialog;
   QPushButton* m_serverListButton;
-  // Publishes into the table: goes before it.
-  std::unique_ptr<CommunityList> m_communityList;
-  std::vector<QueryTarget> m_listedTargets;
-  QString m_communityListProblem;
-  // Last, so that it stops first, before the table goes.
-  std::unique_ptr<QuerySession> m_querying;
 };
 
 template <typename F>
