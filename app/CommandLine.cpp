@@ -41,59 +41,61 @@ const Option Options[] = {
     {nullptr, 'i', "NAME",
      "capture on this adapter instead of the first; a number N\n"
      "picks the N-th of -D, \"any\" all of them",
-     &CommandLine::Adapter},
+     &CommandLine::adapter},
     {nullptr, 'r', "FILE", "read frames from a pcap/pcapng capture file\n(- for standard input)",
-     &CommandLine::CaptureFile},
+     &CommandLine::captureFile},
     {nullptr, 'D', nullptr, "list the adapters, numbered, with their state, and exit",
      &CommandLine::listAdapters},
-    {"game-dir", 0, "DIR", "use this game folder; detection starts from it", &CommandLine::GameDir},
+    {"game-dir", 0, "DIR", "use this game folder; detection starts from it", &CommandLine::gameDir},
     {"json", 0, nullptr,
      "no window: print the server table as JSON and exit\n"
      "(after the file with -r, else after --seconds of capture)",
-     &CommandLine::Json},
+     &CommandLine::json},
     {"json-lines", 0, nullptr,
      "no window: print each server record as it comes in, one JSON\n"
      "object a line; until the end of the file with -r, else until\n"
      "--seconds have passed or a signal ends it",
-     &CommandLine::JsonLines},
+     &CommandLine::jsonLines},
     {"seconds", 0, "N",
      "with --json or --json-lines: capture live for N seconds\n"
      "(--json: 10 by default)",
-     &CommandLine::Seconds},
+     &CommandLine::seconds},
     {nullptr, 'v', nullptr,
      "count frames, kernel drops, replies and servers on standard\n"
      "error: at the end without a window, else every 10 seconds",
-     &CommandLine::Verbose},
+     &CommandLine::verbose},
     {"demo", 0, nullptr, "try the program without the game: a bundled sample capture",
-     &CommandLine::Demo},
+     &CommandLine::demo},
     {"query", 0, "HOST",
      "ask this game server ourselves, at HOST or HOST:PORT\n"
      "(port 8911 unless given); repeatable",
-     &CommandLine::Queries},
+     &CommandLine::queries},
     {"servers", 0, "FILE",
      "ask the servers of this list: one host[:port] a line,\n"
      "# comments (default: ~/.config/vantorel/servers)",
-     &CommandLine::ServersFile},
+     &CommandLine::serversFile},
     {"lan", 0, nullptr, "ask the local networks too: a broadcast on each up\nIPv4 interface",
-     &CommandLine::Lan},
-    {"interval", 0, "S", "ask again every S seconds (default 30, at most 86400)", &CommandLine::Interval},
+     &CommandLine::lan},
+    {"interval", 0, "S", "ask again every S seconds (default 30, at most 86400)",
+     &CommandLine::interval},
     {"once", 0, nullptr,
-     "with --json or --json-lines: ask in one round and end as\nsoon as every server answered or timed out",
-     &CommandLine::Once},
+     "with --json or --json-lines: ask in one round and end as\nsoon as every server answered or "
+     "timed out",
+     &CommandLine::once},
     {"master", 0, "[URL]",
      "read the community's server list and ask its servers\n"
      "too, at start and every --interval (default URL\n"
      "https://giants.azurewebsites.net/api/servers)",
-     &CommandLine::Master},
+     &CommandLine::master},
     {"watch", 0, "ADDR[:PORT]",
      "watch the server at this dotted address (with :PORT\n"
      "when its query port is not 8911) from the start:\n"
      "keep its replies, the newest 32 MiB (with --json: in\n"
      "\"histories\");\n"
      "repeatable",
-     &CommandLine::Watches},
-    {"help", 'h', nullptr, "show this text", &CommandLine::Help},
-    {"version", 0, nullptr, "show the version", &CommandLine::Version},
+     &CommandLine::watches},
+    {"help", 'h', nullptr, "show this text", &CommandLine::help},
+    {"version", 0, nullptr, "show the version", &CommandLine::version},
 };
 
 // The options QApplication takes out of its arguments: those with a value
@@ -194,39 +196,38 @@ bool apply(const Option& option, const char* value, CommandLine& line, std::stri
 }
 
 bool asks(const CommandLine& line) {
-  return !line.Queries.empty() || !line.ServersFile.empty() || line.Lan || line.Once ||
-         line.Master;
+  return !line.queries.empty() || !line.serversFile.empty() || line.lan || line.once || line.master;
 }
 
 // Options that cannot go together.
 bool checkConflicts(const CommandLine& line, std::string& error) {
-  if (!line.Adapter.empty() && !line.CaptureFile.empty())
+  if (!line.adapter.empty() && !line.captureFile.empty())
     error = "-i and -r exclude each other: capture on an adapter or read a file";
-  else if (line.Interval && *line.Interval > MaxQueryInterval)
+  else if (line.interval && *line.interval > MaxQueryInterval)
     error = "--interval is at most " + std::to_string(MaxQueryInterval) + " seconds (a day), not " +
-            std::to_string(*line.Interval);
-  else if (line.Json && line.JsonLines)
+            std::to_string(*line.interval);
+  else if (line.json && line.jsonLines)
     error = "--json and --json-lines exclude each other: one table at the end, or a line a record";
-  else if (line.Seconds && !isHeadless(line))
+  else if (line.seconds && !isHeadless(line))
     error = "--seconds only applies with --json or --json-lines";
-  else if (line.Seconds && !line.CaptureFile.empty())
+  else if (line.seconds && !line.captureFile.empty())
     error = "--seconds applies to live capture, not to -r";
-  else if (line.Demo && (!line.Adapter.empty() || !line.CaptureFile.empty() || isHeadless(line) ||
-                         !line.GameDir.empty()))
+  else if (line.demo && (!line.adapter.empty() || !line.captureFile.empty() || isHeadless(line) ||
+                         !line.gameDir.empty()))
     error =
         "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
         "or --game-dir";
-  else if (asks(line) && (!line.CaptureFile.empty() || line.Demo))
+  else if (asks(line) && (!line.captureFile.empty() || line.demo))
     error = "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo)"
         " does not";
-  else if (line.Once && !isHeadless(line))
+  else if (line.once && !isHeadless(line))
     error = "--once only applies with --json or --json-lines";
-  else if (line.Once && line.Seconds)
+  else if (line.once && line.seconds)
     error = "--once and --seconds exclude each other: one round, or so many seconds";
-  else if (line.Watches.size() > MaxWatches)
+  else if (line.watches.size() > MaxWatches)
     error = "--watch: at most " + std::to_string(MaxWatches) + " servers can be watched, not " +
-            std::to_string(line.Watches.size());
-  for (const std::string& watch : line.Watches)
+            std::to_string(line.watches.size());
+  for (const std::string& watch : line.watches)
     if (error.empty() && !serverKeyFromText(watch))
       error = "--watch needs a dotted IPv4 address such as 10.0.0.2 or 10.0.0.2:8912, not \"" +
               watch + "\"";
@@ -273,7 +274,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         error = "option " + arg + " needs a value";
         return std::nullopt;
       }
-      line.QtOptions.insert(line.QtOptions.end(), args.begin() + static_cast<std::ptrdiff_t>(k),
+      line.qtOptions.insert(line.qtOptions.end(), args.begin() + static_cast<std::ptrdiff_t>(k),
                             args.begin() + static_cast<std::ptrdiff_t>(k + length));
       k += length - 1;
       continue;
@@ -330,8 +331,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
 }
 
 std::optional<std::chrono::seconds> liveCaptureTime(const CommandLine& line) {
-  if (!line.CaptureFile.empty() || (!line.Seconds && !line.Json)) return std::nullopt;
-  return std::chrono::seconds(line.Seconds.value_or(DefaultJsonSeconds));
+  if (!line.captureFile.empty() || (!line.seconds && !line.json)) return std::nullopt;
+  return std::chrono::seconds(line.seconds.value_or(DefaultJsonSeconds));
 }
 
 std::string adapterListLine(int number, const AdapterInfo& adapter) {

@@ -11,31 +11,31 @@
 #include "session/StartNotices.h"
 
 struct CommandLine {
-  std::string Adapter;         // -i NAME
-  std::string CaptureFile;     // -r FILE ("-" is standard input)
+  std::string adapter;         // -i NAME
+  std::string captureFile;     // -r FILE ("-" is standard input)
   bool listAdapters = false;   // -D
-  std::string GameDir;         // --game-dir DIR
-  bool Json = false;           // --json
-  bool JsonLines = false;      // --json-lines
-  bool Verbose = false;        // -v
-  std::optional<int> Seconds;  // --seconds N
-  bool Demo = false;           // --demo
-  bool Help = false;           // -h, --help
-  bool Version = false;        // --version
-  std::vector<std::string> Queries;  // --query HOST[:PORT], repeatable
-  std::string ServersFile;           // --servers FILE
-  bool Lan = false;                  // --lan
-  std::optional<int> Interval;       // --interval S
-  bool Once = false;                 // --once
-  std::vector<std::string> Watches;  // --watch ADDR[:PORT], repeatable
-  std::optional<std::string> Master; // --master [URL]: the community list's address
+  std::string gameDir;         // --game-dir DIR
+  bool json = false;           // --json
+  bool jsonLines = false;      // --json-lines
+  bool verbose = false;        // -v
+  std::optional<int> seconds;  // --seconds N
+  bool demo = false;           // --demo
+  bool help = false;           // -h, --help
+  bool version = false;        // --version
+  std::vector<std::string> queries;   // --query HOST[:PORT], repeatable
+  std::string serversFile;            // --servers FILE
+  bool lan = false;                   // --lan
+  std::optional<int> interval;        // --interval S
+  bool once = false;                  // --once
+  std::vector<std::string> watches;   // --watch ADDR[:PORT], repeatable
+  std::optional<std::string> master;  // --master [URL]: the community list's address
   // Qt's own options (-style fusion, -platform offscreen, -reverse, ...),
   // each with its value, in their order: passed to QApplication.
-  std::vector<std::string> QtOptions;
+  std::vector<std::string> qtOptions;
 };
 
 // True for a run without window: --json or --json-lines.
-inline bool isHeadless(const CommandLine& line) { return line.Json || line.JsonLines; }
+inline bool isHeadless(const CommandLine& line) { return line.json || line.jsonLines; }
 
 // Live capture time of a --json run without --seconds.
 constexpr int DefaultJsonSeconds = 10;

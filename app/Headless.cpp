@@ -46,10 +46,10 @@ int pendingStop(int fd, bool* closed = nullptr) {
 // The servers to ask (none for a replay) and whether the line is sound;
 // false with the status 2 said on `err`.
 bool collectTargets(const CommandLine& line, std::vector<QueryTarget>& targets, std::ostream& err) {
-  if (!line.CaptureFile.empty()) return true;
+  if (!line.captureFile.empty()) return true;
   std::vector<std::string> warnings;
   std::string error;
-  const bool listed = collectQueryTargets(line.Queries, line.ServersFile, targets, warnings, error);
+  const bool listed = collectQueryTargets(line.queries, line.serversFile, targets, warnings, error);
   for (const std::string& warning : warnings) err << "vantorel: " << warning << '\n';
   if (!listed) err << "vantorel: " << error << '\n';
   return listed;
@@ -58,15 +58,15 @@ bool collectTargets(const CommandLine& line, std::vector<QueryTarget>& targets, 
 // What the command line got wrong that only now shows; 0 when nothing.
 int lineProblem(const CommandLine& line, const std::vector<QueryTarget>& targets,
                 std::ostream& err) {
-  if (line.Once && targets.empty() && !line.Lan && !line.Master) {
+  if (line.once && targets.empty() && !line.lan && !line.master) {
     err << "vantorel: --once: no server to ask (--query, --servers, --lan or --master)\n";
     return 2;
   }
   // An adapter that is not there is a mistake on the command line, told
   // before anything else is done.
-  if (line.CaptureFile.empty() && !line.Adapter.empty() &&
-      adapterIndexOf(CaptureComponent().adapterList(), line.Adapter) < 0) {
-    err << noSuchAdapterText(line.Adapter);
+  if (line.captureFile.empty() && !line.adapter.empty() &&
+      adapterIndexOf(CaptureComponent().adapterList(), line.adapter) < 0) {
+    err << noSuchAdapterText(line.adapter);
     return 2;
   }
   return 0;
@@ -76,9 +76,9 @@ int lineProblem(const CommandLine& line, const std::vector<QueryTarget>& targets
 GameInstall detectGame(const CommandLine& line, IPlatform& platform, std::ostream& err) {
   GameInstall install;
   try {
-    warnIfNoGameFolder(line.GameDir, err);
+    warnIfNoGameFolder(line.gameDir, err);
     std::vector<FoundInstall> found;
-    if (!locateGameInstall(install, found, platform.programPath(), line.GameDir, err))
+    if (!locateGameInstall(install, found, platform.programPath(), line.gameDir, err))
       err << "vantorel: the game was not found; add-ons are taken as installed\n";
     if (!install.versionProblem.empty()) err << "vantorel: " << install.versionProblem << '\n';
   } catch (const std::exception& error) {
@@ -140,7 +140,7 @@ class HeadlessRun {
 HeadlessRun::HeadlessRun(const CommandLine& line, std::vector<QueryTarget> targets,
                          GameInstall install, std::ostream& out, std::ostream& err, int stopFd)
     : m_line(line),
-      m_fromFile(!line.CaptureFile.empty()),
+      m_fromFile(!line.captureFile.empty()),
       m_targets(std::move(targets)),
       m_install(std::move(install)),
       m_addons(addonFlagsOf(m_install)),
@@ -151,18 +151,18 @@ HeadlessRun::HeadlessRun(const CommandLine& line, std::vector<QueryTarget> targe
   // --json-lines: each record as the table publishes it, State judged at
   // its own arrival; a pipe sees the lines of each batch of frames as it
   // ends, a terminal each line at once.
-  if (line.JsonLines) {
+  if (line.jsonLines) {
     m_lines.emplace(out, JsonLinesWriter::isTerminal(out));
     table.setOnPublished([this](const ServerReply& record) {
-      m_stateWritten[serverKeyOf(record)] = stateOf(record, m_addons, record.Received);
-      m_lines->add(record, m_addons, record.Received);
+      m_stateWritten[serverKeyOf(record)] = stateOf(record, m_addons, record.received);
+      m_lines->add(record, m_addons, record.received);
     });
     m_monitor.setCaptureThreadHooks([this] { m_lines->deferOnThisThread(); },
                                     [this] { m_lines->flush(); });
   }
   // --watch: these servers keep their replies from the first.
   const auto guard = table.lock();
-  for (const std::string& text : line.Watches) {
+  for (const std::string& text : line.watches) {
     const std::optional<ServerKey> server = serverKeyFromText(text);
     if (server && table.watchIndexOf(*server) < 0) table.watches().push_back(Watch(*server));
   }
@@ -170,7 +170,7 @@ HeadlessRun::HeadlessRun(const CommandLine& line, std::vector<QueryTarget> targe
 
 int HeadlessRun::exec() {
   watchStops(m_stopFd);
-  if (m_line.Master) {
+  if (m_line.master) {
     // The community's list, read at the start: its servers are shown from
     // its data until they answer, and asked after the user's own.
     QObject::connect(&m_monitor, &Monitor::communityListFailed, &m_loop,
@@ -182,8 +182,8 @@ int HeadlessRun::exec() {
     });
     // A run of some length reads the list again every --interval.
     m_monitor.startCommunityList(
-        QUrl(QString::fromStdString(*m_line.Master)),
-        std::chrono::seconds(m_line.Interval.value_or(DefaultQueryInterval)));
+        QUrl(QString::fromStdString(*m_line.master)),
+        std::chrono::seconds(m_line.interval.value_or(DefaultQueryInterval)));
   } else {
     startFeeding();
   }
@@ -204,19 +204,19 @@ void HeadlessRun::watchStops(int stopFd) {
 
 void HeadlessRun::startFeeding() {
   m_fed = true;
-  if (m_line.Master) {
-    if (m_line.Once) m_monitor.communityList()->stop();
+  if (m_line.master) {
+    if (m_line.once) m_monitor.communityList()->stop();
     // One round whose only source was the list: without it there was
     // nothing to do, and the run fails after printing its empty table.
-    m_onlySourceFailed = !m_monitor.communityListRead() && m_line.Once && m_targets.empty() &&
-                         !m_line.Lan && m_line.Adapter.empty();
+    m_onlySourceFailed = !m_monitor.communityListRead() && m_line.once && m_targets.empty() &&
+                         !m_line.lan && m_line.adapter.empty();
   }
   // A run of some length asks every list it reads, so it asks from the
   // start even when the first list named nobody.
-  m_asking = !m_targets.empty() || !m_monitor.listedTargets().empty() || m_line.Lan ||
-             (m_line.Master && !m_line.Once);
+  m_asking = !m_targets.empty() || !m_monitor.listedTargets().empty() || m_line.lan ||
+             (m_line.master && !m_line.once);
   // Asking alone needs no capture; -i listens beside it.
-  m_capturing = (!m_asking && !m_line.Master) || !m_line.Adapter.empty();
+  m_capturing = (!m_asking && !m_line.master) || !m_line.adapter.empty();
   if (!startCapture() || !startAsking()) {
     m_finished = true;
     m_loop.quit();
@@ -228,11 +228,11 @@ void HeadlessRun::startFeeding() {
 bool HeadlessRun::startCapture() {
   CaptureComponent& capture = m_monitor.capture();
   if (m_fromFile) {
-    m_monitor.replayFile(m_line.CaptureFile, false);
-  } else if (!m_line.Adapter.empty()) {
-    const int index = adapterIndexOf(capture.adapterList(), m_line.Adapter);
+    m_monitor.replayFile(m_line.captureFile, false);
+  } else if (!m_line.adapter.empty()) {
+    const int index = adapterIndexOf(capture.adapterList(), m_line.adapter);
     if (index < 0) {
-      m_err << noSuchAdapterText(m_line.Adapter);
+      m_err << noSuchAdapterText(m_line.adapter);
       m_status = 2;
       return false;
     }
@@ -263,10 +263,10 @@ bool HeadlessRun::startCapture() {
 bool HeadlessRun::startAsking() {
   if (!m_asking) return true;
   QueryOptions options;
-  options.Targets = m_targets;
-  options.Lan = m_line.Lan;
-  options.Once = m_line.Once;
-  options.Interval = std::chrono::seconds(m_line.Interval.value_or(DefaultQueryInterval));
+  options.targets = m_targets;
+  options.lan = m_line.lan;
+  options.once = m_line.once;
+  options.interval = std::chrono::seconds(m_line.interval.value_or(DefaultQueryInterval));
   std::string error;
   if (m_monitor.startQuerying(
           std::move(options), [this](const std::string& text) { say(text); }, error))
@@ -283,9 +283,9 @@ void HeadlessRun::waitForTheEnd() {
   if (!m_fromFile) m_monitor.startTicks(TickInterval);
   QObject::connect(&m_monitor, &Monitor::roundEnded, &m_loop, [this] {
     m_roundEnded = true;
-    if (m_line.Once || m_timeOver) finish(0);
+    if (m_line.once || m_timeOver) finish(0);
   });
-  if (m_line.Once) {
+  if (m_line.once) {
     // A list that named nobody leaves nothing to wait for.
     if (!m_asking) finish(0);
     return;
@@ -315,7 +315,7 @@ void HeadlessRun::waitForTheDeadline() {
 
 void HeadlessRun::timeOver() {
   m_timeOver = true;
-  if (!m_monitor.querying() || m_line.Seconds || m_roundEnded) finish(0);
+  if (!m_monitor.querying() || m_line.seconds || m_roundEnded) finish(0);
 }
 
 void HeadlessRun::finish(int stoppedBy) {
@@ -329,13 +329,13 @@ void HeadlessRun::finish(int stoppedBy) {
     // Stopped while the list was read: the table so far; streamed lines
     // are out already.
     const auto guard = m_monitor.table().lock();
-    if (!m_line.JsonLines)
+    if (!m_line.jsonLines)
       m_out << serversToJson(m_monitor.table().servers(), m_monitor.table().watches(), m_addons,
                              currentDateTime());
     m_status = 128 + stoppedBy;
     return;
   }
-  if (m_line.Once && !stoppedBy && m_monitor.querying()) m_monitor.querying()->finishOnce();
+  if (m_line.once && !stoppedBy && m_monitor.querying()) m_monitor.querying()->finishOnce();
   // The list is read no more before the questions end; a stop in the
   // middle of a round says how far it came.
   if (m_monitor.communityList()) m_monitor.communityList()->stop();
@@ -352,7 +352,7 @@ void HeadlessRun::printTable(DateTime judgedAt) {
   table.flushReplies();
   m_monitor.releaseClock();
   const auto guard = table.lock();
-  if (!m_line.JsonLines) {
+  if (!m_line.jsonLines) {
     m_out << serversToJson(table.servers(), table.watches(), m_addons, judgedAt,
                            installationToJson(m_install));
     return;
@@ -370,7 +370,7 @@ void HeadlessRun::printTable(DateTime judgedAt) {
 
 int HeadlessRun::endStatus(int stoppedBy) const {
   const CaptureComponent& capture = m_monitor.capture();
-  if (m_line.Verbose)
+  if (m_line.verbose)
     m_err << "vantorel: " << countsText(m_monitor.table().counts(), capture.counts()) << "; "
           << gameVersionNote(m_install) << '\n';
   // A capture that lost its adapter prints what it had; the run fails.
@@ -380,7 +380,7 @@ int HeadlessRun::endStatus(int stoppedBy) const {
   }
   // What was read before the damage is printed; the run still fails.
   if (!capture.fileError().empty()) {
-    m_err << "vantorel: " << m_line.CaptureFile
+    m_err << "vantorel: " << m_line.captureFile
           << " could not be read to its end: " << capture.fileError() << '\n';
     return 1;
   }

@@ -60,7 +60,7 @@ int listAdapters() {
 
 int runWindow(char* program, const CommandLine& line) {
   // Qt is given its own options only; it keeps pointers to them.
-  std::vector<std::string> qtArgs = line.QtOptions;
+  std::vector<std::string> qtArgs = line.qtOptions;
   std::vector<char*> qtArgv{program};
   for (std::string& arg : qtArgs) qtArgv.push_back(arg.data());
   qtArgv.push_back(nullptr);
@@ -73,36 +73,36 @@ int runWindow(char* program, const CommandLine& line) {
   QApplication::setApplicationVersion(VANTOREL_VERSION);
   QtPlatform qtPlatform;
   StartOptions options;
-  options.gameDirOverride = line.GameDir;
-  options.adapterName = line.Adapter;
-  options.captureFile = line.CaptureFile;
-  options.verbose = line.Verbose;
+  options.gameDirOverride = line.gameDir;
+  options.adapterName = line.adapter;
+  options.captureFile = line.captureFile;
+  options.verbose = line.verbose;
   // The demo is a try-out: it neither reads nor changes what is kept.
-  if (!line.Demo) options.settingsPath = SettingsStore::defaultPath();
-  for (const std::string& watch : line.Watches)
+  if (!line.demo) options.settingsPath = SettingsStore::defaultPath();
+  for (const std::string& watch : line.watches)
     options.watches.push_back(*serverKeyFromText(watch));
-  if (!line.Demo && line.CaptureFile.empty()) {
+  if (!line.demo && line.captureFile.empty()) {
     std::vector<std::string> warnings;
     std::string error;
     const bool listed =
-        collectQueryTargets(line.Queries, line.ServersFile, options.queryTargets, warnings, error);
+        collectQueryTargets(line.queries, line.serversFile, options.queryTargets, warnings, error);
     for (const std::string& warning : warnings) std::cerr << "vantorel: " << warning << '\n';
     if (!listed) {
       std::cerr << "vantorel: " << error << '\n';
       return 2;
     }
     // The --query servers come first, in their order.
-    options.commandLineTargets.assign(options.queryTargets.begin(),
-                                      options.queryTargets.begin() +
-                                          static_cast<std::ptrdiff_t>(line.Queries.size()));
-    options.lan = line.Lan;
-    options.intervalSeconds = line.Interval.value_or(DefaultQueryInterval);
-    options.serverListPath = line.ServersFile;
-    options.masterUrl = line.Master.value_or(std::string());
+    options.commandLineTargets.assign(
+        options.queryTargets.begin(),
+        options.queryTargets.begin() + static_cast<std::ptrdiff_t>(line.queries.size()));
+    options.lan = line.lan;
+    options.intervalSeconds = line.interval.value_or(DefaultQueryInterval);
+    options.serverListPath = line.serversFile;
+    options.masterUrl = line.master.value_or(std::string());
   }
   std::unique_ptr<DemoSetup> demo;
   std::unique_ptr<DemoPlatform> demoPlatform;
-  if (line.Demo) {
+  if (line.demo) {
     try {
       demo = std::make_unique<DemoSetup>();
     } catch (const std::exception& error) {
@@ -123,7 +123,7 @@ int runWindow(char* program, const CommandLine& line) {
   int status;
   {
     MainWindow window(platform, options);
-    if (line.Demo) window.setWindowTitle("Vantorel (demo)");
+    if (line.demo) window.setWindowTitle("Vantorel (demo)");
     window.show();
     SplashWindow splash;
     status = QuitRequested ? 0 : QApplication::exec();
@@ -140,11 +140,11 @@ int main(int argc, char** argv) {
     std::cerr << "vantorel: " << error << '\n';
     return 2;
   }
-  if (line->Help) {
+  if (line->help) {
     std::cout << usageText();
     return 0;
   }
-  if (line->Version) {
+  if (line->version) {
     std::cout << "vantorel " << VANTOREL_VERSION << '\n';
     return 0;
   }
@@ -155,24 +155,24 @@ int main(int argc, char** argv) {
   }
   // The window finds its adapter by name: -i N becomes the N-th's.
   CommandLine windowLine = *line;
-  if (!line->Adapter.empty()) {
+  if (!line->adapter.empty()) {
     const CaptureComponent component;
-    const int index = adapterIndexOf(component.adapterList(), line->Adapter);
+    const int index = adapterIndexOf(component.adapterList(), line->adapter);
     if (index < 0) {
-      std::cerr << noSuchAdapterText(line->Adapter);
+      std::cerr << noSuchAdapterText(line->adapter);
       return 2;
     }
-    windowLine.Adapter = component.adapterList()[static_cast<size_t>(index)];
+    windowLine.adapter = component.adapterList()[static_cast<size_t>(index)];
   }
   // -platform on the command line wins over QT_QPA_PLATFORM, as in Qt.
   const char* qtPlatform = std::getenv("QT_QPA_PLATFORM");
-  for (size_t k = 0; k + 1 < line->QtOptions.size(); ++k)
-    if (line->QtOptions[k] == "-platform" || line->QtOptions[k] == "--platform")
-      qtPlatform = line->QtOptions[k + 1].c_str();
+  for (size_t k = 0; k + 1 < line->qtOptions.size(); ++k)
+    if (line->qtOptions[k] == "-platform" || line->qtOptions[k] == "--platform")
+      qtPlatform = line->qtOptions[k + 1].c_str();
   if (!windowCanOpen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), qtPlatform)) {
     std::cerr << NoDisplayText;
     return 1;
   }
-  warnIfNoGameFolder(line->GameDir, std::cerr);
+  warnIfNoGameFolder(line->gameDir, std::cerr);
   return runWindow(argv[0], windowLine);
 }

@@ -111,8 +111,8 @@ void BM_DecodeAndClassifyReply(benchmark::State& state) {
     step.callback = [](void* to, const CapturedDatagram& d) {
       const DateTime now = currentDateTime();
       auto decoded = std::make_shared<ServerReply>(now);
-      decoded->Address = d.address;
-      decoded->Received = now;
+      decoded->address = d.address;
+      decoded->received = now;
       decodeReply(d.payload, *decoded);
       *static_cast<ServerRef*>(to) = std::move(decoded);
     };

@@ -23,31 +23,31 @@ namespace {
 void fillTable(ServerTable& table, int servers, bool someDedicated = false) {
   for (int i = 0; i < servers; ++i) {
     auto server = std::make_shared<ServerReply>();
-    server->Address = 0x0A000000u | static_cast<uint32_t>(i);
-    server->GameName = "giants";
-    server->GameVer = "1.400";
-    server->OpenPlaying = true;
-    server->HostName = "Benchmark server " + std::to_string(i);
-    server->MapName = i % 2 ? "WN_mvm_Marrow4 - Emerald Island" : "WNM_3WAY_L2";
-    server->GameType = "Capture the Smartie";
-    server->NumPlayers = 16;
-    server->MaxPlayers = 20;
-    server->TimeLimit = 30;
-    server->HostPort = 19711 + i % 3;
+    server->address = 0x0A000000u | static_cast<uint32_t>(i);
+    server->gameName = "giants";
+    server->gameVer = "1.400";
+    server->openPlaying = true;
+    server->hostName = "Benchmark server " + std::to_string(i);
+    server->mapName = i % 2 ? "WN_mvm_Marrow4 - Emerald Island" : "WNM_3WAY_L2";
+    server->gameType = "Capture the Smartie";
+    server->numPlayers = 16;
+    server->maxPlayers = 20;
+    server->timeLimit = 30;
+    server->hostPort = 19711 + i % 3;
     for (int p = 0; p < 16; ++p) {
       auto player = std::make_unique<PlayerSlot>();
-      player->Name = "Player number " + std::to_string(p);
-      player->Team = i % 2 ? (p % 2 ? "Blue" : "Red") : (p % 2 ? "Mecc" : "Reaper");
-      player->Frags = p * 3;
-      player->Deaths = p;
-      player->Ping = 40 + p;
-      server->Players.push_back(std::move(player));
+      player->name = "Player number " + std::to_string(p);
+      player->team = i % 2 ? (p % 2 ? "Blue" : "Red") : (p % 2 ? "Mecc" : "Reaper");
+      player->frags = p * 3;
+      player->deaths = p;
+      player->ping = 40 + p;
+      server->players.push_back(std::move(player));
     }
     if (someDedicated && i % 2 == 1) {
-      server->Players[0]->Name = "[Server]";
-      server->NumPlayers = 15;
+      server->players[0]->name = "[Server]";
+      server->numPlayers = 15;
     }
-    server->Received = server->Created;
+    server->received = server->created;
     table.publish(server);
   }
 }
@@ -113,7 +113,7 @@ void fillHistory(ServerTable& table, int kept, bool someDedicated = false, int w
   fillTable(table, 100, someDedicated);
   const auto guard = table.lock();
   for (int w = 0; w < watches; ++w) {
-    Watch watch{table.servers()[static_cast<size_t>(w)]->Address, {}};
+    Watch watch{table.servers()[static_cast<size_t>(w)]->address, {}};
     // The same records over and over: counted as distinct they would pass
     // a history's bound.
     watch.history.setMaxBytes(SIZE_MAX);
@@ -261,14 +261,14 @@ void BM_SpoofedRepliesRedraw(benchmark::State& state) {
   fillTable(table, 50);
   for (int i = 0; i < static_cast<int>(state.range(0)); ++i) {
     auto server = std::make_shared<ServerReply>();
-    server->Address = 0x0B000000u | static_cast<uint32_t>(i);
-    server->GameName = "giants";
-    server->GameVer = "1.400";
-    server->HostName = "Spoof " + std::to_string(i);
+    server->address = 0x0B000000u | static_cast<uint32_t>(i);
+    server->gameName = "giants";
+    server->gameVer = "1.400";
+    server->hostName = "Spoof " + std::to_string(i);
     for (int p = 0; p < 1024; ++p) {
       auto player = std::make_unique<PlayerSlot>();
-      player->Name = "Spoofed player " + std::to_string(p);
-      server->Players.push_back(std::move(player));
+      player->name = "Spoofed player " + std::to_string(p);
+      server->players.push_back(std::move(player));
     }
     table.publish(server);
   }

@@ -141,9 +141,9 @@ int64_t bareRead(const std::string& path) {
 size_t headlessReplay(const std::string& path) {
   RecordingPlatform platform;
   CommandLine line;
-  line.CaptureFile = path;
-  line.Json = true;
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = path;
+  line.json = true;
+  line.gameDir = "/nonexistent-game-folder";
   std::ostringstream out, err;
   if (runHeadless(line, platform, out, err) != 0) throw std::runtime_error(err.str());
   return out.str().size();
@@ -155,9 +155,9 @@ size_t headlessReplay(const std::string& path) {
 size_t headlessLines(const std::string& path, bool devNull) {
   RecordingPlatform platform;
   CommandLine line;
-  line.CaptureFile = path;
-  line.JsonLines = true;
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = path;
+  line.jsonLines = true;
+  line.gameDir = "/nonexistent-game-folder";
   const std::string linesPath = devNull ? "/dev/null" : path + ".jsonl";
   std::ofstream out(linesPath, std::ios::binary | std::ios::trunc);
   std::ostringstream err;

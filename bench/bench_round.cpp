@@ -224,7 +224,7 @@ Result floorRound(size_t servers) {
 // How a round of the querier paces its queries.
 struct Pacing {
   int maxInFlight = 0;  // 0: the querier's own choice
-  int sendRate = QueryOptions{}.SendRate;
+  int sendRate = QueryOptions{}.sendRate;
 };
 
 // One round of the querier, Once, as the program asks.
@@ -235,11 +235,11 @@ Result querierRound(size_t servers, Pacing pacing, int* window = nullptr) {
     a.s_addr = serverAddress(i);
     char text[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, &a, text, sizeof text);
-    options.Targets.push_back({text, Port});
+    options.targets.push_back({text, Port});
   }
-  options.Once = true;
-  if (pacing.maxInFlight > 0) options.MaxInFlight = pacing.maxInFlight;
-  options.SendRate = pacing.sendRate;
+  options.once = true;
+  if (pacing.maxInFlight > 0) options.maxInFlight = pacing.maxInFlight;
+  options.sendRate = pacing.sendRate;
   std::vector<bool> heard(servers, false);
   std::atomic<size_t> whole{0};
   std::atomic<bool> over{false};
@@ -247,9 +247,9 @@ Result querierRound(size_t servers, Pacing pacing, int* window = nullptr) {
   ServerQuerier querier(
       std::move(options),
       [&](const QueryAnswer& answer) {
-        const long index = serverIndex(answer.Address);
+        const long index = serverIndex(answer.address);
         if (index < 0 || static_cast<size_t>(index) >= servers || heard[index]) return;
-        if (answer.Payload.find("\\final\\") == std::string_view::npos) return;
+        if (answer.payload.find("\\final\\") == std::string_view::npos) return;
         heard[index] = true;
         ++whole;
       },

@@ -369,7 +369,7 @@ int main(int argc, char** argv) {
   if (mode == "spoof" || mode == "flood")
     options.adapterName = "lo";
   else
-    options.captureFile = (game.Path / "no-capture.pcap").string();  // no capture at all
+    options.captureFile = (game.path / "no-capture.pcap").string();  // no capture at all
   MainWindow window(platform, options);
   window.show();
   runFor(300);

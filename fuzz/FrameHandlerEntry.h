@@ -63,8 +63,8 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
   const size_t pendingBeforeFlush = table.pendingReplies();
   table.flushReplies();
   const ReplyPartInfo part = replyPartInfo(datagram ? datagram->payload : std::string_view());
-  const bool waits = part.HasQueryId && part.Part <= ReplyAssembler::MaxParts &&
-                     !(part.Part == 1 && part.Final);
+  const bool waits =
+      part.hasQueryId && part.part <= ReplyAssembler::MaxParts && !(part.part == 1 && part.isFinal);
 
   FrameOutcome outcome;
   check(outcome, pendingBeforeFlush == (datagram && waits ? 1u : 0u),
@@ -82,19 +82,19 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
       const ServerReply& s = *servers[0];
       check(outcome, watched.size() == (waits ? 1u : 2u) && watched.back() == servers[0],
             "the watch history does not hold each reply once");
-      check(outcome, s.Address == source, "the address is not the frame's");
-      check(outcome, s.GameName == "giants", "a record of another game was published");
-      check(outcome, s.GameTypeCode >= 0 && s.GameTypeCode <= 8, "game type code out of range");
-      check(outcome, s.MapKind >= 0 && s.MapKind <= 4, "map kind out of range");
-      check(outcome, s.MapNumber >= 0 && s.MapNumber <= 6, "map number out of range");
-      check(outcome, !s.IsGMMMap || (s.MapKind == 0 && s.MapName.starts_with("WN")),
-            "IsGMMMap on a known map");
-      check(outcome, s.Players.size() <= static_cast<size_t>(MaxPlayerIndex) + 1,
+      check(outcome, s.address == source, "the address is not the frame's");
+      check(outcome, s.gameName == "giants", "a record of another game was published");
+      check(outcome, s.gameTypeCode >= 0 && s.gameTypeCode <= 8, "game type code out of range");
+      check(outcome, s.mapKind >= 0 && s.mapKind <= 4, "map kind out of range");
+      check(outcome, s.mapNumber >= 0 && s.mapNumber <= 6, "map number out of range");
+      check(outcome, !s.isGMMMap || (s.mapKind == 0 && s.mapName.starts_with("WN")),
+            "isGMMMap on a known map");
+      check(outcome, s.players.size() <= static_cast<size_t>(MaxPlayerIndex) + 1,
             "more player slots than the bound");
-      check(outcome, !s.Dedicated || (s.Players[0] && s.Players[0]->Name == "[Server]"),
+      check(outcome, !s.dedicated || (s.players[0] && s.players[0]->name == "[Server]"),
             "a dedicated host without its slot 0");
-      for (const auto& p : s.Players)
-        check(outcome, !p || (p->TeamNo >= -1 && p->TeamNo <= 4), "team number out of range");
+      for (const auto& p : s.players)
+        check(outcome, !p || (p->teamNo >= -1 && p->teamNo <= 4), "team number out of range");
     } else {
       check(outcome, watched.empty(), "a dropped reply reached the history");
     }
@@ -102,7 +102,7 @@ inline FrameOutcome runFrameHandler(const uint8_t* data, size_t size) {
   // Decoding alone must agree with the table about what is a Giants reply.
   ServerReply decoded;
   if (datagram) decodeReply(datagram->payload, decoded);
-  check(outcome, outcome.published == (datagram && decoded.GameName == "giants"),
+  check(outcome, outcome.published == (datagram && decoded.gameName == "giants"),
         "the table disagrees with the decoder");
   return outcome;
 }

@@ -21,29 +21,29 @@ namespace master_list_entry {
 // addresses a server may have, players in their slots, one-line problems,
 // and every entry turned into a record.
 inline std::string check(const MasterListAnswer& answer, const std::vector<uint32_t>& broadcasts) {
-  if (!answer.Ok && !answer.Servers.empty()) return "servers came with an answer that was not read";
-  if (answer.Servers.size() > MaxListedServers) return "more servers than the bound";
-  if (answer.Problem.find_first_of("\r\n") != std::string::npos) return "a problem of two lines";
-  for (const std::string& line : answer.Unaskable)
+  if (!answer.ok && !answer.servers.empty()) return "servers came with an answer that was not read";
+  if (answer.servers.size() > MaxListedServers) return "more servers than the bound";
+  if (answer.problem.find_first_of("\r\n") != std::string::npos) return "a problem of two lines";
+  for (const std::string& line : answer.unaskable)
     if (line.empty() || line.find_first_of("\r\n") != std::string::npos)
       return "an unaskable line that is empty or of two lines";
-  for (const ListedServer& server : answer.Servers) {
-    if (!unaskableReason(server.Address, broadcasts).empty())
+  for (const ListedServer& server : answer.servers) {
+    if (!unaskableReason(server.address, broadcasts).empty())
       return "an address no server may have was kept";
-    if (server.Port < 0 || server.Port > 65535) return "a port out of range";
-    if (server.NumPlayers < 0 || server.MaxPlayers < 0) return "a negative player count";
-    if (server.Players.size() > static_cast<size_t>(MaxListedPlayers))
+    if (server.port < 0 || server.port > 65535) return "a port out of range";
+    if (server.numPlayers < 0 || server.maxPlayers < 0) return "a negative player count";
+    if (server.players.size() > static_cast<size_t>(MaxListedPlayers))
       return "more players than slots";
     std::set<int32_t> taken;
-    for (const ListedPlayer& player : server.Players) {
-      if (player.Index < 0 || player.Index >= MaxListedPlayers) return "a slot out of range";
-      if (!taken.insert(player.Index).second) return "two players in one slot";
+    for (const ListedPlayer& player : server.players) {
+      if (player.index < 0 || player.index >= MaxListedPlayers) return "a slot out of range";
+      if (!taken.insert(player.index).second) return "two players in one slot";
     }
-    const std::string version = versionText(server.Version);
-    if (!version.empty() && !server.Version.Known) return "a version text from no version";
+    const std::string version = versionText(server.version);
+    if (!version.empty() && !server.version.known) return "a version text from no version";
     const ServerRef record = listedRecord(server, 45000.5);
     if (!record) return "an entry made no record";
-    if (record->Players.size() > static_cast<size_t>(MaxListedPlayers))
+    if (record->players.size() > static_cast<size_t>(MaxListedPlayers))
       return "a record with more slots than the bound";
   }
   return {};
@@ -55,5 +55,5 @@ inline MasterListOutcome runMasterListParser(const uint8_t* data, size_t size) {
   const QByteArrayView body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const std::vector<uint32_t> broadcasts = {0xFF02000Au};  // 10.0.2.255 in frame order
   const MasterListAnswer answer = parseMasterList(body, broadcasts);
-  return {answer.Ok, answer.Servers.size(), master_list_entry::check(answer, broadcasts)};
+  return {answer.ok, answer.servers.size(), master_list_entry::check(answer, broadcasts)};
 }

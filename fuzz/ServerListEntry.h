@@ -25,7 +25,7 @@ inline std::string check(const std::vector<QueryTarget>& targets,
   for (const std::string& error : errors)
     if (!error.starts_with("line ")) return "an error that names no line";
   for (const QueryTarget& target : targets)
-    if (target.Host.empty() || target.Port == 0) return "a target without host or port";
+    if (target.host.empty() || target.port == 0) return "a target without host or port";
   std::ostringstream out;
   writeServerList(out, targets);
   std::istringstream again(out.str());

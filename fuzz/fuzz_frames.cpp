@@ -13,13 +13,13 @@
 namespace {
 
 bool samePlayers(const ServerReply& a, const ServerReply& b) {
-  if (a.Players.size() != b.Players.size()) return false;
-  for (size_t i = 0; i < a.Players.size(); ++i) {
-    if (!a.Players[i] != !b.Players[i]) return false;
-    if (!a.Players[i]) continue;
-    const PlayerSlot &p = *a.Players[i], &q = *b.Players[i];
-    if (p.Name != q.Name || p.Team != q.Team || p.Frags != q.Frags || p.Deaths != q.Deaths ||
-        p.Ping != q.Ping)
+  if (a.players.size() != b.players.size()) return false;
+  for (size_t i = 0; i < a.players.size(); ++i) {
+    if (!a.players[i] != !b.players[i]) return false;
+    if (!a.players[i]) continue;
+    const PlayerSlot &p = *a.players[i], &q = *b.players[i];
+    if (p.name != q.name || p.team != q.team || p.frags != q.frags || p.deaths != q.deaths ||
+        p.ping != q.ping)
       return false;
   }
   return true;
@@ -31,13 +31,13 @@ const char* decodersDisagree(std::string_view text) {
   ReplyPartInfo part;
   if (decodeReply(text, fast, &part) != reference::referenceDecodeReply(text, reference))
     return "the decoders disagree about the sections";
-  if (fast.HostPort != reference.HostPort || fast.NumPlayers != reference.NumPlayers ||
-      fast.MaxPlayers != reference.MaxPlayers || fast.OpenPlaying != reference.OpenPlaying ||
-      fast.TimeLimit != reference.TimeLimit || fast.FragLimit != reference.FragLimit ||
-      fast.TeamFragLimit != reference.TeamFragLimit ||
-      fast.FirstBaseComplete != reference.FirstBaseComplete || fast.GameVer != reference.GameVer ||
-      fast.GameName != reference.GameName || fast.MapName != reference.MapName ||
-      fast.HostName != reference.HostName || fast.GameType != reference.GameType)
+  if (fast.hostPort != reference.hostPort || fast.numPlayers != reference.numPlayers ||
+      fast.maxPlayers != reference.maxPlayers || fast.openPlaying != reference.openPlaying ||
+      fast.timeLimit != reference.timeLimit || fast.fragLimit != reference.fragLimit ||
+      fast.teamFragLimit != reference.teamFragLimit ||
+      fast.firstBaseComplete != reference.firstBaseComplete || fast.gameVer != reference.gameVer ||
+      fast.gameName != reference.gameName || fast.mapName != reference.mapName ||
+      fast.hostName != reference.hostName || fast.gameType != reference.gameType)
     return "the decoders disagree about a field";
   if (!samePlayers(fast, reference)) return "the decoders disagree about the players";
   const ReplyPartInfo expected = reference::referencePartInfo(text);

@@ -39,13 +39,13 @@ std::uint32_t le32(const unsigned char* p) {
 }
 
 struct Section {
-  std::uint32_t VirtualAddress, VirtualSize, RawSize, RawOffset;
+  std::uint32_t virtualAddress, virtualSize, rawSize, rawOffset;
 };
 
 // A failure on the way: NoResource or Damaged with its reason.
 struct Failure {
-  ExeVersionStatus Status;
-  const char* Reason;
+  ExeVersionStatus status;
+  const char* reason;
 };
 
 class PeReader {
@@ -55,11 +55,11 @@ class PeReader {
   ExeVersion run() {
     ExeVersion result;
     try {
-      result.Version = fileVersion();
-      result.Status = ExeVersionStatus::Found;
+      result.version = fileVersion();
+      result.status = ExeVersionStatus::Found;
     } catch (const Failure& failure) {
-      result.Status = failure.Status;
-      if (failure.Status == ExeVersionStatus::Damaged) result.Problem = failure.Reason;
+      result.status = failure.status;
+      if (failure.status == ExeVersionStatus::Damaged) result.problem = failure.reason;
     }
     return result;
   }
@@ -138,11 +138,11 @@ class PeReader {
   // bytes in the file; nothing when no section holds it.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> fileRange(std::uint32_t rva) const {
     for (const Section& s : m_sections) {
-      const std::uint64_t start = s.VirtualAddress;
-      if (rva < start || rva - start >= s.RawSize) continue;
-      const std::uint64_t offset = std::uint64_t{s.RawOffset} + (rva - start);
+      const std::uint64_t start = s.virtualAddress;
+      if (rva < start || rva - start >= s.rawSize) continue;
+      const std::uint64_t offset = std::uint64_t{s.rawOffset} + (rva - start);
       const std::uint64_t end =
-          std::min<std::uint64_t>(std::uint64_t{s.RawOffset} + s.RawSize, m_size);
+          std::min<std::uint64_t>(std::uint64_t{s.rawOffset} + s.rawSize, m_size);
       if (offset >= end) return std::nullopt;
       return std::make_pair(offset, end);
     }
@@ -252,18 +252,18 @@ ExeVersion readExeVersion(ByteRanges& file) { return PeReader(file).run(); }
 
 ExeVersion readExeVersion(const std::string& path) {
   ExeVersion result;
-  result.Status = ExeVersionStatus::Damaged;
+  result.status = ExeVersionStatus::Damaged;
   // Not blocking on a named pipe put where the program should be.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    result.Problem = std::string("it could not be opened: ") + std::strerror(errno);
+    result.problem = std::string("it could not be opened: ") + std::strerror(errno);
     return result;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    result.Problem = std::string("it could not be read: ") + std::strerror(errno);
+    result.problem = std::string("it could not be read: ") + std::strerror(errno);
   } else if (!S_ISREG(st.st_mode)) {
-    result.Problem = "it is not a plain file";
+    result.problem = "it is not a plain file";
   } else {
     FileRanges file(fd, static_cast<std::uint64_t>(st.st_size));
     result = readExeVersion(file);
@@ -278,9 +278,9 @@ std::string gameVersionOfExe(const std::string& path, std::string* problem) {
   if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == Patch14ExeSize)
     return versionText(1, 4, 0, 0);
   const ExeVersion found = readExeVersion(path);
-  if (found.Status == ExeVersionStatus::Damaged && problem)
-    *problem = "the game's version can't be read from \"" + path + "\": " + found.Problem;
-  if (found.Status != ExeVersionStatus::Found) return {};
-  const FileVersion& v = found.Version;
-  return versionText(v.Major, v.Minor, v.Build, v.Revision);
+  if (found.status == ExeVersionStatus::Damaged && problem)
+    *problem = "the game's version can't be read from \"" + path + "\": " + found.problem;
+  if (found.status != ExeVersionStatus::Found) return {};
+  const FileVersion& v = found.version;
+  return versionText(v.major, v.minor, v.build, v.revision);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 struct FileVersion {
-  std::uint16_t Major = 0, Minor = 0, Build = 0, Revision = 0;
+  std::uint16_t major = 0, minor = 0, build = 0, revision = 0;
   bool operator==(const FileVersion&) const = default;
 };
 
@@ -18,9 +18,9 @@ enum class ExeVersionStatus {
 };
 
 struct ExeVersion {
-  ExeVersionStatus Status = ExeVersionStatus::NoResource;
-  FileVersion Version;  // when Found
-  std::string Problem;  // when Damaged: one line saying what is wrong
+  ExeVersionStatus status = ExeVersionStatus::NoResource;
+  FileVersion version;  // when Found
+  std::string problem;  // when Damaged: one line saying what is wrong
 };
 
 // Bytes of a file by offset, for the reader; tests give their own.

@@ -47,8 +47,8 @@ std::string findOnPath(const std::string& name) {
 
 // What the grandchild reports through the pipe when it fails before exec.
 struct StartFailure {
-  int Stage;  // 0 changing folder, 1 exec
-  int Error;
+  int stage;  // 0 changing folder, 1 exec
+  int error;
 };
 
 void writeFailure(int fd, int stage, int error) {
@@ -93,8 +93,8 @@ void closeOtherDescriptors(int keep) {
 
 // What the watching child reports once Wine ended or the watch is over.
 struct WatchReport {
-  int Ended;  // 1 when Wine ended within the watch
-  int Status;
+  int ended;  // 1 when Wine ended within the watch
+  int status;
 };
 
 // Runs in the watching child: waits for Wine for the watch's seconds without
@@ -242,7 +242,7 @@ bool wineRuns32BitPrograms(const std::string& wine, std::string& output, int* ex
     close(out[0]);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (execError) *execError = failure.Error;
+    if (execError) *execError = failure.error;
     return false;
   }
   // Wine answers --version at once; a Wine that hangs is as good as none.
@@ -354,7 +354,7 @@ bool LaunchWatch::poll(std::string& failure) {
   }
   m_pid = -1;
   const int status =
-      got == static_cast<ssize_t>(sizeof report) && report.Ended ? report.Status : -1;
+      got == static_cast<ssize_t>(sizeof report) && report.ended ? report.status : -1;
   failure =
       launchFailureText(status, m_logPath.empty() ? std::string() : fileTail(m_logPath, 8192));
   if (!failure.empty() && !m_logPath.empty()) failure += "\n\nWine's whole output: " + m_logPath;
@@ -575,9 +575,9 @@ bool startGameProgram(const GameRunner& runner, const std::string& file,
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     reason =
-        failure.Stage == 0
-            ? "Can't change to the folder \"" + workingDir + "\": " + std::strerror(failure.Error)
-            : "Could not start " + name + " (" + wine + "): " + std::strerror(failure.Error);
+        failure.stage == 0
+            ? "Can't change to the folder \"" + workingDir + "\": " + std::strerror(failure.error)
+            : "Could not start " + name + " (" + wine + "): " + std::strerror(failure.error);
     return false;
   }
   if (watch) {

@@ -20,9 +20,9 @@ namespace {
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct SplitPath {
-  std::string Base;  // a Unix folder the parts are below
-  std::vector<std::string> Parts;
-  bool TrailingSeparator = false;
+  std::string base;  // a Unix folder the parts are below
+  std::vector<std::string> parts;
+  bool trailingSeparator = false;
 };
 
 std::optional<SplitPath> splitWindowsPath(const std::string& path, const std::string& winePrefix) {
@@ -30,20 +30,20 @@ std::optional<SplitPath> splitWindowsPath(const std::string& path, const std::st
   std::string rest;
   if (path.empty()) return std::nullopt;
   if (path[0] == '/') {
-    split.Base = "/";
+    split.base = "/";
     rest = path.substr(1);
   } else if (isDrivePath(path)) {
     if (winePrefix.empty()) return std::nullopt;
     const char letter = static_cast<char>(path[0] | 0x20);
-    split.Base = winePrefix + "/dosdevices/" + letter + ":";
+    split.base = winePrefix + "/dosdevices/" + letter + ":";
     rest = utf8FromWindows1252(path.substr(2));
   } else if (isSeparator(path[0])) {
     return std::nullopt;  // a UNC path or the root of an unknown current drive
   } else {
-    split.Base = ".";
+    split.base = ".";
     rest = utf8FromWindows1252(path);
   }
-  const bool unix = split.Base == "/";
+  const bool unix = split.base == "/";
   size_t start = 0;
   while (start <= rest.size()) {
     size_t end = start;
@@ -53,13 +53,13 @@ std::optional<SplitPath> splitWindowsPath(const std::string& path, const std::st
     if (part.empty() || part == ".") continue;
     // Windows takes ".." by the text, whether or not the folder before it
     // exists; on a Unix path it is the file system's own entry.
-    if (part == ".." && !unix && !split.Parts.empty() && split.Parts.back() != "..") {
-      split.Parts.pop_back();
-    } else if (part != ".." || unix || split.Base == ".") {
-      split.Parts.push_back(std::move(part));
+    if (part == ".." && !unix && !split.parts.empty() && split.parts.back() != "..") {
+      split.parts.pop_back();
+    } else if (part != ".." || unix || split.base == ".") {
+      split.parts.push_back(std::move(part));
     }
   }
-  split.TrailingSeparator = endsWithSeparator(path);
+  split.trailingSeparator = endsWithSeparator(path);
   return split;
 }
 
@@ -100,14 +100,14 @@ std::optional<std::string> walk(const std::string& base, const std::vector<std::
 
 std::string resolve(const std::string& path, const std::string& winePrefix, bool wantFolder) {
   std::optional<SplitPath> split = splitWindowsPath(path, winePrefix);
-  if (!split || (split->TrailingSeparator && !wantFolder)) return {};
+  if (!split || (split->trailingSeparator && !wantFolder)) return {};
   std::error_code ec;
-  if (split->Base != "/") {
+  if (split->base != "/") {
     // Start from the real folder behind the drive link or the current folder.
-    split->Base = fs::canonical(split->Base, ec).string();
+    split->base = fs::canonical(split->base, ec).string();
     if (ec) return {};
   }
-  return walk(split->Base, split->Parts, 0, wantFolder).value_or(std::string());
+  return walk(split->base, split->parts, 0, wantFolder).value_or(std::string());
 }
 
 }  // namespace
@@ -150,14 +150,14 @@ std::string joinPath(const std::string& dir, const std::string& relativePath) {
 std::string unixPathOf(const std::string& path, const std::string& winePrefix) {
   const std::optional<SplitPath> split = splitWindowsPath(path, winePrefix);
   if (!split) return {};
-  std::string unix = split->Base == "." ? std::string() : split->Base;
-  for (const std::string& part : split->Parts) {
+  std::string unix = split->base == "." ? std::string() : split->base;
+  for (const std::string& part : split->parts) {
     unix = unix.empty() ? part : join(unix, part);
   }
   // Returned as new strings rather than assigned: GCC 12 warns falsely
   // (-Wrestrict, its bug 105329) on assigning a one-character literal.
-  if (unix.empty()) return split->TrailingSeparator ? "./" : ".";
-  if (split->TrailingSeparator && unix.back() != '/') unix += '/';
+  if (unix.empty()) return split->trailingSeparator ? "./" : ".";
+  if (split->trailingSeparator && unix.back() != '/') unix += '/';
   return unix;
 }
 

@@ -131,19 +131,19 @@ void readPlayers(const QJsonArray& array, EntryReader& entry, std::vector<Listed
     const QJsonObject object = value.toObject();
     EntryReader reader(object);
     ListedPlayer player;
-    player.Index = position++;
-    reader.integer("index", player.Index);
-    reader.text("name", player.Name);
-    reader.integer("frags", player.Frags);
-    reader.integer("deaths", player.Deaths);
-    reader.text("teamName", player.TeamName);
+    player.index = position++;
+    reader.integer("index", player.index);
+    reader.text("name", player.name);
+    reader.integer("frags", player.frags);
+    reader.integer("deaths", player.deaths);
+    reader.text("teamName", player.teamName);
     if (!reader.sound()) {
       entry.fail();
       return;
     }
     // Slots the record cannot hold, and a slot named twice, are left out.
-    if (player.Index < 0 || player.Index >= MaxListedPlayers || taken[player.Index]) continue;
-    taken[player.Index] = true;
+    if (player.index < 0 || player.index >= MaxListedPlayers || taken[player.index]) continue;
+    taken[player.index] = true;
     into.push_back(std::move(player));
   }
 }
@@ -158,35 +158,35 @@ bool readEntry(const QJsonValue& value, ListedServer& server) {
   entry.text("gameName", gameName);
   std::string address;
   entry.text("hostIpAddress", address);
-  entry.integer("port", server.Port, 0, 65535);
-  entry.text("sessionName", server.SessionName);
-  entry.text("mapName", server.MapName);
-  entry.textOrNumber("gameType", server.GameType);
-  server.HasGameState = entry.textOrNumber("gameState", server.GameState);
-  server.HasNumPlayers = entry.has("numPlayers");
-  entry.integer("numPlayers", server.NumPlayers, 0);
-  entry.integer("maxPlayers", server.MaxPlayers, 0);
-  entry.integer("timeLimit", server.TimeLimit);
-  entry.integer("fragLimit", server.FragLimit);
-  entry.integer("teamFragLimit", server.TeamFragLimit);
-  entry.boolean("firstBaseComplete", server.FirstBaseComplete);
+  entry.integer("port", server.port, 0, 65535);
+  entry.text("sessionName", server.sessionName);
+  entry.text("mapName", server.mapName);
+  entry.textOrNumber("gameType", server.gameType);
+  server.hasGameState = entry.textOrNumber("gameState", server.gameState);
+  server.hasNumPlayers = entry.has("numPlayers");
+  entry.integer("numPlayers", server.numPlayers, 0);
+  entry.integer("maxPlayers", server.maxPlayers, 0);
+  entry.integer("timeLimit", server.timeLimit);
+  entry.integer("fragLimit", server.fragLimit);
+  entry.integer("teamFragLimit", server.teamFragLimit);
+  entry.boolean("firstBaseComplete", server.firstBaseComplete);
 
   const QJsonValue version = entry.nested("version", false);
   if (version.isObject()) {
     const QJsonObject versionObject = version.toObject();
     EntryReader numbers(versionObject);
-    ListedVersion& v = server.Version;
-    numbers.integer("major", v.Major);
-    numbers.integer("minor", v.Minor);
-    numbers.integer("build", v.Build);
-    numbers.integer("revision", v.Revision);
+    ListedVersion& v = server.version;
+    numbers.integer("major", v.major);
+    numbers.integer("minor", v.minor);
+    numbers.integer("build", v.build);
+    numbers.integer("revision", v.revision);
     if (!numbers.sound()) entry.fail();
-    v.Known = numbers.has("major") && numbers.has("minor");
+    v.known = numbers.has("major") && numbers.has("minor");
   }
   const QJsonValue players = entry.nested("playerInfo", true);
-  if (players.isArray()) readPlayers(players.toArray(), entry, server.Players);
+  if (players.isArray()) readPlayers(players.toArray(), entry, server.players);
 
-  return entry.sound() && isThisGame(gameName) && parseIPv4(address, server.Address);
+  return entry.sound() && isThisGame(gameName) && parseIPv4(address, server.address);
 }
 
 // The address's bytes as a number, most significant first.
@@ -248,12 +248,12 @@ MasterListAnswer parseMasterList(QByteArrayView body,
   const QJsonDocument document =
       QJsonDocument::fromJson(QByteArray::fromRawData(body.data(), body.size()), &error);
   if (error.error != QJsonParseError::NoError) {
-    answer.Problem = "the community server list is not JSON (" + error.errorString().toStdString() +
+    answer.problem = "the community server list is not JSON (" + error.errorString().toStdString() +
                      " at byte " + std::to_string(error.offset) + ")";
     return answer;
   }
   if (!document.isArray()) {
-    answer.Problem = "the community server list is not an array of servers";
+    answer.problem = "the community server list is not an array of servers";
     return answer;
   }
   const QJsonArray entries = document.array();
@@ -262,23 +262,23 @@ MasterListAnswer parseMasterList(QByteArrayView body,
   size_t leftOut = 0;
   // Each reason with the addresses left out for it, in the list's order.
   std::vector<std::pair<std::string_view, std::vector<uint32_t>>> unaskable;
-  answer.Servers.reserve(used);
+  answer.servers.reserve(used);
   for (size_t i = 0; i < used; ++i) {
     ListedServer server;
     if (!readEntry(entries.at(static_cast<qsizetype>(i)), server)) {
       ++leftOut;
       continue;
     }
-    const std::string_view why = unaskableReason(server.Address, localBroadcasts);
+    const std::string_view why = unaskableReason(server.address, localBroadcasts);
     if (why.empty()) {
-      answer.Servers.push_back(std::move(server));
+      answer.servers.push_back(std::move(server));
       continue;
     }
     auto kind = std::find_if(unaskable.begin(), unaskable.end(),
                              [why](const auto& k) { return k.first == why; });
     if (kind == unaskable.end()) kind = unaskable.insert(unaskable.end(), {why, {}});
-    if (std::find(kind->second.begin(), kind->second.end(), server.Address) == kind->second.end())
-      kind->second.push_back(server.Address);
+    if (std::find(kind->second.begin(), kind->second.end(), server.address) == kind->second.end())
+      kind->second.push_back(server.address);
   }
   for (const auto& [why, addresses] : unaskable) {
     std::string line = "the community server list: left out ";
@@ -288,64 +288,64 @@ MasterListAnswer parseMasterList(QByteArrayView body,
       line += " and " + std::to_string(addresses.size() - NamedUnaskable) + " more";
     line += ": ";
     line += why;
-    answer.Unaskable.push_back(std::move(line));
+    answer.unaskable.push_back(std::move(line));
   }
   if (used > 0 && leftOut == used) {
-    answer.Servers.clear();
-    answer.Problem = "the community server list has the wrong shape: none of its " +
+    answer.servers.clear();
+    answer.problem = "the community server list has the wrong shape: none of its " +
                      std::to_string(used) + " entries names a server";
     return answer;
   }
-  answer.Ok = true;
+  answer.ok = true;
   if (leftOut > 0)
-    answer.Problem = "the community server list: " + std::to_string(leftOut) + " of " +
+    answer.problem = "the community server list: " + std::to_string(leftOut) + " of " +
                      std::to_string(used) +
                      " entries have the wrong shape or no IPv4 address and were left out";
   if (count > used) {
-    if (!answer.Problem.empty())
-      answer.Problem += "; ";
+    if (!answer.problem.empty())
+      answer.problem += "; ";
     else
-      answer.Problem = "the community server list: ";
-    answer.Problem += "it names " + std::to_string(count) + " servers, only the first " +
+      answer.problem = "the community server list: ";
+    answer.problem += "it names " + std::to_string(count) + " servers, only the first " +
                       std::to_string(used) + " are used";
   }
   return answer;
 }
 
 std::string versionText(const ListedVersion& version) {
-  if (!version.Known) return {};
-  return versionText(version.Major, version.Minor, version.Build, version.Revision);
+  if (!version.known) return {};
+  return versionText(version.major, version.minor, version.build, version.revision);
 }
 
 ServerRef listedRecord(const ListedServer& server, DateTime now) {
   auto record = std::make_shared<ServerReply>();
-  record->Listed = true;
-  record->Address = server.Address;
-  record->HostPort = server.Port;
-  record->GameName = "giants";
-  record->HostName = server.SessionName;
-  record->MapName = server.MapName;
-  record->GameType = server.GameType;
-  record->GameVer = versionText(server.Version);
-  record->OpenPlaying = !server.HasGameState || equalsIgnoringCase(server.GameState, "openplaying");
-  record->TimeLimit = server.TimeLimit;
-  record->FragLimit = server.FragLimit;
-  record->TeamFragLimit = server.TeamFragLimit;
-  record->FirstBaseComplete = server.FirstBaseComplete ? 1 : 0;
-  record->NumPlayers =
-      server.HasNumPlayers ? server.NumPlayers : static_cast<int32_t>(server.Players.size());
-  record->MaxPlayers = server.MaxPlayers;
-  for (const ListedPlayer& listed : server.Players) {
-    if (static_cast<size_t>(listed.Index) >= record->Players.size())
-      record->Players.resize(static_cast<size_t>(listed.Index) + 1);
+  record->listed = true;
+  record->address = server.address;
+  record->hostPort = server.port;
+  record->gameName = "giants";
+  record->hostName = server.sessionName;
+  record->mapName = server.mapName;
+  record->gameType = server.gameType;
+  record->gameVer = versionText(server.version);
+  record->openPlaying = !server.hasGameState || equalsIgnoringCase(server.gameState, "openplaying");
+  record->timeLimit = server.timeLimit;
+  record->fragLimit = server.fragLimit;
+  record->teamFragLimit = server.teamFragLimit;
+  record->firstBaseComplete = server.firstBaseComplete ? 1 : 0;
+  record->numPlayers =
+      server.hasNumPlayers ? server.numPlayers : static_cast<int32_t>(server.players.size());
+  record->maxPlayers = server.maxPlayers;
+  for (const ListedPlayer& listed : server.players) {
+    if (static_cast<size_t>(listed.index) >= record->players.size())
+      record->players.resize(static_cast<size_t>(listed.index) + 1);
     PlayerSlot slot;
-    slot.Name = listed.Name;
-    slot.Frags = listed.Frags;
-    slot.Deaths = listed.Deaths;
-    slot.Team = listed.TeamName;
-    record->Players[static_cast<size_t>(listed.Index)] = std::move(slot);
+    slot.name = listed.name;
+    slot.frags = listed.frags;
+    slot.deaths = listed.deaths;
+    slot.team = listed.teamName;
+    record->players[static_cast<size_t>(listed.index)] = std::move(slot);
   }
-  record->Created = now;
-  record->Received = now;
+  record->created = now;
+  record->received = now;
   return record;
 }

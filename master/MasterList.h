@@ -21,50 +21,50 @@ constexpr size_t MaxListedServers = 1024;
 constexpr int MaxListedPlayers = 64;  // player slots 0 to 63; others are left out
 
 struct ListedVersion {
-  bool Known = false;  // the entry gave four numbers
-  int32_t Major = 0;
-  int32_t Minor = 0;
-  int32_t Build = 0;
-  int32_t Revision = 0;
+  bool known = false;  // the entry gave four numbers
+  int32_t major = 0;
+  int32_t minor = 0;
+  int32_t build = 0;
+  int32_t revision = 0;
 };
 
 struct ListedPlayer {
-  int32_t Index = 0;
-  std::string Name;  // texts are Windows-1252, as in replies
-  int32_t Frags = -1;
-  int32_t Deaths = -1;
-  std::string TeamName;
+  int32_t index = 0;
+  std::string name;  // texts are Windows-1252, as in replies
+  int32_t frags = -1;
+  int32_t deaths = -1;
+  std::string teamName;
 };
 
 // One entry as the list gives it. Texts the list leaves out are empty,
 // numbers 0; a game state or game type given as a number is not understood
 // and reads as not given.
 struct ListedServer {
-  uint32_t Address = 0;  // hostIpAddress, bytes in frame order
-  int32_t Port = 0;      // the game port
-  std::string SessionName;
-  std::string MapName;
-  std::string GameType;
-  bool HasGameState = false;
-  std::string GameState;
-  bool HasNumPlayers = false;
-  int32_t NumPlayers = 0;
-  int32_t MaxPlayers = 0;  // 0 when the entry gives no limit
-  int32_t TimeLimit = 0;
-  int32_t FragLimit = 0;
-  int32_t TeamFragLimit = 0;
-  bool FirstBaseComplete = false;
-  ListedVersion Version;
-  std::vector<ListedPlayer> Players;
+  uint32_t address = 0;  // hostIpAddress, bytes in frame order
+  int32_t port = 0;      // the game port
+  std::string sessionName;
+  std::string mapName;
+  std::string gameType;
+  bool hasGameState = false;
+  std::string gameState;
+  bool hasNumPlayers = false;
+  int32_t numPlayers = 0;
+  int32_t maxPlayers = 0;  // 0 when the entry gives no limit
+  int32_t timeLimit = 0;
+  int32_t fragLimit = 0;
+  int32_t teamFragLimit = 0;
+  bool firstBaseComplete = false;
+  ListedVersion version;
+  std::vector<ListedPlayer> players;
 };
 
 struct MasterListAnswer {
-  bool Ok = false;  // a list was read (it may be empty); false: nothing was read
-  std::vector<ListedServer> Servers;
-  std::string Problem;  // one line: why nothing was read, or what was left out
+  bool ok = false;  // a list was read (it may be empty); false: nothing was read
+  std::vector<ListedServer> servers;
+  std::string problem;  // one line: why nothing was read, or what was left out
   // One line for each kind of address left out because no game server can
   // have it, naming the addresses.
-  std::vector<std::string> Unaskable;
+  std::vector<std::string> unaskable;
 };
 
 // Why datagrams to `address` (bytes in frame order) could never reach one

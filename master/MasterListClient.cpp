@@ -152,13 +152,13 @@ void MasterListClient::onFinished() {
     emit problem(failure);
   } else {
     MasterListAnswer answer = parseMasterList(body, localBroadcastAddresses());
-    if (answer.Ok) {
-      m_servers = std::move(answer.Servers);
+    if (answer.ok) {
+      m_servers = std::move(answer.servers);
       emit listRead();
     }
-    if (!answer.Problem.empty()) emit problem(escaped(QString::fromStdString(answer.Problem)));
+    if (!answer.problem.empty()) emit problem(escaped(QString::fromStdString(answer.problem)));
     // Dotted addresses and fixed texts: nothing to escape.
-    for (const std::string& line : answer.Unaskable) emit problem(QString::fromStdString(line));
+    for (const std::string& line : answer.unaskable) emit problem(QString::fromStdString(line));
   }
   emit finished();
 }

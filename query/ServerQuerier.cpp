@@ -49,18 +49,18 @@ bool hostNameCharacter(char c) {
 // name. The threads share the lookups with the querier: a stop does not
 // wait for a name server, and a lookup still waiting ends on its own.
 struct Lookup {
-  std::string Host;
-  int Status = 0;  // getaddrinfo's
-  int Error = 0;   // errno, for EAI_SYSTEM
-  in_addr Address{};
+  std::string host;
+  int status = 0;  // getaddrinfo's
+  int error = 0;   // errno, for EAI_SYSTEM
+  in_addr address{};
 };
 
 struct Lookups {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::vector<Lookup> Items;  // not resized while threads run
-  size_t Next = 0;            // the first item no thread took yet
-  size_t Finished = 0;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Lookup> items;  // not resized while threads run
+  size_t next = 0;            // the first item no thread took yet
+  size_t finished = 0;
 };
 
 constexpr size_t LookupThreads = 8;
@@ -70,10 +70,10 @@ void lookUp(const std::shared_ptr<Lookups>& lookups) {
     size_t index = 0;
     std::string host;
     {
-      const std::lock_guard<std::mutex> lock(lookups->Lock);
-      if (lookups->Next == lookups->Items.size()) return;
-      index = lookups->Next++;
-      host = lookups->Items[index].Host;
+      const std::lock_guard<std::mutex> lock(lookups->lock);
+      if (lookups->next == lookups->items.size()) return;
+      index = lookups->next++;
+      host = lookups->items[index].host;
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -88,20 +88,20 @@ void lookUp(const std::shared_ptr<Lookups>& lookups) {
       status = EAI_NONAME;
     if (found) freeaddrinfo(found);
     {
-      const std::lock_guard<std::mutex> lock(lookups->Lock);
-      Lookup& item = lookups->Items[index];
-      item.Status = status;
-      item.Error = error;
-      item.Address = address;
-      ++lookups->Finished;
+      const std::lock_guard<std::mutex> lock(lookups->lock);
+      Lookup& item = lookups->items[index];
+      item.status = status;
+      item.error = error;
+      item.address = address;
+      ++lookups->finished;
     }
-    lookups->Changed.notify_all();
+    lookups->changed.notify_all();
   }
 }
 
 // Starts the lookups; falls back to this thread when no other can be had.
 void startLookups(const std::shared_ptr<Lookups>& lookups) {
-  const size_t wanted = std::min(LookupThreads, lookups->Items.size());
+  const size_t wanted = std::min(LookupThreads, lookups->items.size());
   size_t started = 0;
   for (; started < wanted; ++started) {
     try {
@@ -149,19 +149,19 @@ std::optional<QueryTarget> parseQueryTarget(std::string_view text, std::string& 
       error = quoted(text) + " has no port from 1 to 65535 after the colon";
       return std::nullopt;
     }
-    target.Port = static_cast<uint16_t>(number);
+    target.port = static_cast<uint16_t>(number);
   }
   if (host.empty() || !std::all_of(host.begin(), host.end(), hostNameCharacter)) {
     error = quoted(text) + " is not a host name or IPv4 address with an optional :port";
     return std::nullopt;
   }
-  target.Host = host;
+  target.host = host;
   return target;
 }
 
 std::string queryTargetText(const QueryTarget& target) {
-  return target.Port == DefaultQueryPort ? target.Host
-                                         : target.Host + ":" + std::to_string(target.Port);
+  return target.port == DefaultQueryPort ? target.host
+                                         : target.host + ":" + std::to_string(target.port);
 }
 
 std::vector<QueryTarget> readServerList(std::istream& in, std::vector<std::string>& errors) {
@@ -217,22 +217,22 @@ bool ServerQuerier::start(std::string& error) {
   // given, for its bookkeeping). Beyond net.core.rmem_max only with
   // CAP_NET_ADMIN; whatever is granted bounds the window.
   const int wanted =
-      m_options.ReceiveBuffer > 0 ? m_options.ReceiveBuffer : WantedReceiveBuffer / 2;
+      m_options.receiveBuffer > 0 ? m_options.receiveBuffer : WantedReceiveBuffer / 2;
   if (setsockopt(m_socket, SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted) != 0)
     setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
   socklen_t size = sizeof m_receiveBuffer;
   if (getsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &m_receiveBuffer, &size) != 0)
     m_receiveBuffer = 0;
   m_windowCeiling = std::min(std::max(m_receiveBuffer / AnswerBufferBytes, MinWindow),
-                             std::max(1, m_options.MaxInFlight));
+                             std::max(1, m_options.maxInFlight));
   m_window = m_windowCeiling;
   // The kernel's count of datagrams it dropped for a full buffer comes with
   // each one read: the window narrows on it.
   const int on = 1;
   setsockopt(m_socket, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
-  m_tokens = std::max(1, m_options.SendBurst);
+  m_tokens = std::max(1, m_options.sendBurst);
   m_tokensAt = Clock::now();
-  if (m_options.Lan) {
+  if (m_options.lan) {
     setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
   }
   sockaddr_in local{};
@@ -298,7 +298,7 @@ void ServerQuerier::run() {
   for (;;) {
     const Clock::time_point roundStart = Clock::now();
     runRound();
-    if (m_options.Once || stopping() || !waitForNextRound(roundStart)) break;
+    if (m_options.once || stopping() || !waitForNextRound(roundStart)) break;
   }
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -307,11 +307,11 @@ void ServerQuerier::run() {
   }
   // After the one round, the last parts of split answers may still be on
   // their way: they are taken in until the querier is stopped.
-  while (m_options.Once && !stopping()) pollOnce(Clock::now() + std::chrono::seconds(60));
+  while (m_options.once && !stopping()) pollOnce(Clock::now() + std::chrono::seconds(60));
 }
 
 bool ServerQuerier::waitForNextRound(Clock::time_point roundStart) {
-  const Clock::time_point next = roundStart + m_options.Interval;
+  const Clock::time_point next = roundStart + m_options.interval;
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(m_lock);
@@ -329,16 +329,16 @@ bool ServerQuerier::waitForNextRound(Clock::time_point roundStart) {
 
 bool ServerQuerier::dueThisRound(uint64_t key) const {
   const auto known = m_known.find(key);
-  if (known == m_known.end() || known->second.Silent == 0) return true;
-  const int steps = std::min(known->second.Silent, MaxBackOffSteps);
-  return m_roundNumber - known->second.LastAsked >= (uint64_t{1} << steps);
+  if (known == m_known.end() || known->second.silent == 0) return true;
+  const int steps = std::min(known->second.silent, MaxBackOffSteps);
+  return m_roundNumber - known->second.lastAsked >= (uint64_t{1} << steps);
 }
 
 bool ServerQuerier::cutForRefresh() const {
   // Only new lists end a running round: a refresh alone (F5 pressed again
   // and again) waits for it, so that it cannot make a flood of rounds.
   std::lock_guard<std::mutex> lock(m_lock);
-  return m_refresh && m_newTargets && !m_options.Once;
+  return m_refresh && m_newTargets && !m_options.once;
 }
 
 void ServerQuerier::runRound() {
@@ -348,16 +348,16 @@ void ServerQuerier::runRound() {
     std::lock_guard<std::mutex> lock(m_lock);
     m_refresh = false;
     if (m_newTargets) {
-      m_options.Targets = std::move(m_newTargets->first);
-      m_options.Listed = std::move(m_newTargets->second);
+      m_options.targets = std::move(m_newTargets->first);
+      m_options.listed = std::move(m_newTargets->second);
       m_newTargets.reset();
     }
-    own = m_options.Targets;
-    listed = m_options.Listed;
+    own = m_options.targets;
+    listed = m_options.listed;
   }
   ++m_roundNumber;
   std::erase_if(m_known, [this](const auto& known) {
-    return m_roundNumber - known.second.LastAsked > KeptRounds;
+    return m_roundNumber - known.second.lastAsked > KeptRounds;
   });
 
   RoundReport report;
@@ -374,15 +374,15 @@ void ServerQuerier::runRound() {
   for (const auto* targets : {&own, &listed})
     for (const QueryTarget& target : *targets) {
       in_addr address{};
-      if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1 &&
-          lookupIndex.emplace(target.Host, lookups->Items.size()).second)
-        lookups->Items.push_back({target.Host});
+      if (inet_pton(AF_INET, target.host.c_str(), &address) != 1 &&
+          lookupIndex.emplace(target.host, lookups->items.size()).second)
+        lookups->items.push_back({target.host});
     }
-  if (!lookups->Items.empty()) {
+  if (!lookups->items.empty()) {
     startLookups(lookups);
-    std::unique_lock<std::mutex> lock(lookups->Lock);
-    while (lookups->Finished < lookups->Items.size() && !stopping())
-      lookups->Changed.wait_for(lock, std::chrono::milliseconds(50));
+    std::unique_lock<std::mutex> lock(lookups->lock);
+    while (lookups->finished < lookups->items.size() && !stopping())
+      lookups->changed.wait_for(lock, std::chrono::milliseconds(50));
   }
   std::vector<Entry> listedEntries;
   for (const auto* targets : {&own, &listed}) {
@@ -391,32 +391,32 @@ void ServerQuerier::runRound() {
       if (stopping()) break;
       const std::string name = queryTargetText(target);
       in_addr address{};
-      if (inet_pton(AF_INET, target.Host.c_str(), &address) != 1) {
-        const Lookup& lookup = lookups->Items[lookupIndex.at(target.Host)];
-        if (lookup.Status != 0) {
+      if (inet_pton(AF_INET, target.host.c_str(), &address) != 1) {
+        const Lookup& lookup = lookups->items[lookupIndex.at(target.host)];
+        if (lookup.status != 0) {
           m_onNotice("cannot resolve " + name + ": " +
-                     (lookup.Status == EAI_SYSTEM ? std::strerror(lookup.Error)
-                                                  : gai_strerror(lookup.Status)));
+                     (lookup.status == EAI_SYSTEM ? std::strerror(lookup.error)
+                                                  : gai_strerror(lookup.status)));
           continue;
         }
-        address = lookup.Address;
+        address = lookup.address;
       }
-      const uint64_t key = endpointKey(address.s_addr, target.Port);
+      const uint64_t key = endpointKey(address.s_addr, target.port);
       // The same server twice, or a listed server that is one of the own.
       if (!m_roundIndex.emplace(key, m_round.size() + listedEntries.size()).second) continue;
       Entry entry;
-      entry.Name = name;
-      entry.Address = address.s_addr;
-      entry.Port = target.Port;
-      entry.Own = isOwn;
+      entry.name = name;
+      entry.address = address.s_addr;
+      entry.port = target.port;
+      entry.own = isOwn;
       const auto known = m_known.find(key);
-      const bool wasSilent = known != m_known.end() && known->second.Silent > 0;
+      const bool wasSilent = known != m_known.end() && known->second.silent > 0;
       // The user's own are asked whatever came before; a listed server
       // that kept silent is asked in fewer rounds, and once.
-      entry.MaxTries = isOwn || !wasSilent ? 1 + m_options.Retries : 1;
+      entry.maxTries = isOwn || !wasSilent ? 1 + m_options.retries : 1;
       if (!isOwn && !dueThisRound(key)) {
         m_roundIndex.erase(key);
-        ++report.BackedOff;
+        ++report.backedOff;
         continue;
       }
       (isOwn ? m_round : listedEntries).push_back(std::move(entry));
@@ -425,28 +425,28 @@ void ServerQuerier::runRound() {
   // The listed servers not asked for longest go first, so that rounds cut
   // short by their interval still reach every one in turn.
   const auto lastAsked = [this](const Entry& e) {
-    const auto known = m_known.find(endpointKey(e.Address, e.Port));
-    return known == m_known.end() ? 0 : known->second.LastAsked;
+    const auto known = m_known.find(endpointKey(e.address, e.port));
+    return known == m_known.end() ? 0 : known->second.lastAsked;
   };
   std::stable_sort(listedEntries.begin(), listedEntries.end(),
                    [&](const Entry& a, const Entry& b) { return lastAsked(a) < lastAsked(b); });
   for (Entry& entry : listedEntries) m_round.push_back(std::move(entry));
   m_roundIndex.clear();
   for (size_t i = 0; i < m_round.size(); ++i)
-    m_roundIndex.emplace(endpointKey(m_round[i].Address, m_round[i].Port), i);
-  report.Asked = m_round.size();
+    m_roundIndex.emplace(endpointKey(m_round[i].address, m_round[i].port), i);
+  report.asked = m_round.size();
   m_roundActive = true;
 
   m_lanHeard.clear();
   m_lanListening = false;
-  if (m_options.Lan && !stopping()) broadcast();
+  if (m_options.lan && !stopping()) broadcast();
 
   // The next round is due at the interval: this one ends by then.
-  const Clock::time_point deadline = start + m_options.Interval;
+  const Clock::time_point deadline = start + m_options.interval;
   size_t next = 0;
   for (;;) {
     if (stopping()) {
-      report.Stopped = true;
+      report.stopped = true;
       break;
     }
     Clock::time_point now = Clock::now();
@@ -456,44 +456,44 @@ void ServerQuerier::runRound() {
     Clock::time_point nextToken = deadline;
     bool sendQueueFull = false;
     // Tries that timed out, in the order they were sent.
-    while (!m_due.empty() && now >= m_due.front().SentAt + m_options.Timeout) {
+    while (!m_due.empty() && now >= m_due.front().sentAt + m_options.timeout) {
       const Due due = m_due.front();
-      Entry& entry = m_round[due.Index];
-      if (entry.State != Entry::InFlight || entry.SentAt != due.SentAt) {
+      Entry& entry = m_round[due.index];
+      if (entry.state != Entry::InFlight || entry.sentAt != due.sentAt) {
         m_due.pop_front();  // answered, or tried again since
         continue;
       }
-      if (entry.Heard) {
+      if (entry.heard) {
         // It answered, only not with a last part: nothing to try again.
         m_due.pop_front();
         finishEntry(entry, Entry::Answered);
-      } else if (entry.Tries < entry.MaxTries) {
+      } else if (entry.tries < entry.maxTries) {
         if (!takeToken(now, nextToken)) break;
         int error = 0;
-        if (!sendQuery(entry.Address, entry.Port, error)) {
+        if (!sendQuery(entry.address, entry.port, error)) {
           if (error == EAGAIN || error == ENOBUFS) {
             giveBackToken();
             sendQueueFull = true;
             break;
           }
           m_due.pop_front();
-          m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
+          m_onNotice("cannot reach " + entry.name + ": " + std::strerror(error));
           finishEntry(entry, Entry::Failed);
           continue;
         }
         m_due.pop_front();
-        ++entry.Tries;
-        entry.SentAt = now;
-        m_due.push_back({due.Index, now});
+        ++entry.tries;
+        entry.sentAt = now;
+        m_due.push_back({due.index, now});
       } else {
         m_due.pop_front();
-        if (entry.Own)
-          m_onNotice(entry.Name + " did not answer (" + std::to_string(entry.Tries) +
-                     (entry.Tries == 1 ? " try)" : " tries)"));
+        if (entry.own)
+          m_onNotice(entry.name + " did not answer (" + std::to_string(entry.tries) +
+                     (entry.tries == 1 ? " try)" : " tries)"));
         finishEntry(entry, Entry::Failed);
-        entry.TimedOut = true;
-        Known& known = m_known[endpointKey(entry.Address, entry.Port)];
-        known.Silent = std::min(known.Silent + 1, MaxBackOffSteps);
+        entry.timedOut = true;
+        Known& known = m_known[endpointKey(entry.address, entry.port)];
+        known.silent = std::min(known.silent + 1, MaxBackOffSteps);
       }
     }
     // First tries, a short burst at a time so that answers are read between.
@@ -503,7 +503,7 @@ void ServerQuerier::runRound() {
          ++burst) {
       Entry& entry = m_round[next];
       int error = 0;
-      if (!sendQuery(entry.Address, entry.Port, error)) {
+      if (!sendQuery(entry.address, entry.port, error)) {
         if (error == EAGAIN || error == ENOBUFS) {
           // The send queue is full: this query goes when it has room.
           giveBackToken();
@@ -511,29 +511,29 @@ void ServerQuerier::runRound() {
           break;
         }
         ++next;
-        m_onNotice("cannot reach " + entry.Name + ": " + std::strerror(error));
-        entry.State = Entry::Failed;
+        m_onNotice("cannot reach " + entry.name + ": " + std::strerror(error));
+        entry.state = Entry::Failed;
         continue;
       }
       ++next;
-      entry.Tries = 1;
-      entry.SentAt = now;
-      entry.State = Entry::InFlight;
+      entry.tries = 1;
+      entry.sentAt = now;
+      entry.state = Entry::InFlight;
       m_due.push_back({static_cast<size_t>(&entry - m_round.data()), now});
-      m_known[endpointKey(entry.Address, entry.Port)].LastAsked = m_roundNumber;
+      m_known[endpointKey(entry.address, entry.port)].lastAsked = m_roundNumber;
       ++m_inFlight;
     }
-    report.MostInFlight = std::max(report.MostInFlight, m_inFlight);
-    if (m_lanListening && now >= m_lanSent + m_options.Timeout) m_lanListening = false;
+    report.mostInFlight = std::max(report.mostInFlight, m_inFlight);
+    if (m_lanListening && now >= m_lanSent + m_options.timeout) m_lanListening = false;
     if (next == m_round.size() && m_inFlight == 0 && !m_lanListening) break;
 
     now = Clock::now();
-    Clock::time_point until = std::min(deadline, now + m_options.Timeout);
-    while (!m_due.empty() && (m_round[m_due.front().Index].State != Entry::InFlight ||
-                              m_round[m_due.front().Index].SentAt != m_due.front().SentAt))
+    Clock::time_point until = std::min(deadline, now + m_options.timeout);
+    while (!m_due.empty() && (m_round[m_due.front().index].state != Entry::InFlight ||
+                              m_round[m_due.front().index].sentAt != m_due.front().sentAt))
       m_due.pop_front();
-    if (!m_due.empty()) until = std::min(until, m_due.front().SentAt + m_options.Timeout);
-    if (m_lanListening) until = std::min(until, m_lanSent + m_options.Timeout);
+    if (!m_due.empty()) until = std::min(until, m_due.front().sentAt + m_options.timeout);
+    if (m_lanListening) until = std::min(until, m_lanSent + m_options.timeout);
     const bool firstTriesWait = next < m_round.size() && m_inFlight < m_window;
     if (firstTriesWait) until = std::min(until, burst == BurstBetweenReads ? now : nextToken);
     // A full send queue empties at the link's speed: a look a millisecond on.
@@ -545,59 +545,59 @@ void ServerQuerier::runRound() {
   // Cut short, a server that let a try go unanswered had its chance.
   const Clock::time_point end = Clock::now();
   for (Entry& entry : m_round) {
-    if (entry.State != Entry::InFlight || entry.Heard) continue;
-    if (entry.Tries < 2 && end < entry.SentAt + m_options.Timeout) continue;
-    entry.TimedOut = true;
-    Known& known = m_known[endpointKey(entry.Address, entry.Port)];
-    known.Silent = std::min(known.Silent + 1, MaxBackOffSteps);
+    if (entry.state != Entry::InFlight || entry.heard) continue;
+    if (entry.tries < 2 && end < entry.sentAt + m_options.timeout) continue;
+    entry.timedOut = true;
+    Known& known = m_known[endpointKey(entry.address, entry.port)];
+    known.silent = std::min(known.silent + 1, MaxBackOffSteps);
   }
   m_knownCount = m_known.size();
 
   size_t listedSilent = 0;
   for (const Entry& entry : m_round) {
-    if (entry.State == Entry::Answered || entry.Heard)
-      ++report.Answered;
-    else if (!entry.Own && entry.TimedOut)
+    if (entry.state == Entry::Answered || entry.heard)
+      ++report.answered;
+    else if (!entry.own && entry.timedOut)
       ++listedSilent;
   }
-  report.NotReached = m_round.size() - std::min(next, m_round.size());
-  report.Dropped = m_roundDropped;
+  report.notReached = m_round.size() - std::min(next, m_round.size());
+  report.dropped = m_roundDropped;
   if (m_roundDropped > 0)
     m_onNotice("the query socket's buffer was full: " + std::to_string(m_roundDropped) +
                " answers were lost and asked again; " + std::to_string(m_window) +
                " queries at once from now on");
-  report.LanAnswered = m_lanHeard.size();
-  report.Took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-  if (report.Stopped)
-    m_onNotice("query round stopped: " + std::to_string(report.Answered) + " of " +
-               std::to_string(report.Asked) + " servers had answered");
+  report.lanAnswered = m_lanHeard.size();
+  report.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  if (report.stopped)
+    m_onNotice("query round stopped: " + std::to_string(report.answered) + " of " +
+               std::to_string(report.asked) + " servers had answered");
   // The list's silent servers are many and nobody's own: one line for all.
   if (listedSilent > 0)
     m_onNotice(std::to_string(listedSilent) + " of the community list's servers did not answer");
-  if (report.NotReached > 0 && !report.Stopped)
-    m_onNotice("the round ended before asking " + std::to_string(report.NotReached) +
+  if (report.notReached > 0 && !report.stopped)
+    m_onNotice("the round ended before asking " + std::to_string(report.notReached) +
                " of the community list's servers; they come first in the next");
   if (m_onRound) m_onRound(report);
 }
 
 bool ServerQuerier::takeToken(Clock::time_point now, Clock::time_point& nextToken) {
-  if (m_options.SendRate <= 0) return true;
-  const double burst = std::max(1, m_options.SendBurst);
+  if (m_options.sendRate <= 0) return true;
+  const double burst = std::max(1, m_options.sendBurst);
   m_tokens = std::min(burst, m_tokens + std::chrono::duration<double>(now - m_tokensAt).count() *
-                                            m_options.SendRate);
+                                            m_options.sendRate);
   m_tokensAt = now;
   if (m_tokens >= 1.0) {
     m_tokens -= 1.0;
     return true;
   }
-  const auto wait = std::chrono::duration<double>((1.0 - m_tokens) / m_options.SendRate);
+  const auto wait = std::chrono::duration<double>((1.0 - m_tokens) / m_options.sendRate);
   nextToken = std::min(nextToken, now + std::chrono::ceil<Clock::duration>(wait));
   return false;
 }
 
-void ServerQuerier::finishEntry(Entry& entry, decltype(Entry::State) state) {
-  if (entry.State == Entry::InFlight) --m_inFlight;
-  entry.State = state;
+void ServerQuerier::finishEntry(Entry& entry, decltype(Entry::state) state) {
+  if (entry.state == Entry::InFlight) --m_inFlight;
+  entry.state = state;
 }
 
 bool ServerQuerier::sendQuery(uint32_t address, uint16_t port, int& error) {
@@ -626,7 +626,7 @@ void ServerQuerier::broadcast() {
       continue;
     const uint32_t address = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
     int error = 0;
-    if (sendQuery(address, m_options.LanPort, error))
+    if (sendQuery(address, m_options.lanPort, error))
       ++sent;
     else
       m_onNotice(std::string("cannot broadcast on ") + i->ifa_name + " (" + addressText(address) +
@@ -696,19 +696,19 @@ void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_
   };
 
   const auto inRound = m_roundActive ? m_roundIndex.find(key) : m_roundIndex.end();
-  if (inRound != m_roundIndex.end() && m_round[inRound->second].State != Entry::Waiting) {
+  if (inRound != m_roundIndex.end() && m_round[inRound->second].state != Entry::Waiting) {
     Entry& entry = m_round[inRound->second];
     // Measured from the latest try: an answer to an earlier one reads short,
     // which a lost query makes rare.
-    const bool firstPart = !entry.Heard;
-    if (firstPart) entry.RoundTripMs = sinceMs(entry.SentAt);
-    entry.Heard = true;
-    roundTrip = entry.RoundTripMs;
+    const bool firstPart = !entry.heard;
+    if (firstPart) entry.roundTripMs = sinceMs(entry.sentAt);
+    entry.heard = true;
+    roundTrip = entry.roundTripMs;
     Known& known = m_known[key];
-    known.RoundTripMs = roundTrip;
-    known.Silent = 0;
+    known.roundTripMs = roundTrip;
+    known.silent = 0;
     // The last part has come: the server is done with.
-    if (entry.State == Entry::InFlight && payload.find("\\final\\") != std::string_view::npos)
+    if (entry.state == Entry::InFlight && payload.find("\\final\\") != std::string_view::npos)
       finishEntry(entry, Entry::Answered);
     // Each first answer widens a window that drops narrowed, up to what the
     // buffer holds.
@@ -716,9 +716,9 @@ void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_
   } else if (auto known = m_known.find(key); known != m_known.end()) {
     // A late answer, or one to a round cut short: still ours, and the
     // server is not silent.
-    known->second.Silent = 0;
-    roundTrip = known->second.RoundTripMs;
-  } else if (m_options.Lan && port == m_options.LanPort) {
+    known->second.silent = 0;
+    roundTrip = known->second.roundTripMs;
+  } else if (m_options.lan && port == m_options.lanPort) {
     // An answer to a broadcast comes from the server's own address.
     auto heard = m_lanHeard.find(key);
     if (heard == m_lanHeard.end())
@@ -728,10 +728,10 @@ void ServerQuerier::handleDatagram(uint32_t address, uint16_t port, std::string_
     return;  // not an answer to anything we asked
   }
   QueryAnswer answer;
-  answer.Address = address;
-  answer.Port = port;
-  answer.Payload = payload;
-  answer.Time = std::chrono::system_clock::now();
-  answer.RoundTripMs = roundTrip;
+  answer.address = address;
+  answer.port = port;
+  answer.payload = payload;
+  answer.time = std::chrono::system_clock::now();
+  answer.roundTripMs = roundTrip;
   m_onAnswer(answer);
 }

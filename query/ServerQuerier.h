@@ -24,8 +24,8 @@ constexpr uint16_t DefaultQueryPort = 8911;
 
 // One server to ask, as the user wrote it.
 struct QueryTarget {
-  std::string Host;
-  uint16_t Port = DefaultQueryPort;
+  std::string host;
+  uint16_t port = DefaultQueryPort;
   bool operator==(const QueryTarget&) const = default;
 };
 
@@ -44,51 +44,51 @@ void writeServerList(std::ostream& out, const std::vector<QueryTarget>& targets)
 
 struct QueryOptions {
   // The user's own servers: asked first in every round, with every retry.
-  std::vector<QueryTarget> Targets;
+  std::vector<QueryTarget> targets;
   // The community list's: asked after them with what capacity is left, the
   // ones not asked for longest first; one that did not answer is asked in
   // fewer rounds (see ServerQuerier) and with one try.
-  std::vector<QueryTarget> Listed;
-  bool Lan = false;  // broadcast on each up IPv4 interface as well
-  uint16_t LanPort = DefaultQueryPort;
-  std::chrono::milliseconds Timeout{2000};  // per try
-  int Retries = 2;                          // tries after the first
+  std::vector<QueryTarget> listed;
+  bool lan = false;  // broadcast on each up IPv4 interface as well
+  uint16_t lanPort = DefaultQueryPort;
+  std::chrono::milliseconds timeout{2000};  // per try
+  int retries = 2;                          // tries after the first
   // Queries that wait for an answer at once: at most this many, and no more
   // than the receive buffer holds answers for. Halved while the socket
   // drops answers, grown again by the answers that come.
-  int MaxInFlight = 4096;
+  int maxInFlight = 4096;
   // A token bucket: queries (first tries and retries) a second, in bursts
-  // of at most SendBurst. 0: no pacing.
-  int SendRate = 100000;
-  int SendBurst = 1024;
+  // of at most sendBurst. 0: no pacing.
+  int sendRate = 100000;
+  int sendBurst = 1024;
   // The receive buffer asked for, in bytes; the kernel doubles it for its
   // bookkeeping. 0: ServerQuerier::WantedReceiveBuffer.
-  int ReceiveBuffer = 0;
+  int receiveBuffer = 0;
   // From the start of one round to the next. A round ends at the latest
   // when the next is due: what it did not reach is asked first next time.
-  std::chrono::milliseconds Interval{30000};
-  bool Once = false;                          // one round, then the querier ends
+  std::chrono::milliseconds interval{30000};
+  bool once = false;  // one round, then the querier ends
 };
 
 // One datagram that answers our query. The payload is valid during the call.
 struct QueryAnswer {
-  uint32_t Address = 0;  // source address bytes in network order, as in a frame
-  uint16_t Port = 0;     // source port
-  std::string_view Payload;
-  std::chrono::system_clock::time_point Time;
-  int32_t RoundTripMs = -1;  // from the try it answers to its first datagram
+  uint32_t address = 0;  // source address bytes in network order, as in a frame
+  uint16_t port = 0;     // source port
+  std::string_view payload;
+  std::chrono::system_clock::time_point time;
+  int32_t roundTripMs = -1;  // from the try it answers to its first datagram
 };
 
 struct RoundReport {
-  size_t Asked = 0;     // servers of the list, after resolving and dropping repeats
-  size_t Answered = 0;  // those that answered
-  size_t LanAnswered = 0;  // servers that answered a broadcast
-  int MostInFlight = 0;    // the most queries that waited for an answer at once
-  size_t Dropped = 0;      // answers the socket dropped with its buffer full
-  size_t BackedOff = 0;    // listed servers left out: silent in their last rounds
-  size_t NotReached = 0;   // listed servers the round ended before asking
-  std::chrono::milliseconds Took{0};
-  bool Stopped = false;  // the round was cut short by stop()
+  size_t asked = 0;        // servers of the list, after resolving and dropping repeats
+  size_t answered = 0;     // those that answered
+  size_t lanAnswered = 0;  // servers that answered a broadcast
+  int mostInFlight = 0;    // the most queries that waited for an answer at once
+  size_t dropped = 0;      // answers the socket dropped with its buffer full
+  size_t backedOff = 0;    // listed servers left out: silent in their last rounds
+  size_t notReached = 0;   // listed servers the round ended before asking
+  std::chrono::milliseconds took{0};
+  bool stopped = false;  // the round was cut short by stop()
 };
 
 class ServerQuerier {
@@ -131,7 +131,7 @@ class ServerQuerier {
   // What the kernel charges the receive buffer for one answer of a few
   // hundred bytes to 1.4 KB: its payload and the buffer's bookkeeping.
   static constexpr int AnswerBufferBytes = 2048;
-  // Asked for: room for MaxInFlight's default of answers at once.
+  // Asked for: room for maxInFlight's default of answers at once.
   static constexpr int WantedReceiveBuffer = 4096 * AnswerBufferBytes;
   // Fewer at once than this is not narrowed to by drops.
   static constexpr int MinWindow = 16;
@@ -148,24 +148,24 @@ class ServerQuerier {
  private:
   using Clock = std::chrono::steady_clock;
   struct Entry {
-    std::string Name;  // as the user wrote it, for the lines
-    uint32_t Address = 0;
-    uint16_t Port = 0;
-    bool Own = false;  // one of the user's, not the list's
-    int MaxTries = 1;
-    enum { Waiting, InFlight, Answered, Failed } State = Waiting;
-    int Tries = 0;
-    Clock::time_point SentAt;
-    int32_t RoundTripMs = -1;
-    bool Heard = false;     // a datagram came from it in this round
-    bool TimedOut = false;  // its last try went unanswered
+    std::string name;  // as the user wrote it, for the lines
+    uint32_t address = 0;
+    uint16_t port = 0;
+    bool own = false;  // one of the user's, not the list's
+    int maxTries = 1;
+    enum { Waiting, InFlight, Answered, Failed } state = Waiting;
+    int tries = 0;
+    Clock::time_point sentAt;
+    int32_t roundTripMs = -1;
+    bool heard = false;     // a datagram came from it in this round
+    bool timedOut = false;  // its last try went unanswered
   };
 
   // What the rounds remember of a server they asked.
   struct Known {
-    int32_t RoundTripMs = -1;  // the last one measured
-    uint64_t LastAsked = 0;    // round number
-    int Silent = 0;            // rounds in a row it was asked and did not answer
+    int32_t roundTripMs = -1;  // the last one measured
+    uint64_t lastAsked = 0;    // round number
+    int silent = 0;            // rounds in a row it was asked and did not answer
   };
 
   void run();
@@ -181,7 +181,7 @@ class ServerQuerier {
   // One token of the bucket, if there is one now; else when the next comes.
   bool takeToken(Clock::time_point now, Clock::time_point& nextToken);
   void giveBackToken() { m_tokens += 1.0; }
-  void finishEntry(Entry& entry, decltype(Entry::State) state);
+  void finishEntry(Entry& entry, decltype(Entry::state) state);
   bool stopping() const;
   void wake();
 
@@ -214,8 +214,8 @@ class ServerQuerier {
   // First tries and retries in the order they were sent: with one timeout
   // for all, the front is the next to time out. Stale items are skipped.
   struct Due {
-    size_t Index;
-    Clock::time_point SentAt;
+    size_t index;
+    Clock::time_point sentAt;
   };
   std::deque<Due> m_due;
   int m_receiveBuffer = 0;

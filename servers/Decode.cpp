@@ -92,19 +92,19 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
   PlayerSlot& player = *slot;
   switch (field) {
     case PlayerField::Name:
-      setText(player.Name, value);
+      setText(player.name, value);
       break;
     case PlayerField::Team:
-      setText(player.Team, value);
+      setText(player.team, value);
       break;
     case PlayerField::Frags:
-      setIfNumeric(player.Frags, value);
+      setIfNumeric(player.frags, value);
       break;
     case PlayerField::Deaths:
-      setIfNumeric(player.Deaths, value);
+      setIfNumeric(player.deaths, value);
       break;
     case PlayerField::Ping:
-      setIfNumeric(player.Ping, value);
+      setIfNumeric(player.ping, value);
       break;
     case PlayerField::None:
       break;
@@ -117,13 +117,13 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
 PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& last) {
   int32_t index;
   if (!textToIntQuick(indexText, index) || index < 0 || index > MaxPlayerIndex) return nullptr;
-  auto& players = record.Players;
+  auto& players = record.players;
   if (static_cast<size_t>(index) >= players.size()) {
     // The slots grow once to the count the reply announced, not a slot at
     // a time.
     if (players.capacity() == 0)
       players.reserve(static_cast<size_t>(std::clamp<int64_t>(
-          int64_t{record.NumPlayers} + 1, index + 1, std::max<int64_t>(index + 1, 64))));
+          int64_t{record.numPlayers} + 1, index + 1, std::max<int64_t>(index + 1, 64))));
     if (static_cast<size_t>(index) == players.size())
       players.emplace_back();
     else
@@ -248,10 +248,10 @@ void readQueryId(std::string_view value, ReplyPartInfo& info) {
   const bool wellFormed =
       parseQueryId(value.substr(0, dot), id) &&
       (dot == std::string_view::npos || (parseCount(value.substr(dot + 1), part) && part >= 1));
-  info.HasQueryId = wellFormed;
+  info.hasQueryId = wellFormed;
   if (wellFormed) {
-    info.QueryId = id;
-    info.Part = part;
+    info.queryId = id;
+    info.part = part;
   }
 }
 
@@ -357,65 +357,65 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
     }
     switch (fixed) {
       case ReplyKey::GameName:
-        setText(record.GameName, value);
+        setText(record.gameName, value);
         sections |= BasicSection;
         break;
       case ReplyKey::GameVer:
-        setText(record.GameVer, value);
+        setText(record.gameVer, value);
         sections |= BasicSection;
         break;
       case ReplyKey::Location:
         sections |= BasicSection;
         break;
       case ReplyKey::HostName:
-        setText(record.HostName, value);
+        setText(record.hostName, value);
         sections |= InfoSection;
         break;
       case ReplyKey::MapName:
-        setText(record.MapName, value);
+        setText(record.mapName, value);
         sections |= InfoSection;
         break;
       case ReplyKey::GameType:
-        setText(record.GameType, value);
+        setText(record.gameType, value);
         sections |= InfoSection;
         break;
       case ReplyKey::HostPort:
-        setIfNumeric(record.HostPort, value);
+        setIfNumeric(record.hostPort, value);
         sections |= InfoSection;
         break;
       case ReplyKey::NumPlayers:
-        setIfNumeric(record.NumPlayers, value);
+        setIfNumeric(record.numPlayers, value);
         sections |= InfoSection;
         break;
       case ReplyKey::MaxPlayers:
-        setIfNumeric(record.MaxPlayers, value);
+        setIfNumeric(record.maxPlayers, value);
         sections |= InfoSection;
         break;
       case ReplyKey::GameMode:
-        if (is(value, "openplaying")) record.OpenPlaying = true;
+        if (is(value, "openplaying")) record.openPlaying = true;
         sections |= InfoSection;
         break;
       case ReplyKey::TimeLimit:
-        setIfNumeric(record.TimeLimit, value);
+        setIfNumeric(record.timeLimit, value);
         sections |= RulesSection;
         break;
       case ReplyKey::FragLimit:
-        setIfNumeric(record.FragLimit, value);
+        setIfNumeric(record.fragLimit, value);
         sections |= RulesSection;
         break;
       case ReplyKey::TeamFragLimit:
-        setIfNumeric(record.TeamFragLimit, value);
+        setIfNumeric(record.teamFragLimit, value);
         sections |= RulesSection;
         break;
       case ReplyKey::FirstBaseComplete:
-        setIfNumeric(record.FirstBaseComplete, value);
+        setIfNumeric(record.firstBaseComplete, value);
         sections |= RulesSection;
         break;
       case ReplyKey::TeamPlay:
         sections |= RulesSection;
         break;
       case ReplyKey::Final:
-        if (part) part->Final = true;
+        if (part) part->isFinal = true;
         break;
       case ReplyKey::QueryId:
         if (part) readQueryId(value, *part);

@@ -114,13 +114,13 @@ void forEachPair(std::string_view text, Pair&& pair) {
 // What a datagram says of its place in a reply split over several: every
 // part carries \queryid\N.M (query N, part M from 1), the last one \final\.
 struct ReplyPartInfo {
-  bool HasQueryId = false;  // a well-formed \queryid\N or \queryid\N.M
+  bool hasQueryId = false;  // a well-formed \queryid\N or \queryid\N.M
   // N: any decimal integer of 64 bits, with an optional sign (a server's
   // 32-bit counter may have wrapped), kept as the number it is, so that
   // "+7" and "007" name query 7.
-  int64_t QueryId = 0;
-  uint32_t Part = 1;        // M
-  bool Final = false;       // the datagram carries the key final
+  int64_t queryId = 0;
+  uint32_t part = 1;     // M
+  bool isFinal = false;  // the datagram carries the key final
 
   bool operator==(const ReplyPartInfo&) const = default;
 };

@@ -17,16 +17,16 @@
 constexpr uint16_t ReplyPort = 8911;
 
 struct PlayerSlot {
-  std::string Name;
-  int32_t Frags = -1;
-  int32_t Deaths = -1;
-  int32_t Ping = -1;
-  int32_t TeamNo = 0;
-  std::string Team;
+  std::string name;
+  int32_t frags = -1;
+  int32_t deaths = -1;
+  int32_t ping = -1;
+  int32_t teamNo = 0;
+  std::string team;
 };
 
 // One player slot of a record: a player kept inline, or empty. It reads like
-// the pointer that it replaces (if (slot), slot->Name, slot.get()), without
+// the pointer that it replaces (if (slot), slot->name, slot.get()), without
 // a heap object per slot.
 class OptionalPlayer {
  public:
@@ -63,44 +63,44 @@ struct ServerReply {
   ServerReply() = default;
   // Stamped with a time the caller has read already, so that the clock is
   // read once per record.
-  explicit ServerReply(DateTime created) : Created(created) {}
+  explicit ServerReply(DateTime createdAt) : created(createdAt) {}
 
-  uint32_t Address = 0;  // the four source-address bytes in frame order
+  uint32_t address = 0;  // the four source-address bytes in frame order
   // The port the reply came from: one host may run several servers, each
   // answering on its own query port. A record from the list alone has the
   // port it is asked on.
-  uint16_t QueryPort = ReplyPort;
-  int32_t HostPort = 0;
-  int32_t NumPlayers = 0;
-  int32_t MaxPlayers = 0;
-  bool OpenPlaying = false;
-  int32_t TimeLimit = 0;
-  int32_t FragLimit = 0;
-  int32_t TeamFragLimit = 0;
-  int32_t FirstBaseComplete = 0;
-  std::string GameVer;
-  std::string GameName;
-  int32_t MapNumber = 0;
-  int32_t MapKind = 0;
-  std::string MapName;
-  std::string HostName;
-  int32_t GameTypeCode = 8;
-  std::string GameType;
-  std::vector<OptionalPlayer> Players;  // a slot may be empty
-  bool Dedicated = false;
-  DateTime Created = currentDateTime();
-  DateTime Received = 0;
-  bool IsGMMMap = false;
+  uint16_t queryPort = ReplyPort;
+  int32_t hostPort = 0;
+  int32_t numPlayers = 0;
+  int32_t maxPlayers = 0;
+  bool openPlaying = false;
+  int32_t timeLimit = 0;
+  int32_t fragLimit = 0;
+  int32_t teamFragLimit = 0;
+  int32_t firstBaseComplete = 0;
+  std::string gameVer;
+  std::string gameName;
+  int32_t mapNumber = 0;
+  int32_t mapKind = 0;
+  std::string mapName;
+  std::string hostName;
+  int32_t gameTypeCode = 8;
+  std::string gameType;
+  std::vector<OptionalPlayer> players;  // a slot may be empty
+  bool dedicated = false;
+  DateTime created = currentDateTime();
+  DateTime received = 0;
+  bool isGMMMap = false;
   // Milliseconds from our \\status\\ query to the first part of its answer;
   // -1 when we did not ask (a captured reply to someone else's query).
-  int32_t RoundTrip = -1;
+  int32_t roundTrip = -1;
   // Made from the community server list's entry, not from a reply: there a
-  // MaxPlayers of 0 means the entry gave no limit, and an empty GameVer that
+  // maxPlayers of 0 means the entry gave no limit, and an empty gameVer that
   // the version is unknown.
-  bool Listed = false;
+  bool listed = false;
   // Parts of a split reply were missing when it was published: what came
   // is shown, and the whole reply replaces it if the rest comes late.
-  bool Incomplete = false;
+  bool incomplete = false;
 };
 
 // Which server a reply is of: its host and query port. Made from a bare
@@ -115,7 +115,7 @@ struct ServerKey {
 };
 
 inline ServerKey serverKeyOf(const ServerReply& record) {
-  return {record.Address, record.QueryPort};
+  return {record.address, record.queryPort};
 }
 
 // Records are shared by the server table, the watch histories and the

@@ -12,7 +12,7 @@ ReplyPartInfo replyPartInfo(std::string_view payload) {
   // part of the reply either.
   forEachPair(payload, [&info](std::string_view key, std::string_view value) {
     if (key.size() == 5 && key == "final") {
-      info.Final = true;
+      info.isFinal = true;
     } else if (key.size() == 7 && key == "queryid") {
       readQueryId(value, info);
     }
@@ -31,9 +31,9 @@ void ReplyAssembler::setDropRepeats(bool on) {
 bool ReplyAssembler::isRepeat(uint32_t address, uint16_t port, std::string_view payload,
                               DateTime time) {
   const DateTime horizon = time - RepeatSeconds / SecondsPerDay;
-  while (!m_seen.empty() && m_seen.front().Time < horizon) m_seen.pop_front();
+  while (!m_seen.empty() && m_seen.front().time < horizon) m_seen.pop_front();
   for (const Seen& seen : m_seen)
-    if (seen.Address == address && seen.Port == port && seen.Payload == payload) return true;
+    if (seen.address == address && seen.port == port && seen.payload == payload) return true;
   // A burst of a thousand servers answering at once stays cheap to search;
   // beyond that a repeat may get through, which costs one extra record.
   if (m_seen.size() >= 4096) m_seen.pop_front();
@@ -60,10 +60,10 @@ ReplyAssembler::Taken ReplyAssembler::takeLocked(uint32_t address, uint16_t port
                                                  int32_t roundTrip, const ReplyPartInfo& info) {
   expireLocked(time);
   if (m_dropRepeats && isRepeat(address, port, payload, time)) return Taken::Dropped;
-  if (!info.HasQueryId || info.Part > MaxParts || (info.Part == 1 && info.Final))
+  if (!info.hasQueryId || info.part > MaxParts || (info.part == 1 && info.isFinal))
     return Taken::Whole;
 
-  const Key key{address, port, info.QueryId};
+  const Key key{address, port, info.queryId};
   auto it = m_pending.find(key);
   if (it == m_pending.end()) {
     if (const auto late = m_late.find(key); late != m_late.end())
@@ -72,41 +72,41 @@ ReplyAssembler::Taken ReplyAssembler::takeLocked(uint32_t address, uint16_t port
     if (m_pending.size() >= MaxPending) {
       const auto oldest = std::min_element(
           m_pending.begin(), m_pending.end(),
-          [](const auto& a, const auto& b) { return a.second.First < b.second.First; });
+          [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
       handOn(oldest);
     }
     it = m_pending.emplace(key, Pending{}).first;
-    it->second.First = time;
+    it->second.first = time;
   }
   Pending& reply = it->second;
-  reply.Last = time;
-  if (roundTrip >= 0 && (reply.RoundTrip < 0 || roundTrip < reply.RoundTrip))
-    reply.RoundTrip = roundTrip;
+  reply.last = time;
+  if (roundTrip >= 0 && (reply.roundTrip < 0 || roundTrip < reply.roundTrip))
+    reply.roundTrip = roundTrip;
   // A repeated part changes nothing: the first copy stays.
-  reply.Parts.emplace(info.Part, std::string(payload));
-  if (info.Final) reply.FinalPart = info.Part;
+  reply.parts.emplace(info.part, std::string(payload));
+  if (info.isFinal) reply.finalPart = info.part;
 
   if (reply.complete()) handOn(it);
   return Taken::Waiting;
 }
 
 bool ReplyAssembler::Pending::complete() const {
-  // The map is ordered and holds no duplicates, so parts 1 to FinalPart
-  // are FinalPart entries up to it.
-  if (FinalPart == 0) return false;
-  const auto end = Parts.upper_bound(FinalPart);
-  return std::distance(Parts.begin(), end) == static_cast<long>(FinalPart);
+  // The map is ordered and holds no duplicates, so parts 1 to finalPart
+  // are finalPart entries up to it.
+  if (finalPart == 0) return false;
+  const auto end = parts.upper_bound(finalPart);
+  return std::distance(parts.begin(), end) == static_cast<long>(finalPart);
 }
 
 std::string ReplyAssembler::Pending::joined() const {
   std::string text;
-  for (auto part = Parts.begin(); part != Parts.end(); ++part) {
+  for (auto part = parts.begin(); part != parts.end(); ++part) {
     // Parts past the final one belong to nothing we know of.
-    if (FinalPart != 0 && part->first > FinalPart) break;
+    if (finalPart != 0 && part->first > finalPart) break;
     std::string_view piece = part->second;
     // A trailing backslash in front of the next part would read as an
     // empty key and end the decoding there.
-    if (std::next(part) != Parts.end() && piece.ends_with('\\')) piece.remove_suffix(1);
+    if (std::next(part) != parts.end() && piece.ends_with('\\')) piece.remove_suffix(1);
     text += piece;
   }
   return text;
@@ -117,13 +117,13 @@ ReplyAssembler::Taken ReplyAssembler::takeLate(std::map<Key, Pending>::iterator 
                                                DateTime time) {
   Pending& reply = it->second;
   // A repeat of a part that came in time changes nothing.
-  if (!reply.Parts.emplace(info.Part, std::string(payload)).second) return Taken::Dropped;
-  if (info.Final) reply.FinalPart = info.Part;
-  reply.Last = time;
+  if (!reply.parts.emplace(info.part, std::string(payload)).second) return Taken::Dropped;
+  if (info.isFinal) reply.finalPart = info.part;
+  reply.last = time;
   const bool complete = reply.complete();
   const auto [address, port, id] = it->first;
   const std::string joined = reply.joined();
-  const int32_t roundTrip = reply.RoundTrip;
+  const int32_t roundTrip = reply.roundTrip;
   if (complete) m_late.erase(it);
   m_sink(ArrivedReply{address, port, joined, time, roundTrip, complete});
   return Taken::Waiting;
@@ -142,20 +142,20 @@ void ReplyAssembler::handOn(std::map<Key, Pending>::iterator it) {
   const auto [address, port, id] = key;
   const bool complete = it->second.complete();
   const std::string joined = it->second.joined();
-  const DateTime last = it->second.Last;
-  const int32_t roundTrip = it->second.RoundTrip;
+  const DateTime last = it->second.last;
+  const int32_t roundTrip = it->second.roundTrip;
   // Later copies of its parts start no new reply: those of a whole one for
   // DoneSeconds, those of an incomplete one for as long again after the
   // time its late parts are merged in.
   if (m_done.size() >= MaxPending) m_done.pop_front();
   m_done.emplace_back(
-      complete ? last : it->second.First + (WaitSeconds + DoneSeconds) / SecondsPerDay, key);
+      complete ? last : it->second.first + (WaitSeconds + DoneSeconds) / SecondsPerDay, key);
   if (!complete) {
     // Kept for its late parts; the oldest goes first when too many wait.
     if (m_late.size() >= MaxPending) {
       const auto oldest = std::min_element(
           m_late.begin(), m_late.end(),
-          [](const auto& a, const auto& b) { return a.second.First < b.second.First; });
+          [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
       m_late.erase(oldest);
     }
     m_late.insert_or_assign(key, std::move(it->second));
@@ -168,11 +168,11 @@ void ReplyAssembler::expireLocked(DateTime now) {
   // Late parts are taken until DoneSeconds after the wait.
   const DateTime lateHorizon = now - (WaitSeconds + DoneSeconds) / SecondsPerDay;
   for (auto it = m_late.begin(); it != m_late.end();)
-    it = it->second.First < lateHorizon ? m_late.erase(it) : std::next(it);
+    it = it->second.first < lateHorizon ? m_late.erase(it) : std::next(it);
   const DateTime horizon = now - WaitSeconds / SecondsPerDay;
   std::vector<std::pair<DateTime, Key>> due;
   for (const auto& [key, reply] : m_pending)
-    if (reply.First <= horizon) due.emplace_back(reply.First, key);
+    if (reply.first <= horizon) due.emplace_back(reply.first, key);
   // In the order they began, as they would have come whole.
   std::sort(due.begin(), due.end());
   for (const auto& [first, key] : due) handOn(m_pending.find(key));
@@ -186,7 +186,7 @@ void ReplyAssembler::expire(DateTime now) {
 void ReplyAssembler::flush() {
   std::lock_guard<std::mutex> lock(m_lock);
   std::vector<std::pair<DateTime, Key>> due;
-  for (const auto& [key, reply] : m_pending) due.emplace_back(reply.First, key);
+  for (const auto& [key, reply] : m_pending) due.emplace_back(reply.first, key);
   std::sort(due.begin(), due.end());
   for (const auto& [first, key] : due) handOn(m_pending.find(key));
 }

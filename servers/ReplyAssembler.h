@@ -24,12 +24,12 @@
 // One reply as it reached us, whole or as much of it as arrived. Its text
 // lives while the sink runs: a reply in one datagram is not copied.
 struct ArrivedReply {
-  uint32_t Address = 0;   // source address bytes in frame order
-  uint16_t Port = 0;      // source (query) port
-  std::string_view Text;  // the parts' texts joined in part order
-  DateTime Time = 0;     // arrival of the part that completed it (or the last one)
-  int32_t RoundTrip = -1;  // milliseconds, when the reply answered our own query
-  bool Complete = true;    // false: parts are missing (lost, or not yet come)
+  uint32_t address = 0;    // source address bytes in frame order
+  uint16_t port = 0;       // source (query) port
+  std::string_view text;   // the parts' texts joined in part order
+  DateTime time = 0;       // arrival of the part that completed it (or the last one)
+  int32_t roundTrip = -1;  // milliseconds, when the reply answered our own query
+  bool complete = true;    // false: parts are missing (lost, or not yet come)
 };
 
 // The part information of a datagram (see ReplyPartInfo in Decode.h).
@@ -85,22 +85,22 @@ class ReplyAssembler {
  private:
   using Key = std::tuple<uint32_t, uint16_t, int64_t>;
   struct Pending {
-    DateTime First = 0;
-    DateTime Last = 0;
-    uint32_t FinalPart = 0;  // 0 until the part with \final\ came
-    int32_t RoundTrip = -1;
-    std::map<uint32_t, std::string> Parts;
+    DateTime first = 0;
+    DateTime last = 0;
+    uint32_t finalPart = 0;  // 0 until the part with \final\ came
+    int32_t roundTrip = -1;
+    std::map<uint32_t, std::string> parts;
 
-    // Parts 1 to FinalPart are all there.
+    // Parts 1 to finalPart are all there.
     bool complete() const;
     // The parts' texts in part order, up to the final one.
     std::string joined() const;
   };
   struct Seen {
-    DateTime Time;
-    uint32_t Address;
-    uint16_t Port;
-    std::string Payload;
+    DateTime time;
+    uint32_t address;
+    uint16_t port;
+    std::string payload;
   };
 
   Taken takeLocked(uint32_t address, uint16_t port, std::string_view payload, DateTime time,

@@ -9,28 +9,28 @@ ServerReasons reasonsOf(const ServerReply& record, const AddonFlags& addons) {
   ServerReasons reasons;
   // What the community list does not say cannot close a server: an entry
   // without a player limit (0) is never full.
-  reasons.full = record.Listed ? record.MaxPlayers > 0 && record.NumPlayers >= record.MaxPlayers
-                               : record.NumPlayers == record.MaxPlayers;
-  reasons.missingPmsMapPack1 = record.MapNumber == 6 && !addons.hasPmsMapPack1;
+  reasons.full = record.listed ? record.maxPlayers > 0 && record.numPlayers >= record.maxPlayers
+                               : record.numPlayers == record.maxPlayers;
+  reasons.missingPmsMapPack1 = record.mapNumber == 6 && !addons.hasPmsMapPack1;
   reasons.missingUnofficialMapPack1 =
-      record.MapNumber == 0 && record.MapKind != 0 && !addons.hasUnofficialMapPack1;
-  reasons.missingGmm = record.IsGMMMap && !addons.hasGmm;
+      record.mapNumber == 0 && record.mapKind != 0 && !addons.hasUnofficialMapPack1;
+  reasons.missingGmm = record.isGMMMap && !addons.hasGmm;
   reasons.addonMissing =
       reasons.missingPmsMapPack1 || reasons.missingUnofficialMapPack1 || reasons.missingGmm;
-  const bool unknown = addons.gameVersion.empty() || (record.Listed && record.GameVer.empty());
-  if (!unknown && record.GameVer != addons.gameVersion) {
-    const std::optional<int> order = compareVersionTexts(record.GameVer, addons.gameVersion);
+  const bool unknown = addons.gameVersion.empty() || (record.listed && record.gameVer.empty());
+  if (!unknown && record.gameVer != addons.gameVersion) {
+    const std::optional<int> order = compareVersionTexts(record.gameVer, addons.gameVersion);
     reasons.newerVersion = order && *order > 0;
     reasons.oldVersion = !reasons.newerVersion;
   }
-  reasons.closed = !record.OpenPlaying;
+  reasons.closed = !record.openPlaying;
   return reasons;
 }
 
 bool isOutdated(const ServerReply& record, DateTime now) {
   // Day counts near 46000 carry about a microsecond of rounding noise, so the
   // age is compared in whole microseconds: exactly 300 s stays fresh.
-  const double microseconds = std::round((now - record.Created) * SecondsPerDay * 1e6);
+  const double microseconds = std::round((now - record.created) * SecondsPerDay * 1e6);
   return microseconds > OutdatedSeconds * 1e6;
 }
 

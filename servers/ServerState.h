@@ -19,12 +19,12 @@ struct AddonFlags {
 };
 
 struct ServerReasons {
-  bool full = false;                       // NumPlayers equals MaxPlayers (Listed: reaches a limit)
+  bool full = false;                       // numPlayers equals maxPlayers (listed: reaches a limit)
   bool addonMissing = false;               // the map needs an add-on the user lacks: one of
   bool missingPmsMapPack1 = false;         // the official map pack's map
   bool missingUnofficialMapPack1 = false;  // a map of the unofficial pack
   bool missingGmm = false;                 // a user-made map for the mod manager
-  // GameVer is another text than the user's game's, byte for byte (and both
+  // gameVer is another text than the user's game's, byte for byte (and both
   // are known): newer when it reads as a later version, else old, which
   // takes in texts that read as no version at all.
   bool oldVersion = false;

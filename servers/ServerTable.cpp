@@ -80,26 +80,26 @@ int32_t gameTypeCodeOf(std::string_view gameType) {
 void classifyMap(ServerReply& record) {
   // The row whose key the map name leads to: a name in no row leads to no
   // row of the map groups either.
-  const int row = memoTextRow(mapRows, "WN", record.MapName);
+  const int row = memoTextRow(mapRows, "WN", record.mapName);
   if (row == 1) {
-    record.MapKind = 4;
-    record.MapNumber = 5;
+    record.mapKind = 4;
+    record.mapNumber = 5;
   } else if (row >= 2 && row <= 5) {
-    record.MapKind = 3;
-    record.MapNumber = row - 1;
+    record.mapKind = 3;
+    record.mapNumber = row - 1;
   } else if (row >= 6 && row <= 9) {
-    record.MapKind = 1;
-    record.MapNumber = row - 5;
+    record.mapKind = 1;
+    record.mapNumber = row - 5;
   } else if (row >= 10 && row <= 13) {
-    record.MapKind = 2;
-    record.MapNumber = row - 9;
+    record.mapKind = 2;
+    record.mapNumber = row - 9;
   } else if (row == 14) {
-    record.MapKind = 1;
-    record.MapNumber = 6;
+    record.mapKind = 1;
+    record.mapNumber = 6;
   } else if (row >= 15 && row <= 22) {
-    record.MapKind = 3;
+    record.mapKind = 3;
   } else if (row >= 23 && row <= 38) {
-    record.MapKind = 1;
+    record.mapKind = 1;
   }
 }
 
@@ -133,9 +133,9 @@ void classifyTeams(ServerReply& record) {
   // The players of a server share a few team texts: each is looked up once.
   std::array<std::pair<std::string_view, TeamOfKey>, 6> known;
   size_t knownCount = 0;
-  for (auto& slot : record.Players) {
+  for (auto& slot : record.players) {
     if (!slot) continue;
-    const std::string_view team = slot->Team;
+    const std::string_view team = slot->team;
     const auto end = known.begin() + knownCount;
     const auto hit = std::find_if(known.begin(), end,
                                   [&](const auto& k) { return short_texts::same(k.first, team); });
@@ -146,8 +146,8 @@ void classifyTeams(ServerReply& record) {
       found = teamOf(team);
       if (knownCount < known.size()) known[knownCount++] = {team, found};
     }
-    slot->TeamNo = found.number;
-    if (found.race) record.MapKind = 3;
+    slot->teamNo = found.number;
+    if (found.race) record.mapKind = 3;
   }
 }
 
@@ -174,34 +174,34 @@ ServerRef freshRecord(DateTime time) {
   if (!record || record.use_count() != 1) return std::make_shared<ServerReply>(time);
   static const ServerReply empty(0.0);
   *record = empty;
-  record->Created = time;
+  record->created = time;
   return record;
 }
 
 // A slot that no player key named, only its numbers or team (their part
 // came, the name's was lost): no player to show, so not one at all.
 void dropNamelessPlayers(ServerReply& record) {
-  for (OptionalPlayer& slot : record.Players)
-    if (slot && slot->Name.empty()) slot.reset();
-  while (!record.Players.empty() && !record.Players.back()) record.Players.pop_back();
+  for (OptionalPlayer& slot : record.players)
+    if (slot && slot->name.empty()) slot.reset();
+  while (!record.players.empty() && !record.players.back()) record.players.pop_back();
 }
 
 }  // namespace
 
 bool isDedicatedHost(const ServerReply& record) {
-  if (record.Players.empty() || !record.Players[0] || !is(record.Players[0]->Name, "[Server]"))
+  if (record.players.empty() || !record.players[0] || !is(record.players[0]->name, "[Server]"))
     return false;
   int64_t present = 0;
-  for (const auto& slot : record.Players)
+  for (const auto& slot : record.players)
     if (slot) ++present;
-  return present == static_cast<int64_t>(record.NumPlayers) + 1;
+  return present == static_cast<int64_t>(record.numPlayers) + 1;
 }
 
 void classifyServer(ServerReply& record) {
-  record.GameTypeCode = gameTypeCodeOf(record.GameType);
+  record.gameTypeCode = gameTypeCodeOf(record.gameType);
   classifyMap(record);
   classifyTeams(record);
-  record.IsGMMMap = record.MapKind == 0 && record.MapName.starts_with("WN");
+  record.isGMMMap = record.mapKind == 0 && record.mapName.starts_with("WN");
 }
 
 namespace {
@@ -224,8 +224,8 @@ uint32_t ServerTable::entryOf(uint64_t key) const {
 
 uint32_t ServerTable::replyEntryForGamePort(uint32_t address, int32_t gamePort) const {
   for (size_t i = 0; i < m_servers.size(); ++i)
-    if (m_servers[i]->Address == address && m_keys[i].listed == NoKey &&
-        m_servers[i]->HostPort == gamePort)
+    if (m_servers[i]->address == address && m_keys[i].listed == NoKey &&
+        m_servers[i]->hostPort == gamePort)
       return static_cast<uint32_t>(i);
   return NoEntry;
 }
@@ -262,14 +262,14 @@ ServerTable::Slot ServerTable::slotFor(const ServerReply& record, ReplySections 
                                        bool fromList) {
   uint32_t own = NoEntry;
   if (fromList) {
-    own = entryOf(listedKey(record.Address, record.HostPort));
-    if (own == NoEntry) own = replyEntryForGamePort(record.Address, record.HostPort);
+    own = entryOf(listedKey(record.address, record.hostPort));
+    if (own == NoEntry) own = replyEntryForGamePort(record.address, record.hostPort);
   } else {
-    own = entryOf(replyKey(record.Address, record.QueryPort));
+    own = entryOf(replyKey(record.address, record.queryPort));
     // A reply that names its game port takes the place of that port's list
     // entry, unless another reply holds it.
     if (own == NoEntry && (sections & InfoSection)) {
-      const uint32_t listed = entryOf(listedKey(record.Address, record.HostPort));
+      const uint32_t listed = entryOf(listedKey(record.address, record.hostPort));
       if (listed != NoEntry && m_keys[listed].reply == NoKey) own = listed;
     }
   }
@@ -312,7 +312,7 @@ bool ServerTable::publishListed(const ServerRef& record) {
 bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections, bool fromList) {
   // A reply with its own game name can be judged before the lock is taken;
   // one without it is judged by the record it updates.
-  if ((sections & BasicSection) && !is(record->GameName, "giants")) return false;
+  if ((sections & BasicSection) && !is(record->gameName, "giants")) return false;
   if (sections == 0) return false;
 
   const std::lock_guard<std::mutex> guard(m_mutex);
@@ -321,13 +321,13 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   const bool added = index == m_servers.size();
   const bool replaced = !added && !own;
   EntryKeys keys = own ? m_keys[index] : EntryKeys{};
-  const uint64_t key = fromList ? listedKey(record->Address, record->HostPort)
-                                : replyKey(record->Address, record->QueryPort);
+  const uint64_t key = fromList ? listedKey(record->address, record->hostPort)
+                                : replyKey(record->address, record->queryPort);
   uint64_t& slotKey = fromList ? keys.listed : keys.reply;
   const bool newKey = slotKey == NoKey;
   slotKey = key;
   if (fromList && own) {
-    if (!m_servers[index]->Listed && !isOutdated(*m_servers[index], record->Created)) {
+    if (!m_servers[index]->listed && !isOutdated(*m_servers[index], record->created)) {
       // The reply stands; the list entry now finds it at once.
       if (newKey) {
         m_indexOf.emplace(key, static_cast<uint32_t>(index));
@@ -336,7 +336,7 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
       return false;
     }
     // The list's record stands in for the server that answers on that port.
-    record->QueryPort = m_servers[index]->QueryPort;
+    record->queryPort = m_servers[index]->queryPort;
   }
   // The entry may be another server's that gives way at the bound.
   const ServerReply* current = own ? m_servers[index].get() : nullptr;
@@ -344,8 +344,8 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
   // histories keep their snapshots; it is complete by the time another
   // thread finds it.
   const ServerRef merged = mergeReply(current, record, sections);
-  if (!is(merged->GameName, "giants")) return false;
-  merged->Dedicated = isDedicatedHost(*merged);
+  if (!is(merged->gameName, "giants")) return false;
+  merged->dedicated = isDedicatedHost(*merged);
   classifyServer(*merged);
 
   // Everything that can fail (allocation) happens before the first change,
@@ -397,13 +397,13 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
 }
 
 void ServerTable::publishArrived(const ArrivedReply& reply) {
-  auto record = std::make_shared<ServerReply>(reply.Time);
-  record->Address = reply.Address;
-  record->QueryPort = reply.Port;
-  record->Received = reply.Time;
-  record->RoundTrip = reply.RoundTrip;
-  record->Incomplete = !reply.Complete;
-  const ReplySections sections = decodeReply(reply.Text, *record);
+  auto record = std::make_shared<ServerReply>(reply.time);
+  record->address = reply.address;
+  record->queryPort = reply.port;
+  record->received = reply.time;
+  record->roundTrip = reply.roundTrip;
+  record->incomplete = !reply.complete;
+  const ReplySections sections = decodeReply(reply.text, *record);
   if (sections & PlayersSection) dropNamelessPlayers(*record);
   publish(record, sections);
 }
@@ -417,10 +417,10 @@ void ServerTable::handlePayload(uint32_t address, uint16_t port, std::string_vie
     // came whole, nearly every one, is published from this record, and its
     // text is neither copied nor walked again.
     ServerRef record = freshRecord(time);
-    record->Address = address;
-    record->QueryPort = port;
-    record->Received = time;
-    record->RoundTrip = roundTrip;
+    record->address = address;
+    record->queryPort = port;
+    record->received = time;
+    record->roundTrip = roundTrip;
     ReplyPartInfo part;
     const ReplySections sections = decodeReply(payload, *record, &part);
     if (m_assembler.take(address, port, payload, time, roundTrip, part) ==
@@ -470,9 +470,9 @@ void ServerTable::setServers(std::vector<ServerRef> servers) {
   m_keys.assign(m_servers.size(), EntryKeys{});
   for (size_t i = 0; i < m_servers.size(); ++i) {
     const ServerReply& server = *m_servers[i];
-    uint64_t& key = server.Listed ? m_keys[i].listed : m_keys[i].reply;
-    const uint64_t wanted = server.Listed ? listedKey(server.Address, server.HostPort)
-                                          : replyKey(server.Address, server.QueryPort);
+    uint64_t& key = server.listed ? m_keys[i].listed : m_keys[i].reply;
+    const uint64_t wanted = server.listed ? listedKey(server.address, server.hostPort)
+                                          : replyKey(server.address, server.queryPort);
     if (m_indexOf.try_emplace(wanted, static_cast<uint32_t>(i)).second) key = wanted;
     markHeard(i);
   }

@@ -33,7 +33,7 @@ struct Watch {
 };
 
 // True when the record's slot 0 is the host itself ("[Server]") and is not
-// counted in NumPlayers.
+// counted in numPlayers.
 bool isDedicatedHost(const ServerReply& record);
 
 // Derives the game type, map and team classifications from the text table.

@@ -94,20 +94,20 @@ enum Flag : uint8_t {
 }  // namespace
 
 KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
-    : m_created(record.Created),
-      m_received(record.Received),
-      m_address(record.Address),
-      m_queryPort(record.QueryPort) {
+    : m_created(record.created),
+      m_received(record.received),
+      m_address(record.address),
+      m_queryPort(record.queryPort) {
   m_flags = static_cast<uint8_t>(
-      (record.OpenPlaying ? OpenPlayingFlag : 0) | (record.Dedicated ? DedicatedFlag : 0) |
-      (record.IsGMMMap ? IsGMMMapFlag : 0) | (record.Listed ? ListedFlag : 0) |
-      (record.Incomplete ? IncompleteFlag : 0));
+      (record.openPlaying ? OpenPlayingFlag : 0) | (record.dedicated ? DedicatedFlag : 0) |
+      (record.isGMMMap ? IsGMMMapFlag : 0) | (record.listed ? ListedFlag : 0) |
+      (record.incomplete ? IncompleteFlag : 0));
   m_bytes = sizeof(KeptReply);
 
   const Texts* before = previous ? previous->m_texts.get() : nullptr;
-  if (before && *before->gameVer == record.GameVer && *before->gameName == record.GameName &&
-      *before->mapName == record.MapName && *before->hostName == record.HostName &&
-      *before->gameType == record.GameType) {
+  if (before && *before->gameVer == record.gameVer && *before->gameName == record.gameName &&
+      *before->mapName == record.mapName && *before->hostName == record.hostName &&
+      *before->gameType == record.gameType) {
     m_texts = previous->m_texts;
     m_sharedBytes += textsBlockBytes();
     for (const Text* text : {&m_texts->gameVer, &m_texts->gameName, &m_texts->mapName,
@@ -122,21 +122,21 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
       (kept != old ? m_bytes : m_sharedBytes) += textBytes(kept);
       return kept;
     };
-    texts->gameVer = make(record.GameVer, &Texts::gameVer);
-    texts->gameName = make(record.GameName, &Texts::gameName);
-    texts->mapName = make(record.MapName, &Texts::mapName);
-    texts->hostName = make(record.HostName, &Texts::hostName);
-    texts->gameType = make(record.GameType, &Texts::gameType);
+    texts->gameVer = make(record.gameVer, &Texts::gameVer);
+    texts->gameName = make(record.gameName, &Texts::gameName);
+    texts->mapName = make(record.mapName, &Texts::mapName);
+    texts->hostName = make(record.hostName, &Texts::hostName);
+    texts->gameType = make(record.gameType, &Texts::gameType);
     m_bytes += textsBlockBytes();
     m_texts = std::move(texts);
   }
 
   const SlotTexts* slotsBefore = previous ? previous->m_slots.get() : nullptr;
-  bool same = slotsBefore && slotsBefore->names.size() == record.Players.size();
-  for (size_t i = 0; same && i < record.Players.size(); ++i) {
-    const OptionalPlayer& slot = record.Players[i];
+  bool same = slotsBefore && slotsBefore->names.size() == record.players.size();
+  for (size_t i = 0; same && i < record.players.size(); ++i) {
+    const OptionalPlayer& slot = record.players[i];
     const Text& name = slotsBefore->names[i];
-    same = slot ? name && *name == slot->Name && *slotsBefore->teams[i] == slot->Team : !name;
+    same = slot ? name && *name == slot->name && *slotsBefore->teams[i] == slot->team : !name;
   }
   if (same) {
     m_slots = previous->m_slots;
@@ -158,14 +158,14 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
     const std::vector<Text>& oldNames = slotsBefore ? slotsBefore->names : noTexts;
     const std::vector<Text>& oldTeams = slotsBefore ? slotsBefore->teams : noTexts;
     auto slots = std::make_shared<SlotTexts>();
-    slots->names.reserve(record.Players.size());
-    slots->teams.reserve(record.Players.size());
+    slots->names.reserve(record.players.size());
+    slots->teams.reserve(record.players.size());
     // The few team texts of this reply so far: teams repeat from slot to
     // slot.
     std::array<Text, 4> teams;
     size_t nextTeam = 0;
-    for (size_t i = 0; i < record.Players.size(); ++i) {
-      const OptionalPlayer& slot = record.Players[i];
+    for (size_t i = 0; i < record.players.size(); ++i) {
+      const OptionalPlayer& slot = record.players[i];
       if (!slot) {
         slots->names.emplace_back();
         slots->teams.emplace_back();
@@ -174,22 +174,22 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
       // A text taken from the entry before is counted there, and here once
       // that one is gone (twice at worst, for a name two slots share).
       Text name;
-      if (const Text* old = nearbyName(slot->Name, oldNames, i)) {
+      if (const Text* old = nearbyName(slot->name, oldNames, i)) {
         name = *old;
         m_sharedBytes += textBytes(name);
       } else {
-        name = makeText(slot->Name);
+        name = makeText(slot->name);
         m_bytes += textBytes(name);
       }
       Text team;
       for (const Text& seen : teams)
-        if (seen && *seen == slot->Team) team = seen;
+        if (seen && *seen == slot->team) team = seen;
       if (!team) {
-        if (const Text* old = nearbyName(slot->Team, oldTeams, i)) {
+        if (const Text* old = nearbyName(slot->team, oldTeams, i)) {
           team = *old;
           m_sharedBytes += textBytes(team);
         } else {
-          team = makeText(slot->Team);
+          team = makeText(slot->team);
           m_bytes += textBytes(team);
         }
         teams[nextTeam++ % teams.size()] = team;
@@ -204,16 +204,16 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
   // Coded into room for the longest, then copied at exactly their length
   // (shrink_to_fit would hide a failure).
   thread_local std::string numbers;
-  numbers.resize(MostNumberBytes * (11 + 4 * record.Players.size()));
+  numbers.resize(MostNumberBytes * (11 + 4 * record.players.size()));
   char* at = numbers.data();
   for (const int32_t value :
-       {record.HostPort, record.NumPlayers, record.MaxPlayers, record.TimeLimit, record.FragLimit,
-        record.TeamFragLimit, record.FirstBaseComplete, record.MapNumber, record.MapKind,
-        record.GameTypeCode, record.RoundTrip})
+       {record.hostPort, record.numPlayers, record.maxPlayers, record.timeLimit, record.fragLimit,
+        record.teamFragLimit, record.firstBaseComplete, record.mapNumber, record.mapKind,
+        record.gameTypeCode, record.roundTrip})
     putNumber(at, value);
-  for (const OptionalPlayer& slot : record.Players)
+  for (const OptionalPlayer& slot : record.players)
     if (slot)
-      for (const int32_t value : {slot->Frags, slot->Deaths, slot->Ping, slot->TeamNo})
+      for (const int32_t value : {slot->frags, slot->deaths, slot->ping, slot->teamNo})
         putNumber(at, value);
   m_numbers.assign(numbers.data(), static_cast<size_t>(at - numbers.data()));
   m_bytes += heapBytes(m_numbers);
@@ -226,49 +226,49 @@ void KeptReply::fillFigures(ServerReply& record) const { fill(record, Part::Figu
 void KeptReply::fillHead(ServerReply& record) const { fill(record, Part::Head); }
 
 void KeptReply::fill(ServerReply& record, Part part) const {
-  record.Address = m_address;
-  record.QueryPort = m_queryPort;
-  record.Created = m_created;
-  record.Received = m_received;
-  record.OpenPlaying = m_flags & OpenPlayingFlag;
-  record.Dedicated = m_flags & DedicatedFlag;
-  record.IsGMMMap = m_flags & IsGMMMapFlag;
-  record.Listed = m_flags & ListedFlag;
-  record.Incomplete = m_flags & IncompleteFlag;
-  record.GameVer = *m_texts->gameVer;
-  record.GameName = *m_texts->gameName;
-  record.MapName = *m_texts->mapName;
-  record.HostName = *m_texts->hostName;
-  record.GameType = *m_texts->gameType;
+  record.address = m_address;
+  record.queryPort = m_queryPort;
+  record.created = m_created;
+  record.received = m_received;
+  record.openPlaying = m_flags & OpenPlayingFlag;
+  record.dedicated = m_flags & DedicatedFlag;
+  record.isGMMMap = m_flags & IsGMMMapFlag;
+  record.listed = m_flags & ListedFlag;
+  record.incomplete = m_flags & IncompleteFlag;
+  record.gameVer = *m_texts->gameVer;
+  record.gameName = *m_texts->gameName;
+  record.mapName = *m_texts->mapName;
+  record.hostName = *m_texts->hostName;
+  record.gameType = *m_texts->gameType;
   const char* p = m_numbers.data();
   for (int32_t* value :
-       {&record.HostPort, &record.NumPlayers, &record.MaxPlayers, &record.TimeLimit,
-        &record.FragLimit, &record.TeamFragLimit, &record.FirstBaseComplete, &record.MapNumber,
-        &record.MapKind, &record.GameTypeCode, &record.RoundTrip})
+       {&record.hostPort, &record.numPlayers, &record.maxPlayers, &record.timeLimit,
+        &record.fragLimit, &record.teamFragLimit, &record.firstBaseComplete, &record.mapNumber,
+        &record.mapKind, &record.gameTypeCode, &record.roundTrip})
     *value = takeNumber(p);
   if (part == Part::Head) {
-    record.Players.clear();
+    record.players.clear();
     return;
   }
   // The slots are written over where they are: a record read into again
   // and again keeps its players' room.
   const SlotTexts& slots = *m_slots;
-  record.Players.resize(slots.names.size());
+  record.players.resize(slots.names.size());
   for (size_t i = 0; i < slots.names.size(); ++i) {
-    OptionalPlayer& slot = record.Players[i];
+    OptionalPlayer& slot = record.players[i];
     if (!slots.names[i]) {
       slot.reset();
       continue;
     }
     PlayerSlot& player = slot ? *slot : slot.emplace();
     if (part == Part::Everything) {
-      player.Name = *slots.names[i];
-      player.Team = *slots.teams[i];
+      player.name = *slots.names[i];
+      player.team = *slots.teams[i];
     } else {
-      player.Name.clear();
-      player.Team.clear();
+      player.name.clear();
+      player.team.clear();
     }
-    for (int32_t* value : {&player.Frags, &player.Deaths, &player.Ping, &player.TeamNo})
+    for (int32_t* value : {&player.frags, &player.deaths, &player.ping, &player.teamNo})
       *value = takeNumber(p);
   }
 }
@@ -330,11 +330,11 @@ size_t recordBytes(const ServerReply& record) {
   // The record and the shared pointer's control block, made together.
   size_t bytes = sizeof(ServerReply) + 2 * sizeof(void*);
   for (const std::string* text :
-       {&record.GameVer, &record.GameName, &record.MapName, &record.HostName, &record.GameType})
+       {&record.gameVer, &record.gameName, &record.mapName, &record.hostName, &record.gameType})
     bytes += heapBytes(*text);
-  bytes += record.Players.capacity() * sizeof(OptionalPlayer);
-  for (const OptionalPlayer& slot : record.Players)
-    if (slot) bytes += heapBytes(slot->Name) + heapBytes(slot->Team);
+  bytes += record.players.capacity() * sizeof(OptionalPlayer);
+  for (const OptionalPlayer& slot : record.players)
+    if (slot) bytes += heapBytes(slot->name) + heapBytes(slot->team);
   return bytes;
 }
 

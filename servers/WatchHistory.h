@@ -23,7 +23,7 @@ struct HistoryDrops {
 // The time a record stands for in a history: when it came, or, for one
 // that was never received (made from the list), when it was made.
 inline DateTime historyTime(const ServerReply& record) {
-  return record.Received != 0 ? record.Received : record.Created;
+  return record.received != 0 ? record.received : record.created;
 }
 
 // The memory one record takes: the record, its texts and its player slots.

@@ -18,12 +18,12 @@ std::string folded(std::string_view name) {
 }
 
 bool isFull(const ServerReply& record) {
-  return record.MaxPlayers > 0 && record.NumPlayers >= record.MaxPlayers;
+  return record.maxPlayers > 0 && record.numPlayers >= record.maxPlayers;
 }
 
 std::string serverName(const ServerReply& record) {
-  const std::string address = addressToText(record.Address);
-  return record.HostName.empty() ? address : record.HostName + " (" + address + ")";
+  const std::string address = addressToText(record.address);
+  return record.hostName.empty() ? address : record.hostName + " (" + address + ")";
 }
 
 }  // namespace
@@ -51,13 +51,13 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
     if (before != m_watched.end()) {
       if (before->second.full && !state.full && !state.outdated)
         alerts.push_back({"A slot is free on " + serverName(record),
-                          std::to_string(record.NumPlayers) + " of " +
-                              std::to_string(record.MaxPlayers) + " players",
+                          std::to_string(record.numPlayers) + " of " +
+                              std::to_string(record.maxPlayers) + " players",
                           address});
       if (before->second.outdated && !state.outdated)
         alerts.push_back({serverName(record) + " answers again",
-                          std::to_string(record.NumPlayers) + " of " +
-                              std::to_string(record.MaxPlayers) + " players",
+                          std::to_string(record.numPlayers) + " of " +
+                              std::to_string(record.maxPlayers) + " players",
                           address});
     }
     nowWatched[address] = state;
@@ -68,16 +68,16 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
   if (!m_friends.empty()) {
     for (const ServerRef& record : servers) {
       if (isOutdated(*record, now)) continue;
-      for (const auto& slot : record->Players) {
-        if (!slot || slot->Name.empty()) continue;
-        std::string name = folded(slot->Name);
+      for (const auto& slot : record->players) {
+        if (!slot || slot->name.empty()) continue;
+        std::string name = folded(slot->name);
         if (!m_friends.count(name)) continue;
         auto key = std::make_pair(std::move(name), serverKeyOf(*record));
         if (!m_friendsSeen.count(key))
-          alerts.push_back({slot->Name + " plays on " + serverName(*record),
-                            record->MapName.empty()
+          alerts.push_back({slot->name + " plays on " + serverName(*record),
+                            record->mapName.empty()
                                 ? std::string()
-                                : "Map: " + shownMapName(record->MapName, m_language),
+                                : "Map: " + shownMapName(record->mapName, m_language),
                             serverKeyOf(*record)});
         seen.insert(std::move(key));
       }

@@ -17,7 +17,7 @@ CommunityList::CommunityList(ServerTable& table, const QUrl& url, QObject* paren
 std::vector<QueryTarget> listedTargets(const std::vector<ListedServer>& servers) {
   std::vector<QueryTarget> targets;
   for (const ListedServer& server : servers) {
-    QueryTarget target{addressToText(server.Address), DefaultQueryPort};
+    QueryTarget target{addressToText(server.address), DefaultQueryPort};
     if (std::find(targets.begin(), targets.end(), target) == targets.end())
       targets.push_back(std::move(target));
   }

@@ -45,8 +45,8 @@ void joinServer(const ServerReply& server, const GameInstall& install, DateTime 
                           MessageButtons::YesNo) != MessageResult::Yes)
     return;
 
-  const std::string parameters = "-join " + addressToText(server.Address);
-  const bool viaGMM = server.IsGMMMap && install.hasGmm;
+  const std::string parameters = "-join " + addressToText(server.address);
+  const bool viaGMM = server.isGMMMap && install.hasGmm;
   const std::string& folder = viaGMM ? install.gmmDir : install.gameDir;
   const std::string file = folder + (viaGMM ? GMMExeFile : GameExeFile);
   std::string reason;

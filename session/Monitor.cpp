@@ -99,8 +99,8 @@ void Monitor::resumeLostAdapter() {
 
 bool Monitor::startQuerying(QueryOptions options, std::function<void(const std::string&)> notice,
                             std::string& error) {
-  m_ownTargets = options.Targets;
-  options.Listed = m_listedTargets;
+  m_ownTargets = options.targets;
+  options.listed = m_listedTargets;
   auto session = std::make_unique<QuerySession>(
       m_table, std::move(options), std::move(notice), [this](const RoundReport&) {
         QMetaObject::invokeMethod(this, &Monitor::roundEnded, Qt::QueuedConnection);

@@ -101,8 +101,8 @@ QuerySession::QuerySession(ServerTable& table, QueryOptions options, Notice noti
       m_querier(
           std::move(options),
           [this](const QueryAnswer& answer) {
-            m_table.handlePayload(answer.Address, answer.Port, answer.Payload, currentDateTime(),
-                                  answer.RoundTripMs);
+            m_table.handlePayload(answer.address, answer.port, answer.payload, currentDateTime(),
+                                  answer.roundTripMs);
           },
           std::move(notice), std::move(onRound)) {}
 

@@ -131,10 +131,10 @@ size_t textBound(const std::string& text) { return 6 * text.size() + 2; }
 // The most bytes a record's JSON object can take: the keys, numbers and
 // dates of any record, and the texts at their longest.
 size_t serverBound(const ServerReply& s) {
-  size_t bound = 1024 + textBound(s.GameVer) + textBound(s.GameName) + textBound(s.MapName) +
-                 textBound(s.HostName) + textBound(s.GameType);
-  for (const OptionalPlayer& slot : s.Players)
-    bound += 128 + (slot ? textBound(slot->Name) + textBound(slot->Team) : 0);
+  size_t bound = 1024 + textBound(s.gameVer) + textBound(s.gameName) + textBound(s.mapName) +
+                 textBound(s.hostName) + textBound(s.gameType);
+  for (const OptionalPlayer& slot : s.players)
+    bound += 128 + (slot ? textBound(slot->name) + textBound(slot->team) : 0);
   return bound;
 }
 
@@ -219,54 +219,54 @@ class JsonObjectWriter {
 
 void putPlayer(char*& at, const PlayerSlot& p) {
   JsonObjectWriter o(at);
-  o.text("Name", p.Name);
-  o.integer("Frags", p.Frags);
-  o.integer("Deaths", p.Deaths);
-  o.integer("Ping", p.Ping);
-  o.integer("TeamNo", p.TeamNo);
-  o.text("Team", p.Team);
+  o.text("Name", p.name);
+  o.integer("Frags", p.frags);
+  o.integer("Deaths", p.deaths);
+  o.integer("Ping", p.ping);
+  o.integer("TeamNo", p.teamNo);
+  o.text("Team", p.team);
 }
 
 void putServer(char*& at, const ServerReply& s, const AddonFlags& addons, DateTime now,
                const char* type) {
   JsonObjectWriter o(at);
   if (type) o.text("type", type);
-  o.text("Address", addressToText(s.Address));
-  o.integer("QueryPort", s.QueryPort);
-  o.integer("HostPort", s.HostPort);
-  o.integer("NumPlayers", s.NumPlayers);
-  o.integer("MaxPlayers", s.MaxPlayers);
-  o.boolean("OpenPlaying", s.OpenPlaying);
-  o.integer("TimeLimit", s.TimeLimit);
-  o.integer("FragLimit", s.FragLimit);
-  o.integer("TeamFragLimit", s.TeamFragLimit);
-  o.integer("FirstBaseComplete", s.FirstBaseComplete);
-  o.text("GameVer", s.GameVer);
-  o.text("GameName", s.GameName);
-  o.integer("MapNumber", s.MapNumber);
-  o.integer("MapKind", s.MapKind);
-  o.text("MapName", s.MapName);
-  o.text("HostName", s.HostName);
-  o.integer("GameTypeCode", s.GameTypeCode);
-  o.text("GameType", s.GameType);
+  o.text("Address", addressToText(s.address));
+  o.integer("QueryPort", s.queryPort);
+  o.integer("HostPort", s.hostPort);
+  o.integer("NumPlayers", s.numPlayers);
+  o.integer("MaxPlayers", s.maxPlayers);
+  o.boolean("OpenPlaying", s.openPlaying);
+  o.integer("TimeLimit", s.timeLimit);
+  o.integer("FragLimit", s.fragLimit);
+  o.integer("TeamFragLimit", s.teamFragLimit);
+  o.integer("FirstBaseComplete", s.firstBaseComplete);
+  o.text("GameVer", s.gameVer);
+  o.text("GameName", s.gameName);
+  o.integer("MapNumber", s.mapNumber);
+  o.integer("MapKind", s.mapKind);
+  o.text("MapName", s.mapName);
+  o.text("HostName", s.hostName);
+  o.integer("GameTypeCode", s.gameTypeCode);
+  o.text("GameType", s.gameType);
   char*& players = o.key("Players");
   *players++ = '[';
-  for (size_t i = 0; i < s.Players.size(); ++i) {
+  for (size_t i = 0; i < s.players.size(); ++i) {
     if (i) *players++ = ',';
-    if (s.Players[i]) {
-      putPlayer(players, *s.Players[i]);
+    if (s.players[i]) {
+      putPlayer(players, *s.players[i]);
     } else {
       std::memcpy(players, "null", 4);
       players += 4;
     }
   }
   *players++ = ']';
-  o.boolean("Dedicated", s.Dedicated);
-  o.date("Created", s.Created);
-  o.date("Received", s.Received);
-  o.boolean("IsGMMMap", s.IsGMMMap);
-  o.boolean("Listed", s.Listed);
-  o.integer("RoundTrip", s.RoundTrip);
+  o.boolean("Dedicated", s.dedicated);
+  o.date("Created", s.created);
+  o.date("Received", s.received);
+  o.boolean("IsGMMMap", s.isGMMMap);
+  o.boolean("Listed", s.listed);
+  o.integer("RoundTrip", s.roundTrip);
   o.text("State", stateName(stateOf(s, addons, now)));
 }
 
@@ -476,15 +476,15 @@ std::string historyToCsv(const std::vector<ServerRef>& history, const HistoryDro
   for (const ServerRef& record : history) {
     out += dateTimeToIsoWithOffset(historyTime(*record));
     out +=
-        ',' + std::to_string(record->NumPlayers) + ',' + std::to_string(record->MaxPlayers) + ',';
-    appendCsvField(out, record->MapName);
+        ',' + std::to_string(record->numPlayers) + ',' + std::to_string(record->maxPlayers) + ',';
+    appendCsvField(out, record->mapName);
     out += ',';
     std::string players;
-    for (const auto& slot : record->Players) {
+    for (const auto& slot : record->players) {
       if (!slot) continue;
       if (!players.empty()) players += "; ";
-      players += slot->Name + " (" + std::to_string(slot->Frags) + "/" +
-                 std::to_string(slot->Deaths) + "/" + std::to_string(slot->Ping) + ")";
+      players += slot->name + " (" + std::to_string(slot->frags) + "/" +
+                 std::to_string(slot->deaths) + "/" + std::to_string(slot->ping) + ")";
     }
     appendCsvField(out, players);
     out += "\r\n";

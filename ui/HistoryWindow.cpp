@@ -61,7 +61,7 @@ void HistoryPlot::setHistory(std::vector<ServerRef> history) {
     m_last = timeOf(*m_history.back());
   }
   for (const ServerRef& r : m_history) {
-    m_maxPlayers = std::max({m_maxPlayers, r->NumPlayers, r->MaxPlayers});
+    m_maxPlayers = std::max({m_maxPlayers, r->numPlayers, r->maxPlayers});
     m_first = std::min(m_first, timeOf(*r));
     m_last = std::max(m_last, timeOf(*r));
   }
@@ -95,15 +95,15 @@ QString HistoryPlot::momentText(int index) const {
   if (index < 0 || index >= static_cast<int>(m_history.size())) return {};
   const ServerReply& r = *m_history[index];
   QString text = timeOfDayText(timeOf(r), QLocale()) +
-                 QString(": %1 of %2 players").arg(r.NumPlayers).arg(r.MaxPlayers);
-  if (!r.MapName.empty()) text += "\n" + fromWindows1252(r.MapName);
-  for (const auto& slot : r.Players) {
-    if (!slot || slot->Name.empty()) continue;
+                 QString(": %1 of %2 players").arg(r.numPlayers).arg(r.maxPlayers);
+  if (!r.mapName.empty()) text += "\n" + fromWindows1252(r.mapName);
+  for (const auto& slot : r.players) {
+    if (!slot || slot->name.empty()) continue;
     text += QString("\n%1  %2/%3/%4")
-                .arg(fromWindows1252(slot->Name))
-                .arg(slot->Frags)
-                .arg(slot->Deaths)
-                .arg(slot->Ping);
+                .arg(fromWindows1252(slot->name))
+                .arg(slot->frags)
+                .arg(slot->deaths)
+                .arg(slot->ping);
   }
   return text;
 }
@@ -141,18 +141,18 @@ void HistoryPlot::paintEvent(QPaintEvent*) {
   }
   // The count holds from one reply to the next.
   QPainterPath line;
-  line.moveTo(xOf(timeOf(*m_history.front())), yOf(m_history.front()->NumPlayers));
+  line.moveTo(xOf(timeOf(*m_history.front())), yOf(m_history.front()->numPlayers));
   for (size_t i = 1; i < m_history.size(); ++i) {
     const int x = xOf(timeOf(*m_history[i]));
-    line.lineTo(x, yOf(m_history[i - 1]->NumPlayers));
-    line.lineTo(x, yOf(m_history[i]->NumPlayers));
+    line.lineTo(x, yOf(m_history[i - 1]->numPlayers));
+    line.lineTo(x, yOf(m_history[i]->numPlayers));
   }
   painter.setPen(QPen(QColor(255, 255, 0), 2));
   painter.drawPath(line);
   painter.setBrush(QColor(128, 255, 128));
   painter.setPen(Qt::NoPen);
   for (const ServerRef& r : m_history)
-    painter.drawEllipse(QPoint(xOf(timeOf(*r)), yOf(r->NumPlayers)), 3, 3);
+    painter.drawEllipse(QPoint(xOf(timeOf(*r)), yOf(r->numPlayers)), 3, 3);
 }
 
 void HistoryPlot::mouseMoveEvent(QMouseEvent* event) {
@@ -206,8 +206,8 @@ QString HistoryWindow::summary() const {
                    "history within its share of memory")
                    .arg(m_drops.replies)
                    .arg(timeOfDayText(m_drops.last, QLocale()));
-  if (!m_history.empty() && !m_history.back()->HostName.empty())
-    summary = fromWindows1252(m_history.back()->HostName) + " - " + summary;
+  if (!m_history.empty() && !m_history.back()->hostName.empty())
+    summary = fromWindows1252(m_history.back()->hostName) + " - " + summary;
   return summary;
 }
 

@@ -15,8 +15,8 @@ namespace {
 // The slots a band lists, in slot order.
 std::vector<size_t> listedSlots(const ServerReply& server, const DisplayOptions& options) {
   std::vector<size_t> listed;
-  for (size_t i = hidesHost(server, options) ? 1 : 0; i < server.Players.size(); ++i)
-    if (server.Players[i]) listed.push_back(i);
+  for (size_t i = hidesHost(server, options) ? 1 : 0; i < server.players.size(); ++i)
+    if (server.players[i]) listed.push_back(i);
   return listed;
 }
 
@@ -91,7 +91,7 @@ class BandAccessible : public QAccessibleInterface, public QAccessibleActionInte
       return bandAccessibleName(m_view->snapshot(), static_cast<size_t>(r));
     if (t == QAccessible::Description) {
       const QString settings = fromWindows1252(settingsText(*m_record));
-      return QString::fromLatin1(addressToText(m_record->Address).c_str()) +
+      return QString::fromLatin1(addressToText(m_record->address).c_str()) +
              (settings.isEmpty() ? QString() : ' ' + settings);
     }
     return {};
@@ -159,16 +159,16 @@ QAccessibleInterface* PlayerAccessible::parent() const { return m_band; }
 const PlayerSlot* PlayerAccessible::player() const {
   const std::vector<size_t> listed = m_band->listedPlayers();
   if (m_index >= listed.size()) return nullptr;
-  return m_band->record().Players[listed[m_index]].get();
+  return m_band->record().players[listed[m_index]].get();
 }
 
 QString PlayerAccessible::text(QAccessible::Text t) const {
   const PlayerSlot* p = player();
   if (!p) return {};
-  if (t == QAccessible::Name) return fromWindows1252(p->Name);
+  if (t == QAccessible::Name) return fromWindows1252(p->name);
   if (t == QAccessible::Description) {
     const std::vector<size_t> listed = m_band->listedPlayers();
-    const int team = teamBucket(p->TeamNo);
+    const int team = teamBucket(p->teamNo);
     QString text = team == 0 ? QString("no team") : QString("team %1").arg(team);
     const QString figures =
         playerFiguresText(listed[m_index], *p, m_band->view()->snapshot().inputs.options);
@@ -192,11 +192,11 @@ QString bandAccessibleName(const ListSnapshot& snapshot, size_t row) {
   ServerReply scratch(0.0);
   const ServerReply& server = snapshot.layout.at(row).server.read(scratch);
   QStringList parts;
-  parts << fromWindows1252(server.HostName);
-  parts << QString("%1 of %2 players").arg(server.NumPlayers).arg(server.MaxPlayers);
+  parts << fromWindows1252(server.hostName);
+  parts << QString("%1 of %2 players").arg(server.numPlayers).arg(server.maxPlayers);
   if (row < snapshot.states.size()) parts << stateName(snapshot.states[row]);
-  if (!server.MapName.empty())
-    parts << fromWindows1252(shownMapName(server.MapName, snapshot.inputs.language));
+  if (!server.mapName.empty())
+    parts << fromWindows1252(shownMapName(server.mapName, snapshot.inputs.language));
   return parts.join(", ");
 }
 

@@ -829,9 +829,9 @@ void MainWindow::startQuerying() {
   if (targetsToAsk().empty() && !m_options.lan) return;
   QueryOptions options;
   // The user's own first; the list's fill what capacity is left.
-  options.Targets = m_options.queryTargets;
-  options.Lan = m_options.lan;
-  options.Interval = std::chrono::seconds(m_options.intervalSeconds);
+  options.targets = m_options.queryTargets;
+  options.lan = m_options.lan;
+  options.interval = std::chrono::seconds(m_options.intervalSeconds);
   // The querier's lines go where the capture's reasons go: standard error.
   std::string error;
   if (!m_monitor.startQuerying(

@@ -48,8 +48,8 @@ void ServerActions::setMayAsk(bool may) {
 void ServerActions::refresh(ServerKey server) {
   if (!m_mayAsk) return;
   QueryOptions options;
-  options.Targets.push_back({addressToText(server.address), server.port});
-  options.Once = true;
+  options.targets.push_back({addressToText(server.address), server.port});
+  options.once = true;
   auto session = std::make_unique<QuerySession>(
       m_table, std::move(options),
       [](const std::string& line) { std::cerr << "vantorel: " << line << '\n'; });

@@ -20,8 +20,8 @@ const QColor FocusFill(0x4d, 0xa6, 0xff, 48);
 constexpr int FocusLine = 2;
 
 QString addressAndPort(const ServerReply& server) {
-  return QString::fromLatin1(addressToText(server.Address).c_str()) + ':' +
-         QString::number(server.QueryPort);
+  return QString::fromLatin1(addressToText(server.address).c_str()) + ':' +
+         QString::number(server.queryPort);
 }
 
 }  // namespace

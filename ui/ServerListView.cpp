@@ -227,7 +227,7 @@ QString ServerListView::playerTip(const QPoint& pos) const {
   const ServerReply& server = band->server.read(scratch);
   const int slot = playerAt(server, m_snapshot.inputs.options, pos - QPoint(0, band->top));
   if (slot < 0) return {};
-  return playerFiguresText(static_cast<size_t>(slot), *server.Players[static_cast<size_t>(slot)],
+  return playerFiguresText(static_cast<size_t>(slot), *server.players[static_cast<size_t>(slot)],
                            m_snapshot.inputs.options);
 }
 
@@ -274,8 +274,8 @@ void ServerListView::showServerMenu(const QPoint& pos) {
 
 void ServerListView::selectServer(const ServerRef& server) {
   // A host name is the server's own text: no accelerator, no markup.
-  m_serverNameAction->setText(fromWindows1252(server->HostName).replace('&', "&&"));
-  m_serverAddressAction->setText(QString::fromLatin1(addressToText(server->Address).c_str()));
+  m_serverNameAction->setText(fromWindows1252(server->hostName).replace('&', "&&"));
+  m_serverAddressAction->setText(QString::fromLatin1(addressToText(server->address).c_str()));
   {
     const auto guard = m_table.lock();
     m_selectedWasWatched = m_table.watchIndexOf(serverKeyOf(*server)) != -1;

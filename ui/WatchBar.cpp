@@ -97,7 +97,7 @@ void WatchBar::addButton(ServerKey address, const ServerRef& current) {
 void WatchBar::setCaption(WatchButton& entry, const ServerRef& current) {
   QToolButton* button = entry.button;
   entry.named = current;
-  const QString name = current ? fromWindows1252(current->HostName) : QString();
+  const QString name = current ? fromWindows1252(current->hostName) : QString();
   if (name.isEmpty()) {
     button->setText(button->toolTip());
     return;
@@ -123,7 +123,7 @@ void WatchBar::refreshCaptions() {
   }
   for (auto& [k, current] : renamed) {
     const ServerRef& before = m_buttons[k].named;
-    const bool sameName = before && current && before->HostName == current->HostName;
+    const bool sameName = before && current && before->hostName == current->hostName;
     if (sameName)
       m_buttons[k].named = current;
     else

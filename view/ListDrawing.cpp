@@ -75,7 +75,7 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
               const QString& caption, const ListInputs& inputs, int visibleTop, int visibleBottom) {
   QImage& picture = canvas.picture();
 
-  drawIcon(picture, {16, y}, logoIcon(state, server.IsGMMMap));
+  drawIcon(picture, {16, y}, logoIcon(state, server.isGMMMap));
   const ServerReasons reasons = reasonsOf(server, inputs.addons);
   const int labels = columnOf(inputs.language) * 4 + 6;
   if (reasons.full) drawIcon(picture, {16, y}, labels + 0);
@@ -88,20 +88,20 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   canvas.setFontSize(8);
   canvas.setColor(CaptionColor);
   canvas.drawText(48 - canvas.textWidth(caption) / 2, y + 32, caption);
-  if (server.HostPort != 0 && server.HostPort != 19711)
-    canvas.drawText(16, y + 60, std::to_string(server.HostPort));
+  if (server.hostPort != 0 && server.hostPort != 19711)
+    canvas.drawText(16, y + 60, std::to_string(server.hostPort));
 
   canvas.setColor(PlayerCountColor);
   const std::string count = playerCountText(server);
   canvas.drawText(48 - canvas.textWidth(count) / 2, y + 46, count);
 
   // Codes come from the classification (0 to 8); anything else reads as unknown.
-  const int code = server.GameTypeCode >= 0 && server.GameTypeCode <= 8 ? server.GameTypeCode : 8;
+  const int code = server.gameTypeCode >= 0 && server.gameTypeCode <= 8 ? server.gameTypeCode : 8;
   drawIcon(picture, {96, y + 32}, 34 + GameTypeIcons[code].first);
   drawIcon(picture, {128, y + 32}, 34 + GameTypeIcons[code].second);
 
   int x = 168;
-  switch (server.MapKind) {
+  switch (server.mapKind) {
     case 1:
       drawIcon(picture, {176, y + 32}, 30);
       drawIcon(picture, {192, y + 32}, 30);
@@ -121,8 +121,8 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     default:
       break;
   }
-  if (server.MapNumber >= 1 && server.MapNumber <= 6)
-    drawIcon(picture, {x, y + 32}, 41 + server.MapNumber);
+  if (server.mapNumber >= 1 && server.mapNumber <= 6)
+    drawIcon(picture, {x, y + 32}, 41 + server.mapNumber);
 
   const std::string title = serverTitle(server, inputs.language);
   canvas.setFontSize(16);
@@ -143,23 +143,23 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     }
 
   std::array<int, 5> rows{};
-  const int markers = server.MapKind == 3 ? 53 : 48;
+  const int markers = server.mapKind == 3 ? 53 : 48;
   // The players a search found stand out from the rest.
   const std::string found =
       inputs.shown.watchAddress ? std::string() : foldCase(inputs.shown.filter.search);
-  for (size_t i = hideHost ? 1 : 0; i < server.Players.size(); ++i) {
-    const PlayerSlot* player = server.Players[i].get();
+  for (size_t i = hideHost ? 1 : 0; i < server.players.size(); ++i) {
+    const PlayerSlot* player = server.players[i].get();
     if (!player) continue;
-    const int b = teamBucket(player->TeamNo);
+    const int b = teamBucket(player->teamNo);
     const int rowTop = y + 32 + RowHeight * rows[b];
     ++rows[b];
     if (rowTop + RowHeight <= visibleTop || rowTop >= visibleBottom) continue;
     drawIcon(picture, {columnX[b], rowTop + 4}, markers + b);
     const bool marked = playerMatches(*player, found);
     canvas.setColor(marked ? FoundPlayerColor : PlayerColor);
-    canvas.drawText(columnX[b] + 10, rowTop,
-                    (marked ? "\xBB " : "") + playerPrefix(i, *player, inputs.options) +
-                        player->Name);
+    canvas.drawText(
+        columnX[b] + 10, rowTop,
+        (marked ? "\xBB " : "") + playerPrefix(i, *player, inputs.options) + player->name);
   }
 }
 
@@ -168,13 +168,13 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
 int teamBucket(int32_t teamNo) { return teamNo >= 1 && teamNo <= 4 ? teamNo : 0; }
 
 bool hidesHost(const ServerReply& server, const DisplayOptions& options) {
-  return server.Dedicated && options.hideHostOnDedicated;
+  return server.dedicated && options.hideHostOnDedicated;
 }
 
 std::array<int, 5> teamCounts(const ServerReply& server, bool hideHost) {
   std::array<int, 5> counts{};
-  for (size_t i = hideHost ? 1 : 0; i < server.Players.size(); ++i)
-    if (server.Players[i]) ++counts[teamBucket(server.Players[i]->TeamNo)];
+  for (size_t i = hideHost ? 1 : 0; i < server.players.size(); ++i)
+    if (server.players[i]) ++counts[teamBucket(server.players[i]->teamNo)];
   return counts;
 }
 
@@ -191,24 +191,24 @@ std::string shownMapName(std::string_view mapName, Language language) {
 }
 
 std::string serverTitle(const ServerReply& server, Language language) {
-  if (server.MapNumber != 0) return server.HostName;
-  return server.HostName + " (" + shownMapName(server.MapName, language) + ")";
+  if (server.mapNumber != 0) return server.hostName;
+  return server.hostName + " (" + shownMapName(server.mapName, language) + ")";
 }
 
 std::string settingsText(const ServerReply& server) {
   std::string text;
-  if (server.TimeLimit != 0) text += "timelimit=" + std::to_string(server.TimeLimit) + ' ';
-  if (server.FragLimit != 0) text += "fraglimit=" + std::to_string(server.FragLimit) + ' ';
-  if (server.TeamFragLimit != 0)
-    text += "teamfraglimit=" + std::to_string(server.TeamFragLimit) + ' ';
-  if (server.FirstBaseComplete != 0) text += "firstbasecomplete ";
-  if (server.Dedicated) text += "dedicated ";
+  if (server.timeLimit != 0) text += "timelimit=" + std::to_string(server.timeLimit) + ' ';
+  if (server.fragLimit != 0) text += "fraglimit=" + std::to_string(server.fragLimit) + ' ';
+  if (server.teamFragLimit != 0)
+    text += "teamfraglimit=" + std::to_string(server.teamFragLimit) + ' ';
+  if (server.firstBaseComplete != 0) text += "firstbasecomplete ";
+  if (server.dedicated) text += "dedicated ";
   // The mark of a server shown from the community list: it has not answered.
-  if (server.Listed) text += "from the list ";
+  if (server.listed) text += "from the list ";
   // Parts of its split reply were lost: what is shown may lack players.
-  if (server.Incomplete) text += "reply incomplete ";
+  if (server.incomplete) text += "reply incomplete ";
   // How long our own query took to be answered; a captured reply has none.
-  if (server.RoundTrip >= 0) text += "rtt " + std::to_string(server.RoundTrip) + " ms ";
+  if (server.roundTrip >= 0) text += "rtt " + std::to_string(server.roundTrip) + " ms ";
   if (text.empty()) return text;
   text.pop_back();
   return "(" + text + ")";
@@ -217,9 +217,9 @@ std::string settingsText(const ServerReply& server) {
 std::string playerPrefix(size_t index, const PlayerSlot& player, const DisplayOptions& options) {
   std::string text;
   if (options.showIndex) text += '/' + std::to_string(index);
-  if (options.showFrags) text += '/' + std::to_string(player.Frags);
-  if (options.showDeaths) text += '/' + std::to_string(player.Deaths);
-  if (options.showPing) text += '/' + std::to_string(player.Ping);
+  if (options.showFrags) text += '/' + std::to_string(player.frags);
+  if (options.showDeaths) text += '/' + std::to_string(player.deaths);
+  if (options.showPing) text += '/' + std::to_string(player.ping);
   if (text.empty()) return text;
   text[0] = '(';  // the first field's separator opens the bracket
   return text + ") ";
@@ -238,9 +238,9 @@ int playerAt(const ServerReply& server, const DisplayOptions& options, QPoint po
     if (counts[b] > 0 && column-- == 0) bucket = b;
   if (bucket < 0 || row >= counts[bucket]) return -1;
   int rowOfBucket = 0;
-  for (size_t i = hideHost ? 1 : 0; i < server.Players.size(); ++i) {
-    const PlayerSlot* player = server.Players[i].get();
-    if (player && teamBucket(player->TeamNo) == bucket && rowOfBucket++ == row)
+  for (size_t i = hideHost ? 1 : 0; i < server.players.size(); ++i) {
+    const PlayerSlot* player = server.players[i].get();
+    if (player && teamBucket(player->teamNo) == bucket && rowOfBucket++ == row)
       return static_cast<int>(i);
   }
   return -1;
@@ -257,26 +257,26 @@ QString playerFiguresText(size_t index, const PlayerSlot& player, const DisplayO
   }
   if (options.showFrags) {
     names << "frags";
-    figures << counted(player.Frags, "frag", "frags");
+    figures << counted(player.frags, "frag", "frags");
   }
   if (options.showDeaths) {
     names << "deaths";
-    figures << counted(player.Deaths, "death", "deaths");
+    figures << counted(player.deaths, "death", "deaths");
   }
   if (options.showPing) {
     names << "ping";
-    figures << QString("ping %1 ms").arg(player.Ping);
+    figures << QString("ping %1 ms").arg(player.ping);
   }
   if (names.isEmpty()) return {};
-  return "(" + names.join('/') + ")\n" + fromWindows1252(player.Name) + ": " + figures.join(", ");
+  return "(" + names.join('/') + ")\n" + fromWindows1252(player.name) + ": " + figures.join(", ");
 }
 
 std::string playerCountText(const ServerReply& server) {
   char buffer[64];
-  if (server.Listed && server.MaxPlayers <= 0)  // the entry gave no player limit
-    std::snprintf(buffer, sizeof buffer, "%d / ? players", server.NumPlayers);
+  if (server.listed && server.maxPlayers <= 0)  // the entry gave no player limit
+    std::snprintf(buffer, sizeof buffer, "%d / ? players", server.numPlayers);
   else
-    std::snprintf(buffer, sizeof buffer, "%d / %d players", server.NumPlayers, server.MaxPlayers);
+    std::snprintf(buffer, sizeof buffer, "%d / %d players", server.numPlayers, server.maxPlayers);
   return buffer;
 }
 
@@ -411,7 +411,7 @@ void layOut(ListSnapshot& snapshot, std::vector<BandRecord>& records, DateTime n
     // A record turns Outdated by time alone; so does whether it is shown.
     if (state != ServerState::Outdated)
       snapshot.nextStateChange =
-          std::min(snapshot.nextStateChange, server->Created + OutdatedAfter);
+          std::min(snapshot.nextStateChange, server->created + OutdatedAfter);
     if (!shown) continue;
     const int height = bandHeight(*server, snapshot.inputs.options);
     if (total + height > std::numeric_limits<int>::max()) break;
@@ -488,7 +488,7 @@ bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
     snapshot.states[band] = state;
     if (state == ServerState::Outdated) continue;
     snapshot.young[young++] = band;
-    snapshot.nextStateChange = std::min(snapshot.nextStateChange, server.Created + OutdatedAfter);
+    snapshot.nextStateChange = std::min(snapshot.nextStateChange, server.created + OutdatedAfter);
   }
   snapshot.young.resize(young);
   return changed;
@@ -603,8 +603,8 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
   ServerReply scratch(0.0);
   for (; band != layout.end() && band->top < bottom + Overhang; ++band) {
     const ServerReply& server = band->server.read(scratch);
-    const QString caption = watchView ? timeOfDayText(server.Received, locale)
-                                      : QString::fromLatin1(addressToText(server.Address).c_str());
+    const QString caption = watchView ? timeOfDayText(server.received, locale)
+                                      : QString::fromLatin1(addressToText(server.address).c_str());
     const ServerState state = snapshot.states[static_cast<size_t>(band - layout.begin())];
     drawBand(canvas, server, band->top - top, state, caption, snapshot.inputs, -Overhang,
              size.height() + Overhang);

@@ -57,7 +57,7 @@ struct GameTypeMarks {
   int32_t first;
   int32_t second;
 };
-extern const std::array<GameTypeMarks, 9> GameTypeIcons;  // by GameTypeCode
+extern const std::array<GameTypeMarks, 9> GameTypeIcons;  // by gameTypeCode
 
 constexpr QColor CaptionColor(128, 255, 128);  // light green
 constexpr QColor TitleColor(255, 255, 128);    // light yellow
@@ -66,7 +66,7 @@ constexpr QColor PlayerColor(192, 192, 192);  // silver
 // A player the search found: orange, unlike any other text of the list.
 constexpr QColor FoundPlayerColor(255, 150, 40);
 
-// Team bucket of a player: TeamNo 1 to 4, everything else 0.
+// Team bucket of a player: teamNo 1 to 4, everything else 0.
 int teamBucket(int32_t teamNo);
 // Entry 0 of a dedicated host is left out of the list.
 bool hidesHost(const ServerReply& server, const DisplayOptions& options);

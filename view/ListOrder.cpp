@@ -22,7 +22,7 @@ unsigned char foldByte(unsigned char c) {
   return c;
 }
 
-bool isFull(const ServerReply& server) { return server.NumPlayers == server.MaxPlayers; }
+bool isFull(const ServerReply& server) { return server.numPlayers == server.maxPlayers; }
 
 // Compares two texts without regard to case, byte by byte.
 bool lessFolded(std::string_view a, std::string_view b) {
@@ -63,7 +63,7 @@ bool containsFolded(std::string_view text, std::string_view folded) {
 }
 
 bool playerMatches(const PlayerSlot& player, std::string_view folded) {
-  return !folded.empty() && containsFolded(player.Name, folded);
+  return !folded.empty() && containsFolded(player.name, folded);
 }
 
 void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, Language language) {
@@ -78,16 +78,16 @@ void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, La
   };
   const std::string folded = foldCase(filter.search);
   const auto matches = [&](const ServerReply& server) {
-    return containsFolded(server.HostName, folded) ||
-           (!server.MapName.empty() &&
-            foldedMap(server.MapName).find(folded) != std::string::npos) ||
-           std::any_of(server.Players.begin(), server.Players.end(), [&](const auto& player) {
+    return containsFolded(server.hostName, folded) ||
+           (!server.mapName.empty() &&
+            foldedMap(server.mapName).find(folded) != std::string::npos) ||
+           std::any_of(server.players.begin(), server.players.end(), [&](const auto& player) {
              return player && playerMatches(*player, folded);
            });
   };
   if (filter.notFull || filter.notEmpty || !folded.empty())
     std::erase_if(records, [&](const ServerRef& server) {
-      return (filter.notFull && isFull(*server)) || (filter.notEmpty && server->NumPlayers <= 0) ||
+      return (filter.notFull && isFull(*server)) || (filter.notEmpty && server->numPlayers <= 0) ||
              (!folded.empty() && !matches(*server));
     });
   const auto byKey = [&](auto key) {
@@ -98,25 +98,25 @@ void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, La
     case ListSort::FirstHeard:
       break;
     case ListSort::Players:
-      byKey([](const ServerReply& a, const ServerReply& b) { return a.NumPlayers > b.NumPlayers; });
+      byKey([](const ServerReply& a, const ServerReply& b) { return a.numPlayers > b.numPlayers; });
       break;
     case ListSort::RoundTrip:
       // A captured reply has no round trip: after every measured one.
       byKey([](const ServerReply& a, const ServerReply& b) {
         const auto key = [](const ServerReply& s) {
-          return s.RoundTrip < 0 ? INT32_MAX : s.RoundTrip;
+          return s.roundTrip < 0 ? INT32_MAX : s.roundTrip;
         };
         return key(a) < key(b);
       });
       break;
     case ListSort::Name:
       byKey([](const ServerReply& a, const ServerReply& b) {
-        return lessFolded(a.HostName, b.HostName);
+        return lessFolded(a.hostName, b.hostName);
       });
       break;
     case ListSort::Map:
       byKey([&](const ServerReply& a, const ServerReply& b) {
-        return foldedMap(a.MapName) < foldedMap(b.MapName);
+        return foldedMap(a.mapName) < foldedMap(b.mapName);
       });
       break;
   }

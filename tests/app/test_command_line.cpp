@@ -19,53 +19,53 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args, std::stri
 TEST(CommandLineTest, NoArgumentsCaptureOnTheFirstAdapter) {
   const auto line = parse({});
   ASSERT_TRUE(line);
-  EXPECT_TRUE(line->Adapter.empty());
-  EXPECT_TRUE(line->CaptureFile.empty());
-  EXPECT_FALSE(line->Json);
+  EXPECT_TRUE(line->adapter.empty());
+  EXPECT_TRUE(line->captureFile.empty());
+  EXPECT_FALSE(line->json);
 }
 
 TEST(CommandLineTest, ReadsEveryOption) {
   const auto line =
       parse({"-i", "eth1", "--game-dir", "/games/Giants", "--json", "--seconds", "5"});
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->Adapter, "eth1");
-  EXPECT_EQ(line->GameDir, "/games/Giants");
-  EXPECT_TRUE(line->Json);
-  EXPECT_EQ(line->Seconds, 5);
+  EXPECT_EQ(line->adapter, "eth1");
+  EXPECT_EQ(line->gameDir, "/games/Giants");
+  EXPECT_TRUE(line->json);
+  EXPECT_EQ(line->seconds, 5);
   const auto file = parse({"-r", "evening.pcapng", "--json"});
   ASSERT_TRUE(file);
-  EXPECT_EQ(file->CaptureFile, "evening.pcapng");
+  EXPECT_EQ(file->captureFile, "evening.pcapng");
   EXPECT_TRUE(parse({"-D"})->listAdapters);
   const auto stream = parse({"--json-lines", "-v", "--seconds", "3"});
   ASSERT_TRUE(stream);
-  EXPECT_TRUE(stream->JsonLines);
-  EXPECT_FALSE(stream->Json);
-  EXPECT_TRUE(stream->Verbose);
+  EXPECT_TRUE(stream->jsonLines);
+  EXPECT_FALSE(stream->json);
+  EXPECT_TRUE(stream->verbose);
   EXPECT_TRUE(isHeadless(*stream));
   EXPECT_FALSE(isHeadless(*parse({"-v"})));
-  EXPECT_TRUE(parse({"--demo"})->Demo);
-  EXPECT_TRUE(parse({"--help"})->Help);
-  EXPECT_TRUE(parse({"--version"})->Version);
+  EXPECT_TRUE(parse({"--demo"})->demo);
+  EXPECT_TRUE(parse({"--help"})->help);
+  EXPECT_TRUE(parse({"--version"})->version);
 }
 
 TEST(CommandLineTest, ReadsTheQueryOptions) {
   const auto line = parse({"--json", "--query", "127.0.0.2", "--query=giants.example.org:8912",
                            "--servers", "list.txt", "--lan", "--interval=5", "--once"});
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->Queries, (std::vector<std::string>{"127.0.0.2", "giants.example.org:8912"}));
-  EXPECT_EQ(line->ServersFile, "list.txt");
-  EXPECT_TRUE(line->Lan);
-  EXPECT_EQ(line->Interval, 5);
-  EXPECT_TRUE(line->Once);
+  EXPECT_EQ(line->queries, (std::vector<std::string>{"127.0.0.2", "giants.example.org:8912"}));
+  EXPECT_EQ(line->serversFile, "list.txt");
+  EXPECT_TRUE(line->lan);
+  EXPECT_EQ(line->interval, 5);
+  EXPECT_TRUE(line->once);
   // The window asks too, every so often.
   const auto window = parse({"--query", "10.0.0.1", "-i", "eth0", "--interval", "60"});
   ASSERT_TRUE(window);
-  EXPECT_FALSE(window->Once);
+  EXPECT_FALSE(window->once);
   EXPECT_TRUE(parse({"--json", "--query", "a", "--seconds", "4"}));
   // One round streamed a line a record.
   const auto lines = parse({"--json-lines", "--query", "a", "--once"});
   ASSERT_TRUE(lines);
-  EXPECT_TRUE(lines->JsonLines && lines->Once);
+  EXPECT_TRUE(lines->jsonLines && lines->once);
 }
 
 // --master takes an address as its own argument or after '=', and stands
@@ -74,15 +74,15 @@ TEST(CommandLineTest, WatchIsRepeatableInOrder) {
   const auto line =
       parse({"--json", "-r", "evening.pcap", "--watch", "10.0.0.2", "--wat=10.0.0.1"});
   ASSERT_TRUE(line);
-  EXPECT_EQ(line->Watches, (std::vector<std::string>{"10.0.0.2", "10.0.0.1"}));
-  EXPECT_EQ(parse({"--watch", "192.168.1.20"})->Watches, std::vector<std::string>{"192.168.1.20"});
+  EXPECT_EQ(line->watches, (std::vector<std::string>{"10.0.0.2", "10.0.0.1"}));
+  EXPECT_EQ(parse({"--watch", "192.168.1.20"})->watches, std::vector<std::string>{"192.168.1.20"});
 }
 
 TEST(CommandLineTest, MasterTakesAnAddressOrTheCommunitysDefault) {
   const std::string community = "https://giants.azurewebsites.net/api/servers";
   struct Case {
-    std::vector<std::string> Args;
-    std::string Master;
+    std::vector<std::string> args;
+    std::string master;
   };
   const std::vector<Case> cases = {
       {{"--master"}, community},
@@ -96,26 +96,26 @@ TEST(CommandLineTest, MasterTakesAnAddressOrTheCommunitysDefault) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const auto line = parse(c.Args, &error);
-    ASSERT_TRUE(line) << c.Args[0] << ": " << error;
-    EXPECT_EQ(line->Master, c.Master) << c.Args[0];
+    const auto line = parse(c.args, &error);
+    ASSERT_TRUE(line) << c.args[0] << ": " << error;
+    EXPECT_EQ(line->master, c.master) << c.args[0];
   }
   const auto once = parse({"--json", "--master", "http://127.0.0.1:8000/", "--once"});
   ASSERT_TRUE(once);
-  EXPECT_TRUE(once->Once);
+  EXPECT_TRUE(once->once);
   const auto window = parse({"--master", "-i", "eth0"});
   ASSERT_TRUE(window);
-  EXPECT_EQ(window->Adapter, "eth0");
-  EXPECT_FALSE(parse({})->Master);  // off unless asked for
+  EXPECT_EQ(window->adapter, "eth0");
+  EXPECT_FALSE(parse({})->master);  // off unless asked for
 }
 
 // The spellings users of tcpdump and GNU tools type mean the same as the
 // plain ones.
 TEST(CommandLineTest, TakesTheUsualSpellings) {
   struct Case {
-    std::vector<std::string> Args;
-    std::string Adapter, CaptureFile, GameDir;
-    std::optional<int> Seconds;
+    std::vector<std::string> args;
+    std::string adapter, captureFile, gameDir;
+    std::optional<int> seconds;
   };
   const std::vector<Case> cases = {
       {{"-ieth0", "--json", "--seconds=5"}, "eth0", "", "", 5},
@@ -128,16 +128,16 @@ TEST(CommandLineTest, TakesTheUsualSpellings) {
   };
   for (const Case& c : cases) {
     std::string error;
-    const auto line = parse(c.Args, &error);
-    ASSERT_TRUE(line) << c.Args[0] << ": " << error;
-    EXPECT_EQ(line->Adapter, c.Adapter) << c.Args[0];
-    EXPECT_EQ(line->CaptureFile, c.CaptureFile) << c.Args[0];
-    EXPECT_EQ(line->GameDir, c.GameDir) << c.Args[0];
-    EXPECT_EQ(line->Seconds, c.Seconds) << c.Args[0];
+    const auto line = parse(c.args, &error);
+    ASSERT_TRUE(line) << c.args[0] << ": " << error;
+    EXPECT_EQ(line->adapter, c.adapter) << c.args[0];
+    EXPECT_EQ(line->captureFile, c.captureFile) << c.args[0];
+    EXPECT_EQ(line->gameDir, c.gameDir) << c.args[0];
+    EXPECT_EQ(line->seconds, c.seconds) << c.args[0];
   }
-  EXPECT_TRUE(parse({"-h"})->Help);
+  EXPECT_TRUE(parse({"-h"})->help);
   EXPECT_TRUE(parse({"-Dh"})->listAdapters);
-  EXPECT_TRUE(parse({"-Dh"})->Help);
+  EXPECT_TRUE(parse({"-Dh"})->help);
 }
 
 // Qt's own options, each with its value, go to Qt in their order; what is
@@ -175,10 +175,10 @@ TEST(CommandLineTest, QtsOwnOptionsArePassedToQt) {
     std::string error;
     const auto line = parse(c.args, &error);
     ASSERT_TRUE(line) << c.args[0] << ": " << error;
-    EXPECT_EQ(line->QtOptions, c.qt) << c.args[0];
-    EXPECT_EQ(line->CaptureFile, c.captureFile) << c.args[0];
+    EXPECT_EQ(line->qtOptions, c.qt) << c.args[0];
+    EXPECT_EQ(line->captureFile, c.captureFile) << c.args[0];
   }
-  EXPECT_EQ(parse({"--game-dir", "-style", "-style", "fusion"})->GameDir, "-style");
+  EXPECT_EQ(parse({"--game-dir", "-style", "-style", "fusion"})->gameDir, "-style");
   std::string error;
   EXPECT_FALSE(parse({"-platform"}, &error));
   EXPECT_EQ(error, "option -platform needs a value");
@@ -189,8 +189,8 @@ TEST(CommandLineTest, QtsOwnOptionsArePassedToQt) {
 
 TEST(CommandLineTest, MistakesGiveOneLine) {
   struct Case {
-    std::vector<std::string> Args;
-    std::string Error;
+    std::vector<std::string> args;
+    std::string error;
   };
   std::vector<std::string> tooManyWatches = {"--json"};
   for (size_t k = 0; k <= MaxWatches; ++k)
@@ -262,8 +262,8 @@ TEST(CommandLineTest, MistakesGiveOneLine) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(parse(c.Args, &error)) << c.Args[0];
-    EXPECT_EQ(error, c.Error) << c.Args[0];
+    EXPECT_FALSE(parse(c.args, &error)) << c.args[0];
+    EXPECT_EQ(error, c.error) << c.args[0];
   }
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  RecordingPlatform Platform;
+  RecordingPlatform platform;
 };
 
 TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
@@ -47,12 +47,12 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
   const std::string path = capture.str();
 
   CommandLine line;
-  line.CaptureFile = path;
-  line.Json = true;
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = path;
+  line.json = true;
+  line.gameDir = "/nonexistent-game-folder";
   std::ostringstream out, err;
-  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
-  EXPECT_TRUE(Platform.Boxes.empty());
+  ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
+  EXPECT_TRUE(platform.boxes.empty());
 
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()));
   ASSERT_TRUE(doc.isObject()) << out.str();
@@ -106,10 +106,10 @@ TEST_F(HeadlessTest, ADamagedFileGivesWhatItHeldAndFails) {
   // Cut the file in the middle of its last record.
   std::filesystem::resize_file(capture.path(), std::filesystem::file_size(capture.path()) - 10);
   CommandLine line;
-  line.CaptureFile = capture.str();
-  line.Json = true;
+  line.captureFile = capture.str();
+  line.json = true;
   std::ostringstream out, err;
-  EXPECT_EQ(runHeadless(line, Platform, out, err), 1);
+  EXPECT_EQ(runHeadless(line, platform, out, err), 1);
   EXPECT_NE(out.str().find("\"HostName\":\"Before\""), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("\"Cut\""), std::string::npos);
   EXPECT_NE(err.str().find("could not be read to its end"), std::string::npos) << err.str();
@@ -131,23 +131,23 @@ std::string unreadablePath(const TempPath& file) {
 TEST_F(HeadlessTest, AFileThatCannotBeOpenedIsNamedOnceAndEndsWithStatusOne) {
   const TempPath locked("locked");
   struct Case {
-    std::string Path, Reason;
+    std::string path, reason;
   };
   std::vector<Case> cases = {{"/nonexistent/capture.pcap", "No such file or directory"}};
   if (const std::string path = unreadablePath(locked); !path.empty())
     cases.push_back({path, "Permission denied"});
   for (const Case& c : cases) {
     CommandLine line;
-    line.CaptureFile = c.Path;
-    line.Json = true;
+    line.captureFile = c.path;
+    line.json = true;
     std::ostringstream out, err;
-    EXPECT_EQ(runHeadless(line, Platform, out, err), 1) << c.Path;
+    EXPECT_EQ(runHeadless(line, platform, out, err), 1) << c.path;
     EXPECT_TRUE(out.str().empty());
     const std::string text = err.str();
-    const size_t at = text.find(c.Path);
+    const size_t at = text.find(c.path);
     EXPECT_NE(at, std::string::npos) << text;
-    EXPECT_EQ(text.find(c.Path, at + 1), std::string::npos) << "named twice: " << text;
-    EXPECT_NE(text.find("\"" + c.Path + "\": " + c.Reason + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.path, at + 1), std::string::npos) << "named twice: " << text;
+    EXPECT_NE(text.find("\"" + c.path + "\": " + c.reason + "\n"), std::string::npos) << text;
   }
 }
 
@@ -172,11 +172,11 @@ TEST_F(HeadlessTest, AStopEndsTheRunWithTheTableSoFar) {
   ASSERT_EQ(pipe(stop), 0);
 
   CommandLine line;
-  line.CaptureFile = fifo.str();
-  line.Json = true;
+  line.captureFile = fifo.str();
+  line.json = true;
   std::ostringstream out, err;
   int status = -1;
-  std::thread run([&] { status = runHeadless(line, Platform, out, err, stop[0]); });
+  std::thread run([&] { status = runHeadless(line, platform, out, err, stop[0]); });
   int writer = -1;
   // Opening the writing end succeeds once the run has opened the other.
   ASSERT_TRUE(
@@ -201,11 +201,11 @@ TEST_F(HeadlessTest, AStopEndsTheRunWithTheTableSoFar) {
 
 TEST_F(HeadlessTest, AnUnknownAdapterIsACommandLineError) {
   CommandLine line;
-  line.Adapter = "no-such-adapter0";
-  line.Json = true;
-  line.Seconds = 1;
+  line.adapter = "no-such-adapter0";
+  line.json = true;
+  line.seconds = 1;
   std::ostringstream out, err;
-  EXPECT_EQ(runHeadless(line, Platform, out, err), 2);
+  EXPECT_EQ(runHeadless(line, platform, out, err), 2);
   EXPECT_NE(err.str().find("no-such-adapter0"), std::string::npos);
 }
 
@@ -229,15 +229,15 @@ TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
   std::string damaged = pe::build({});
   pe::put32(damaged, pe::NameEntryTarget, 0x80000000u);
   const struct {
-    const char* Name;
-    std::string Exe;  // empty: no game at all
-    const char* States[3];
-    const char* Version;  // in "installation"; nullptr for null
-    bool Found, Problem;
+    const char* name;
+    std::string exe;  // empty: no game at all
+    const char* states[3];
+    const char* version;  // in "installation"; nullptr for null
+    bool found, problem;
   } cases[] = {
       {"1.4", std::string(1630208, 'x'), {"Open", "Closed", "Closed"}, "1.400", true, false},
       {"1.499",
-       pe::build({.Major = 1, .Minor = 4, .Build = 9, .Revision = 9}),
+       pe::build({.major = 1, .minor = 4, .build = 9, .revision = 9}),
        {"Closed", "Closed", "Open"},
        "1.499",
        true,
@@ -247,36 +247,36 @@ TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
       {"no game", "", {"Open", "Open", "Open"}, nullptr, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    game.write("Giants.exe", c.Exe);
+    SCOPED_TRACE(c.name);
+    game.write("Giants.exe", c.exe);
     CommandLine line;
-    line.CaptureFile = capture.str();
-    line.Json = true;
-    line.GameDir = c.Exe.empty() ? "/nonexistent-game-folder" : game.dir();
+    line.captureFile = capture.str();
+    line.json = true;
+    line.gameDir = c.exe.empty() ? "/nonexistent-game-folder" : game.dir();
     std::ostringstream out, err;
-    ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+    ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
     const QJsonArray servers = doc["servers"].toArray();
     ASSERT_EQ(servers.size(), 3);
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(servers[i].toObject()["State"].toString().toStdString(), c.States[i]) << i;
+      EXPECT_EQ(servers[i].toObject()["State"].toString().toStdString(), c.states[i]) << i;
     const QJsonObject installation = doc["installation"].toObject();
-    EXPECT_EQ(installation["Found"].toBool(), c.Found);
-    EXPECT_EQ(installation["GameDir"].toString().toStdString(), c.Found ? game.dir() : "");
+    EXPECT_EQ(installation["Found"].toBool(), c.found);
+    EXPECT_EQ(installation["GameDir"].toString().toStdString(), c.found ? game.dir() : "");
     // A folder outside every launcher's is started by plain Wine.
-    EXPECT_EQ(installation["Runner"].toString().toStdString(), c.Found ? "Wine" : "");
+    EXPECT_EQ(installation["Runner"].toString().toStdString(), c.found ? "Wine" : "");
     EXPECT_EQ(installation["WinePrefix"].toString().toStdString(),
-              c.Found ? defaultWinePrefix() : "");
-    EXPECT_EQ(installation.contains("WinePrefix"), c.Found);
-    if (c.Version)
-      EXPECT_EQ(installation["GameVersion"].toString().toStdString(), c.Version);
+              c.found ? defaultWinePrefix() : "");
+    EXPECT_EQ(installation.contains("WinePrefix"), c.found);
+    if (c.version)
+      EXPECT_EQ(installation["GameVersion"].toString().toStdString(), c.version);
     else
       EXPECT_TRUE(installation["GameVersion"].isNull());
-    EXPECT_EQ(installation["HasPatch14"].toBool(), !c.Problem);
+    EXPECT_EQ(installation["HasPatch14"].toBool(), !c.problem);
     // A damaged program costs one line of standard error, no more.
     const std::string says = err.str();
     const size_t at = says.find("the game's version can't be read");
-    EXPECT_EQ(at != std::string::npos, c.Problem) << says;
+    EXPECT_EQ(at != std::string::npos, c.problem) << says;
     if (at != std::string::npos) {
       EXPECT_NE(says.find("loop", at), std::string::npos) << says;
       EXPECT_EQ(says.find("the game's version can't be read", at + 1), std::string::npos) << says;
@@ -307,13 +307,13 @@ TEST_F(HeadlessTest, MinusVCountsWhatTheFileHeld) {
   for (const bool lines : {false, true}) {
     for (const bool verbose : {false, true}) {
       CommandLine line;
-      line.CaptureFile = capture.str();
-      line.Json = !lines;
-      line.JsonLines = lines;
-      line.Verbose = verbose;
-      line.GameDir = "/nonexistent-game-folder";
+      line.captureFile = capture.str();
+      line.json = !lines;
+      line.jsonLines = lines;
+      line.verbose = verbose;
+      line.gameDir = "/nonexistent-game-folder";
       std::ostringstream out, err;
-      ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+      ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
       const std::string counts =
           "vantorel: 7 frames captured, 0 dropped by the kernel, 5 UDP replies from port 8911, "
           "4 Giants replies, 2 servers; no game found\n";
@@ -356,13 +356,13 @@ TEST_F(HeadlessTest, JsonLinesIntoAFileAreFlushedOnceABatchNotOnceALine) {
   const TempPath capture("batched");
   writeCaptureFile(capture.str(), frames);
   CommandLine line;
-  line.CaptureFile = capture.str();
-  line.JsonLines = true;
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = capture.str();
+  line.jsonLines = true;
+  line.gameDir = "/nonexistent-game-folder";
   CountingBuffer buffer;
   std::ostream out(&buffer);
   std::ostringstream err;
-  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+  ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
   const std::string text = buffer.str();
   std::istringstream in(text);
   int count = 0;
@@ -384,14 +384,14 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
   const TempPath capture("lines");
   writeCaptureFile(capture.str(), countedFrames(1766400000));
   CommandLine line;
-  line.CaptureFile = capture.str();
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = capture.str();
+  line.gameDir = "/nonexistent-game-folder";
   std::ostringstream table, stream, err;
-  line.Json = true;
-  ASSERT_EQ(runHeadless(line, Platform, table, err), 0) << err.str();
-  line.Json = false;
-  line.JsonLines = true;
-  ASSERT_EQ(runHeadless(line, Platform, stream, err), 0) << err.str();
+  line.json = true;
+  ASSERT_EQ(runHeadless(line, platform, table, err), 0) << err.str();
+  line.json = false;
+  line.jsonLines = true;
+  ASSERT_EQ(runHeadless(line, platform, stream, err), 0) << err.str();
 
   std::vector<QJsonObject> records;
   std::istringstream in(stream.str());
@@ -442,9 +442,9 @@ TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
   };
   for (const auto& t : texts) {
     auto s = std::make_shared<ServerReply>();
-    s->HostName = t.text;
-    s->Created = dateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
-    const std::string json = serversToJson({s}, AddonFlags(), s->Created);
+    s->hostName = t.text;
+    s->created = dateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
+    const std::string json = serversToJson({s}, AddonFlags(), s->created);
     EXPECT_NE(json.find(t.json), std::string::npos) << json;
   }
   EXPECT_EQ(dateTimeToIso(25569.5), "1970-01-01T12:00:00.000");
@@ -470,19 +470,19 @@ TEST_F(HeadlessTest, WatchedServersKeepTheirHistoriesInTheJson) {
                                    {t0 + 60, 0, makeFrame(reply(2, "WNM_3WAY_L1"), {10, 0, 0, 2})},
                                    {t0 + 400, 0, makeFrame(reply(3, "WN_None"), {10, 0, 0, 1})}});
   CommandLine line;
-  line.CaptureFile = capture.str();
-  line.Json = true;
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = capture.str();
+  line.json = true;
+  line.gameDir = "/nonexistent-game-folder";
   std::ostringstream plain, plainErr;
-  ASSERT_EQ(runHeadless(line, Platform, plain, plainErr), 0) << plainErr.str();
+  ASSERT_EQ(runHeadless(line, platform, plain, plainErr), 0) << plainErr.str();
   // Without --watch the JSON has no such key.
   EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(plain.str()))
                    .object()
                    .contains("histories"));
 
-  line.Watches = {"10.0.0.2", "10.0.0.7", "10.0.0.2"};
+  line.watches = {"10.0.0.2", "10.0.0.7", "10.0.0.2"};
   std::ostringstream out, err;
-  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+  ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
   const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
   EXPECT_EQ(doc["servers"].toArray().size(), 2);
   const QJsonObject histories = doc["histories"].toObject();
@@ -528,12 +528,12 @@ TEST_F(HeadlessTest, AWatchedHistoryPastItsBoundDropsItsOldestAndSaysSo) {
   const TempPath capture("flooded");
   writeCaptureFile(capture.str(), frames);
   CommandLine line;
-  line.CaptureFile = capture.str();
-  line.Json = true;
-  line.GameDir = "/nonexistent-game-folder";
-  line.Watches = {"10.0.0.2"};
+  line.captureFile = capture.str();
+  line.json = true;
+  line.gameDir = "/nonexistent-game-folder";
+  line.watches = {"10.0.0.2"};
   std::ostringstream out, err;
-  ASSERT_EQ(runHeadless(line, Platform, out, err), 0) << err.str();
+  ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
   const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
   const QJsonArray kept = doc["histories"]["10.0.0.2"].toArray();
   ASSERT_GT(kept.size(), 0);

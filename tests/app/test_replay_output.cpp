@@ -34,10 +34,10 @@ std::string readFile(const std::string& path) {
 std::string replayToJson(const std::string& capture, bool lines) {
   RecordingPlatform platform;
   CommandLine line;
-  line.CaptureFile = capture;
-  line.Json = !lines;
-  line.JsonLines = lines;
-  line.GameDir = "/nonexistent-game-folder";
+  line.captureFile = capture;
+  line.json = !lines;
+  line.jsonLines = lines;
+  line.gameDir = "/nonexistent-game-folder";
   std::ostringstream out, err;
   EXPECT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
   return out.str();

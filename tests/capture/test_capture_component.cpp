@@ -24,22 +24,22 @@ namespace {
 
 // What a handler saw, shared with the capture thread.
 struct Received {
-  std::mutex Lock;
-  std::vector<std::vector<uint8_t>> Frames;
-  std::vector<std::pair<uint32_t, uint32_t>> Stamps;
+  std::mutex lock;
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<std::pair<uint32_t, uint32_t>> stamps;
 
   size_t count() {
-    std::lock_guard<std::mutex> lock(Lock);
-    return Frames.size();
+    std::lock_guard<std::mutex> guard(lock);
+    return frames.size();
   }
 };
 
 // Keeps each datagram's payload and stamp.
 DatagramHandler recorder(Received& into) {
   return [&into](const CapturedDatagram& datagram) {
-    std::lock_guard<std::mutex> lock(into.Lock);
-    into.Frames.emplace_back(datagram.payload.begin(), datagram.payload.end());
-    into.Stamps.emplace_back(static_cast<uint32_t>(datagram.time.seconds),
+    std::lock_guard<std::mutex> guard(into.lock);
+    into.frames.emplace_back(datagram.payload.begin(), datagram.payload.end());
+    into.stamps.emplace_back(static_cast<uint32_t>(datagram.time.seconds),
                              datagram.time.microseconds);
   };
 }
@@ -50,7 +50,7 @@ const std::string HelperPath = VANTOREL_BINARY_DIR "/app/vantorel-capture";
 // pace: its capture keeps running until stopped.
 std::vector<TestFrame> longGapFrames() {
   std::vector<TestFrame> frames = framesOfLengths({60, 61});
-  frames[1].Seconds += 3600;
+  frames[1].seconds += 3600;
   return frames;
 }
 
@@ -170,11 +170,11 @@ TEST(CaptureComponent, FileReplaysToItsEndAtBothPaces) {
       EXPECT_EQ(message, "Snooping not active");
     }
     EXPECT_EQ(openDescriptorCount(), descriptors);
-    ASSERT_EQ(got.Frames.size(), 2 * frames.size());
-    for (size_t i = 0; i < got.Frames.size(); ++i) {
+    ASSERT_EQ(got.frames.size(), 2 * frames.size());
+    for (size_t i = 0; i < got.frames.size(); ++i) {
       const TestFrame& f = frames[i % frames.size()];
-      EXPECT_EQ(got.Frames[i], payloadOf(f.Bytes)) << i;
-      EXPECT_EQ(got.Stamps[i], std::make_pair(uint32_t(f.Seconds), uint32_t(f.Microseconds))) << i;
+      EXPECT_EQ(got.frames[i], payloadOf(f.bytes)) << i;
+      EXPECT_EQ(got.stamps[i], std::make_pair(uint32_t(f.seconds), uint32_t(f.microseconds))) << i;
     }
   }
 }
@@ -190,9 +190,9 @@ TEST(CaptureComponent, FramesLongerThanAnIpv4PacketAreLeftOut) {
   std::string message;
   ASSERT_TRUE(component.activate(message)) << message;
   ASSERT_TRUE(waitUntil([&] { return component.fileDone(); }));
-  ASSERT_EQ(got.Frames.size(), 2u);
-  EXPECT_EQ(got.Frames[0], payloadOf(frames[1].Bytes));
-  EXPECT_EQ(got.Frames[1], payloadOf(frames[2].Bytes));
+  ASSERT_EQ(got.frames.size(), 2u);
+  EXPECT_EQ(got.frames[0], payloadOf(frames[1].bytes));
+  EXPECT_EQ(got.frames[1], payloadOf(frames[2].bytes));
 }
 
 TEST(CaptureComponent, EndNotificationIsServedOnTheOwnerThread) {
@@ -318,9 +318,9 @@ TEST(CaptureComponent, AdapterCaptureSurvivesAFailedReceiveAndStopsWhenSilent) {
 
   std::vector<std::vector<uint8_t>> expected;
   expected.reserve(first.size() + second.size());
-  for (const auto& f : first) expected.push_back(payloadOf(f.Bytes));
-  for (const auto& f : second) expected.push_back(payloadOf(f.Bytes));
-  EXPECT_EQ(got.Frames, expected);
+  for (const auto& f : first) expected.push_back(payloadOf(f.bytes));
+  for (const auto& f : second) expected.push_back(payloadOf(f.bytes));
+  EXPECT_EQ(got.frames, expected);
 }
 
 // A stop while frames stream in from an adapter: the handler sees none
@@ -352,9 +352,9 @@ TEST(CaptureComponent, StopWhileFramesFlowKeepsAnOrderedBeginning) {
     EXPECT_EQ(got.count(), atStop) << "a frame reached the handler after the stop";
     EXPECT_LT(atStop - before, Total) << "the stream ended before the stop";
     EXPECT_EQ(openSessionCount(), 0);
-    std::lock_guard<std::mutex> lock(got.Lock);
+    std::lock_guard<std::mutex> guard(got.lock);
     for (size_t i = before; i < atStop; ++i)
-      ASSERT_EQ(got.Frames[i], payloadOf(frames[i - before].Bytes)) << i;
+      ASSERT_EQ(got.frames[i], payloadOf(frames[i - before].bytes)) << i;
   }
 }
 
@@ -417,8 +417,8 @@ TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
   // Every frame before the damage arrived, each time.
   std::vector<std::vector<uint8_t>> expected;
   for (const size_t count : {2, 3, 2})
-    for (size_t i = 0; i < count; ++i) expected.push_back(payloadOf(frames[i].Bytes));
-  EXPECT_EQ(got.Frames, expected);
+    for (size_t i = 0; i < count; ++i) expected.push_back(payloadOf(frames[i].bytes));
+  EXPECT_EQ(got.frames, expected);
 }
 
 TEST(CaptureComponent, ThrowingHandlerStallsTheCapture) {

@@ -285,7 +285,7 @@ TEST(CaptureSessionReceive, FailedReceiveLeavesTheSessionUsable) {
   // The next receive loses nothing.
   EXPECT_EQ(session->receive(c), 3);
   ASSERT_EQ(c.frames.size(), frames.size());
-  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(c.frames[i].bytes, frames[i].Bytes) << i;
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(c.frames[i].bytes, frames[i].bytes) << i;
 }
 
 TEST(CaptureSessionReceive, StopWakesAReceiveAtOnce) {
@@ -294,7 +294,7 @@ TEST(CaptureSessionReceive, StopWakesAReceiveAtOnce) {
   ScriptedDriver driver;
   TempPath file("silent");
   std::vector<TestFrame> frames = framesOfLengths({60, 61});
-  frames[1].Seconds += 3600;
+  frames[1].seconds += 3600;
   writeCaptureFile(file.str(), frames);
   driver.standIn("fake0", file.str());
   for (const bool adapter : {true, false}) {
@@ -338,9 +338,9 @@ TEST(CaptureSessionReceive, EveryFrameOfAFileArrivesInOrderWithItsStamp) {
     EXPECT_EQ(session.endText(), "");
     ASSERT_EQ(seen.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-      ASSERT_EQ(seen[i].bytes, frames[i].Bytes) << i;
+      ASSERT_EQ(seen[i].bytes, frames[i].bytes) << i;
       ASSERT_EQ(seen[i].seconds * 1000000 + seen[i].microseconds,
-                frames[i].Seconds * 1000000 + frames[i].Microseconds)
+                frames[i].seconds * 1000000 + frames[i].microseconds)
           << i;
     }
   }
@@ -348,10 +348,10 @@ TEST(CaptureSessionReceive, EveryFrameOfAFileArrivesInOrderWithItsStamp) {
 
 TEST(CaptureSessionReceive, RecordedPaceHoldsBackFramesNotDue) {
   std::vector<TestFrame> frames = framesOfLengths({60, 61, 62});
-  frames[1].Seconds = frames[0].Seconds;
-  frames[1].Microseconds = frames[0].Microseconds + 300000;  // 0.3 s later
-  frames[2].Seconds = frames[0].Seconds + 1;
-  frames[2].Microseconds = frames[0].Microseconds;
+  frames[1].seconds = frames[0].seconds;
+  frames[1].microseconds = frames[0].microseconds + 300000;  // 0.3 s later
+  frames[2].seconds = frames[0].seconds + 1;
+  frames[2].microseconds = frames[0].microseconds;
   TempPath file("paced");
   writeCaptureFile(file.str(), frames);
 

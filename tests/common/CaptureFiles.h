@@ -22,10 +22,10 @@
 #include <vector>
 
 struct TestFrame {
-  int64_t Seconds = 0;
-  int64_t Microseconds = 0;
-  std::vector<uint8_t> Bytes;
-  uint32_t WireLength = 0;  // length on the wire when a snapshot length cut the frame
+  int64_t seconds = 0;
+  int64_t microseconds = 0;
+  std::vector<uint8_t> bytes;
+  uint32_t wireLength = 0;  // length on the wire when a snapshot length cut the frame
 };
 
 // A frame of the given length whose bytes tell its index: 4 index bytes
@@ -71,11 +71,11 @@ inline void writeCaptureFile(const std::string& path, const std::vector<TestFram
   }
   for (const TestFrame& f : frames) {
     pcap_pkthdr h{};
-    h.ts.tv_sec = static_cast<time_t>(f.Seconds);
-    h.ts.tv_usec = static_cast<suseconds_t>(f.Microseconds);
-    h.caplen = static_cast<bpf_u_int32>(f.Bytes.size());
-    h.len = std::max<bpf_u_int32>(h.caplen, f.WireLength);
-    pcap_dump(reinterpret_cast<u_char*>(dumper), &h, f.Bytes.data());
+    h.ts.tv_sec = static_cast<time_t>(f.seconds);
+    h.ts.tv_usec = static_cast<suseconds_t>(f.microseconds);
+    h.caplen = static_cast<bpf_u_int32>(f.bytes.size());
+    h.len = std::max<bpf_u_int32>(h.caplen, f.wireLength);
+    pcap_dump(reinterpret_cast<u_char*>(dumper), &h, f.bytes.data());
   }
   pcap_dump_close(dumper);
   pcap_close(dead);
@@ -118,11 +118,11 @@ inline void writePcapngFile(const std::string& path, const std::vector<TestFrame
   block(0x00000001, idb);
   for (const TestFrame& f : frames) {
     const uint64_t us =
-        static_cast<uint64_t>(f.Seconds) * 1000000u + static_cast<uint64_t>(f.Microseconds);
-    const uint32_t length = static_cast<uint32_t>(f.Bytes.size());
+        static_cast<uint64_t>(f.seconds) * 1000000u + static_cast<uint64_t>(f.microseconds);
+    const uint32_t length = static_cast<uint32_t>(f.bytes.size());
     std::vector<uint8_t> epb =
         bytes({0, static_cast<uint32_t>(us >> 32), static_cast<uint32_t>(us), length, length});
-    epb.insert(epb.end(), f.Bytes.begin(), f.Bytes.end());
+    epb.insert(epb.end(), f.bytes.begin(), f.bytes.end());
     block(0x00000006, epb);
   }
   FILE* file = std::fopen(path.c_str(), "wb");

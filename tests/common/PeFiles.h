@@ -41,9 +41,9 @@ inline void put32(std::string& file, std::size_t at, std::uint32_t v) {
 }
 
 struct Program {
-  std::uint16_t Major = 1, Minor = 4, Build = 9, Revision = 9;
-  bool HasResources = true;         // a resource section at all
-  std::uint32_t ResourceType = 16;  // RT_VERSION; another type: no version resource
+  std::uint16_t major = 1, minor = 4, build = 9, revision = 9;
+  bool hasResources = true;         // a resource section at all
+  std::uint32_t resourceType = 16;  // RT_VERSION; another type: no version resource
 };
 
 inline std::string build(const Program& program) {
@@ -53,12 +53,12 @@ inline std::string build(const Program& program) {
   put32(file, 0x3C, PeHeaderAt);
   std::memcpy(&file[PeHeaderAt], "PE\0\0", 4);
   put16(file, PeHeaderAt + 4, 0x14C);  // i386
-  put16(file, PeHeaderAt + 6, program.HasResources ? 1 : 0);
+  put16(file, PeHeaderAt + 6, program.hasResources ? 1 : 0);
   put16(file, PeHeaderAt + 20, OptionalHeaderSize);
   put16(file, PeHeaderAt + 22, 0x102);
   put16(file, OptionalHeaderAt, 0x10B);
   put32(file, OptionalHeaderAt + 92, 16);
-  if (!program.HasResources) return file.substr(0, SectionAt);
+  if (!program.hasResources) return file.substr(0, SectionAt);
 
   put32(file, ResourceDirectoryAt, SectionRva);
   put32(file, ResourceDirectoryAt + 4, VersionInfo + VersionInfoSize);
@@ -73,7 +73,7 @@ inline std::string build(const Program& program) {
     put32(file, SectionAt + at + 16, id);
     put32(file, SectionAt + at + 20, target);
   };
-  directory(TypeDirectory, program.ResourceType, 0x80000000u | NameDirectory);
+  directory(TypeDirectory, program.resourceType, 0x80000000u | NameDirectory);
   directory(NameDirectory, 1, 0x80000000u | LanguageDirectory);
   directory(LanguageDirectory, 0x409, DataEntry);
   put32(file, DataEntryRva, SectionRva + VersionInfo);
@@ -86,8 +86,8 @@ inline std::string build(const Program& program) {
   for (std::size_t i = 0; i < sizeof key; ++i) put16(file, info + 6 + 2 * i, key[i]);
   put32(file, FixedFileInfoAt, 0xFEEF04BD);
   put32(file, FixedFileInfoAt + 4, 0x00010000);
-  put32(file, FixedFileInfoAt + 8, (std::uint32_t{program.Major} << 16) | program.Minor);
-  put32(file, FixedFileInfoAt + 12, (std::uint32_t{program.Build} << 16) | program.Revision);
+  put32(file, FixedFileInfoAt + 8, (std::uint32_t{program.major} << 16) | program.minor);
+  put32(file, FixedFileInfoAt + 12, (std::uint32_t{program.build} << 16) | program.revision);
   return file;
 }
 

@@ -11,54 +11,54 @@
 // Thrown where the real platform would end the process. It is no
 // std::exception, so the window's error boxes do not catch it.
 struct ExitCalled {
-  int Code;
+  int code;
 };
 
 class RecordingPlatform : public IPlatform {
  public:
   struct ShownBox {
-    std::string Text, Caption;
-    MessageButtons Buttons;
+    std::string text, caption;
+    MessageButtons buttons;
   };
   struct StartedProgram {
-    std::string File, Parameters, WorkingDir;
+    std::string file, parameters, workingDir;
   };
 
-  std::string Program = "/nowhere/vantorel";
-  std::vector<ShownBox> Boxes;
-  std::deque<MessageResult> Answers;  // answers to Yes/No boxes, in order; Yes when empty
-  std::vector<StartedProgram> Starts;
-  std::vector<GameRunner> Runners;  // the runner of each start
-  bool StartSucceeds = true;
-  std::string StartFailure = "could not start";
-  std::vector<std::string> Urls;
-  std::vector<int> Exits;
+  std::string program = "/nowhere/vantorel";
+  std::vector<ShownBox> boxes;
+  std::deque<MessageResult> answers;  // answers to Yes/No boxes, in order; Yes when empty
+  std::vector<StartedProgram> starts;
+  std::vector<GameRunner> runners;  // the runner of each start
+  bool startSucceeds = true;
+  std::string startFailure = "could not start";
+  std::vector<std::string> urls;
+  std::vector<int> exits;
 
-  std::string programPath() override { return Program; }
+  std::string programPath() override { return program; }
 
   MessageResult messageBox(const std::string& text, const std::string& caption,
                            MessageButtons buttons) override {
-    Boxes.push_back({text, caption, buttons});
+    boxes.push_back({text, caption, buttons});
     if (buttons == MessageButtons::Ok) return MessageResult::Ok;
-    if (Answers.empty()) return MessageResult::Yes;
-    const MessageResult answer = Answers.front();
-    Answers.pop_front();
+    if (answers.empty()) return MessageResult::Yes;
+    const MessageResult answer = answers.front();
+    answers.pop_front();
     return answer;
   }
 
   bool startProgram(const GameRunner& runner, const std::string& file,
                     const std::string& parameters, const std::string& workingDir,
                     std::string& reason) override {
-    Starts.push_back({file, parameters, workingDir});
-    Runners.push_back(runner);
-    if (!StartSucceeds) reason = StartFailure;
-    return StartSucceeds;
+    starts.push_back({file, parameters, workingDir});
+    runners.push_back(runner);
+    if (!startSucceeds) reason = startFailure;
+    return startSucceeds;
   }
 
-  void openUrl(const std::string& url) override { Urls.push_back(url); }
+  void openUrl(const std::string& url) override { urls.push_back(url); }
 
   [[noreturn]] void exit(int code) override {
-    Exits.push_back(code);
+    exits.push_back(code);
     throw ExitCalled{code};
   }
 };

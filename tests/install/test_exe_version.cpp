@@ -20,13 +20,13 @@ class MemoryRanges : public ByteRanges {
       ADD_FAILURE() << "read past the end at " << offset;
       return false;
     }
-    BytesRead += n;
+    bytesRead += n;
     auto* p = static_cast<char*>(out);
     for (std::size_t i = 0; i < n; ++i)
       p[i] = offset + i < m_bytes.size() ? m_bytes[offset + i] : '\0';
     return true;
   }
-  std::uint64_t BytesRead = 0;
+  std::uint64_t bytesRead = 0;
 
  private:
   std::string m_bytes;
@@ -45,23 +45,23 @@ TEST(ExeVersionTest, ReadsTheFixedFileInfoOrSaysWhyNot) {
   using pe::put16;
   using pe::put32;
   struct Case {
-    const char* Name;
-    std::string File;
-    ExeVersionStatus Status;
-    const char* Reason = "";  // for damage, a part of its one line
-    FileVersion Version = {};
+    const char* name;
+    std::string file;
+    ExeVersionStatus status;
+    const char* reason = "";  // for damage, a part of its one line
+    FileVersion version = {};
   };
   const Case cases[] = {
       {"good", program(), ExeVersionStatus::Found, "", {1, 4, 9, 9}},
       {"minor as decimals",
-       program({.Major = 1, .Minor = 498, .Build = 0, .Revision = 0}),
+       program({.major = 1, .minor = 498, .build = 0, .revision = 0}),
        ExeVersionStatus::Found,
        "",
        {1, 498, 0, 0}},
       {"not a program", std::string(4096, '\0'), ExeVersionStatus::NoResource},
       {"shorter than a DOS header", "MZ", ExeVersionStatus::NoResource},
-      {"no resource section", program({.HasResources = false}), ExeVersionStatus::NoResource},
-      {"resources but no version", program({.ResourceType = 3}), ExeVersionStatus::NoResource},
+      {"no resource section", program({.hasResources = false}), ExeVersionStatus::NoResource},
+      {"resources but no version", program({.resourceType = 3}), ExeVersionStatus::NoResource},
       {"PE header past the end", program({}, [](std::string& f) { put32(f, 0x3C, 0xFFFFFFF0u); }),
        ExeVersionStatus::Damaged, "PE header"},
       {"section past the end",
@@ -101,39 +101,39 @@ TEST(ExeVersionTest, ReadsTheFixedFileInfoOrSaysWhyNot) {
        ExeVersionStatus::Damaged, "past the end"},
   };
   for (const Case& c : cases) {
-    MemoryRanges file(c.File);
+    MemoryRanges file(c.file);
     const ExeVersion found = readExeVersion(file);
-    EXPECT_EQ(found.Status, c.Status) << c.Name << ": " << found.Problem;
-    EXPECT_EQ(found.Version, c.Version) << c.Name;
+    EXPECT_EQ(found.status, c.status) << c.name << ": " << found.problem;
+    EXPECT_EQ(found.version, c.version) << c.name;
     // A reason only for damage, and one line of it.
-    EXPECT_EQ(found.Problem.empty(), c.Status != ExeVersionStatus::Damaged) << c.Name;
-    EXPECT_NE(found.Problem.find(c.Reason), std::string::npos) << c.Name << ": " << found.Problem;
-    EXPECT_EQ(found.Problem.find('\n'), std::string::npos) << c.Name;
-    EXPECT_LE(file.BytesRead, 40000u) << c.Name;
+    EXPECT_EQ(found.problem.empty(), c.status != ExeVersionStatus::Damaged) << c.name;
+    EXPECT_NE(found.problem.find(c.reason), std::string::npos) << c.name << ": " << found.problem;
+    EXPECT_EQ(found.problem.find('\n'), std::string::npos) << c.name;
+    EXPECT_LE(file.bytesRead, 40000u) << c.name;
   }
 }
 
 TEST(ExeVersionTest, AFileOfGigabytesIsReadInAFewSmallRanges) {
   MemoryRanges file(program(), std::uint64_t{6} << 30);
   const ExeVersion found = readExeVersion(file);
-  EXPECT_EQ(found.Status, ExeVersionStatus::Found);
-  EXPECT_EQ(found.Version, (FileVersion{1, 4, 9, 9}));
-  EXPECT_LE(file.BytesRead, 1024u);
+  EXPECT_EQ(found.status, ExeVersionStatus::Found);
+  EXPECT_EQ(found.version, (FileVersion{1, 4, 9, 9}));
+  EXPECT_LE(file.bytesRead, 1024u);
 }
 
 TEST(ExeVersionTest, TheGamesVersionTextFromItsProgram) {
   TempDir dir;
   struct Case {
-    const char* Name;
-    std::function<void(const std::string&)> Write;
-    const char* Text;
-    bool Problem;
+    const char* name;
+    std::function<void(const std::string&)> write;
+    const char* text;
+    bool problem;
   };
   const Case cases[] = {
       {"1.4.9.9", [](const std::string& p) { writeFile(p, program()); }, "1.499", false},
       {"1.498.0.0",
        [](const std::string& p) {
-         writeFile(p, program({.Major = 1, .Minor = 498, .Build = 0, .Revision = 0}));
+         writeFile(p, program({.major = 1, .minor = 498, .build = 0, .revision = 0}));
        },
        "1.498", false},
       {"1.4 release's size", [](const std::string& p) { writeFileOfSize(p, Patch14ExeSize); },
@@ -141,7 +141,7 @@ TEST(ExeVersionTest, TheGamesVersionTextFromItsProgram) {
       {"another size without a resource",
        [](const std::string& p) { writeFileOfSize(p, Patch14ExeSize + 1); }, "", false},
       {"numbers that make no text",
-       [](const std::string& p) { writeFile(p, program({.Major = 0, .Minor = 0})); }, "", false},
+       [](const std::string& p) { writeFile(p, program({.major = 0, .minor = 0})); }, "", false},
       {"damaged",
        [](const std::string& p) {
          writeFile(p, program({}, [](std::string& f) { pe::put32(f, 0x3C, 0x7FFFFFFF); }));
@@ -153,10 +153,10 @@ TEST(ExeVersionTest, TheGamesVersionTextFromItsProgram) {
   int n = 0;
   for (const Case& c : cases) {
     const std::string path = dir / ("game" + std::to_string(n++) + "/Giants.exe");
-    c.Write(path);
+    c.write(path);
     std::string problem = "left over";
-    EXPECT_EQ(gameVersionOfExe(path, &problem), c.Text) << c.Name;
-    EXPECT_EQ(!problem.empty(), c.Problem) << c.Name << ": " << problem;
+    EXPECT_EQ(gameVersionOfExe(path, &problem), c.text) << c.name;
+    EXPECT_EQ(!problem.empty(), c.problem) << c.name << ": " << problem;
   }
 }
 

@@ -10,12 +10,12 @@
 namespace {
 
 struct FolderCase {
-  const char* Name;
+  const char* name;
   // What the test puts below its root, then the folder named.
-  void (*Make)(const std::string& root);
-  const char* Named;  // below the root, or a Windows path in the prefix
+  void (*make)(const std::string& root);
+  const char* named;  // below the root, or a Windows path in the prefix
   // The problem with ROOT in place of the root; empty when it holds the game.
-  const char* Problem;
+  const char* problem;
 };
 
 void nothing(const std::string&) {}
@@ -69,13 +69,13 @@ TEST_P(GameFolderProblemTest, NamesTheFolderAndWhatIsWrong) {
   const FolderCase& c = GetParam();
   const TempDir root;
   makeWinePrefix(root / "prefix");
-  c.Make(root.Path());
-  const std::string named = c.Named[1] == ':' ? c.Named : root / c.Named;
-  EXPECT_EQ(gameFolderProblem(named, root / "prefix"), withRoot(c.Problem, root.Path()));
+  c.make(root.Path());
+  const std::string named = c.named[1] == ':' ? c.named : root / c.named;
+  EXPECT_EQ(gameFolderProblem(named, root / "prefix"), withRoot(c.problem, root.Path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, GameFolderProblemTest, ::testing::ValuesIn(Cases),
-                         [](const auto& param) { return std::string(param.param.Name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(GameFolderProblem, ARelativeFolderIsNamedFromWhereTheProgramRuns) {
   const TempDir root;

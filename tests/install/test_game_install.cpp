@@ -12,20 +12,20 @@
 namespace {
 
 struct GameCase {
-  bool WorldList = true;
-  std::uintmax_t ExeSize = Patch14ExeSize;
-  bool PMS = true, Unofficial1 = true, Unofficial2 = true, Censor = false;
+  bool worldList = true;
+  std::uintmax_t exeSize = Patch14ExeSize;
+  bool pms = true, unofficial1 = true, unofficial2 = true, censor = false;
 };
 
 // Writes a game folder (Unix path, with a trailing slash) with the files
 // named as the installer writes them.
 void makeGame(const std::string& dir, const GameCase& game = {}) {
-  writeFileOfSize(dir + "Giants.exe", game.ExeSize);
-  if (game.WorldList) writeFile(dir + "bin/worldlist.bin");
-  if (game.PMS) writeFile(dir + "bin/w_m_Mecc_L6.bin");
-  if (game.Unofficial1) writeFile(dir + "bin/w__3way_AshGrove - Sunset Bay.bin");
-  if (game.Unofficial2) writeFile(dir + "bin/w__3way_Marrow4 - Vimp Burgers.bin");
-  if (game.Censor) writeFile(dir + "bin/arpfix.gzp");
+  writeFileOfSize(dir + "Giants.exe", game.exeSize);
+  if (game.worldList) writeFile(dir + "bin/worldlist.bin");
+  if (game.pms) writeFile(dir + "bin/w_m_Mecc_L6.bin");
+  if (game.unofficial1) writeFile(dir + "bin/w__3way_AshGrove - Sunset Bay.bin");
+  if (game.unofficial2) writeFile(dir + "bin/w__3way_Marrow4 - Vimp Burgers.bin");
+  if (game.censor) writeFile(dir + "bin/arpfix.gzp");
 }
 
 // A .reg string holding a Windows path (backslashes doubled).
@@ -45,45 +45,45 @@ std::string gameKey(const std::string& destDir) {
 
 class GameInstallTest : public ::testing::Test {
  protected:
-  void SetUp() override { makeWinePrefix(Prefix.Path()); }
+  void SetUp() override { makeWinePrefix(prefix.Path()); }
 
   // Beside-the-program game folder and the program's path in it.
-  std::string Beside() const { return Root / "beside/"; }
+  std::string Beside() const { return root / "beside/"; }
   std::string programBeside() const { return Beside() + "vantorel"; }
   // A program started outside any game folder.
-  std::string programElsewhere() const { return Root / "elsewhere/vantorel"; }
+  std::string programElsewhere() const { return root / "elsewhere/vantorel"; }
   // The game folder under C:, as C:\Games\Giants\ names it.
-  std::string driveGame() const { return Prefix / "drive_c/Games/Giants/"; }
+  std::string driveGame() const { return prefix / "drive_c/Games/Giants/"; }
 
   bool detect(const std::string& programPath,
               const std::optional<std::string>& override = std::nullopt) {
-    return detectGameInstall(Install, programPath, override, Prefix.Path());
+    return detectGameInstall(install, programPath, override, prefix.Path());
   }
 
-  TempDir Root, Prefix;
-  GameInstall Install;
+  TempDir root, prefix;
+  GameInstall install;
 };
 
 TEST_F(GameInstallTest, FoundBesideTheProgramWithoutTheRegistry) {
-  makeGame(Beside(), {.Censor = true});
+  makeGame(Beside(), {.censor = true});
   // A valid registry entry elsewhere is not consulted.
   makeGame(driveGame());
-  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
+  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(Install.gameDir, Beside());
-  EXPECT_TRUE(Install.hasPatch14);
-  EXPECT_TRUE(Install.hasPmsMapPack1);
-  EXPECT_TRUE(Install.hasUnofficialMapPack1);
-  EXPECT_TRUE(Install.isCensored);
-  EXPECT_FALSE(Install.hasGmm);
-  EXPECT_EQ(Install.gmmDir, "");
+  EXPECT_EQ(install.gameDir, Beside());
+  EXPECT_TRUE(install.hasPatch14);
+  EXPECT_TRUE(install.hasPmsMapPack1);
+  EXPECT_TRUE(install.hasUnofficialMapPack1);
+  EXPECT_TRUE(install.isCensored);
+  EXPECT_FALSE(install.hasGmm);
+  EXPECT_EQ(install.gmmDir, "");
 }
 
 TEST_F(GameInstallTest, FoundThroughTheRegistry) {
-  makeGame(driveGame(), {.PMS = false, .Unofficial2 = false});
+  makeGame(driveGame(), {.pms = false, .unofficial2 = false});
   struct Case {
-    const char* DestDir;
-    const char* GameDir;
+    const char* destDir;
+    const char* gameDir;
   } const cases[] = {
       {"C:\\Games\\Giants", "C:\\Games\\Giants\\"},
       {"C:\\Games\\Giants\\", "C:\\Games\\Giants\\"},
@@ -91,24 +91,24 @@ TEST_F(GameInstallTest, FoundThroughTheRegistry) {
       {"c:\\GAMES\\giants", "c:\\GAMES\\giants\\"},
   };
   for (const Case& c : cases) {
-    writeUserReg(Prefix.Path(), gameKey(c.DestDir));
-    Install = {};
-    ASSERT_TRUE(detect(programElsewhere())) << c.DestDir;
-    EXPECT_EQ(Install.gameDir, c.GameDir);
-    EXPECT_TRUE(Install.hasPatch14);
-    EXPECT_FALSE(Install.hasPmsMapPack1);
-    EXPECT_FALSE(Install.hasUnofficialMapPack1);
-    EXPECT_FALSE(Install.isCensored);
+    writeUserReg(prefix.Path(), gameKey(c.destDir));
+    install = {};
+    ASSERT_TRUE(detect(programElsewhere())) << c.destDir;
+    EXPECT_EQ(install.gameDir, c.gameDir);
+    EXPECT_TRUE(install.hasPatch14);
+    EXPECT_FALSE(install.hasPmsMapPack1);
+    EXPECT_FALSE(install.hasUnofficialMapPack1);
+    EXPECT_FALSE(install.isCensored);
   }
 }
 
 TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
   struct Case {
-    const char* Name;
-    bool BesideWorldList;    // beside the program: Giants.exe, and this
-    bool RegistryGame;       // the registry names a folder with Giants.exe
-    bool RegistryWorldList;  // and this
-    const char* Found;       // "beside", "registry" or "" for none
+    const char* name;
+    bool besideWorldList;    // beside the program: Giants.exe, and this
+    bool registryGame;       // the registry names a folder with Giants.exe
+    bool registryWorldList;  // and this
+    const char* found;       // "beside", "registry" or "" for none
   } const cases[] = {
       {"beside without worldlist, no registry", false, false, false, ""},
       {"beside without worldlist, registry game", false, true, true, "registry"},
@@ -116,27 +116,27 @@ TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
       {"beside complete", true, true, false, "beside"},
   };
   for (const Case& c : cases) {
-    TempDir root;
-    TempDir prefix;
-    makeWinePrefix(prefix.Path());
-    makeGame(root / "game/", {.WorldList = c.BesideWorldList});
-    if (c.RegistryGame) {
-      makeGame(prefix / "drive_c/Giants/", {.WorldList = c.RegistryWorldList});
-      writeUserReg(prefix.Path(), gameKey("C:\\Giants"));
+    TempDir caseRoot;
+    TempDir casePrefix;
+    makeWinePrefix(casePrefix.Path());
+    makeGame(caseRoot / "game/", {.worldList = c.besideWorldList});
+    if (c.registryGame) {
+      makeGame(casePrefix / "drive_c/Giants/", {.worldList = c.registryWorldList});
+      writeUserReg(casePrefix.Path(), gameKey("C:\\Giants"));
     }
-    GameInstall install;
+    GameInstall caseInstall;
     const bool found =
-        detectGameInstall(install, root / "game/vantorel", std::nullopt, prefix.Path());
-    const std::string expected = std::string(c.Found) == "beside"     ? root / "game/"
-                                 : std::string(c.Found) == "registry" ? "C:\\Giants\\"
+        detectGameInstall(caseInstall, caseRoot / "game/vantorel", std::nullopt, casePrefix.Path());
+    const std::string expected = std::string(c.found) == "beside"     ? caseRoot / "game/"
+                                 : std::string(c.found) == "registry" ? "C:\\Giants\\"
                                                                       : "";
-    EXPECT_EQ(found, !expected.empty()) << c.Name;
-    EXPECT_EQ(install.gameDir, expected) << c.Name;
+    EXPECT_EQ(found, !expected.empty()) << c.name;
+    EXPECT_EQ(caseInstall.gameDir, expected) << c.name;
   }
 }
 
 TEST_F(GameInstallTest, ProbesRequireFilesNotFolders) {
-  makeGame(Beside(), {.WorldList = false, .PMS = false});
+  makeGame(Beside(), {.worldList = false, .pms = false});
   std::filesystem::create_directories(Beside() + "bin/worldlist.bin");
   EXPECT_FALSE(detect(programBeside()));
 
@@ -144,22 +144,22 @@ TEST_F(GameInstallTest, ProbesRequireFilesNotFolders) {
   writeFile(Beside() + "bin/worldlist.bin");
   std::filesystem::create_directories(Beside() + "bin/w_m_Mecc_L6.bin");
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_FALSE(Install.hasPmsMapPack1);
+  EXPECT_FALSE(install.hasPmsMapPack1);
 }
 
 TEST_F(GameInstallTest, PatchIsTheExactSizeOfRelease14) {
   const struct {
-    std::uintmax_t Size;
-    bool Patched;
+    std::uintmax_t size;
+    bool patched;
   } cases[] = {{1630208, true}, {1630209, false}, {1630207, false}, {0, false}};
   for (const auto& c : cases) {
-    TempDir root;
-    makeGame(root / "g/", {.ExeSize = c.Size});
-    Install.hasPatch14 = !c.Patched;
-    ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-    EXPECT_EQ(Install.hasPatch14, c.Patched) << c.Size;
+    TempDir caseRoot;
+    makeGame(caseRoot / "g/", {.exeSize = c.size});
+    install.hasPatch14 = !c.patched;
+    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+    EXPECT_EQ(install.hasPatch14, c.patched) << c.size;
     // Without a version resource, the size is all there is to know.
-    EXPECT_EQ(Install.gameVersion, c.Patched ? "1.400" : "") << c.Size;
+    EXPECT_EQ(install.gameVersion, c.patched ? "1.400" : "") << c.size;
   }
 }
 
@@ -168,50 +168,50 @@ TEST_F(GameInstallTest, VersionFromTheProgramsResourcePatchedFrom14On) {
   std::string damaged = exe({});
   pe::put32(damaged, pe::DataEntrySize, 0xC0000000u);
   const struct {
-    const char* Name;
-    std::string Exe;
-    const char* Version;
-    bool Patched, Problem;
+    const char* name;
+    std::string exe;
+    const char* version;
+    bool patched, problem;
   } cases[] = {
-      {"1.499", exe({.Major = 1, .Minor = 4, .Build = 9, .Revision = 9}), "1.499", true, false},
-      {"1.498 as its minor number", exe({.Major = 1, .Minor = 498, .Build = 0, .Revision = 0}),
+      {"1.499", exe({.major = 1, .minor = 4, .build = 9, .revision = 9}), "1.499", true, false},
+      {"1.498 as its minor number", exe({.major = 1, .minor = 498, .build = 0, .revision = 0}),
        "1.498", true, false},
-      {"1.4 with a resource", exe({.Major = 1, .Minor = 4, .Build = 0, .Revision = 0}), "1.400",
+      {"1.4 with a resource", exe({.major = 1, .minor = 4, .build = 0, .revision = 0}), "1.400",
        true, false},
-      {"1.320", exe({.Major = 1, .Minor = 3, .Build = 2, .Revision = 0}), "1.320", false, false},
-      {"no resource", exe({.HasResources = false}), "", false, false},
+      {"1.320", exe({.major = 1, .minor = 3, .build = 2, .revision = 0}), "1.320", false, false},
+      {"no resource", exe({.hasResources = false}), "", false, false},
       {"damaged", damaged, "", false, true},
   };
   for (const auto& c : cases) {
-    TempDir root;
-    makeGame(root / "g/");
-    writeFile(root / "g/Giants.exe", c.Exe);
-    Install = {};
-    ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-    EXPECT_EQ(Install.gameVersion, c.Version) << c.Name;
-    EXPECT_EQ(Install.hasPatch14, c.Patched) << c.Name;
-    EXPECT_EQ(!Install.versionProblem.empty(), c.Problem) << c.Name;
+    TempDir caseRoot;
+    makeGame(caseRoot / "g/");
+    writeFile(caseRoot / "g/Giants.exe", c.exe);
+    install = {};
+    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+    EXPECT_EQ(install.gameVersion, c.version) << c.name;
+    EXPECT_EQ(install.hasPatch14, c.patched) << c.name;
+    EXPECT_EQ(!install.versionProblem.empty(), c.problem) << c.name;
   }
 }
 
 TEST_F(GameInstallTest, MapPacks) {
   const struct {
-    bool PMS, First, Second;
+    bool pms, first, second;
   } cases[] = {
       {true, true, true}, {false, true, false}, {true, false, true}, {false, false, false}};
   for (const auto& c : cases) {
-    TempDir root;
-    makeGame(root / "g/", {.PMS = c.PMS, .Unofficial1 = c.First, .Unofficial2 = c.Second});
-    ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-    EXPECT_EQ(Install.hasPmsMapPack1, c.PMS);
-    EXPECT_EQ(Install.hasUnofficialMapPack1, c.First && c.Second) << c.First << c.Second;
+    TempDir caseRoot;
+    makeGame(caseRoot / "g/", {.pms = c.pms, .unofficial1 = c.first, .unofficial2 = c.second});
+    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+    EXPECT_EQ(install.hasPmsMapPack1, c.pms);
+    EXPECT_EQ(install.hasUnofficialMapPack1, c.first && c.second) << c.first << c.second;
   }
 }
 
 TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
   makeGame(driveGame());
   const struct {
-    std::string Sections;
+    std::string sections;
     const char* gmmDir;
   } cases[] = {
       {"[SOFTWARE\\\\GMM] 1\n\"DESTDIR\"=\"C:\\\\GMM\"\n", "C:\\GMM\\"},
@@ -226,20 +226,20 @@ TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
     // The same whether the game is found beside the program or through the
     // registry.
     for (const bool beside : {true, false}) {
-      TempDir root;
-      if (beside) makeGame(root / "g/");
-      writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants") + c.Sections);
-      Install = {};
-      ASSERT_TRUE(detectGameInstall(Install, root / "g/vantorel", std::nullopt, Prefix.Path()));
-      EXPECT_EQ(Install.gameDir, beside ? root / "g/" : "C:\\Games\\Giants\\");
-      EXPECT_EQ(Install.gmmDir, c.gmmDir) << c.Sections;
-      EXPECT_EQ(Install.hasGmm, !std::string(c.gmmDir).empty()) << c.Sections;
+      TempDir caseRoot;
+      if (beside) makeGame(caseRoot / "g/");
+      writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants") + c.sections);
+      install = {};
+      ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+      EXPECT_EQ(install.gameDir, beside ? caseRoot / "g/" : "C:\\Games\\Giants\\");
+      EXPECT_EQ(install.gmmDir, c.gmmDir) << c.sections;
+      EXPECT_EQ(install.hasGmm, !std::string(c.gmmDir).empty()) << c.sections;
     }
   }
 }
 
 TEST_F(GameInstallTest, MixedCaseNamesOnDisk) {
-  const std::string dir = Root / "Mixed/";
+  const std::string dir = root / "Mixed/";
   writeFileOfSize(dir + "GIANTS.EXE", Patch14ExeSize);
   writeFile(dir + "BIN/WorldList.BIN");
   writeFile(dir + "BIN/W_M_MECC_L6.BIN");
@@ -247,46 +247,46 @@ TEST_F(GameInstallTest, MixedCaseNamesOnDisk) {
   writeFile(dir + "bin/W__3way_marrow4 - vimp burgers.BIN");
   writeFile(dir + "bin/ARPFIX.GZP");
   ASSERT_TRUE(detect(dir + "vantorel"));
-  EXPECT_EQ(Install.gameDir, dir);
-  EXPECT_TRUE(Install.hasPatch14);
-  EXPECT_TRUE(Install.hasPmsMapPack1);
-  EXPECT_TRUE(Install.hasUnofficialMapPack1);
-  EXPECT_TRUE(Install.isCensored);
+  EXPECT_EQ(install.gameDir, dir);
+  EXPECT_TRUE(install.hasPatch14);
+  EXPECT_TRUE(install.hasPmsMapPack1);
+  EXPECT_TRUE(install.hasUnofficialMapPack1);
+  EXPECT_TRUE(install.isCensored);
 }
 
 TEST_F(GameInstallTest, NothingFoundLeavesTheFlags) {
-  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));  // names a missing folder
-  Install.gmmDir = "C:\\GMM\\";
-  Install.hasPatch14 = false;
-  Install.isCensored = false;
+  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));  // names a missing folder
+  install.gmmDir = "C:\\GMM\\";
+  install.hasPatch14 = false;
+  install.isCensored = false;
   EXPECT_FALSE(detect(programElsewhere()));
-  EXPECT_EQ(Install.gameDir, "");
-  EXPECT_EQ(Install.gmmDir, "C:\\GMM\\");
-  EXPECT_FALSE(Install.hasPatch14);
-  EXPECT_TRUE(Install.hasPmsMapPack1);
-  EXPECT_FALSE(Install.isCensored);
+  EXPECT_EQ(install.gameDir, "");
+  EXPECT_EQ(install.gmmDir, "C:\\GMM\\");
+  EXPECT_FALSE(install.hasPatch14);
+  EXPECT_TRUE(install.hasPmsMapPack1);
+  EXPECT_FALSE(install.isCensored);
   // No game, no version of the player's: no server is marked for its version.
-  EXPECT_EQ(Install.gameVersion, "");
+  EXPECT_EQ(install.gameVersion, "");
 
   GameInstall fresh;
-  EXPECT_FALSE(detectGameInstall(fresh, programElsewhere(), std::nullopt, Root / "no-prefix"));
+  EXPECT_FALSE(detectGameInstall(fresh, programElsewhere(), std::nullopt, root / "no-prefix"));
   EXPECT_EQ(fresh.gameDir, "");
   EXPECT_EQ(fresh.gameVersion, "");
 }
 
 TEST_F(GameInstallTest, RescansStartOverFromTheProgramsFolder) {
-  makeGame(driveGame(), {.Censor = true});
-  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
+  makeGame(driveGame(), {.censor = true});
+  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(Install.gameDir, "C:\\Games\\Giants\\");
-  EXPECT_TRUE(Install.isCensored);
+  EXPECT_EQ(install.gameDir, "C:\\Games\\Giants\\");
+  EXPECT_TRUE(install.isCensored);
 
   std::filesystem::remove(driveGame() + "bin/arpfix.gzp");
-  makeGame(Beside(), {.ExeSize = 5});
+  makeGame(Beside(), {.exeSize = 5});
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(Install.gameDir, Beside());
-  EXPECT_FALSE(Install.hasPatch14);
-  EXPECT_FALSE(Install.isCensored);
+  EXPECT_EQ(install.gameDir, Beside());
+  EXPECT_FALSE(install.hasPatch14);
+  EXPECT_FALSE(install.isCensored);
 
   std::filesystem::remove_all(Beside());
   std::filesystem::remove_all(driveGame());
@@ -294,34 +294,34 @@ TEST_F(GameInstallTest, RescansStartOverFromTheProgramsFolder) {
 }
 
 TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
-  makeGame(Root / "chosen/", {.Censor = true});
+  makeGame(root / "chosen/", {.censor = true});
   makeGame(Beside());
-  ASSERT_TRUE(detect(programBeside(), Root / "chosen"));
-  EXPECT_EQ(Install.gameDir, Root / "chosen/");
-  EXPECT_TRUE(Install.isCensored);
+  ASSERT_TRUE(detect(programBeside(), root / "chosen"));
+  EXPECT_EQ(install.gameDir, root / "chosen/");
+  EXPECT_TRUE(install.isCensored);
 
-  ASSERT_TRUE(detect(programBeside(), Root / "chosen/"));
-  EXPECT_EQ(Install.gameDir, Root / "chosen/");
+  ASSERT_TRUE(detect(programBeside(), root / "chosen/"));
+  EXPECT_EQ(install.gameDir, root / "chosen/");
 
   // A relative folder is taken from the current folder.
   const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(Root.Path());
+  std::filesystem::current_path(root.Path());
   const bool found = detect(programBeside(), "chosen");
   std::filesystem::current_path(old);
   ASSERT_TRUE(found);
-  EXPECT_EQ(Install.gameDir, Root / "chosen/");
+  EXPECT_EQ(install.gameDir, root / "chosen/");
 
   // A folder that is no game folder falls back to the program's own
   // folder, then to the registry, as usual.
-  EXPECT_FALSE(isGameFolder(Root / "elsewhere", Prefix.Path()));
-  EXPECT_TRUE(isGameFolder(Root / "chosen", Prefix.Path()));
-  ASSERT_TRUE(detect(programBeside(), Root / "elsewhere"));
-  EXPECT_EQ(Install.gameDir, Beside());
+  EXPECT_FALSE(isGameFolder(root / "elsewhere", prefix.Path()));
+  EXPECT_TRUE(isGameFolder(root / "chosen", prefix.Path()));
+  ASSERT_TRUE(detect(programBeside(), root / "elsewhere"));
+  EXPECT_EQ(install.gameDir, Beside());
   std::filesystem::remove_all(Beside());
   makeGame(driveGame());
-  writeUserReg(Prefix.Path(), gameKey("C:\\Games\\Giants"));
-  ASSERT_TRUE(detect(programBeside(), Root / "elsewhere"));
-  EXPECT_EQ(Install.gameDir, "C:\\Games\\Giants\\");
+  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));
+  ASSERT_TRUE(detect(programBeside(), root / "elsewhere"));
+  EXPECT_EQ(install.gameDir, "C:\\Games\\Giants\\");
 }
 
 // Makes `path` a file that exists but can't be opened for reading, even by
@@ -347,12 +347,12 @@ bool makeUnreadable(const std::string& path) {
 }
 
 TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
-  makeGame(Beside(), {.PMS = false, .Censor = true});
+  makeGame(Beside(), {.pms = false, .censor = true});
   if (!makeUnreadable(Beside() + "Giants.exe")) GTEST_SKIP() << "no file here refuses reading";
-  Install.hasPatch14 = false;
-  Install.hasPmsMapPack1 = true;
-  Install.isCensored = false;
-  Install.gameDir = "old";
+  install.hasPatch14 = false;
+  install.hasPmsMapPack1 = true;
+  install.isCensored = false;
+  install.gameDir = "old";
   try {
     detect(programBeside());
     FAIL() << "no error raised";
@@ -360,10 +360,10 @@ TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
     EXPECT_NE(std::string(error.what()).find("Giants.exe"), std::string::npos) << error.what();
     EXPECT_EQ(error.code(), std::errc::permission_denied);
   }
-  EXPECT_EQ(Install.gameDir, Beside());
-  EXPECT_FALSE(Install.hasPatch14);
-  EXPECT_TRUE(Install.hasPmsMapPack1);
-  EXPECT_FALSE(Install.isCensored);
+  EXPECT_EQ(install.gameDir, Beside());
+  EXPECT_FALSE(install.hasPatch14);
+  EXPECT_TRUE(install.hasPmsMapPack1);
+  EXPECT_FALSE(install.isCensored);
 }
 
 }  // namespace

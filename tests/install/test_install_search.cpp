@@ -33,17 +33,17 @@ void writeSystemReg(const std::string& prefix, const std::string& sections) {
 
 // What a found install is, with the home folder written as "~".
 struct Expected {
-  std::string GameDir;
-  RunnerKind Kind;
-  std::string Source, Prefix, Program, Extra;  // Extra: app id, bottle or compat folder
+  std::string gameDir;
+  RunnerKind kind;
+  std::string source, prefix, program, extra;  // Extra: app id, bottle or compat folder
 };
 
 struct HomeCase {
-  const char* Name;
-  std::function<void(const std::string& home)> Build;
-  std::vector<Expected> Found;
-  std::vector<std::string> Complaints = {};  // what the lines on standard error name, "~" for home
-  std::string WinePrefix = {};               // $WINEPREFIX below home, when set
+  const char* name;
+  std::function<void(const std::string& home)> build;
+  std::vector<Expected> found;
+  std::vector<std::string> complaints = {};  // what the lines on standard error name, "~" for home
+  std::string winePrefix = {};               // $WINEPREFIX below home, when set
 };
 
 std::string inHome(const std::string& home, const std::string& text) {
@@ -246,40 +246,40 @@ const std::vector<HomeCase>& homeCases() {
 
 const HomeCase& homeCase(const std::string& name) {
   for (const HomeCase& c : homeCases())
-    if (c.Name == name) return c;
+    if (c.name == name) return c;
   throw std::logic_error("no home " + name);
 }
 
 TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
   for (const HomeCase& c : homeCases()) {
-    SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(c.name);
     TempDir home;
-    c.Build(home.Path());
+    c.build(home.Path());
     SearchPlaces places;
     places.home = home.Path();
-    if (!c.WinePrefix.empty()) places.winePrefix = home / c.WinePrefix;
+    if (!c.winePrefix.empty()) places.winePrefix = home / c.winePrefix;
     std::ostringstream err;
     const std::vector<FoundInstall> found = findInstalls(places, err);
-    ASSERT_EQ(found.size(), c.Found.size()) << err.str();
+    ASSERT_EQ(found.size(), c.found.size()) << err.str();
     for (size_t i = 0; i < found.size(); ++i) {
-      const Expected& want = c.Found[i];
+      const Expected& want = c.found[i];
       const GameRunner& runner = found[i].runner;
-      EXPECT_EQ(found[i].gameDir, inHome(home.Path(), want.GameDir));
-      EXPECT_EQ(runner.kind, want.Kind);
-      EXPECT_EQ(runner.source, want.Source);
-      EXPECT_EQ(runner.prefix, inHome(home.Path(), want.Prefix));
-      EXPECT_EQ(runner.program, inHome(home.Path(), want.Program));
+      EXPECT_EQ(found[i].gameDir, inHome(home.Path(), want.gameDir));
+      EXPECT_EQ(runner.kind, want.kind);
+      EXPECT_EQ(runner.source, want.source);
+      EXPECT_EQ(runner.prefix, inHome(home.Path(), want.prefix));
+      EXPECT_EQ(runner.program, inHome(home.Path(), want.program));
       const std::string extra = runner.kind == RunnerKind::Steam            ? runner.appId
                                 : runner.kind == RunnerKind::BottlesFlatpak ? runner.bottle
                                                                             : runner.compatDataDir;
-      EXPECT_EQ(extra, inHome(home.Path(), want.Extra));
+      EXPECT_EQ(extra, inHome(home.Path(), want.extra));
     }
     // One line per damaged file, each naming it.
     std::vector<std::string> lines;
     std::istringstream in(err.str());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), c.Complaints.size()) << err.str();
-    for (const std::string& complaint : c.Complaints) {
+    ASSERT_EQ(lines.size(), c.complaints.size()) << err.str();
+    for (const std::string& complaint : c.complaints) {
       const std::string wanted = "vantorel: " + inHome(home.Path(), complaint);
       EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                               [&](const std::string& line) { return line.rfind(wanted, 0) == 0; }))
@@ -291,7 +291,7 @@ TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
 
 TEST(InstallSearchTest, ANamedFolderComesFirstAndTakesTheRunnerOfItsLauncher) {
   TempDir home;
-  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").Build(home.Path());
+  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").build(home.Path());
   makeWinePrefix(home / ".wine");
   makeGame(home / ".wine/drive_c/GOG Games/Giants");
   SearchPlaces places;
@@ -351,7 +351,7 @@ namespace {
 // The program's start: the first install found is detected with its runner.
 TEST(InstallSearchTest, TheStartTakesTheFirstInstallWithItsRunner) {
   TempDir home;
-  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").Build(home.Path());
+  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").build(home.Path());
   ScopedEnv homeVariable("HOME", home.Path());
   ScopedEnv prefix("WINEPREFIX", std::nullopt);
   GameInstall install;

@@ -16,8 +16,8 @@ using ArgList = std::vector<std::string>;
 
 TEST(SplitWindowsCommandLineTest, AsTheCRuntimeReadsIt) {
   const struct {
-    const char* Text;
-    ArgList Args;
+    const char* text;
+    ArgList args;
   } cases[] = {
       {"", {}},
       {"   \t ", {}},
@@ -42,18 +42,18 @@ TEST(SplitWindowsCommandLineTest, AsTheCRuntimeReadsIt) {
       {"\"unterminated arg", {"unterminated arg"}},
       {"trailing\\", {"trailing\\"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(splitWindowsCommandLine(c.Text), c.Args) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(splitWindowsCommandLine(c.text), c.args) << c.text;
 }
 
 // A stand-in for wine that records what it was started with.
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeFile(Root / "empty-bin/.keep");
-    writeFile(Root / "Game/Giants.exe");
-    std::filesystem::create_directories(Root / "Work Dir");
-    const std::string record = Root / "record";
-    writeFile(Root / "bin/wine",
+    writeFile(root / "empty-bin/.keep");
+    writeFile(root / "Game/Giants.exe");
+    std::filesystem::create_directories(root / "Work Dir");
+    const std::string record = root / "record";
+    writeFile(root / "bin/wine",
               "#!/bin/sh\n"
               "PATH=/usr/bin:/bin\n"
               "out='" +
@@ -70,14 +70,14 @@ class LaunchTest : public ::testing::Test {
                   "printf '%s' \"$WINEPREFIX\" > \"$out.prefix\"\n"
                   "ls /proc/$$/fd > \"$out.fds\"\n"
                   "touch \"$out.done\"\n");
-    std::filesystem::permissions(Root / "bin/wine", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(root / "bin/wine", std::filesystem::perms::owner_all);
   }
 
   // Waits for the stand-in to finish; it runs detached, so nothing else
   // tells when.
   bool waitForRecord() const {
     for (int i = 0; i < 1000; ++i) {
-      if (std::filesystem::exists(Root / "record.done")) return true;
+      if (std::filesystem::exists(root / "record.done")) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -85,7 +85,7 @@ class LaunchTest : public ::testing::Test {
 
   ArgList recordedArgs() const {
     ArgList args;
-    const std::string text = readFile(Root / "record.args");
+    const std::string text = readFile(root / "record.args");
     size_t start = 0;
     for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
       args.push_back(text.substr(start, end - start));
@@ -94,34 +94,34 @@ class LaunchTest : public ::testing::Test {
   }
 
   std::string Line(const std::string& name) const {
-    std::string text = readFile(Root / name);
+    std::string text = readFile(root / name);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   }
 
-  TempDir Root;
+  TempDir root;
 };
 
 TEST_F(LaunchTest, RunsWineDetachedWithTheArgumentsInTheFolder) {
-  ScopedEnv path("PATH", Root / "bin");
-  ScopedEnv prefix("WINEPREFIX", Root / "prefix");
+  ScopedEnv path("PATH", root / "bin");
+  ScopedEnv prefix("WINEPREFIX", root / "prefix");
   // A descriptor this process holds without close-on-exec stays here.
   const int stray = open("/dev/null", O_RDONLY);
   ASSERT_EQ(dup2(stray, 77), 77);
   close(stray);
   std::string reason = "untouched";
-  ASSERT_TRUE(startWindowsProgram(Root / "GAME/giants.EXE", "-join 10.0.0.1 \"a b\" c\\\"d",
-                                  Root / "work dir/", reason))
+  ASSERT_TRUE(startWindowsProgram(root / "GAME/giants.EXE", "-join 10.0.0.1 \"a b\" c\\\"d",
+                                  root / "work dir/", reason))
       << reason;
   ASSERT_TRUE(waitForRecord());
-  EXPECT_EQ(recordedArgs(), (ArgList{Root / "bin/wine", Root / "Game/Giants.exe", "-join",
+  EXPECT_EQ(recordedArgs(), (ArgList{root / "bin/wine", root / "Game/Giants.exe", "-join",
                                      "10.0.0.1", "a b", "c\"d"}));
-  EXPECT_EQ(Line("record.cwd"), Root / "Work Dir");
+  EXPECT_EQ(Line("record.cwd"), root / "Work Dir");
   EXPECT_EQ(Line("record.stdin"), "/dev/null");
   EXPECT_EQ(Line("record.stdout"), "/dev/null");
-  EXPECT_EQ(Line("record.prefix"), Root / "prefix");
+  EXPECT_EQ(Line("record.prefix"), root / "prefix");
   EXPECT_NE(Line("record.sid"), std::to_string(getsid(0)));
-  EXPECT_EQ(("\n" + readFile(Root / "record.fds")).find("\n77\n"), std::string::npos);
+  EXPECT_EQ(("\n" + readFile(root / "record.fds")).find("\n77\n"), std::string::npos);
   close(77);
   // Nothing is left for this process to wait for.
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -129,168 +129,168 @@ TEST_F(LaunchTest, RunsWineDetachedWithTheArgumentsInTheFolder) {
 }
 
 TEST_F(LaunchTest, WindowsPathsGoThroughThePrefix) {
-  makeWinePrefix(Root / "prefix");
-  writeFile(Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe");
-  ScopedEnv path("PATH", Root / "bin");
-  ScopedEnv prefix("WINEPREFIX", Root / "prefix");
+  makeWinePrefix(root / "prefix");
+  writeFile(root / "prefix/drive_c/Games/GMM/GiantsModManager.exe");
+  ScopedEnv path("PATH", root / "bin");
+  ScopedEnv prefix("WINEPREFIX", root / "prefix");
   std::string reason;
   ASSERT_TRUE(startWindowsProgram("C:\\games\\gmm\\GiantsModManager.exe", "-join 1.2.3.4",
                                   "C:\\games\\gmm\\", reason))
       << reason;
   ASSERT_TRUE(waitForRecord());
   EXPECT_EQ(recordedArgs(),
-            (ArgList{Root / "bin/wine", Root / "prefix/drive_c/Games/GMM/GiantsModManager.exe",
+            (ArgList{root / "bin/wine", root / "prefix/drive_c/Games/GMM/GiantsModManager.exe",
                      "-join", "1.2.3.4"}));
-  EXPECT_EQ(Line("record.cwd"), Root / "prefix/drive_c/Games/GMM");
+  EXPECT_EQ(Line("record.cwd"), root / "prefix/drive_c/Games/GMM");
 }
 
 TEST_F(LaunchTest, EmptyWorkingDirKeepsTheCurrentFolder) {
-  ScopedEnv path("PATH", Root / "bin");
+  ScopedEnv path("PATH", root / "bin");
   const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(Root / "Work Dir");
+  std::filesystem::current_path(root / "Work Dir");
   std::string reason;
-  const bool started = startWindowsProgram(Root / "Game/Giants.exe", "", "", reason);
+  const bool started = startWindowsProgram(root / "Game/Giants.exe", "", "", reason);
   std::filesystem::current_path(old);
   ASSERT_TRUE(started) << reason;
   ASSERT_TRUE(waitForRecord());
-  EXPECT_EQ(recordedArgs(), (ArgList{Root / "bin/wine", Root / "Game/Giants.exe"}));
-  EXPECT_EQ(Line("record.cwd"), Root / "Work Dir");
+  EXPECT_EQ(recordedArgs(), (ArgList{root / "bin/wine", root / "Game/Giants.exe"}));
+  EXPECT_EQ(Line("record.cwd"), root / "Work Dir");
 }
 
 TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
-  const std::string game = Root / "Game/Giants.exe";
+  const std::string game = root / "Game/Giants.exe";
   const struct {
-    std::string Path, File, Folder, Reason;
+    std::string path, file, folder, reason;
   } cases[] = {
-      {Root / "empty-bin", game, Root.Path(), WineNotFoundReason},
-      {"", game, Root.Path(), WineNotFoundReason},
-      {Root / "bin", Root / "Game/Missing.exe", Root.Path(),
-       "The program \"" + Root / "Game/Missing.exe" + "\" was not found."},
-      {Root / "bin", Root / "Game", Root.Path(),
-       "The program \"" + Root / "Game" + "\" was not found."},
-      {Root / "bin", game, Root / "No Dir\\",
-       "The folder \"" + Root / "No Dir\\" + "\" was not found."},
+      {root / "empty-bin", game, root.Path(), WineNotFoundReason},
+      {"", game, root.Path(), WineNotFoundReason},
+      {root / "bin", root / "Game/Missing.exe", root.Path(),
+       "The program \"" + root / "Game/Missing.exe" + "\" was not found."},
+      {root / "bin", root / "Game", root.Path(),
+       "The program \"" + root / "Game" + "\" was not found."},
+      {root / "bin", game, root / "No Dir\\",
+       "The folder \"" + root / "No Dir\\" + "\" was not found."},
   };
   for (const auto& c : cases) {
-    ScopedEnv path("PATH", c.Path);
+    ScopedEnv path("PATH", c.path);
     std::string reason;
-    EXPECT_FALSE(startWindowsProgram(c.File, "-join 1.2.3.4", c.Folder, reason));
-    EXPECT_EQ(reason, c.Reason);
+    EXPECT_FALSE(startWindowsProgram(c.file, "-join 1.2.3.4", c.folder, reason));
+    EXPECT_EQ(reason, c.reason);
   }
-  EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
+  EXPECT_FALSE(std::filesystem::exists(root / "record.done"));
 }
 
 TEST_F(LaunchTest, EachRunnerSaysWhatIsMissing) {
-  const std::string game = Root / "Game/Giants.exe";
-  writeFile(Root / "Game/GiantsModManager.exe");
-  writeFile(Root / "lutris/bin/wine",
+  const std::string game = root / "Game/Giants.exe";
+  writeFile(root / "Game/GiantsModManager.exe");
+  writeFile(root / "lutris/bin/wine",
             "#!/bin/sh\n[ \"$1\" = --version ] && { echo 'wine32 is missing' >&2; exit 0; }\n");
-  std::filesystem::permissions(Root / "lutris/bin/wine", std::filesystem::perms::owner_all);
-  GameRunner lutris{RunnerKind::Wine, Root / "lutris/bin/wine", Root / "prefix", "", "", "", "",
+  std::filesystem::permissions(root / "lutris/bin/wine", std::filesystem::perms::owner_all);
+  GameRunner lutris{RunnerKind::Wine, root / "lutris/bin/wine", root / "prefix", "", "", "", "",
                     "Lutris"};
   GameRunner gone = lutris;
-  gone.program = Root / "lutris-gone/bin/wine";
+  gone.program = root / "lutris-gone/bin/wine";
   const GameRunner proton{
-      RunnerKind::Proton, Root / "no-proton/proton", "", "", "", "", "", "Heroic"};
+      RunnerKind::Proton, root / "no-proton/proton", "", "", "", "", "", "Heroic"};
   const GameRunner steam{RunnerKind::Steam, "", "", "", "", "1111480", "", "Steam"};
   const GameRunner bottles{RunnerKind::BottlesFlatpak, "", "", "", "", "", "G",
                            "Bottles (Flatpak)"};
   const struct {
-    const char* Name;
-    GameRunner Runner;
-    std::string File, Reason;
+    const char* name;
+    GameRunner runner;
+    std::string file, reason;
   } cases[] = {
       {"its Wine is gone", gone, game,
-       "The Wine that Lutris runs the game with is not there: " + Root / "lutris-gone/bin/wine"},
+       "The Wine that Lutris runs the game with is not there: " + root / "lutris-gone/bin/wine"},
       {"its Wine lacks wine32", lutris, game, Wine32MissingReason},
       {"its Proton is gone", proton, game,
-       "The Proton that Heroic runs the game with is not there: " + Root / "no-proton/proton"},
+       "The Proton that Heroic runs the game with is not there: " + root / "no-proton/proton"},
       {"no steam", steam, game, "steam was not found on PATH"},
-      {"the mod manager through Steam", steam, Root / "Game/GiantsModManager.exe",
+      {"the mod manager through Steam", steam, root / "Game/GiantsModManager.exe",
        "Steam starts only the game itself, not GiantsModManager.exe."},
       {"no flatpak", bottles, game, "flatpak was not found on PATH"},
   };
-  ScopedEnv path("PATH", Root / "empty-bin");
+  ScopedEnv path("PATH", root / "empty-bin");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(c.name);
     std::string reason;
-    EXPECT_FALSE(startGameProgram(c.Runner, c.File, "-join 1.2.3.4", Root / "Game", reason));
-    EXPECT_EQ(reason, c.Reason);
+    EXPECT_FALSE(startGameProgram(c.runner, c.file, "-join 1.2.3.4", root / "Game", reason));
+    EXPECT_EQ(reason, c.reason);
   }
-  EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
+  EXPECT_FALSE(std::filesystem::exists(root / "record.done"));
 }
 
 // The install's prefix reads its Windows paths, whatever the environment says.
 TEST_F(LaunchTest, TheRunnersPrefixReadsWindowsPathsAndIsPassedOn) {
-  makeWinePrefix(Root / "own-prefix");
-  writeFile(Root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe");
-  const GameRunner runner{RunnerKind::Wine, Root / "bin/wine", Root / "own-prefix", "", "", "", "",
+  makeWinePrefix(root / "own-prefix");
+  writeFile(root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe");
+  const GameRunner runner{RunnerKind::Wine, root / "bin/wine", root / "own-prefix", "", "", "", "",
                           "Bottles"};
-  ScopedEnv prefix("WINEPREFIX", Root / "elsewhere");
+  ScopedEnv prefix("WINEPREFIX", root / "elsewhere");
   std::string reason;
   ASSERT_TRUE(startGameProgram(runner, "C:\\GOG Games\\Giants\\Giants.exe", "-join 1.2.3.4",
                                "C:\\GOG Games\\Giants\\", reason))
       << reason;
   ASSERT_TRUE(waitForRecord());
   EXPECT_EQ(recordedArgs(),
-            (ArgList{Root / "bin/wine", Root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe",
+            (ArgList{root / "bin/wine", root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe",
                      "-join", "1.2.3.4"}));
-  EXPECT_EQ(Line("record.prefix"), Root / "own-prefix");
-  EXPECT_EQ(Line("record.cwd"), Root / "own-prefix/drive_c/GOG Games/Giants");
+  EXPECT_EQ(Line("record.prefix"), root / "own-prefix");
+  EXPECT_EQ(Line("record.cwd"), root / "own-prefix/drive_c/GOG Games/Giants");
 }
 
 TEST_F(LaunchTest, AWineVariableThatLeadsNowhereIsNamed) {
-  const std::string game = Root / "Game/Giants.exe";
-  ScopedEnv path("PATH", Root / "bin");
+  const std::string game = root / "Game/Giants.exe";
+  ScopedEnv path("PATH", root / "bin");
   const struct {
-    std::string Wine, Reason;
+    std::string wine, reason;
   } cases[] = {
-      {Root / "no-such/wine",
-       "WINE is set to \"" + Root / "no-such/wine" + "\", which is not a program that can be run"},
-      {Root / "Game",
-       "WINE is set to \"" + Root / "Game" + "\", which is not a program that can be run"},
+      {root / "no-such/wine",
+       "WINE is set to \"" + root / "no-such/wine" + "\", which is not a program that can be run"},
+      {root / "Game",
+       "WINE is set to \"" + root / "Game" + "\", which is not a program that can be run"},
       {"wine-staging", "WINE is set to \"wine-staging\", which was not found on PATH"},
   };
   for (const auto& c : cases) {
-    ScopedEnv wine("WINE", c.Wine);
+    ScopedEnv wine("WINE", c.wine);
     std::string reason;
-    EXPECT_FALSE(startWindowsProgram(game, "-join 1.2.3.4", "", reason)) << c.Wine;
-    EXPECT_EQ(reason, c.Reason);
+    EXPECT_FALSE(startWindowsProgram(game, "-join 1.2.3.4", "", reason)) << c.wine;
+    EXPECT_EQ(reason, c.reason);
   }
-  EXPECT_FALSE(std::filesystem::exists(Root / "record.done"));
+  EXPECT_FALSE(std::filesystem::exists(root / "record.done"));
 }
 
 TEST_F(LaunchTest, WineThatCannotBeExecutedIsReported) {
   // Executable by its mode, but no program the kernel can run.
-  writeFile(Root / "bad-bin/wine", "#!/nonexistent/interpreter\n");
-  std::filesystem::permissions(Root / "bad-bin/wine", std::filesystem::perms::owner_all);
-  ScopedEnv path("PATH", Root / "bad-bin");
+  writeFile(root / "bad-bin/wine", "#!/nonexistent/interpreter\n");
+  std::filesystem::permissions(root / "bad-bin/wine", std::filesystem::perms::owner_all);
+  ScopedEnv path("PATH", root / "bad-bin");
   std::string reason;
-  EXPECT_FALSE(startWindowsProgram(Root / "Game/Giants.exe", "", "", reason));
+  EXPECT_FALSE(startWindowsProgram(root / "Game/Giants.exe", "", "", reason));
   EXPECT_EQ(reason,
-            "Could not start wine (" + Root / "bad-bin/wine" + "): No such file or directory");
+            "Could not start wine (" + root / "bad-bin/wine" + "): No such file or directory");
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 
 // Stand-ins for the Wines that users have: what `wine --version` and the
 // started program print and how they end.
 struct WineCase {
-  const char* Name;
-  std::string Script;      // the stand-in's body after the shebang
-  bool Starts;             // startWindowsProgram succeeds
-  std::string Reason;      // when it does not
-  bool WatchFails;         // the watch reports a failure
-  std::string FailureHas;  // a piece of the failure text
+  const char* name;
+  std::string script;      // the stand-in's body after the shebang
+  bool starts;             // startWindowsProgram succeeds
+  std::string reason;      // when it does not
+  bool watchFails;         // the watch reports a failure
+  std::string failureHas;  // a piece of the failure text
 };
 
 class WineStandInTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeFile(Root / "Game/Giants.exe");
-    std::filesystem::create_directories(Root / "cache");
+    writeFile(root / "Game/Giants.exe");
+    std::filesystem::create_directories(root / "cache");
   }
   std::string standIn(const std::string& name, const std::string& body) {
-    std::string path = Root / ("bin/" + name);
+    std::string path = root / ("bin/" + name);
     writeFile(path, "#!/bin/sh\n" + body);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     return path;
@@ -303,7 +303,7 @@ class WineStandInTest : public ::testing::Test {
     }
     return false;
   }
-  TempDir Root;
+  TempDir root;
 };
 
 TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
@@ -330,27 +330,27 @@ TEST_F(WineStandInTest, StartsAreJudgedByWhatWineSaysAndHowItEnds) {
       {"working and done", "[ \"$1\" = --version ] && { echo wine-8.0; exit 0; }\nexit 0\n", true,
        "", false, ""},
   };
-  ScopedEnv cache("XDG_CACHE_HOME", Root / "cache");
+  ScopedEnv cache("XDG_CACHE_HOME", root / "cache");
   for (const WineCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ScopedEnv wine("WINE", standIn("wine", c.Script));
+    SCOPED_TRACE(c.name);
+    ScopedEnv wine("WINE", standIn("wine", c.script));
     ScopedEnv path("PATH", "/usr/bin:/bin");
     std::string reason;
     LaunchWatch watch;
-    ASSERT_EQ(startWindowsProgram(Root / "Game/Giants.exe", "-join 1.2.3.4", "", reason, &watch),
-              c.Starts)
+    ASSERT_EQ(startWindowsProgram(root / "Game/Giants.exe", "-join 1.2.3.4", "", reason, &watch),
+              c.starts)
         << reason;
-    if (!c.Starts) {
-      EXPECT_EQ(reason, c.Reason);
+    if (!c.starts) {
+      EXPECT_EQ(reason, c.reason);
       continue;
     }
     std::string failure;
     ASSERT_TRUE(watchResult(watch, failure));
-    EXPECT_EQ(!failure.empty(), c.WatchFails) << failure;
-    if (c.WatchFails) {
-      EXPECT_NE(failure.find(c.FailureHas), std::string::npos) << failure;
+    EXPECT_EQ(!failure.empty(), c.watchFails) << failure;
+    if (c.watchFails) {
+      EXPECT_NE(failure.find(c.failureHas), std::string::npos) << failure;
       EXPECT_EQ(failure.rfind("Wine could not start the game.", 0), 0u) << failure;
-      EXPECT_NE(failure.find(Root / "cache/vantorel/wine.log"), std::string::npos) << failure;
+      EXPECT_NE(failure.find(root / "cache/vantorel/wine.log"), std::string::npos) << failure;
     }
   }
   // The watching children are gone; Wine itself is nobody's child here.
@@ -372,16 +372,16 @@ TEST_F(WineStandInTest, TheCheckHearsAMissingWine32WhateverWineDebugSays) {
               "[ \"$1\" = --version ] && echo wine-8.0\n"
               "exit 0\n");
   ScopedEnv wine("WINE", wrapper);
-  ScopedEnv cache("XDG_CACHE_HOME", Root / "cache");
+  ScopedEnv cache("XDG_CACHE_HOME", root / "cache");
   for (const char* debug : {"-all", "fixme-all,-all", "err-all", "warn+all"}) {
     SCOPED_TRACE(debug);
     ScopedEnv silenced("WINEDEBUG", debug);
     std::string reason;
-    EXPECT_FALSE(startWindowsProgram(Root / "Game/Giants.exe", "-join 1.2.3.4", "", reason));
+    EXPECT_FALSE(startWindowsProgram(root / "Game/Giants.exe", "-join 1.2.3.4", "", reason));
     EXPECT_EQ(reason, Wine32MissingReason);
     // The rest of the environment reaches the check as it is.
     const std::string checkEnv = "\n" + readFile(wrapper + ".check-env");
-    EXPECT_NE(checkEnv.find("\nXDG_CACHE_HOME=" + Root / "cache\n"), std::string::npos);
+    EXPECT_NE(checkEnv.find("\nXDG_CACHE_HOME=" + root / "cache\n"), std::string::npos);
     EXPECT_EQ(checkEnv.find("\nWINEDEBUG="), std::string::npos);
   }
   // Where 32-bit programs run, the game gets WINEDEBUG as the user set it.
@@ -392,7 +392,7 @@ TEST_F(WineStandInTest, TheCheckHearsAMissingWine32WhateverWineDebugSays) {
   ScopedEnv silenced("WINEDEBUG", "-all");
   std::string reason;
   LaunchWatch watch;
-  ASSERT_TRUE(startWindowsProgram(Root / "Game/Giants.exe", "-join 1.2.3.4", "", reason, &watch))
+  ASSERT_TRUE(startWindowsProgram(root / "Game/Giants.exe", "-join 1.2.3.4", "", reason, &watch))
       << reason;
   std::string failure;
   ASSERT_TRUE(watchResult(watch, failure));
@@ -404,10 +404,10 @@ TEST_F(WineStandInTest, TheCheckHearsAMissingWine32WhateverWineDebugSays) {
 TEST_F(WineStandInTest, WineFromTheEnvironmentWinsOverPath) {
   const std::string chosen = standIn("my-wine", "exit 0\n");
   standIn("wine", "exit 0\n");
-  ScopedEnv path("PATH", Root / "bin");
+  ScopedEnv path("PATH", root / "bin");
   {
     ScopedEnv wine("WINE", std::nullopt);
-    EXPECT_EQ(wineProgram(), Root / "bin/wine");
+    EXPECT_EQ(wineProgram(), root / "bin/wine");
   }
   {
     ScopedEnv wine("WINE", chosen);
@@ -418,7 +418,7 @@ TEST_F(WineStandInTest, WineFromTheEnvironmentWinsOverPath) {
     EXPECT_EQ(wineProgram(), chosen);
   }
   {
-    ScopedEnv wine("WINE", Root / "bin/none");
+    ScopedEnv wine("WINE", root / "bin/none");
     EXPECT_EQ(wineProgram(), "");
   }
 }

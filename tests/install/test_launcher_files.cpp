@@ -40,8 +40,8 @@ TEST(YamlScalarsTest, ReadsNestedKeysQuotesAndPassesOverTheRest) {
 
 TEST(YamlScalarsTest, DamagedFilesSayWhatIsWrong) {
   struct Case {
-    const char* Text;
-    const char* Problem;
+    const char* text;
+    const char* problem;
   };
   for (const Case& c : {Case{"game:\n\texe: x\n", "a tab in the indentation (line 2)"},
                         Case{"game:\n  prefix: '/home/u\n", "an unclosed quote (line 2)"},
@@ -49,8 +49,8 @@ TEST(YamlScalarsTest, DamagedFilesSayWhatIsWrong) {
                         Case{"\x89PNG\r\n\x1a\n", "line 1 is not a key"}}) {
     Values values;
     std::string problem;
-    EXPECT_FALSE(readYamlScalars(c.Text, values, problem)) << c.Text;
-    EXPECT_EQ(problem, c.Problem);
+    EXPECT_FALSE(readYamlScalars(c.text, values, problem)) << c.text;
+    EXPECT_EQ(problem, c.problem);
   }
 }
 
@@ -76,8 +76,8 @@ TEST(VdfTest, ReadsTodaysAndOlderLibraryLists) {
 
 TEST(VdfTest, DamagedFilesSayWhatIsWrong) {
   struct Case {
-    const char* Text;
-    const char* Problem;
+    const char* text;
+    const char* problem;
   };
   for (const Case& c :
        {Case{"\"AppState\"\n{\n\t\"appid\"\t\"1\"\n", "the file ends inside a block"},
@@ -85,8 +85,8 @@ TEST(VdfTest, DamagedFilesSayWhatIsWrong) {
         Case{"}\n", "a stray closing brace"}, Case{"{\n}\n", "a brace without a key"}}) {
     Values values;
     std::string problem;
-    EXPECT_FALSE(readVdf(c.Text, values, problem)) << c.Text;
-    EXPECT_EQ(problem, c.Problem);
+    EXPECT_FALSE(readVdf(c.text, values, problem)) << c.text;
+    EXPECT_EQ(problem, c.problem);
   }
 }
 

@@ -7,9 +7,9 @@ namespace {
 
 TEST(WinePathsTest, SeparatorsOfFolderTexts) {
   struct Case {
-    const char* Text;
-    bool Ends;
-    const char* Appended;
+    const char* text;
+    bool ends;
+    const char* appended;
   } const cases[] = {
       {"", false, ""},
       {"C:\\Games\\Giants", false, "C:\\Games\\Giants\\"},
@@ -20,10 +20,10 @@ TEST(WinePathsTest, SeparatorsOfFolderTexts) {
       {"relative\\dir", false, "relative\\dir\\"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(endsWithSeparator(c.Text), c.Ends) << c.Text;
-    std::string text = c.Text;
+    EXPECT_EQ(endsWithSeparator(c.text), c.ends) << c.text;
+    std::string text = c.text;
     appendSeparator(text);
-    EXPECT_EQ(text, c.Appended) << c.Text;
+    EXPECT_EQ(text, c.appended) << c.text;
   }
   EXPECT_EQ(joinPath("C:\\G\\", "bin\\x"), "C:\\G\\bin\\x");
   EXPECT_EQ(joinPath("/g", "bin\\x"), "/g/bin\\x");
@@ -33,8 +33,8 @@ TEST(WinePathsTest, SeparatorsOfFolderTexts) {
 TEST(WinePathsTest, UnixPathOfMapsDrivesThroughThePrefix) {
   const std::string prefix = "/home/u/.wine";
   struct Case {
-    const char* Text;
-    std::string Unix;
+    const char* text;
+    std::string unixPath;
   } const cases[] = {
       {"C:\\Program Files\\Giants", prefix + "/dosdevices/c:/Program Files/Giants"},
       {"c:\\Program Files\\Giants\\", prefix + "/dosdevices/c:/Program Files/Giants/"},
@@ -50,7 +50,7 @@ TEST(WinePathsTest, UnixPathOfMapsDrivesThroughThePrefix) {
       {"\\Games\\Giants", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(unixPathOf(c.Text, prefix), c.Unix) << c.Text;
+  for (const Case& c : cases) EXPECT_EQ(unixPathOf(c.text, prefix), c.unixPath) << c.text;
 }
 
 TEST(WinePathsTest, PrefixFromEnvironmentOrHome) {
@@ -66,27 +66,27 @@ TEST(WinePathsTest, PrefixFromEnvironmentOrHome) {
 class ResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    makeWinePrefix(Prefix.Path());
-    writeFile(Prefix / "drive_c/Games/Giants/BIN/WorldList.BIN");
-    writeFile(Prefix / "drive_c/Games/Giants/giants.EXE");
-    std::filesystem::create_directories(Prefix / "drive_c/Games/Giants/bin/Folder.bin");
+    makeWinePrefix(prefix.Path());
+    writeFile(prefix / "drive_c/Games/Giants/BIN/WorldList.BIN");
+    writeFile(prefix / "drive_c/Games/Giants/giants.EXE");
+    std::filesystem::create_directories(prefix / "drive_c/Games/Giants/bin/Folder.bin");
     // Two spellings that only differ in case: the exact one wins, and a
     // spelling that leads nowhere is passed over for one that does.
-    writeFile(Prefix / "drive_c/Games/Giants/Both/a.txt");
-    writeFile(Prefix / "drive_c/Games/Giants/both/a.txt");
-    writeFile(Prefix / "drive_c/Games/Giants/both/only-lower.txt");
+    writeFile(prefix / "drive_c/Games/Giants/Both/a.txt");
+    writeFile(prefix / "drive_c/Games/Giants/both/a.txt");
+    writeFile(prefix / "drive_c/Games/Giants/both/only-lower.txt");
   }
   std::string drive(const std::string& rest) const {
-    return Prefix / ("drive_c/Games/Giants/" + rest);
+    return prefix / ("drive_c/Games/Giants/" + rest);
   }
-  TempDir Prefix;
+  TempDir prefix;
 };
 
 TEST_F(ResolveTest, FilesMatchEachNameWithoutCase) {
-  const std::string p = Prefix.Path();
+  const std::string p = prefix.Path();
   struct Case {
-    std::string Text;
-    std::string Found;
+    std::string text;
+    std::string found;
   } const cases[] = {
       {"C:\\Games\\Giants\\bin\\worldlist.bin", drive("BIN/WorldList.BIN")},
       {"c:/GAMES/giants/Giants.exe", drive("giants.EXE")},
@@ -102,15 +102,15 @@ TEST_F(ResolveTest, FilesMatchEachNameWithoutCase) {
       {"E:\\Games\\Giants\\Giants.exe", ""},  // no such drive link
       {"\\Games\\Giants\\Giants.exe", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(resolveFile(c.Text, p), c.Found) << c.Text;
+  for (const Case& c : cases) EXPECT_EQ(resolveFile(c.text, p), c.found) << c.text;
 
-  EXPECT_EQ(resolveFolder("C:\\GAMES\\Giants\\", p), Prefix / "drive_c/Games/Giants");
+  EXPECT_EQ(resolveFolder("C:\\GAMES\\Giants\\", p), prefix / "drive_c/Games/Giants");
   EXPECT_EQ(resolveFolder("C:\\Games\\Giants\\bin\\folder.BIN", p), drive("bin/Folder.bin"));
   EXPECT_EQ(resolveFolder("C:\\Games\\Giants\\Giants.exe", p), "");
 }
 
 TEST_F(ResolveTest, FileExistsBelowAFolderText) {
-  const std::string p = Prefix.Path();
+  const std::string p = prefix.Path();
   EXPECT_TRUE(fileExists("C:\\Games\\Giants\\", "bin\\worldlist.bin", p));
   EXPECT_TRUE(fileExists("C:\\Games\\Giants", "Giants.exe", p));
   EXPECT_TRUE(fileExists(drive(""), "bin\\worldlist.bin", p));
@@ -122,7 +122,7 @@ TEST_F(ResolveTest, FileExistsBelowAFolderText) {
 TEST_F(ResolveTest, RelativeTextsAreBelowTheCurrentFolder) {
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(drive(""));
-  const std::string found = resolveFile("bin\\worldlist.bin", Prefix.Path());
+  const std::string found = resolveFile("bin\\worldlist.bin", prefix.Path());
   std::filesystem::current_path(old);
   EXPECT_EQ(found, drive("BIN/WorldList.BIN"));
 }

@@ -40,14 +40,14 @@ const char* const Sections =
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { writeUserReg(Prefix.Path(), Sections); }
+  void SetUp() override { writeUserReg(prefix.Path(), Sections); }
   std::optional<std::string> read(std::string_view key, std::string_view name) const {
-    return readRegistryString(Prefix.Path(), RegistryFile::CurrentUser, key, name);
+    return readRegistryString(prefix.Path(), RegistryFile::CurrentUser, key, name);
   }
   std::optional<std::string> giants(std::string_view name) const {
     return read("Software\\PlanetMoon\\Giants", name);
   }
-  TempDir Prefix;
+  TempDir prefix;
 };
 
 TEST_F(RegistryTest, KeyAndValueNamesIgnoreCase) {
@@ -83,8 +83,8 @@ TEST_F(RegistryTest, AbsentOrNonStringValuesReadAsNothing) {
 
 TEST_F(RegistryTest, WhichKeysExist) {
   struct Case {
-    const char* Key;
-    bool Exists;
+    const char* key;
+    bool exists;
   } const cases[] = {
       {"\\Software\\PlanetMoon\\Giants", true},
       {"Software\\PlanetMoon\\Giants\\", true},
@@ -97,18 +97,18 @@ TEST_F(RegistryTest, WhichKeysExist) {
       {"\\Nowhere", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(registryKeyExists(Prefix.Path(), RegistryFile::CurrentUser, c.Key), c.Exists)
-        << c.Key;
+    EXPECT_EQ(registryKeyExists(prefix.Path(), RegistryFile::CurrentUser, c.key), c.exists)
+        << c.key;
   // The other file is another registry.
-  EXPECT_FALSE(registryKeyExists(Prefix.Path(), RegistryFile::LocalMachine, "Software"));
+  EXPECT_FALSE(registryKeyExists(prefix.Path(), RegistryFile::LocalMachine, "Software"));
 }
 
 TEST_F(RegistryTest, NeverCreatesOrWrites) {
-  const std::string before = readFile(Prefix / "user.reg");
-  EXPECT_FALSE(registryKeyExists(Prefix.Path(), RegistryFile::CurrentUser, "Software\\New\\Key"));
+  const std::string before = readFile(prefix / "user.reg");
+  EXPECT_FALSE(registryKeyExists(prefix.Path(), RegistryFile::CurrentUser, "Software\\New\\Key"));
   EXPECT_EQ(read("Software\\New\\Key", "DestDir"), std::nullopt);
-  EXPECT_EQ(readFile(Prefix / "user.reg"), before);
-  EXPECT_FALSE(std::filesystem::exists(Prefix / "system.reg"));
+  EXPECT_EQ(readFile(prefix / "user.reg"), before);
+  EXPECT_FALSE(std::filesystem::exists(prefix / "system.reg"));
 }
 
 TEST(RegistryFileTest, AbsentFileHoldsNoKey) {

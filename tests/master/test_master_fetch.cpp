@@ -141,7 +141,7 @@ TEST_F(MasterFetchTest, ReadsAListFollowingRedirects) {
     EXPECT_EQ(outcome.listsRead, 1) << path << ": " << outcome.problems.join(" | ").toStdString();
     EXPECT_TRUE(outcome.problems.isEmpty()) << outcome.problems.join(" | ").toStdString();
     ASSERT_EQ(client.servers().size(), 3u) << path;
-    EXPECT_EQ(client.servers()[1].SessionName, "Caf\xE9 Mecc");
+    EXPECT_EQ(client.servers()[1].sessionName, "Caf\xE9 Mecc");
   }
   MasterListClient empty(at(QStringLiteral("/empty.json")));
   const Outcome outcome = fetchOnce(empty);

@@ -53,47 +53,47 @@ TEST(MasterVersionTest, FourNumbersBecomeTheRepliesText) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(versionText(c.version), c.text)
-        << c.version.Major << "." << c.version.Minor << "." << c.version.Build;
+        << c.version.major << "." << c.version.minor << "." << c.version.build;
 }
 
 TEST(MasterListTest, ReadsEveryFieldOfTheThreeServers) {
   const MasterListAnswer answer = parseMasterList(fixture("three_servers.json"));
-  ASSERT_TRUE(answer.Ok) << answer.Problem;
-  EXPECT_EQ(answer.Problem, "");
-  ASSERT_EQ(answer.Servers.size(), 3u);
+  ASSERT_TRUE(answer.ok) << answer.problem;
+  EXPECT_EQ(answer.problem, "");
+  ASSERT_EQ(answer.servers.size(), 3u);
 
-  const ListedServer& lair = answer.Servers[0];
-  EXPECT_EQ(lair.Address, address(192, 0, 2, 10));
-  EXPECT_EQ(lair.Port, 19711);
-  EXPECT_EQ(lair.SessionName, "Kabuto's Lair");
-  EXPECT_EQ(lair.MapName, "WNM_3WAY_L1");
-  EXPECT_EQ(lair.GameType, "GTypeDMCap");
-  EXPECT_TRUE(lair.HasGameState);
-  EXPECT_EQ(lair.GameState, "openplaying");
-  EXPECT_EQ(lair.NumPlayers, 2);
-  EXPECT_EQ(lair.MaxPlayers, 8);
-  EXPECT_EQ(lair.TimeLimit, 20);
-  EXPECT_TRUE(lair.Version.Known);
-  EXPECT_EQ(lair.Version.Minor, 400);
-  ASSERT_EQ(lair.Players.size(), 2u);
-  EXPECT_EQ(lair.Players[1].Index, 2);
-  EXPECT_EQ(lair.Players[1].Name, "Timmy");
-  EXPECT_EQ(lair.Players[1].Frags, 0);
-  EXPECT_EQ(lair.Players[1].Deaths, 4);
-  EXPECT_EQ(lair.Players[1].TeamName, "Reaper");
+  const ListedServer& lair = answer.servers[0];
+  EXPECT_EQ(lair.address, address(192, 0, 2, 10));
+  EXPECT_EQ(lair.port, 19711);
+  EXPECT_EQ(lair.sessionName, "Kabuto's Lair");
+  EXPECT_EQ(lair.mapName, "WNM_3WAY_L1");
+  EXPECT_EQ(lair.gameType, "GTypeDMCap");
+  EXPECT_TRUE(lair.hasGameState);
+  EXPECT_EQ(lair.gameState, "openplaying");
+  EXPECT_EQ(lair.numPlayers, 2);
+  EXPECT_EQ(lair.maxPlayers, 8);
+  EXPECT_EQ(lair.timeLimit, 20);
+  EXPECT_TRUE(lair.version.known);
+  EXPECT_EQ(lair.version.minor, 400);
+  ASSERT_EQ(lair.players.size(), 2u);
+  EXPECT_EQ(lair.players[1].index, 2);
+  EXPECT_EQ(lair.players[1].name, "Timmy");
+  EXPECT_EQ(lair.players[1].frags, 0);
+  EXPECT_EQ(lair.players[1].deaths, 4);
+  EXPECT_EQ(lair.players[1].teamName, "Reaper");
 
-  const ListedServer& cafe = answer.Servers[1];
-  EXPECT_EQ(cafe.Address, address(198, 51, 100, 5));  // given IPv4-mapped
-  EXPECT_EQ(cafe.SessionName, "Caf\xE9 Mecc");        // Windows-1252, as replies are
-  EXPECT_EQ(cafe.FragLimit, 50);
-  EXPECT_EQ(cafe.TeamFragLimit, 100);
-  EXPECT_TRUE(cafe.FirstBaseComplete);
-  EXPECT_EQ(cafe.Version.Build, 1);
+  const ListedServer& cafe = answer.servers[1];
+  EXPECT_EQ(cafe.address, address(198, 51, 100, 5));  // given IPv4-mapped
+  EXPECT_EQ(cafe.sessionName, "Caf\xE9 Mecc");        // Windows-1252, as replies are
+  EXPECT_EQ(cafe.fragLimit, 50);
+  EXPECT_EQ(cafe.teamFragLimit, 100);
+  EXPECT_TRUE(cafe.firstBaseComplete);
+  EXPECT_EQ(cafe.version.build, 1);
 
-  const ListedServer& bare = answer.Servers[2];
-  EXPECT_FALSE(bare.Version.Known);
-  EXPECT_FALSE(bare.HasGameState);  // a number: not understood
-  EXPECT_EQ(bare.GameType, "");
+  const ListedServer& bare = answer.servers[2];
+  EXPECT_FALSE(bare.version.known);
+  EXPECT_FALSE(bare.hasGameState);  // a number: not understood
+  EXPECT_EQ(bare.gameType, "");
 }
 
 // A hostile list must not choose where datagrams go: addresses that reach
@@ -131,23 +131,23 @@ TEST(MasterListTest, AddressesNoGameServerCanHaveAreLeftOutWithALineEach) {
   body += "]";
   const MasterListAnswer answer =
       parseMasterList(QByteArrayView(body.data(), qsizetype(body.size())), localBroadcasts);
-  ASSERT_TRUE(answer.Ok) << answer.Problem;
-  EXPECT_EQ(answer.Problem, "") << "left out for its address, not its shape";
+  ASSERT_TRUE(answer.ok) << answer.problem;
+  EXPECT_EQ(answer.problem, "") << "left out for its address, not its shape";
   std::vector<std::string> kept;
-  for (const ListedServer& s : answer.Servers) kept.push_back(addressToText(s.Address));
+  for (const ListedServer& s : answer.servers) kept.push_back(addressToText(s.address));
   for (const Case& c : cases) {
     const std::string text = std::string(c.address).substr(std::string(c.address).rfind(':') + 1);
     const bool isKept = std::find(kept.begin(), kept.end(), text) != kept.end();
     EXPECT_EQ(isKept, c.why == nullptr) << c.address;
     if (!c.why) continue;
     const auto line =
-        std::find_if(answer.Unaskable.begin(), answer.Unaskable.end(), [&](const std::string& l) {
+        std::find_if(answer.unaskable.begin(), answer.unaskable.end(), [&](const std::string& l) {
           return l.find(text) != std::string::npos && l.find(c.why) != std::string::npos;
         });
-    EXPECT_NE(line, answer.Unaskable.end()) << c.address << " has no line saying " << c.why;
+    EXPECT_NE(line, answer.unaskable.end()) << c.address << " has no line saying " << c.why;
   }
-  EXPECT_EQ(answer.Unaskable.size(), 7u) << "one line a kind";
-  for (const std::string& line : answer.Unaskable) {
+  EXPECT_EQ(answer.unaskable.size(), 7u) << "one line a kind";
+  for (const std::string& line : answer.unaskable) {
     EXPECT_EQ(line.rfind("the community server list: left out ", 0), 0u) << line;
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   }
@@ -162,10 +162,10 @@ TEST(MasterListTest, ManyUnaskableAddressesOfOneKindShareOneShortLine) {
   body += ",{\"hostIpAddress\": \"239.0.0.0\"}]";
   const MasterListAnswer answer =
       parseMasterList(QByteArrayView(body.data(), qsizetype(body.size())));
-  ASSERT_TRUE(answer.Ok);
-  EXPECT_TRUE(answer.Servers.empty());
-  ASSERT_EQ(answer.Unaskable.size(), 1u);
-  EXPECT_EQ(answer.Unaskable[0],
+  ASSERT_TRUE(answer.ok);
+  EXPECT_TRUE(answer.servers.empty());
+  ASSERT_EQ(answer.unaskable.size(), 1u);
+  EXPECT_EQ(answer.unaskable[0],
             "the community server list: left out 239.0.0.0, 239.0.0.1, 239.0.0.2 and 997 more: "
             "multicast addresses (224.0.0.0/4) reach a group of hosts");
 }
@@ -185,22 +185,22 @@ TEST(MasterListTest, AnswersThatAreNoListGiveOneLineAndNoServers) {
   };
   for (const Case& c : cases) {
     const MasterListAnswer answer = parseMasterList(QByteArrayView(c.body));
-    EXPECT_FALSE(answer.Ok) << c.body;
-    EXPECT_TRUE(answer.Servers.empty()) << c.body;
-    EXPECT_NE(answer.Problem.find(c.problem), std::string::npos)
-        << c.body << ": " << answer.Problem;
-    EXPECT_EQ(answer.Problem.find('\n'), std::string::npos) << answer.Problem;
+    EXPECT_FALSE(answer.ok) << c.body;
+    EXPECT_TRUE(answer.servers.empty()) << c.body;
+    EXPECT_NE(answer.problem.find(c.problem), std::string::npos)
+        << c.body << ": " << answer.problem;
+    EXPECT_EQ(answer.problem.find('\n'), std::string::npos) << answer.problem;
   }
-  EXPECT_FALSE(parseMasterList(fixture("malformed.json")).Ok);
-  EXPECT_FALSE(parseMasterList(fixture("object.json")).Ok);
-  EXPECT_FALSE(parseMasterList(fixture("strings_for_numbers.json")).Ok);
+  EXPECT_FALSE(parseMasterList(fixture("malformed.json")).ok);
+  EXPECT_FALSE(parseMasterList(fixture("object.json")).ok);
+  EXPECT_FALSE(parseMasterList(fixture("strings_for_numbers.json")).ok);
 }
 
 TEST(MasterListTest, AnEmptyArrayIsAListWithoutServers) {
   const MasterListAnswer answer = parseMasterList(fixture("empty.json"));
-  EXPECT_TRUE(answer.Ok);
-  EXPECT_TRUE(answer.Servers.empty());
-  EXPECT_EQ(answer.Problem, "");
+  EXPECT_TRUE(answer.ok);
+  EXPECT_TRUE(answer.servers.empty());
+  EXPECT_EQ(answer.problem, "");
 }
 
 TEST(MasterListTest, AnEntryOfTheWrongShapeIsLeftOutAndCounted) {
@@ -231,7 +231,7 @@ TEST(MasterListTest, AnEntryOfTheWrongShapeIsLeftOutAndCounted) {
   };
   for (const Case& c : cases) {
     const MasterListAnswer answer = parseEntry(c.fields);
-    EXPECT_EQ(answer.Servers.size(), c.kept ? 1u : 0u) << c.fields << ": " << answer.Problem;
+    EXPECT_EQ(answer.servers.size(), c.kept ? 1u : 0u) << c.fields << ": " << answer.problem;
   }
   for (const char* bad :
        {"\"hostIpAddress\": \"2001:db8::1\"", "\"hostIpAddress\": \"giants.example\"",
@@ -239,9 +239,9 @@ TEST(MasterListTest, AnEntryOfTheWrongShapeIsLeftOutAndCounted) {
     const std::string text = std::string("[{\"hostIpAddress\": \"192.0.2.1\"}, {") + bad + "}]";
     const MasterListAnswer answer =
         parseMasterList(QByteArrayView(text.data(), qsizetype(text.size())));
-    EXPECT_TRUE(answer.Ok) << bad;
-    EXPECT_EQ(answer.Servers.size(), 1u) << bad;
-    EXPECT_NE(answer.Problem.find("1 of 2 entries"), std::string::npos) << answer.Problem;
+    EXPECT_TRUE(answer.ok) << bad;
+    EXPECT_EQ(answer.servers.size(), 1u) << bad;
+    EXPECT_NE(answer.problem.find("1 of 2 entries"), std::string::npos) << answer.problem;
   }
 }
 
@@ -252,57 +252,57 @@ TEST(MasterListTest, CapsTheEntriesAndThePlayersItHolds) {
   text += "]";
   const MasterListAnswer many =
       parseMasterList(QByteArrayView(text.data(), qsizetype(text.size())));
-  EXPECT_TRUE(many.Ok);
-  EXPECT_EQ(many.Servers.size(), MaxListedServers);
-  EXPECT_NE(many.Problem.find("only the first 1024"), std::string::npos) << many.Problem;
+  EXPECT_TRUE(many.ok);
+  EXPECT_EQ(many.servers.size(), MaxListedServers);
+  EXPECT_NE(many.problem.find("only the first 1024"), std::string::npos) << many.problem;
 
   std::string players =
       "\"playerInfo\": [{\"index\": 63, \"name\": \"last\"}, "
       "{\"index\": 64, \"name\": \"beyond\"}, {\"index\": -1, \"name\": \"below\"}, "
       "{\"index\": 63, \"name\": \"again\"}, {\"name\": \"by position\"}]";
   const MasterListAnswer one = parseEntry(players);
-  ASSERT_EQ(one.Servers.size(), 1u);
-  ASSERT_EQ(one.Servers[0].Players.size(), 2u);
-  EXPECT_EQ(one.Servers[0].Players[0].Name, "last");
-  EXPECT_EQ(one.Servers[0].Players[1].Index, 4);
+  ASSERT_EQ(one.servers.size(), 1u);
+  ASSERT_EQ(one.servers[0].players.size(), 2u);
+  EXPECT_EQ(one.servers[0].players[0].name, "last");
+  EXPECT_EQ(one.servers[0].players[1].index, 4);
 }
 
 TEST(ListedRecordTest, CarriesTheListsDataIntoAMarkedRecord) {
   const MasterListAnswer answer = parseMasterList(fixture("three_servers.json"));
-  ASSERT_EQ(answer.Servers.size(), 3u);
-  const ServerRef lair = listedRecord(answer.Servers[0], 46000.5);
-  EXPECT_TRUE(lair->Listed);
-  EXPECT_EQ(lair->Address, address(192, 0, 2, 10));
-  EXPECT_EQ(lair->GameName, "giants");
-  EXPECT_EQ(lair->HostName, "Kabuto's Lair");
-  EXPECT_EQ(lair->HostPort, 19711);
-  EXPECT_EQ(lair->MapName, "WNM_3WAY_L1");
-  EXPECT_EQ(lair->GameType, "GTypeDMCap");
-  EXPECT_EQ(lair->GameVer, "1.400");
-  EXPECT_TRUE(lair->OpenPlaying);
-  EXPECT_EQ(lair->NumPlayers, 2);
-  EXPECT_EQ(lair->MaxPlayers, 8);
-  EXPECT_EQ(lair->TimeLimit, 20);
-  EXPECT_EQ(lair->Created, 46000.5);
-  EXPECT_EQ(lair->Received, 46000.5);
-  ASSERT_EQ(lair->Players.size(), 3u);  // slots by index, 1 empty
-  ASSERT_TRUE(lair->Players[0] && lair->Players[2]);
-  EXPECT_FALSE(lair->Players[1]);
-  EXPECT_EQ(lair->Players[2]->Name, "Timmy");
-  EXPECT_EQ(lair->Players[2]->Team, "Reaper");
-  EXPECT_EQ(lair->Players[2]->Deaths, 4);
-  EXPECT_EQ(lair->Players[2]->Ping, -1);  // the list gives none
+  ASSERT_EQ(answer.servers.size(), 3u);
+  const ServerRef lair = listedRecord(answer.servers[0], 46000.5);
+  EXPECT_TRUE(lair->listed);
+  EXPECT_EQ(lair->address, address(192, 0, 2, 10));
+  EXPECT_EQ(lair->gameName, "giants");
+  EXPECT_EQ(lair->hostName, "Kabuto's Lair");
+  EXPECT_EQ(lair->hostPort, 19711);
+  EXPECT_EQ(lair->mapName, "WNM_3WAY_L1");
+  EXPECT_EQ(lair->gameType, "GTypeDMCap");
+  EXPECT_EQ(lair->gameVer, "1.400");
+  EXPECT_TRUE(lair->openPlaying);
+  EXPECT_EQ(lair->numPlayers, 2);
+  EXPECT_EQ(lair->maxPlayers, 8);
+  EXPECT_EQ(lair->timeLimit, 20);
+  EXPECT_EQ(lair->created, 46000.5);
+  EXPECT_EQ(lair->received, 46000.5);
+  ASSERT_EQ(lair->players.size(), 3u);  // slots by index, 1 empty
+  ASSERT_TRUE(lair->players[0] && lair->players[2]);
+  EXPECT_FALSE(lair->players[1]);
+  EXPECT_EQ(lair->players[2]->name, "Timmy");
+  EXPECT_EQ(lair->players[2]->team, "Reaper");
+  EXPECT_EQ(lair->players[2]->deaths, 4);
+  EXPECT_EQ(lair->players[2]->ping, -1);  // the list gives none
 
-  const ServerRef cafe = listedRecord(answer.Servers[1], 46000.5);
-  EXPECT_EQ(cafe->GameVer, "1.497");
-  EXPECT_EQ(cafe->MaxPlayers, 0);  // the entry gives no limit
-  EXPECT_FALSE(cafe->OpenPlaying);
-  EXPECT_EQ(cafe->FirstBaseComplete, 1);
+  const ServerRef cafe = listedRecord(answer.servers[1], 46000.5);
+  EXPECT_EQ(cafe->gameVer, "1.497");
+  EXPECT_EQ(cafe->maxPlayers, 0);  // the entry gives no limit
+  EXPECT_FALSE(cafe->openPlaying);
+  EXPECT_EQ(cafe->firstBaseComplete, 1);
 }
 
 TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   const MasterListAnswer answer = parseMasterList(fixture("three_servers.json"));
-  ASSERT_EQ(answer.Servers.size(), 3u);
+  ASSERT_EQ(answer.servers.size(), 3u);
   const AddonFlags addons;
   const DateTime now = 46000.5;
   const auto judged = [&](const ListedServer& listed) {
@@ -311,19 +311,19 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
     return record;
   };
 
-  const ServerRef lair = judged(answer.Servers[0]);
-  EXPECT_EQ(lair->GameTypeCode, 3);             // team deathmatch, capture the smartie
-  EXPECT_EQ(lair->MapKind, 3);                  // the Mecc/Reaper/Kabuto teams
+  const ServerRef lair = judged(answer.servers[0]);
+  EXPECT_EQ(lair->gameTypeCode, 3);             // team deathmatch, capture the smartie
+  EXPECT_EQ(lair->mapKind, 3);                  // the Mecc/Reaper/Kabuto teams
   EXPECT_FALSE(reasonsOf(*lair, addons).full);  // 2 of 8
   EXPECT_EQ(stateOf(*lair, addons, now), ServerState::Open);
 
-  const ServerRef cafe = judged(answer.Servers[1]);  // 1.497, closed playing
+  const ServerRef cafe = judged(answer.servers[1]);    // 1.497, closed playing
   EXPECT_TRUE(reasonsOf(*cafe, addons).newerVersion);  // than the 1.4 game
   EXPECT_TRUE(reasonsOf(*cafe, addons).closed);
   EXPECT_EQ(stateOf(*cafe, addons, now), ServerState::Closed);
 
-  const ServerRef bare = judged(answer.Servers[2]);  // no version, a numeric game state
-  EXPECT_EQ(bare->GameVer, "");
+  const ServerRef bare = judged(answer.servers[2]);  // no version, a numeric game state
+  EXPECT_EQ(bare->gameVer, "");
   EXPECT_FALSE(reasonsOf(*bare, addons).oldVersion);
   EXPECT_FALSE(reasonsOf(*bare, addons).closed);
   EXPECT_EQ(stateOf(*bare, addons, now), ServerState::Open);
@@ -336,16 +336,16 @@ TEST(ListedRecordTest, ClassifiesLikeAReplyButAnUnknownNeverCloses) {
   };
   for (const Full& c : {Full{8, 8, true}, Full{9, 8, true}, Full{7, 8, false}, Full{0, 0, false},
                         Full{5, 0, false}, Full{1, 1, true}}) {
-    ServerRef listed = judged(answer.Servers[0]);
-    listed->NumPlayers = c.numPlayers;
-    listed->MaxPlayers = c.maxPlayers;
+    ServerRef listed = judged(answer.servers[0]);
+    listed->numPlayers = c.numPlayers;
+    listed->maxPlayers = c.maxPlayers;
     EXPECT_EQ(reasonsOf(*listed, addons).full, c.full) << c.numPlayers << " / " << c.maxPlayers;
     EXPECT_EQ(stateOf(*listed, addons, now) == ServerState::Closed, c.full);
   }
 
   // A reply keeps its rules: no version is an old version, 0 of 0 is full.
   ServerReply reply;
-  reply.OpenPlaying = true;
+  reply.openPlaying = true;
   EXPECT_TRUE(reasonsOf(reply, addons).oldVersion);
   EXPECT_TRUE(reasonsOf(reply, addons).full);
 }

@@ -60,17 +60,17 @@ uint32_t address(const char* text) {
 class Responder {
  public:
   struct Endpoint {
-    std::string Address;
-    uint16_t Port = 8911;
-    bool Silent = false;
-    uint16_t AnswerFromPort = 0;  // answer from another port than asked
+    std::string address;
+    uint16_t port = 8911;
+    bool silent = false;
+    uint16_t answerFromPort = 0;  // answer from another port than asked
   };
 
   Responder(std::vector<Endpoint> endpoints, std::chrono::milliseconds delay = 0ms, int parts = 1)
       : m_endpoints(std::move(endpoints)), m_delay(delay), m_parts(parts) {
     for (const Endpoint& e : m_endpoints) {
-      m_sockets.push_back(bound(e.Address, e.Port));
-      m_replySockets.push_back(e.AnswerFromPort ? bound(e.Address, e.AnswerFromPort)
+      m_sockets.push_back(bound(e.address, e.port));
+      m_replySockets.push_back(e.answerFromPort ? bound(e.address, e.answerFromPort)
                                                 : m_sockets.back());
     }
     m_thread = std::thread([this] { run(); });
@@ -122,7 +122,7 @@ class Responder {
                         &length) > 0) {
           std::lock_guard<std::mutex> lock(m_lock);
           ++m_queries[i];
-          if (m_endpoints[i].Silent) continue;
+          if (m_endpoints[i].silent) continue;
           held.push_back({std::chrono::steady_clock::now() + m_delay, i, peer});
           m_mostHeld = std::max(m_mostHeld, static_cast<int>(held.size()));
         }
@@ -134,7 +134,7 @@ class Responder {
           continue;
         }
         for (int m = 1; m <= m_parts; ++m) {
-          std::string text = "\\gamename\\giants\\hostname\\" + m_endpoints[it->endpoint].Address +
+          std::string text = "\\gamename\\giants\\hostname\\" + m_endpoints[it->endpoint].address +
                              "\\queryid\\1." + std::to_string(m);
           if (m == m_parts) text += "\\final\\";
           sendto(m_replySockets[it->endpoint], text.data(), text.size(), 0,
@@ -169,7 +169,7 @@ struct Recorded {
         [this](const QueryAnswer& a) {
           std::lock_guard<std::mutex> l(lock);
           answers.push_back(a);
-          payloads.emplace_back(a.Payload);
+          payloads.emplace_back(a.payload);
         },
         [this](const std::string& line) {
           std::lock_guard<std::mutex> l(lock);
@@ -195,7 +195,7 @@ std::vector<Responder::Endpoint> silentEndpoints(const std::string& prefix, int 
 std::vector<QueryTarget> targetsOf(const std::vector<Responder::Endpoint>& endpoints) {
   std::vector<QueryTarget> targets;
   targets.reserve(endpoints.size());
-  for (const Responder::Endpoint& e : endpoints) targets.push_back({e.Address, e.Port});
+  for (const Responder::Endpoint& e : endpoints) targets.push_back({e.address, e.port});
   return targets;
 }
 
@@ -207,9 +207,9 @@ class ServerQuerierTest : public ::testing::Test {
   }
   static QueryOptions quick(std::vector<QueryTarget> targets) {
     QueryOptions o;
-    o.Targets = std::move(targets);
-    o.Timeout = 150ms;
-    o.Once = true;
+    o.targets = std::move(targets);
+    o.timeout = 150ms;
+    o.once = true;
     return o;
   }
 };
@@ -224,9 +224,9 @@ TEST_F(ServerQuerierTest, OneRoundHearsEveryServerAndNamesTheSilentOne) {
   querier.waitUntilDone();
 
   ASSERT_EQ(out.rounds.size(), 1u);
-  EXPECT_EQ(out.rounds[0].Asked, 3u) << "a server named twice is asked once";
-  EXPECT_EQ(out.rounds[0].Answered, 2u);
-  EXPECT_FALSE(out.rounds[0].Stopped);
+  EXPECT_EQ(out.rounds[0].asked, 3u) << "a server named twice is asked once";
+  EXPECT_EQ(out.rounds[0].answered, 2u);
+  EXPECT_FALSE(out.rounds[0].stopped);
   EXPECT_EQ(servers.queriesTo(0), 1);
   EXPECT_EQ(servers.queriesTo(1), 1);
   EXPECT_EQ(servers.queriesTo(2), 3) << "the first try and two retries";
@@ -235,10 +235,10 @@ TEST_F(ServerQuerierTest, OneRoundHearsEveryServerAndNamesTheSilentOne) {
 
   ASSERT_EQ(out.answers.size(), 6u) << "every part of both answers";
   for (const QueryAnswer& a : out.answers) {
-    EXPECT_TRUE(a.Address == address("127.0.0.2") || a.Address == address("127.0.0.3"));
-    EXPECT_EQ(a.Port, a.Address == address("127.0.0.3") ? 8915 : 8911);
-    EXPECT_GE(a.RoundTripMs, 0);
-    EXPECT_LT(a.RoundTripMs, 150);
+    EXPECT_TRUE(a.address == address("127.0.0.2") || a.address == address("127.0.0.3"));
+    EXPECT_EQ(a.port, a.address == address("127.0.0.3") ? 8915 : 8911);
+    EXPECT_GE(a.roundTripMs, 0);
+    EXPECT_LT(a.roundTripMs, 150);
   }
   EXPECT_NE(out.payloads[0].find("\\gamename\\giants"), std::string::npos);
 }
@@ -255,18 +255,18 @@ TEST_F(ServerQuerierTest, AFixedCapOfTwentyInFlightIsKept) {
   Responder servers(endpoints, 20ms);
   Recorded out;
   QueryOptions options = quick(targets);
-  options.Timeout = 2000ms;
-  options.MaxInFlight = 20;
+  options.timeout = 2000ms;
+  options.maxInFlight = 20;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
   querier.waitUntilDone();
   ASSERT_EQ(out.rounds.size(), 1u);
-  EXPECT_EQ(out.rounds[0].Answered, 200u);
+  EXPECT_EQ(out.rounds[0].answered, 200u);
   EXPECT_EQ(servers.mostHeldAtOnce(), 20) << "the servers held this many queries at once";
-  EXPECT_EQ(out.rounds[0].MostInFlight, 20);
+  EXPECT_EQ(out.rounds[0].mostInFlight, 20);
   // Ten waves of 20 ms each, far from one timeout, let alone two.
-  EXPECT_LT(out.rounds[0].Took, 2000ms);
+  EXPECT_LT(out.rounds[0].took, 2000ms);
   EXPECT_TRUE(out.notices.empty());
 }
 
@@ -281,22 +281,22 @@ TEST_F(ServerQuerierTest, ALargeRoundKeepsHundredsInFlightAndAsksEachServerOnce)
   Responder servers(endpoints, 50ms);
   Recorded out;
   QueryOptions options = quick(targetsOf(endpoints));
-  options.Timeout = 2000ms;
+  options.timeout = 2000ms;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
   querier.waitUntilDone();
   ASSERT_EQ(out.rounds.size(), 1u);
-  EXPECT_EQ(out.rounds[0].Answered, 1000u);
+  EXPECT_EQ(out.rounds[0].answered, 1000u);
   for (size_t i = 0; i < endpoints.size(); ++i)
-    ASSERT_EQ(servers.queriesTo(i), 1) << endpoints[i].Address << ": no query twice in a round";
+    ASSERT_EQ(servers.queriesTo(i), 1) << endpoints[i].address << ": no query twice in a round";
   EXPECT_LE(querier.window(), std::max(ServerQuerier::MinWindow,
                                        querier.receiveBuffer() / ServerQuerier::AnswerBufferBytes))
       << "more in flight than the buffer holds answers for";
   if (querier.window() >= 500) {
     EXPECT_GE(servers.mostHeldAtOnce(), 500) << "the servers held this many queries at once";
   }
-  EXPECT_LE(out.rounds[0].MostInFlight, querier.window());
+  EXPECT_LE(out.rounds[0].mostInFlight, querier.window());
   EXPECT_TRUE(out.notices.empty());
 }
 
@@ -312,14 +312,14 @@ TEST_F(ServerQuerierTest, AnswersDroppedForAFullBufferAreAskedAgain) {
   std::vector<RoundReport> rounds;
   std::vector<std::string> notices;
   QueryOptions options = quick(targetsOf(endpoints));
-  options.ReceiveBuffer = 4096;  // room for a few answers
+  options.receiveBuffer = 4096;  // room for a few answers
   ServerQuerier querier(
       options,
       [&](const QueryAnswer& a) {
         // The first answer holds the querier up while the others arrive.
         if (first.exchange(false)) std::this_thread::sleep_for(200ms);
         std::lock_guard<std::mutex> l(lock);
-        answered.insert(a.Address);
+        answered.insert(a.address);
       },
       [&](const std::string& line) {
         std::lock_guard<std::mutex> l(lock);
@@ -334,7 +334,7 @@ TEST_F(ServerQuerierTest, AnswersDroppedForAFullBufferAreAskedAgain) {
   querier.waitUntilDone();
   querier.stop();
   ASSERT_EQ(rounds.size(), 1u);
-  EXPECT_GT(rounds[0].Dropped, 0u) << "the buffer never overflowed: the test shows nothing";
+  EXPECT_GT(rounds[0].dropped, 0u) << "the buffer never overflowed: the test shows nothing";
   EXPECT_EQ(answered.size(), 40u) << "answers lost to the full buffer stayed lost";
   int askedAgain = 0;
   for (size_t i = 0; i < endpoints.size(); ++i) askedAgain += servers.queriesTo(i) > 1;
@@ -351,15 +351,15 @@ TEST_F(ServerQuerierTest, SendingIsPacedByATokenBucket) {
   Responder servers(endpoints);
   Recorded out;
   QueryOptions options = quick(targetsOf(endpoints));
-  options.SendRate = 500;
-  options.SendBurst = 10;
+  options.sendRate = 500;
+  options.sendBurst = 10;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
   querier.waitUntilDone();
   ASSERT_EQ(out.rounds.size(), 1u);
-  EXPECT_EQ(out.rounds[0].Answered, 60u);
-  EXPECT_GE(out.rounds[0].Took, 100ms);
+  EXPECT_EQ(out.rounds[0].answered, 60u);
+  EXPECT_GE(out.rounds[0].took, 100ms);
   for (size_t i = 0; i < endpoints.size(); ++i) EXPECT_EQ(servers.queriesTo(i), 1);
 }
 
@@ -375,8 +375,8 @@ TEST_F(ServerQuerierTest, UnresolvableAndUnreachableNamesEachGetALine) {
   EXPECT_EQ(out.notices[0].rfind("cannot resolve no-such-server.invalid: ", 0), 0u)
       << out.notices[0];
   EXPECT_EQ(out.notices[1], "cannot reach 10.20.30.40: Network is unreachable");
-  EXPECT_EQ(out.rounds[0].Asked, 2u);
-  EXPECT_EQ(out.rounds[0].Answered, 1u) << "the others lose nothing";
+  EXPECT_EQ(out.rounds[0].asked, 2u);
+  EXPECT_EQ(out.rounds[0].answered, 1u) << "the others lose nothing";
 }
 
 // A list names its servers as it likes: a name's control characters are
@@ -396,7 +396,7 @@ TEST_F(ServerQuerierTest, AStopDuringARoundEndsItAtOnceAndSaysSo) {
   Responder servers({{"127.0.0.2"}, {"127.0.0.3", 8911, true}, {"127.0.0.4", 8911, true}});
   Recorded out;
   QueryOptions options = quick({{"127.0.0.2"}, {"127.0.0.3"}, {"127.0.0.4"}});
-  options.Timeout = 5000ms;
+  options.timeout = 5000ms;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -405,7 +405,7 @@ TEST_F(ServerQuerierTest, AStopDuringARoundEndsItAtOnceAndSaysSo) {
   querier.stop();
   EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
   ASSERT_EQ(out.rounds.size(), 1u);
-  EXPECT_TRUE(out.rounds[0].Stopped);
+  EXPECT_TRUE(out.rounds[0].stopped);
   EXPECT_TRUE(out.noticed("query round stopped: 1 of 3 servers had answered"));
   EXPECT_EQ(out.answers.size(), 1u);
 }
@@ -415,7 +415,7 @@ TEST_F(ServerQuerierTest, OnlyTheAskedPortMayAnswer) {
   const int stranger = Responder::bound("127.0.0.5", 8911);
   Recorded out;
   QueryOptions options = quick({{"127.0.0.2"}, {"127.0.0.3"}});
-  options.Retries = 0;
+  options.retries = 0;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -428,7 +428,7 @@ TEST_F(ServerQuerierTest, OnlyTheAskedPortMayAnswer) {
   querier.waitUntilDone();
   close(stranger);
   ASSERT_EQ(out.answers.size(), 1u);
-  EXPECT_EQ(out.answers[0].Address, address("127.0.0.3"));
+  EXPECT_EQ(out.answers[0].address, address("127.0.0.3"));
   EXPECT_TRUE(out.noticed("127.0.0.2 did not answer (1 try)"));
 }
 
@@ -436,8 +436,8 @@ TEST_F(ServerQuerierTest, RoundsRepeatAtTheIntervalAndOnRefresh) {
   Responder servers({{"127.0.0.2"}});
   Recorded out;
   QueryOptions options = quick({{"127.0.0.2"}});
-  options.Once = false;
-  options.Interval = 300ms;
+  options.once = false;
+  options.interval = 300ms;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -473,10 +473,10 @@ TEST_F(ServerQuerierTest, TheUsersOwnServerIsAskedAtEveryIntervalWhateverTheList
   Responder own({{"127.0.0.2"}});
   Recorded out;
   QueryOptions options = quick({{"127.0.0.2"}});
-  for (int i = 1; i <= 200; ++i) options.Listed.push_back({"127.0.2." + std::to_string(i)});
-  options.Once = false;
-  options.Interval = 300ms;
-  options.MaxInFlight = 20;  // the list is more than one interval's work
+  for (int i = 1; i <= 200; ++i) options.listed.push_back({"127.0.2." + std::to_string(i)});
+  options.once = false;
+  options.interval = 300ms;
+  options.maxInFlight = 20;  // the list is more than one interval's work
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -484,10 +484,10 @@ TEST_F(ServerQuerierTest, TheUsersOwnServerIsAskedAtEveryIntervalWhateverTheList
   querier.stop();
   EXPECT_GE(own.queriesTo(0), 4) << "asked once a round";
   for (size_t r = 0; r + 1 < out.rounds.size(); ++r)
-    EXPECT_LE(out.rounds[r].Took, 400ms) << "round " << r << " outlived its interval";
-  EXPECT_GT(out.rounds[0].NotReached, 0u) << "the list is more than one interval's work";
+    EXPECT_LE(out.rounds[r].took, 400ms) << "round " << r << " outlived its interval";
+  EXPECT_GT(out.rounds[0].notReached, 0u) << "the list is more than one interval's work";
   EXPECT_TRUE(out.noticed("the round ended before asking " +
-                          std::to_string(out.rounds[0].NotReached) +
+                          std::to_string(out.rounds[0].notReached) +
                           " of the community list's servers; they come first in the next"));
 }
 
@@ -498,19 +498,19 @@ TEST_F(ServerQuerierTest, ListedServersNotReachedInOneRoundComeFirstInTheNext) {
   Responder silent(endpoints);
   Recorded out;
   QueryOptions options = quick({});
-  options.Listed = targetsOf(endpoints);
-  options.Once = false;
-  options.Timeout = 100ms;
-  options.Interval = 250ms;  // 20 in flight, three tries: 20 servers a round
-  options.MaxInFlight = 20;
+  options.listed = targetsOf(endpoints);
+  options.once = false;
+  options.timeout = 100ms;
+  options.interval = 250ms;  // 20 in flight, three tries: 20 servers a round
+  options.maxInFlight = 20;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
   ASSERT_TRUE(waitForRounds(out, 3));
   querier.stop();
-  EXPECT_EQ(out.rounds[0].NotReached, 40u);
+  EXPECT_EQ(out.rounds[0].notReached, 40u);
   for (size_t i = 0; i < endpoints.size(); ++i)
-    EXPECT_GE(silent.queriesTo(i), 1) << endpoints[i].Address << " was never asked";
+    EXPECT_GE(silent.queriesTo(i), 1) << endpoints[i].address << " was never asked";
 }
 
 // A listed server that keeps silent is asked in rounds 1, 3, 7, 15, ...
@@ -520,10 +520,10 @@ TEST_F(ServerQuerierTest, ASilentListedServerIsAskedLessOftenAndOnce) {
   Responder servers({{"127.0.0.2", 8911, true}, {"127.0.0.3", 8911, true}});
   Recorded out;
   QueryOptions options = quick({{"127.0.0.2"}});
-  options.Listed = {{"127.0.0.3"}};
-  options.Once = false;
-  options.Timeout = 20ms;
-  options.Interval = 100ms;
+  options.listed = {{"127.0.0.3"}};
+  options.once = false;
+  options.timeout = 20ms;
+  options.interval = 100ms;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -532,7 +532,7 @@ TEST_F(ServerQuerierTest, ASilentListedServerIsAskedLessOftenAndOnce) {
   EXPECT_EQ(servers.queriesTo(1), 3 + 1 + 1) << "three tries in round 1, one in 3 and 7";
   EXPECT_GE(servers.queriesTo(0), 12 * 3) << "the user's own server: three tries every round";
   std::vector<size_t> backedOff;
-  for (size_t r = 0; r < 12; ++r) backedOff.push_back(out.rounds[r].BackedOff);
+  for (size_t r = 0; r < 12; ++r) backedOff.push_back(out.rounds[r].backedOff);
   EXPECT_EQ(backedOff, (std::vector<size_t>{0, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1}));
   EXPECT_TRUE(out.noticed("1 of the community list's servers did not answer"));
   EXPECT_FALSE(out.noticed("127.0.0.3 did not answer (3 tries)")) << "no line a listed server";
@@ -545,14 +545,14 @@ TEST_F(ServerQuerierTest, ARefreshDuringALongRoundAsksTheNewServerAtOnce) {
   Responder servers({{"127.0.0.2"}});
   Recorded out;
   QueryOptions options = quick({});
-  for (int i = 1; i <= 100; ++i) options.Listed.push_back({"127.0.4." + std::to_string(i)});
-  options.Once = false;
-  options.Timeout = 2000ms;
+  for (int i = 1; i <= 100; ++i) options.listed.push_back({"127.0.4." + std::to_string(i)});
+  options.once = false;
+  options.timeout = 2000ms;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
   std::this_thread::sleep_for(200ms);
-  querier.setTargets({{"127.0.0.2"}}, options.Listed);
+  querier.setTargets({{"127.0.0.2"}}, options.listed);
   querier.refresh();
   for (int i = 0; i < 100 && servers.queriesTo(0) == 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(servers.queriesTo(0), 1) << "the new server waited behind the round";
@@ -573,11 +573,11 @@ TEST_F(ServerQuerierTest, ServersNotAskedInTheLastRoundsAreForgotten) {
   Responder servers({{"127.0.0.2"}});
   Recorded out;
   QueryOptions options = quick({{"127.0.0.2"}});
-  for (int i = 1; i <= 50; ++i) options.Listed.push_back({"127.0.5." + std::to_string(i)});
-  options.Once = false;
-  options.Retries = 0;
-  options.Timeout = 20ms;
-  options.Interval = 60ms;
+  for (int i = 1; i <= 50; ++i) options.listed.push_back({"127.0.5." + std::to_string(i)});
+  options.once = false;
+  options.retries = 0;
+  options.timeout = 20ms;
+  options.interval = 60ms;
   ServerQuerier querier = out.make(options);
   std::string error;
   ASSERT_TRUE(querier.start(error)) << error;
@@ -601,7 +601,7 @@ TEST_F(ServerQuerierTest, ServersNotAskedInTheLastRoundsAreForgotten) {
   querier.stop();
   close(late);
   for (size_t i = before; i < out.answers.size(); ++i)
-    EXPECT_NE(out.answers[i].Address, address("127.0.5.7"));
+    EXPECT_NE(out.answers[i].address, address("127.0.5.7"));
 }
 
 TEST(QueryTargetTest, ParsesHostAndPort) {
@@ -624,8 +624,8 @@ TEST(QueryTargetTest, ParsesHostAndPort) {
     const auto target = parseQueryTarget(c.text, error);
     EXPECT_EQ(target.has_value(), c.ok) << c.text;
     if (target) {
-      EXPECT_EQ(target->Host, c.host);
-      EXPECT_EQ(target->Port, c.port);
+      EXPECT_EQ(target->host, c.host);
+      EXPECT_EQ(target->port, c.port);
     } else {
       EXPECT_NE(error.find(c.text[0] == ' ' ? "" : c.text), std::string::npos) << error;
     }

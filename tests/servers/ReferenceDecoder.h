@@ -34,20 +34,20 @@ inline bool decodePlayerKey(std::string_view key, std::string_view value, Server
   int32_t index;
   if (!referenceTextToInt(key.substr(underscore + 1), index) || index < 0 || index > MaxPlayerIndex)
     return false;
-  if (static_cast<size_t>(index) >= record.Players.size()) record.Players.resize(index + 1);
-  auto& slot = record.Players[index];
+  if (static_cast<size_t>(index) >= record.players.size()) record.players.resize(index + 1);
+  auto& slot = record.players[index];
   if (!slot) slot = std::make_unique<PlayerSlot>();
   PlayerSlot& player = *slot;
   if (prefix == "player")
-    player.Name = value;
+    player.name = value;
   else if (prefix == "team")
-    player.Team = value;
+    player.team = value;
   else if (prefix == "frags")
-    setIfNumeric(player.Frags, value);
+    setIfNumeric(player.frags, value);
   else if (prefix == "deaths")
-    setIfNumeric(player.Deaths, value);
+    setIfNumeric(player.deaths, value);
   else if (prefix == "ping")
-    setIfNumeric(player.Ping, value);
+    setIfNumeric(player.ping, value);
   return true;
 }
 
@@ -122,43 +122,43 @@ inline unsigned referenceDecodeReply(std::string_view text, ServerReply& record)
     if (key.find('_') != std::string_view::npos) {
       if (decodePlayerKey(key, value, record)) sections |= PlayersSection;
     } else if (key == "gamename") {
-      record.GameName = value;
+      record.gameName = value;
       sections |= BasicSection;
     } else if (key == "gamever") {
-      record.GameVer = value;
+      record.gameVer = value;
       sections |= BasicSection;
     } else if (key == "hostname") {
-      record.HostName = value;
+      record.hostName = value;
       sections |= InfoSection;
     } else if (key == "mapname") {
-      record.MapName = value;
+      record.mapName = value;
       sections |= InfoSection;
     } else if (key == "gametype") {
-      record.GameType = value;
+      record.gameType = value;
       sections |= InfoSection;
     } else if (key == "hostport") {
-      setIfNumeric(record.HostPort, value);
+      setIfNumeric(record.hostPort, value);
       sections |= InfoSection;
     } else if (key == "numplayers") {
-      setIfNumeric(record.NumPlayers, value);
+      setIfNumeric(record.numPlayers, value);
       sections |= InfoSection;
     } else if (key == "maxplayers") {
-      setIfNumeric(record.MaxPlayers, value);
+      setIfNumeric(record.maxPlayers, value);
       sections |= InfoSection;
     } else if (key == "gamemode") {
-      if (value == "openplaying") record.OpenPlaying = true;
+      if (value == "openplaying") record.openPlaying = true;
       sections |= InfoSection;
     } else if (key == "timelimit") {
-      setIfNumeric(record.TimeLimit, value);
+      setIfNumeric(record.timeLimit, value);
       sections |= RulesSection;
     } else if (key == "fraglimit") {
-      setIfNumeric(record.FragLimit, value);
+      setIfNumeric(record.fragLimit, value);
       sections |= RulesSection;
     } else if (key == "teamfraglimit") {
-      setIfNumeric(record.TeamFragLimit, value);
+      setIfNumeric(record.teamFragLimit, value);
       sections |= RulesSection;
     } else if (key == "firstbasecomplete") {
-      setIfNumeric(record.FirstBaseComplete, value);
+      setIfNumeric(record.firstBaseComplete, value);
       sections |= RulesSection;
     } else if (key == "location") {
       sections |= BasicSection;
@@ -200,7 +200,7 @@ inline ReplyPartInfo referencePartInfo(std::string_view payload) {
     if (key.empty()) break;
     const std::string_view value = referenceNextToken(rest);
     if (key == "final") {
-      info.Final = true;
+      info.isFinal = true;
     } else if (key == "queryid") {
       const size_t dot = value.find('.');
       int64_t id = 0;
@@ -208,10 +208,10 @@ inline ReplyPartInfo referencePartInfo(std::string_view payload) {
       const bool wellFormed = referenceParseQueryId(value.substr(0, dot), id) &&
                               (dot == std::string_view::npos ||
                                (referenceParseCount(value.substr(dot + 1), part) && part >= 1));
-      info.HasQueryId = wellFormed;
+      info.hasQueryId = wellFormed;
       if (wellFormed) {
-        info.QueryId = id;
-        info.Part = part;
+        info.queryId = id;
+        info.part = part;
       }
     }
   }

@@ -110,50 +110,50 @@ struct ReplyCase {
 void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.what; }
 
 void setSlot(ServerReply& r, size_t index, const PlayerSlot& player) {
-  if (r.Players.size() <= index) r.Players.resize(index + 1);
-  r.Players[index] = std::make_unique<PlayerSlot>(player);
+  if (r.players.size() <= index) r.players.resize(index + 1);
+  r.players[index] = std::make_unique<PlayerSlot>(player);
 }
 
 PlayerSlot Named(const std::string& name) {
   PlayerSlot p;
-  p.Name = name;
+  p.name = name;
   return p;
 }
 
 void expectSamePlayer(const PlayerSlot& a, const PlayerSlot& e) {
-  EXPECT_EQ(a.Name, e.Name);
-  EXPECT_EQ(a.Frags, e.Frags);
-  EXPECT_EQ(a.Deaths, e.Deaths);
-  EXPECT_EQ(a.Ping, e.Ping);
-  EXPECT_EQ(a.TeamNo, e.TeamNo);
-  EXPECT_EQ(a.Team, e.Team);
+  EXPECT_EQ(a.name, e.name);
+  EXPECT_EQ(a.frags, e.frags);
+  EXPECT_EQ(a.deaths, e.deaths);
+  EXPECT_EQ(a.ping, e.ping);
+  EXPECT_EQ(a.teamNo, e.teamNo);
+  EXPECT_EQ(a.team, e.team);
 }
 
 void expectSameRecord(const ServerReply& a, const ServerReply& e) {
-  EXPECT_EQ(a.Address, e.Address);
-  EXPECT_EQ(a.HostPort, e.HostPort);
-  EXPECT_EQ(a.NumPlayers, e.NumPlayers);
-  EXPECT_EQ(a.MaxPlayers, e.MaxPlayers);
-  EXPECT_EQ(a.OpenPlaying, e.OpenPlaying);
-  EXPECT_EQ(a.TimeLimit, e.TimeLimit);
-  EXPECT_EQ(a.FragLimit, e.FragLimit);
-  EXPECT_EQ(a.TeamFragLimit, e.TeamFragLimit);
-  EXPECT_EQ(a.FirstBaseComplete, e.FirstBaseComplete);
-  EXPECT_EQ(a.GameVer, e.GameVer);
-  EXPECT_EQ(a.GameName, e.GameName);
-  EXPECT_EQ(a.MapNumber, e.MapNumber);
-  EXPECT_EQ(a.MapKind, e.MapKind);
-  EXPECT_EQ(a.MapName, e.MapName);
-  EXPECT_EQ(a.HostName, e.HostName);
-  EXPECT_EQ(a.GameTypeCode, e.GameTypeCode);
-  EXPECT_EQ(a.GameType, e.GameType);
-  EXPECT_EQ(a.Dedicated, e.Dedicated);
-  EXPECT_EQ(a.IsGMMMap, e.IsGMMMap);
-  ASSERT_EQ(a.Players.size(), e.Players.size());
-  for (size_t i = 0; i < a.Players.size(); ++i) {
+  EXPECT_EQ(a.address, e.address);
+  EXPECT_EQ(a.hostPort, e.hostPort);
+  EXPECT_EQ(a.numPlayers, e.numPlayers);
+  EXPECT_EQ(a.maxPlayers, e.maxPlayers);
+  EXPECT_EQ(a.openPlaying, e.openPlaying);
+  EXPECT_EQ(a.timeLimit, e.timeLimit);
+  EXPECT_EQ(a.fragLimit, e.fragLimit);
+  EXPECT_EQ(a.teamFragLimit, e.teamFragLimit);
+  EXPECT_EQ(a.firstBaseComplete, e.firstBaseComplete);
+  EXPECT_EQ(a.gameVer, e.gameVer);
+  EXPECT_EQ(a.gameName, e.gameName);
+  EXPECT_EQ(a.mapNumber, e.mapNumber);
+  EXPECT_EQ(a.mapKind, e.mapKind);
+  EXPECT_EQ(a.mapName, e.mapName);
+  EXPECT_EQ(a.hostName, e.hostName);
+  EXPECT_EQ(a.gameTypeCode, e.gameTypeCode);
+  EXPECT_EQ(a.gameType, e.gameType);
+  EXPECT_EQ(a.dedicated, e.dedicated);
+  EXPECT_EQ(a.isGMMMap, e.isGMMMap);
+  ASSERT_EQ(a.players.size(), e.players.size());
+  for (size_t i = 0; i < a.players.size(); ++i) {
     SCOPED_TRACE("slot " + std::to_string(i));
-    ASSERT_EQ(a.Players[i] != nullptr, e.Players[i] != nullptr);
-    if (a.Players[i]) expectSamePlayer(*a.Players[i], *e.Players[i]);
+    ASSERT_EQ(a.players[i] != nullptr, e.players[i] != nullptr);
+    if (a.players[i]) expectSamePlayer(*a.players[i], *e.players[i]);
   }
 }
 
@@ -175,61 +175,61 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\gamename\\giants\\hostname\\Arena\\numplayers\\2\\maxplayers\\8"
                   "\\queryid\\1.1",
                   [](ServerReply& r) {
-                    r.GameName = "giants";
-                    r.HostName = "Arena";
-                    r.NumPlayers = 2;
-                    r.MaxPlayers = 8;
+                    r.gameName = "giants";
+                    r.hostName = "Arena";
+                    r.numPlayers = 2;
+                    r.maxPlayers = 8;
                   }},
         ReplyCase{"every fixed key",
                   "\\gamever\\1.400\\mapname\\WNM_Mecc_L2\\gametype\\GTypeDM\\hostport\\19711"
                   "\\gamemode\\openplaying\\timelimit\\20\\fraglimit\\30\\teamfraglimit\\40"
                   "\\firstbasecomplete\\1",
                   [](ServerReply& r) {
-                    r.GameVer = "1.400";
-                    r.MapName = "WNM_Mecc_L2";
-                    r.GameType = "GTypeDM";
-                    r.HostPort = 19711;
-                    r.OpenPlaying = true;
-                    r.TimeLimit = 20;
-                    r.FragLimit = 30;
-                    r.TeamFragLimit = 40;
-                    r.FirstBaseComplete = 1;
+                    r.gameVer = "1.400";
+                    r.mapName = "WNM_Mecc_L2";
+                    r.gameType = "GTypeDM";
+                    r.hostPort = 19711;
+                    r.openPlaying = true;
+                    r.timeLimit = 20;
+                    r.fragLimit = 30;
+                    r.teamFragLimit = 40;
+                    r.firstBaseComplete = 1;
                   }},
         ReplyCase{"a trailing non-digit makes no number", "\\numplayers\\12abc",
                   [](ServerReply&) {}},
         ReplyCase{"a leading blank is skipped", "\\numplayers\\ 12",
-                  [](ServerReply& r) { r.NumPlayers = 12; }},
-        ReplyCase{"$ hexadecimal", "\\numplayers\\$1F", [](ServerReply& r) { r.NumPlayers = 31; }},
+                  [](ServerReply& r) { r.numPlayers = 12; }},
+        ReplyCase{"$ hexadecimal", "\\numplayers\\$1F", [](ServerReply& r) { r.numPlayers = 31; }},
         ReplyCase{"0x hexadecimal", "\\numplayers\\0x10",
-                  [](ServerReply& r) { r.NumPlayers = 16; }},
+                  [](ServerReply& r) { r.numPlayers = 16; }},
         ReplyCase{"an empty value sets nothing and decoding goes on",
                   "\\numplayers\\5\\numplayers\\\\maxplayers\\3",
                   [](ServerReply& r) {
-                    r.NumPlayers = 5;
-                    r.MaxPlayers = 3;
+                    r.numPlayers = 5;
+                    r.maxPlayers = 3;
                   }},
         ReplyCase{"the last occurrence wins", "\\numplayers\\5\\numplayers\\6",
-                  [](ServerReply& r) { r.NumPlayers = 6; }},
+                  [](ServerReply& r) { r.numPlayers = 6; }},
         ReplyCase{"another game mode", "\\gamemode\\closedplaying", [](ServerReply&) {}},
         ReplyCase{"the game mode compares case-sensitively", "\\gamemode\\OpenPlaying",
                   [](ServerReply&) {}},
         ReplyCase{"open playing stays set", "\\gamemode\\openplaying\\gamemode\\wait",
-                  [](ServerReply& r) { r.OpenPlaying = true; }},
+                  [](ServerReply& r) { r.openPlaying = true; }},
         ReplyCase{"two backslashes where a key is due end decoding",
-                  "\\hostname\\A\\\\numplayers\\3", [](ServerReply& r) { r.HostName = "A"; }},
+                  "\\hostname\\A\\\\numplayers\\3", [](ServerReply& r) { r.hostName = "A"; }},
         ReplyCase{"a text not beginning with a backslash decodes nothing", "hostname\\A",
                   [](ServerReply&) {}},
         ReplyCase{"the last value runs to the end", "\\hostname\\Last one",
-                  [](ServerReply& r) { r.HostName = "Last one"; }},
+                  [](ServerReply& r) { r.hostName = "Last one"; }},
         ReplyCase{"a key at the very end gets an empty value", "\\hostname\\X\\hostname",
                   [](ServerReply&) {}},
         ReplyCase{"values keep every byte, a zero byte too", std::string("\\hostname\\a\0b", 13),
-                  [](ServerReply& r) { r.HostName = std::string("a\0b", 3); }},
+                  [](ServerReply& r) { r.hostName = std::string("a\0b", 3); }},
         ReplyCase{"player keys fill their slot; lower slots stay empty",
                   "\\player_3\\Ann\\team_3\\Red\\frags_3\\10\\deaths_3\\2\\ping_3\\50",
                   [](ServerReply& r) {
                     setSlot(r, 3,
-                            {.Name = "Ann", .Frags = 10, .Deaths = 2, .Ping = 50, .Team = "Red"});
+                            {.name = "Ann", .frags = 10, .deaths = 2, .ping = 50, .team = "Red"});
                   }},
         ReplyCase{"slots only grow", "\\player_3\\Ann\\player_1\\Bob",
                   [](ServerReply& r) {

@@ -14,26 +14,26 @@
 namespace {
 
 void expectSameRecord(const ServerReply& a, const ServerReply& b, const std::string& text) {
-  EXPECT_EQ(a.HostPort, b.HostPort) << text;
-  EXPECT_EQ(a.NumPlayers, b.NumPlayers) << text;
-  EXPECT_EQ(a.MaxPlayers, b.MaxPlayers) << text;
-  EXPECT_EQ(a.OpenPlaying, b.OpenPlaying) << text;
-  EXPECT_EQ(a.TimeLimit, b.TimeLimit) << text;
-  EXPECT_EQ(a.FragLimit, b.FragLimit) << text;
-  EXPECT_EQ(a.TeamFragLimit, b.TeamFragLimit) << text;
-  EXPECT_EQ(a.FirstBaseComplete, b.FirstBaseComplete) << text;
-  EXPECT_EQ(a.GameVer, b.GameVer) << text;
-  EXPECT_EQ(a.GameName, b.GameName) << text;
-  EXPECT_EQ(a.MapName, b.MapName) << text;
-  EXPECT_EQ(a.HostName, b.HostName) << text;
-  EXPECT_EQ(a.GameType, b.GameType) << text;
-  ASSERT_EQ(a.Players.size(), b.Players.size()) << text;
-  for (size_t i = 0; i < a.Players.size(); ++i) {
-    ASSERT_EQ(!a.Players[i], !b.Players[i]) << text << " slot " << i;
-    if (!a.Players[i]) continue;
-    const PlayerSlot &p = *a.Players[i], &q = *b.Players[i];
-    EXPECT_TRUE(p.Name == q.Name && p.Team == q.Team && p.Frags == q.Frags &&
-                p.Deaths == q.Deaths && p.Ping == q.Ping)
+  EXPECT_EQ(a.hostPort, b.hostPort) << text;
+  EXPECT_EQ(a.numPlayers, b.numPlayers) << text;
+  EXPECT_EQ(a.maxPlayers, b.maxPlayers) << text;
+  EXPECT_EQ(a.openPlaying, b.openPlaying) << text;
+  EXPECT_EQ(a.timeLimit, b.timeLimit) << text;
+  EXPECT_EQ(a.fragLimit, b.fragLimit) << text;
+  EXPECT_EQ(a.teamFragLimit, b.teamFragLimit) << text;
+  EXPECT_EQ(a.firstBaseComplete, b.firstBaseComplete) << text;
+  EXPECT_EQ(a.gameVer, b.gameVer) << text;
+  EXPECT_EQ(a.gameName, b.gameName) << text;
+  EXPECT_EQ(a.mapName, b.mapName) << text;
+  EXPECT_EQ(a.hostName, b.hostName) << text;
+  EXPECT_EQ(a.gameType, b.gameType) << text;
+  ASSERT_EQ(a.players.size(), b.players.size()) << text;
+  for (size_t i = 0; i < a.players.size(); ++i) {
+    ASSERT_EQ(!a.players[i], !b.players[i]) << text << " slot " << i;
+    if (!a.players[i]) continue;
+    const PlayerSlot &p = *a.players[i], &q = *b.players[i];
+    EXPECT_TRUE(p.name == q.name && p.team == q.team && p.frags == q.frags &&
+                p.deaths == q.deaths && p.ping == q.ping)
         << text << " slot " << i;
   }
 }

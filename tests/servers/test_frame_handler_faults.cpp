@@ -66,9 +66,9 @@ uint32_t addressOf(std::array<uint8_t, 4> bytes) {
 
 ServerRef recordAt(std::array<uint8_t, 4> bytes, const char* hostName) {
   auto r = std::make_shared<ServerReply>();
-  r->Address = addressOf(bytes);
-  r->GameName = "giants";
-  r->HostName = hostName;
+  r->address = addressOf(bytes);
+  r->gameName = "giants";
+  r->hostName = hostName;
   return r;
 }
 
@@ -143,7 +143,7 @@ TEST_P(AllocationFailureTest, DropsTheReplyAndCaptureGoesOn) {
         EXPECT_FALSE(table.takeRedrawRequest());
       } else {
         ASSERT_EQ(servers.size(), 3u);
-        EXPECT_EQ(servers[index]->HostName, "A host name longer than any short string");
+        EXPECT_EQ(servers[index]->hostName, "A host name longer than any short string");
         ASSERT_EQ(watches[1].history.size(), watchesBefore[1].history.size() + 1);
         EXPECT_EQ(watches[1].history.back(), servers[index]);
         EXPECT_TRUE(table.takeRedrawRequest());
@@ -154,8 +154,8 @@ TEST_P(AllocationFailureTest, DropsTheReplyAndCaptureGoesOn) {
     {
       const auto guard = table.lock();
       ASSERT_EQ(servers.size(), 3u);
-      EXPECT_EQ(servers[index]->HostName, "The next reply, which must get through");
-      EXPECT_EQ(servers[index]->Players.size(), 3u);
+      EXPECT_EQ(servers[index]->hostName, "The next reply, which must get through");
+      EXPECT_EQ(servers[index]->players.size(), 3u);
       EXPECT_EQ(watches[1].history.back(), servers[index]);
       EXPECT_TRUE(watches[0].history.empty());
     }
@@ -193,7 +193,7 @@ TEST(FrameHandlerFaultTest, AFailingClockDropsTheReply) {
   {
     const auto guard = table.lock();
     ASSERT_EQ(table.servers().size(), 1u);
-    EXPECT_EQ(table.servers()[0]->HostName, "Published");
+    EXPECT_EQ(table.servers()[0]->hostName, "Published");
   }
 }
 

@@ -31,18 +31,18 @@ const std::vector<std::string> ThreeParts = splitReply(
 
 // A reply handed on, its text kept beyond the sink's call.
 struct KeptReply {
-  uint32_t Address;
-  uint16_t Port;
-  std::string Text;
-  DateTime Time;
-  int32_t RoundTrip;
-  bool Complete;
+  uint32_t address;
+  uint16_t port;
+  std::string text;
+  DateTime time;
+  int32_t roundTrip;
+  bool complete;
 };
 
 struct Collected {
   std::vector<KeptReply> replies;
   ReplyAssembler assembler{[this](ArrivedReply&& r) {
-    replies.push_back({r.Address, r.Port, std::string(r.Text), r.Time, r.RoundTrip, r.Complete});
+    replies.push_back({r.address, r.port, std::string(r.text), r.time, r.roundTrip, r.complete});
   }};
 };
 
@@ -74,9 +74,9 @@ TEST_P(DeliveryOrderTest, HandsOnOneReplyInPartOrder) {
   EXPECT_EQ(out.replies.size(), c.publishedAtOnce ? 1u : 0u) << "handed on before the wait";
   out.assembler.expire(Start + 1.0 * Second);
   ASSERT_EQ(out.replies.size(), 1u);
-  EXPECT_EQ(out.replies[0].Text, joined(ThreeParts, c.published));
-  EXPECT_EQ(out.replies[0].Address, 0x0100007fu);
-  EXPECT_EQ(out.replies[0].Port, 8911);
+  EXPECT_EQ(out.replies[0].text, joined(ThreeParts, c.published));
+  EXPECT_EQ(out.replies[0].address, 0x0100007fu);
+  EXPECT_EQ(out.replies[0].port, 8911);
   EXPECT_EQ(out.assembler.pending(), 0u);
   // Nothing more comes of it, not even at the end.
   out.assembler.flush();
@@ -103,8 +103,8 @@ TEST(ReplyAssemblerTest, InterleavedQueriesOfOneServerStayApart) {
   out.assembler.add(1, 8911, b[1], Start);
   out.assembler.add(1, 8911, a[1], Start);
   ASSERT_EQ(out.replies.size(), 2u);
-  EXPECT_EQ(out.replies[0].Text, b[0] + b[1]);
-  EXPECT_EQ(out.replies[1].Text, a[0] + a[1]);
+  EXPECT_EQ(out.replies[0].text, b[0] + b[1]);
+  EXPECT_EQ(out.replies[1].text, a[0] + a[1]);
 }
 
 TEST(ReplyAssemblerTest, SameQueryIdFromAnotherPortOrAddressIsAnotherReply) {
@@ -130,7 +130,7 @@ TEST(ReplyAssemblerTest, SinglePacketRepliesAreHandedOnAtOnceUnchanged) {
   Collected out;
   for (const auto& text : texts) out.assembler.add(9, 8911, text, Start);
   ASSERT_EQ(out.replies.size(), texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(out.replies[i].Text, texts[i]);
+  for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(out.replies[i].text, texts[i]);
   EXPECT_EQ(out.assembler.pending(), 0u);
 }
 
@@ -141,9 +141,9 @@ TEST(ReplyAssemblerTest, WaitIsMeasuredOnTheTimeLineOfTheDatagrams) {
   out.assembler.add(1, 8911, ThreeParts[0], Start);
   out.assembler.add(2, 8911, "\\gamename\\giants\\hostname\\Later", Start + 1.0 * Second);
   ASSERT_EQ(out.replies.size(), 2u);
-  EXPECT_EQ(out.replies[0].Text, ThreeParts[0]);
-  EXPECT_EQ(out.replies[0].Address, 1u);
-  EXPECT_EQ(out.replies[1].Address, 2u);
+  EXPECT_EQ(out.replies[0].text, ThreeParts[0]);
+  EXPECT_EQ(out.replies[0].address, 1u);
+  EXPECT_EQ(out.replies[1].address, 2u);
 }
 
 // The wait hands on what came, marked incomplete; a part that comes up to
@@ -170,15 +170,15 @@ TEST(ReplyAssemblerTest, ALatePartIsMergedInUpToFiveSecondsAfterTheWait) {
     out.assembler.add(1, 8911, ThreeParts[1], Start);
     out.assembler.expire(Start + 1.0 * Second);
     ASSERT_EQ(out.replies.size(), 1u);
-    EXPECT_FALSE(out.replies[0].Complete);
-    EXPECT_EQ(out.replies[0].Text, joined(ThreeParts, {1, 2}));
+    EXPECT_FALSE(out.replies[0].complete);
+    EXPECT_EQ(out.replies[0].text, joined(ThreeParts, {1, 2}));
     out.assembler.add(1, 8911, ThreeParts[c.part - 1], Start + c.seconds * Second);
     out.assembler.flush();
     ASSERT_EQ(out.replies.size(), c.again.empty() ? 1u : 2u);
     if (c.again.empty()) continue;
-    EXPECT_TRUE(out.replies[1].Complete);
-    EXPECT_EQ(out.replies[1].Text, joined(ThreeParts, c.again));
-    EXPECT_EQ(out.replies[1].RoundTrip, 30);
+    EXPECT_TRUE(out.replies[1].complete);
+    EXPECT_EQ(out.replies[1].text, joined(ThreeParts, c.again));
+    EXPECT_EQ(out.replies[1].roundTrip, 30);
     // Once whole, a copy of the late part starts nothing either.
     out.assembler.add(1, 8911, ThreeParts[c.part - 1], Start + (c.seconds + 0.1) * Second);
     out.assembler.flush();
@@ -195,10 +195,10 @@ TEST(ReplyAssemblerTest, EachLatePartHandsTheReplyOnAgain) {
   out.assembler.add(1, 8911, ThreeParts[2], Start + 2.0 * Second);
   out.assembler.add(1, 8911, ThreeParts[0], Start + 3.0 * Second);
   ASSERT_EQ(out.replies.size(), 3u);
-  EXPECT_EQ(out.replies[1].Text, joined(ThreeParts, {2, 3}));
-  EXPECT_FALSE(out.replies[1].Complete);
-  EXPECT_EQ(out.replies[2].Text, joined(ThreeParts, {1, 2, 3}));
-  EXPECT_TRUE(out.replies[2].Complete);
+  EXPECT_EQ(out.replies[1].text, joined(ThreeParts, {2, 3}));
+  EXPECT_FALSE(out.replies[1].complete);
+  EXPECT_EQ(out.replies[2].text, joined(ThreeParts, {1, 2, 3}));
+  EXPECT_TRUE(out.replies[2].complete);
 }
 
 // Query ids are numbers: written differently, the same id is one reply; a
@@ -223,7 +223,7 @@ TEST(ReplyAssemblerTest, QueryIdsCompareAsTheNumbersTheyAre) {
     out.assembler.add(1, 8911, std::string("\\player_0\\Ann\\queryid\\") + c.second + "\\final\\",
                       Start);
     ASSERT_EQ(out.replies.size(), c.replies);
-    for (const KeptReply& reply : out.replies) EXPECT_TRUE(reply.Complete);
+    for (const KeptReply& reply : out.replies) EXPECT_TRUE(reply.complete);
   }
 }
 
@@ -241,8 +241,8 @@ TEST(ReplyAssemblerTest, RepeatsFromTheSecondRoadAreDroppedOnlyWhenAsked) {
   out.assembler.add(2, 8911, single, Start + 0.01 * Second);   // another server
   out.assembler.add(1, 8911, single, Start + 1.5 * Second);    // asked again later
   ASSERT_EQ(out.replies.size(), 3u);
-  EXPECT_EQ(out.replies[0].RoundTrip, 12);
-  EXPECT_EQ(out.replies[1].Address, 2u);
+  EXPECT_EQ(out.replies[0].roundTrip, 12);
+  EXPECT_EQ(out.replies[1].address, 2u);
 }
 
 TEST(ReplyAssemblerTest, JoinedReplyLosesNoPlayerAtAPartBoundary) {
@@ -251,21 +251,21 @@ TEST(ReplyAssemblerTest, JoinedReplyLosesNoPlayerAtAPartBoundary) {
   Collected out;
   for (int m : {2, 3, 1}) out.assembler.add(1, 8911, ThreeParts[m - 1], Start, 20 + m);
   ASSERT_EQ(out.replies.size(), 1u);
-  EXPECT_EQ(out.replies[0].RoundTrip, 21) << "the earliest answer counts";
+  EXPECT_EQ(out.replies[0].roundTrip, 21) << "the earliest answer counts";
   ServerReply record;
-  const ReplySections sections = decodeReply(out.replies[0].Text, record);
+  const ReplySections sections = decodeReply(out.replies[0].text, record);
   EXPECT_EQ(sections, BasicSection | InfoSection | PlayersSection);
-  ASSERT_EQ(record.Players.size(), 2u);
-  for (const auto& p : record.Players) {
+  ASSERT_EQ(record.players.size(), 2u);
+  for (const auto& p : record.players) {
     ASSERT_TRUE(p);
-    EXPECT_FALSE(p->Name.empty());
-    EXPECT_GE(p->Frags, 0) << p->Name;
-    EXPECT_GE(p->Deaths, 0) << p->Name;
-    EXPECT_GE(p->Ping, 0) << p->Name;
-    EXPECT_FALSE(p->Team.empty()) << p->Name;
+    EXPECT_FALSE(p->name.empty());
+    EXPECT_GE(p->frags, 0) << p->name;
+    EXPECT_GE(p->deaths, 0) << p->name;
+    EXPECT_GE(p->ping, 0) << p->name;
+    EXPECT_FALSE(p->team.empty()) << p->name;
   }
-  EXPECT_EQ(record.Players[1]->Name, "Bob");
-  EXPECT_EQ(record.Players[1]->Ping, 44);
+  EXPECT_EQ(record.players[1]->name, "Bob");
+  EXPECT_EQ(record.players[1]->ping, 44);
 }
 
 TEST(ReplyAssemblerTest, ATrailingBackslashBeforeTheNextPartDoesNotEndTheReply) {
@@ -276,8 +276,8 @@ TEST(ReplyAssemblerTest, ATrailingBackslashBeforeTheNextPartDoesNotEndTheReply) 
   out.assembler.add(1, 8911, parts[1], Start);
   ASSERT_EQ(out.replies.size(), 1u);
   ServerReply record;
-  decodeReply(out.replies[0].Text, record);
-  EXPECT_EQ(record.HostName, "Kept");
+  decodeReply(out.replies[0].text, record);
+  EXPECT_EQ(record.hostName, "Kept");
 }
 
 TEST(ReplyAssemblerTest, TooManyWaitingRepliesHandOnTheOldest) {
@@ -285,7 +285,7 @@ TEST(ReplyAssemblerTest, TooManyWaitingRepliesHandOnTheOldest) {
   for (uint32_t i = 0; i <= ReplyAssembler::MaxPending; ++i)
     out.assembler.add(i, 8911, ThreeParts[0], Start + i * 1e-6 * Second);
   ASSERT_EQ(out.replies.size(), 1u);
-  EXPECT_EQ(out.replies[0].Address, 0u);
+  EXPECT_EQ(out.replies[0].address, 0u);
   EXPECT_EQ(out.assembler.pending(), ReplyAssembler::MaxPending);
 }
 
@@ -326,12 +326,12 @@ TEST(ReplyPartInfoTest, ReadsQueryIdAndFinal) {
   };
   for (const auto& c : cases) {
     const ReplyPartInfo info = replyPartInfo(c.text);
-    EXPECT_EQ(info.HasQueryId, c.hasId) << c.text;
+    EXPECT_EQ(info.hasQueryId, c.hasId) << c.text;
     if (c.hasId) {
-      EXPECT_EQ(info.QueryId, c.id) << c.text;
-      EXPECT_EQ(info.Part, c.part) << c.text;
+      EXPECT_EQ(info.queryId, c.id) << c.text;
+      EXPECT_EQ(info.part, c.part) << c.text;
     }
-    EXPECT_EQ(info.Final, c.final) << c.text;
+    EXPECT_EQ(info.isFinal, c.final) << c.text;
   }
 }
 
@@ -340,7 +340,7 @@ TEST(ReplyPartInfoTest, ReadsQueryIdAndFinal) {
 ServerRef decoded(const std::string& text, ReplySections& sections, int32_t roundTrip = -1) {
   auto r = std::make_shared<ServerReply>();
   sections = decodeReply(text, *r);
-  r->RoundTrip = roundTrip;
+  r->roundTrip = roundTrip;
   return r;
 }
 
@@ -378,17 +378,17 @@ TEST(ReplyMergeTest, ALighterReplyUpdatesOnlyItsSections) {
     EXPECT_EQ(s, c.sections) << c.text;
     const ServerRef merged = mergeReply(current.get(), reply, s);
     EXPECT_NE(merged, current) << "a new record is published";
-    EXPECT_EQ(merged->HostName, c.hostName) << c.text;
-    EXPECT_EQ(merged->NumPlayers, c.numPlayers) << c.text;
-    EXPECT_EQ(merged->TimeLimit, c.timeLimit) << c.text;
-    EXPECT_EQ(merged->GameVer, c.gameVer) << c.text;
-    EXPECT_EQ(merged->Players.size(), c.players) << c.text;
-    EXPECT_EQ(merged->RoundTrip, 40) << "the last measured round trip stands";
+    EXPECT_EQ(merged->hostName, c.hostName) << c.text;
+    EXPECT_EQ(merged->numPlayers, c.numPlayers) << c.text;
+    EXPECT_EQ(merged->timeLimit, c.timeLimit) << c.text;
+    EXPECT_EQ(merged->gameVer, c.gameVer) << c.text;
+    EXPECT_EQ(merged->players.size(), c.players) << c.text;
+    EXPECT_EQ(merged->roundTrip, 40) << "the last measured round trip stands";
   }
   // The record that histories hold is untouched.
-  EXPECT_EQ(current->HostName, "Full");
-  EXPECT_EQ(current->Players.size(), 2u);
-  EXPECT_EQ(current->Players[1]->Name, "Bob");
+  EXPECT_EQ(current->hostName, "Full");
+  EXPECT_EQ(current->players.size(), 2u);
+  EXPECT_EQ(current->players[1]->name, "Bob");
 }
 
 TEST(ReplyMergeTest, KeptPlayersAreCopiesNotShared) {
@@ -396,35 +396,35 @@ TEST(ReplyMergeTest, KeptPlayersAreCopiesNotShared) {
   const ServerRef current = decoded(FullStatus, s);
   const ServerRef reply = decoded("\\hostname\\X", s, 15);
   const ServerRef merged = mergeReply(current.get(), reply, s);
-  ASSERT_EQ(merged->Players.size(), 2u);
-  EXPECT_NE(merged->Players[0].get(), current->Players[0].get());
-  EXPECT_EQ(merged->Players[0]->Name, "Ann");
-  EXPECT_EQ(merged->Players[0]->Frags, 3);
-  EXPECT_EQ(merged->RoundTrip, 15);
+  ASSERT_EQ(merged->players.size(), 2u);
+  EXPECT_NE(merged->players[0].get(), current->players[0].get());
+  EXPECT_EQ(merged->players[0]->name, "Ann");
+  EXPECT_EQ(merged->players[0]->frags, 3);
+  EXPECT_EQ(merged->roundTrip, 15);
 }
 
 TEST(ReplyMergeTest, AListedRecordStaysMarkedUntilAReplyGivesTheInfo) {
   ReplySections s;
   const ServerRef listed = decoded("\\gamename\\giants\\hostname\\FromList", s);
-  listed->Listed = true;
+  listed->listed = true;
   const ServerRef basic = decoded("\\gamename\\giants\\gamever\\1.400", s);
   const ServerRef stillListed = mergeReply(listed.get(), basic, s);
-  EXPECT_TRUE(stillListed->Listed);  // the player limit is still unknown
-  EXPECT_EQ(stillListed->HostName, "FromList");
+  EXPECT_TRUE(stillListed->listed);  // the player limit is still unknown
+  EXPECT_EQ(stillListed->hostName, "FromList");
   const ServerRef info = decoded("\\hostname\\Answered\\maxplayers\\8", s);
-  EXPECT_FALSE(mergeReply(stillListed.get(), info, s)->Listed);
+  EXPECT_FALSE(mergeReply(stillListed.get(), info, s)->listed);
   const ServerRef status = decoded(FullStatus, s);
-  EXPECT_FALSE(mergeReply(listed.get(), status, s)->Listed);
+  EXPECT_FALSE(mergeReply(listed.get(), status, s)->listed);
 }
 
 TEST(ReplyMergeTest, ARoundTripStandsForCopiesOfRepliesButNotForTheList) {
   ReplySections s;
   const ServerRef asked = decoded(FullStatus, s, 40);
   const ServerRef heard = decoded(FullStatus, s);
-  EXPECT_EQ(mergeReply(asked.get(), heard, s)->RoundTrip, 40);
+  EXPECT_EQ(mergeReply(asked.get(), heard, s)->roundTrip, 40);
   const ServerRef listed = decoded(FullStatus, s);
-  listed->Listed = true;
-  EXPECT_EQ(mergeReply(asked.get(), listed, AllSections)->RoundTrip, -1)
+  listed->listed = true;
+  EXPECT_EQ(mergeReply(asked.get(), listed, AllSections)->roundTrip, -1)
       << "a band from the list shows no round trip";
 }
 
@@ -432,7 +432,7 @@ TEST(ReplyMergeTest, WithoutACurrentRecordTheReplyStandsAsItIs) {
   ReplySections s;
   const ServerRef reply = decoded("\\hostname\\Alone", s);
   EXPECT_EQ(mergeReply(nullptr, reply, s), reply);
-  EXPECT_TRUE(reply->GameName.empty());
+  EXPECT_TRUE(reply->gameName.empty());
 }
 
 }  // namespace

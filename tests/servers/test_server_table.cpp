@@ -37,21 +37,21 @@ class ServerTableTest : public ::testing::Test {
 TEST(RecordsTest, FreshRecordsHoldTheirInitialValues) {
   const DateTime before = currentDateTime();
   const ServerReply s;
-  EXPECT_EQ(s.GameTypeCode, 8);
-  EXPECT_EQ(s.MapKind, 0);
-  EXPECT_EQ(s.MapNumber, 0);
-  EXPECT_FALSE(s.OpenPlaying);
-  EXPECT_FALSE(s.Dedicated);
-  EXPECT_FALSE(s.IsGMMMap);
-  EXPECT_TRUE(s.Players.empty());
-  EXPECT_EQ(s.Received, 0);
-  EXPECT_GE(s.Created, before);
-  EXPECT_LE(s.Created, currentDateTime());
+  EXPECT_EQ(s.gameTypeCode, 8);
+  EXPECT_EQ(s.mapKind, 0);
+  EXPECT_EQ(s.mapNumber, 0);
+  EXPECT_FALSE(s.openPlaying);
+  EXPECT_FALSE(s.dedicated);
+  EXPECT_FALSE(s.isGMMMap);
+  EXPECT_TRUE(s.players.empty());
+  EXPECT_EQ(s.received, 0);
+  EXPECT_GE(s.created, before);
+  EXPECT_LE(s.created, currentDateTime());
   const PlayerSlot p;
-  EXPECT_EQ(p.Frags, -1);
-  EXPECT_EQ(p.Deaths, -1);
-  EXPECT_EQ(p.Ping, -1);
-  EXPECT_EQ(p.TeamNo, 0);
+  EXPECT_EQ(p.frags, -1);
+  EXPECT_EQ(p.deaths, -1);
+  EXPECT_EQ(p.ping, -1);
+  EXPECT_EQ(p.teamNo, 0);
 }
 
 TEST(RecordsTest, AddressTextUsesFrameOrder) {
@@ -76,7 +76,7 @@ TEST_F(ServerTableTest, OnlyGiantsRepliesReachTheTable) {
   EXPECT_FALSE(table.takeRedrawRequest());
   arrive("\\gamename\\giants\\hostname\\D");
   ASSERT_EQ(servers().size(), 1u);
-  EXPECT_EQ(servers()[0]->HostName, "D");
+  EXPECT_EQ(servers()[0]->hostName, "D");
   EXPECT_TRUE(table.takeRedrawRequest());
 }
 
@@ -94,8 +94,8 @@ TEST_F(ServerTableTest, CountsTellHowFarEachFrameGot) {
   // A record from the community list is no reply.
   auto listed = std::make_shared<ServerReply>();
   decodeReply("\\gamename\\giants\\hostname\\Listed", *listed);
-  listed->Address = 0x09090909;
-  listed->Listed = true;
+  listed->address = 0x09090909;
+  listed->listed = true;
   ASSERT_TRUE(table.publishListed(listed));
   EXPECT_EQ(table.counts(), (TrafficCounts{4, 3, 3}));
   table.clear();
@@ -106,7 +106,7 @@ TEST_F(ServerTableTest, CountsTellHowFarEachFrameGot) {
 TEST_F(ServerTableTest, TheListenerSeesEachPublishedRecord) {
   std::vector<std::string> seen;
   table.setOnPublished([&](const ServerReply& record) {
-    seen.push_back(addressToText(record.Address) + " " + record.HostName + " " + record.MapName);
+    seen.push_back(addressToText(record.address) + " " + record.hostName + " " + record.mapName);
   });
   arrive("\\gamename\\giants\\hostname\\A\\mapname\\M1", {1, 1, 1, 1});
   arrive("\\gamename\\quake3\\hostname\\Q", {3, 3, 3, 3});
@@ -121,13 +121,13 @@ TEST_F(ServerTableTest, MergesByAddressInOrderOfFirstAppearance) {
   const ServerRef replaced = servers()[0];
   arrive("\\gamename\\giants\\hostname\\Second", {1, 1, 1, 1});
   ASSERT_EQ(servers().size(), 2u);
-  EXPECT_EQ(servers()[0]->HostName, "Second");
-  EXPECT_EQ(servers()[1]->HostName, "Other");
-  EXPECT_EQ(table.find(replaced->Address), servers()[0]);
+  EXPECT_EQ(servers()[0]->hostName, "Second");
+  EXPECT_EQ(servers()[1]->hostName, "Other");
+  EXPECT_EQ(table.find(replaced->address), servers()[0]);
   EXPECT_EQ(table.find(12345), nullptr);
   // The replaced record lives on unchanged for its other holders.
-  EXPECT_EQ(replaced->HostName, "First");
-  EXPECT_EQ(addressToText(replaced->Address), "1.1.1.1");
+  EXPECT_EQ(replaced->hostName, "First");
+  EXPECT_EQ(addressToText(replaced->address), "1.1.1.1");
 }
 
 TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
@@ -135,11 +135,11 @@ TEST_F(ServerTableTest, WatchedAddressesCollectEveryAcceptedReply) {
   {
     const auto guard = table.lock();
     const ServerRef first = table.servers()[0];
-    table.watches() = {{9, {}}, {first->Address, {first}}};
-    EXPECT_EQ(table.watchIndexOf(first->Address), 1);
+    table.watches() = {{9, {}}, {first->address, {first}}};
+    EXPECT_EQ(table.watchIndexOf(first->address), 1);
     EXPECT_EQ(table.watchIndexOf(9), 0);
     EXPECT_EQ(table.watchIndexOf(12345), -1);
-    EXPECT_EQ(table.historyOf(first->Address), &table.watches()[1].history);
+    EXPECT_EQ(table.historyOf(first->address), &table.watches()[1].history);
     EXPECT_EQ(table.historyOf(12345), nullptr);
   }
   arrive("\\gamename\\giants\\hostname\\W", {5, 5, 5, 5});
@@ -159,14 +159,14 @@ TEST_F(ServerTableTest, AListedRecordGivesWayToAReplyWhileTheReplyLasts) {
   const auto record = [&](bool listed, double seconds, const char* name) {
     auto r = std::make_shared<ServerReply>();
     decodeReply(std::string("\\gamename\\giants\\hostname\\") + name, *r);
-    r->Listed = listed;
-    r->Created = r->Received = t0 + seconds / SecondsPerDay;
+    r->listed = listed;
+    r->created = r->received = t0 + seconds / SecondsPerDay;
     return r;
   };
   const auto shown = [&] {
     const std::vector<ServerRef> now = servers();
     EXPECT_EQ(now.size(), 1u);
-    return now.empty() ? std::string() : now[0]->HostName;
+    return now.empty() ? std::string() : now[0]->hostName;
   };
   EXPECT_TRUE(table.publishListed(record(true, 0, "list")));
   EXPECT_EQ(shown(), "list");
@@ -235,7 +235,7 @@ class GameTypeTest : public ServerTableTest, public ::testing::WithParamInterfac
 
 TEST_P(GameTypeTest, ClassifiesTheGameType) {
   const ServerRef r = publish("\\gametype\\" + GetParam().gameType);
-  EXPECT_EQ(r->GameTypeCode, GetParam().code) << GetParam().gameType;
+  EXPECT_EQ(r->gameTypeCode, GetParam().code) << GetParam().gameType;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameTypeTest,
@@ -261,9 +261,9 @@ class MapTest : public ServerTableTest, public ::testing::WithParamInterface<Map
 TEST_P(MapTest, ClassifiesTheMap) {
   const MapCase& c = GetParam();
   const ServerRef r = publish("\\mapname\\" + c.mapName + c.teams);
-  EXPECT_EQ(r->MapKind, c.kind) << c.mapName;
-  EXPECT_EQ(r->MapNumber, c.number) << c.mapName;
-  EXPECT_EQ(r->IsGMMMap, c.gmm) << c.mapName;
+  EXPECT_EQ(r->mapKind, c.kind) << c.mapName;
+  EXPECT_EQ(r->mapNumber, c.number) << c.mapName;
+  EXPECT_EQ(r->isGMMMap, c.gmm) << c.mapName;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,8 +293,8 @@ class TeamTest : public ServerTableTest, public ::testing::WithParamInterface<Te
 
 TEST_P(TeamTest, ClassifiesTheTeam) {
   const ServerRef r = publish("\\player_0\\P\\team_0\\" + GetParam().team);
-  ASSERT_EQ(r->Players.size(), 1u);
-  EXPECT_EQ(r->Players[0]->TeamNo, GetParam().teamNo) << GetParam().team;
+  ASSERT_EQ(r->players.size(), 1u);
+  EXPECT_EQ(r->players[0]->teamNo, GetParam().teamNo) << GetParam().team;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TeamTest,
@@ -307,9 +307,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TeamTest,
 
 TEST_F(ServerTableTest, PlayersWithoutTeamKeyStillGetClassified) {
   const ServerRef r = publish("\\player_1\\P\\player_3\\Q\\team_3\\Red");
-  EXPECT_FALSE(r->Players[0]);
-  EXPECT_EQ(r->Players[1]->TeamNo, 4);  // an empty team text is the white team
-  EXPECT_EQ(r->Players[3]->TeamNo, 3);
+  EXPECT_FALSE(r->players[0]);
+  EXPECT_EQ(r->players[1]->teamNo, 4);  // an empty team text is the white team
+  EXPECT_EQ(r->players[3]->teamNo, 3);
 }
 
 TEST_F(ServerTableTest, ReadersNeverSeeAHalfClassifiedRecord) {
@@ -328,8 +328,8 @@ TEST_F(ServerTableTest, ReadersNeverSeeAHalfClassifiedRecord) {
   while (!stop && !halfClassified) {
     const auto guard = table.lock();
     for (const auto& s : table.servers())
-      if (s->GameTypeCode != 2 || s->MapKind != 4 || s->Players.empty() || !s->Players[0] ||
-          s->Players[0]->TeamNo != 1)
+      if (s->gameTypeCode != 2 || s->mapKind != 4 || s->players.empty() || !s->players[0] ||
+          s->players[0]->teamNo != 1)
         halfClassified = true;
   }
   capture.join();
@@ -340,32 +340,32 @@ TEST_F(ServerTableTest, ReadersNeverSeeAHalfClassifiedRecord) {
 TEST(ServerStateTest, ClassifiesTheState) {
   const AddonFlags all;
   ServerReply s;
-  s.NumPlayers = 3;
-  s.MaxPlayers = 8;
-  s.GameVer = "1.400";
-  s.OpenPlaying = true;
-  const DateTime t = s.Created;
+  s.numPlayers = 3;
+  s.maxPlayers = 8;
+  s.gameVer = "1.400";
+  s.openPlaying = true;
+  const DateTime t = s.created;
   EXPECT_EQ(stateOf(s, all, t), ServerState::Open);
   EXPECT_EQ(stateOf(s, all, t + 300.0 / SecondsPerDay), ServerState::Open);
   EXPECT_EQ(stateOf(s, all, t + 300.001 / SecondsPerDay), ServerState::Outdated);
   for (const char* version : {"1.40", "1.400 ", "1.4", "1.320", ""}) {
-    s.GameVer = version;
+    s.gameVer = version;
     EXPECT_TRUE(reasonsOf(s, all).oldVersion) << version;
     EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   }
   // A later version closes the server too, as another version.
-  s.GameVer = "1.500";
+  s.gameVer = "1.500";
   EXPECT_TRUE(reasonsOf(s, all).newerVersion);
   EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
-  s.GameVer = "1.400";
-  s.NumPlayers = 8;
+  s.gameVer = "1.400";
+  s.numPlayers = 8;
   EXPECT_TRUE(reasonsOf(s, all).full);
   EXPECT_EQ(stateOf(s, all, t), ServerState::Closed);
   // Outdated takes precedence.
   EXPECT_EQ(stateOf(s, all, t + 301.0 / SecondsPerDay), ServerState::Outdated);
-  s.NumPlayers = 9;
+  s.numPlayers = 9;
   EXPECT_FALSE(reasonsOf(s, all).full);
-  s.OpenPlaying = false;
+  s.openPlaying = false;
   EXPECT_TRUE(reasonsOf(s, all).closed);
 }
 
@@ -383,9 +383,9 @@ TEST(ServerStateTest, AddonMissingRules) {
   };
   for (const Case& c : cases) {
     ServerReply s;
-    s.MapNumber = c.mapNumber;
-    s.MapKind = c.mapKind;
-    s.IsGMMMap = c.gmm;
+    s.mapNumber = c.mapNumber;
+    s.mapKind = c.mapKind;
+    s.isGMMMap = c.gmm;
     EXPECT_EQ(reasonsOf(s, c.flags).addonMissing, c.missing)
         << c.mapNumber << " " << c.mapKind << " " << c.gmm;
   }
@@ -401,7 +401,7 @@ uint32_t addressOf(std::array<uint8_t, 4> bytes) {
 std::vector<std::string> hostNames(const ServerTable& table) {
   const auto guard = table.lock();
   std::vector<std::string> names;
-  for (const ServerRef& r : table.servers()) names.push_back(r->HostName);
+  for (const ServerRef& r : table.servers()) names.push_back(r->hostName);
   return names;
 }
 
@@ -435,7 +435,7 @@ TEST_F(ServerTableTest, AtItsBoundANewAddressTakesThePlaceOfTheLongestSilent) {
     const auto guard = table.lock();
     EXPECT_EQ(table.find(addressOf({10, 0, 0, 1})), nullptr);
     ASSERT_NE(table.find(addressOf({10, 0, 0, 4})), nullptr);
-    EXPECT_EQ(table.find(addressOf({10, 0, 0, 4}))->HostName, "D");
+    EXPECT_EQ(table.find(addressOf({10, 0, 0, 4}))->hostName, "D");
   }
   from(4, "D again");
   EXPECT_EQ(hostNames(table), (std::vector<std::string>{"E", "D again", "C"}));
@@ -462,8 +462,8 @@ std::vector<std::string> shownEntries(const ServerTable& table) {
   const auto guard = table.lock();
   std::vector<std::string> shown;
   for (const ServerRef& server : table.servers())
-    shown.push_back(server->HostName + " " + serverKeyToText(serverKeyOf(*server)) +
-                    (server->Listed ? " listed" : ""));
+    shown.push_back(server->hostName + " " + serverKeyToText(serverKeyOf(*server)) +
+                    (server->listed ? " listed" : ""));
   return shown;
 }
 
@@ -484,12 +484,12 @@ TEST(ServerKeyTableTest, TwoServersOnOneHostAreTwoEntries) {
   EXPECT_EQ(shownEntries(table),
             (std::vector<std::string>{"First 10.0.0.2", "Second 10.0.0.2:8912"}));
   const auto guard = table.lock();
-  EXPECT_EQ(table.find({a, 8912})->HostName, "Second");
-  EXPECT_EQ(table.find(a)->HostName, "First");
+  EXPECT_EQ(table.find({a, 8912})->hostName, "Second");
+  EXPECT_EQ(table.find(a)->hostName, "First");
   EXPECT_EQ(table.find({a, 8913}), nullptr);
   ASSERT_EQ(table.historyOf({a, 8912})->size(), 3u);
-  for (const ServerRef& r : *table.historyOf({a, 8912})) EXPECT_EQ(r->HostName, "Second");
-  for (const ServerRef& r : *table.historyOf(a)) EXPECT_EQ(r->HostName, "First");
+  for (const ServerRef& r : *table.historyOf({a, 8912})) EXPECT_EQ(r->hostName, "Second");
+  for (const ServerRef& r : *table.historyOf(a)) EXPECT_EQ(r->hostName, "First");
 }
 
 // The community list names a server by host and game port. A reply takes
@@ -499,12 +499,12 @@ TEST(ServerKeyTableTest, RepliesTakeTheListEntryOfTheirHostport) {
   const DateTime t = 46000.5;
   const auto listed = [&](uint32_t address, int32_t gamePort, const char* name) {
     auto r = std::make_shared<ServerReply>(t);
-    r->Listed = true;
-    r->Address = address;
-    r->HostPort = gamePort;
-    r->GameName = "giants";
-    r->HostName = name;
-    r->Received = t;
+    r->listed = true;
+    r->address = address;
+    r->hostPort = gamePort;
+    r->gameName = "giants";
+    r->hostName = name;
+    r->received = t;
     return r;
   };
   struct Step {
@@ -568,11 +568,11 @@ TEST(ServerKeyTableTest, AListEntryStandsInForItsSilentServerOnItsPort) {
   const DateTime t = 46000.5;
   table.handlePayload(host(2), 8912, "\\gamename\\giants\\hostname\\R2\\hostport\\19712", t);
   auto entry = std::make_shared<ServerReply>(t + 400.0 / SecondsPerDay);
-  entry->Listed = true;
-  entry->Address = host(2);
-  entry->HostPort = 19712;
-  entry->GameName = "giants";
-  entry->HostName = "L2";
+  entry->listed = true;
+  entry->address = host(2);
+  entry->hostPort = 19712;
+  entry->gameName = "giants";
+  entry->hostName = "L2";
   EXPECT_TRUE(table.publishListed(entry));
   EXPECT_EQ(shownEntries(table), std::vector<std::string>{"L2 10.0.0.2:8912 listed"});
   table.handlePayload(host(2), 8912, "\\gamename\\giants\\hostname\\R2\\hostport\\19712",
@@ -599,13 +599,13 @@ TEST(SplitReplyTableTest, ALostPartInventsNoPlayerAndALateOneMakesTheReplyWhole)
   const auto players = [](const ServerTable& table) {
     const auto guard = table.lock();
     std::vector<std::string> names;
-    for (const OptionalPlayer& slot : table.servers().at(0)->Players)
-      names.push_back(slot ? slot->Name : "(empty)");
+    for (const OptionalPlayer& slot : table.servers().at(0)->players)
+      names.push_back(slot ? slot->name : "(empty)");
     return names;
   };
   const auto incomplete = [](const ServerTable& table) {
     const auto guard = table.lock();
-    return table.servers().at(0)->Incomplete;
+    return table.servers().at(0)->incomplete;
   };
   ServerTable table;
   table.handlePayload(1, 8911, parts[0], t);
@@ -617,8 +617,8 @@ TEST(SplitReplyTableTest, ALostPartInventsNoPlayerAndALateOneMakesTheReplyWhole)
   EXPECT_EQ(players(table), (std::vector<std::string>{"Ann", "Bob"}));
   EXPECT_FALSE(incomplete(table));
   const auto guard = table.lock();
-  EXPECT_EQ(table.servers()[0]->Players[1]->Frags, 2);
-  EXPECT_EQ(table.servers()[0]->Players[0]->Deaths, 1);
+  EXPECT_EQ(table.servers()[0]->players[1]->frags, 2);
+  EXPECT_EQ(table.servers()[0]->players[0]->deaths, 1);
 }
 
 // A slot that no player key names is not shown, whole reply or not; a
@@ -641,10 +641,10 @@ TEST(SplitReplyTableTest, ASlotWithoutANameIsNoPlayer) {
     const auto guard = table.lock();
     ASSERT_EQ(table.servers().size(), 1u);
     std::vector<std::string> names;
-    for (const OptionalPlayer& slot : table.servers()[0]->Players)
-      names.push_back(slot ? slot->Name : "(empty)");
+    for (const OptionalPlayer& slot : table.servers()[0]->players)
+      names.push_back(slot ? slot->name : "(empty)");
     EXPECT_EQ(names, c.shown);
-    EXPECT_FALSE(table.servers()[0]->Incomplete);
+    EXPECT_FALSE(table.servers()[0]->incomplete);
   }
 }
 

@@ -18,8 +18,8 @@ TEST(StartStateTest, AFreshTableIsEmptyWithARedrawPending) {
 TEST(StartStateTest, ClearingEmptiesServersAndWatches) {
   ServerTable table;
   auto record = std::make_shared<ServerReply>();
-  record->GameName = "giants";
-  record->Address = 7;
+  record->gameName = "giants";
+  record->address = 7;
   {
     const auto guard = table.lock();
     table.watches() = {{7, {}}};

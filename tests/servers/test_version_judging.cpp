@@ -21,8 +21,8 @@ TEST(VersionJudgingTest, AServerOfAnotherTextThanThePlayersGameIsMarkedWhichWayI
   };
   constexpr std::size_t ServerCount = std::size(servers);
   struct Player {
-    const char* Version;
-    Mark Marks[ServerCount];
+    const char* version;
+    Mark marks[ServerCount];
   };
   const Player players[] = {
       {"1.400", {N, W, W, W, O, O, O, O, O, O}},
@@ -31,20 +31,20 @@ TEST(VersionJudgingTest, AServerOfAnotherTextThanThePlayersGameIsMarkedWhichWayI
   };
   for (const Player& player : players) {
     AddonFlags addons;
-    addons.gameVersion = player.Version;
+    addons.gameVersion = player.version;
     for (size_t i = 0; i < ServerCount; ++i) {
       ServerReply reply;
-      reply.GameVer = servers[i];
-      reply.NumPlayers = 1;
-      reply.MaxPlayers = 8;
-      reply.OpenPlaying = true;
+      reply.gameVer = servers[i];
+      reply.numPlayers = 1;
+      reply.maxPlayers = 8;
+      reply.openPlaying = true;
       const Mark mark = markOf(reasonsOf(reply, addons));
-      EXPECT_EQ(mark, player.Marks[i])
-          << "player " << player.Version << ", server \"" << servers[i] << '"';
+      EXPECT_EQ(mark, player.marks[i])
+          << "player " << player.version << ", server \"" << servers[i] << '"';
       // Another version closes the server; nothing else here does.
-      EXPECT_EQ(stateOf(reply, addons, reply.Created),
+      EXPECT_EQ(stateOf(reply, addons, reply.created),
                 mark == Mark::None ? ServerState::Open : ServerState::Closed)
-          << player.Version << " / " << servers[i];
+          << player.version << " / " << servers[i];
     }
   }
 }
@@ -54,9 +54,9 @@ TEST(VersionJudgingTest, AListedServerWithoutAVersionIsNeverMarked) {
     AddonFlags addons;
     addons.gameVersion = player;
     ServerReply listed;
-    listed.Listed = true;
+    listed.listed = true;
     EXPECT_EQ(markOf(reasonsOf(listed, addons)), Mark::None) << player;
-    listed.GameVer = "1.498";
+    listed.gameVer = "1.498";
     EXPECT_EQ(markOf(reasonsOf(listed, addons)), std::string(player) == "1.400"   ? Mark::Newer
                                                  : std::string(player) == "1.499" ? Mark::Old
                                                                                   : Mark::None)

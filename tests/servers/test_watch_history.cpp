@@ -16,9 +16,9 @@ namespace {
 // A record received at `time` with `players` player slots.
 ServerRef recordWith(int players, DateTime time) {
   auto record = std::make_shared<ServerReply>(time);
-  record->Received = time;
-  record->HostName = "A host name longer than a short string";
-  for (int p = 0; p < players; ++p) record->Players.emplace_back(PlayerSlot{});
+  record->received = time;
+  record->hostName = "A host name longer than a short string";
+  for (int p = 0; p < players; ++p) record->players.emplace_back(PlayerSlot{});
   return record;
 }
 
@@ -90,7 +90,7 @@ TEST(WatchHistoryTest, ALowerBoundDropsAtOnceAndClearingForgetsTheDrops) {
   history.setMaxBytes(first + 4 * ((history.bytes() - first) / 9));
   EXPECT_EQ(history.size(), 5u);
   EXPECT_EQ(history.drops().replies, 5u);
-  EXPECT_EQ(history.front()->Received, 6.0);
+  EXPECT_EQ(history.front()->received, 6.0);
   history.clear();
   EXPECT_TRUE(history.empty());
   EXPECT_EQ(history.drops(), HistoryDrops{});
@@ -126,7 +126,7 @@ TEST(WatchHistoryTest, AFloodAtAWatchedAddressStaysWithinTheBound) {
   EXPECT_GT(history.drops().replies, 0u);
   EXPECT_EQ(history.appended(), replies);
   EXPECT_EQ(history.back(), table.find(address));
-  EXPECT_EQ(history.front()->HostName, "Flood " + std::to_string(history.drops().replies));
+  EXPECT_EQ(history.front()->hostName, "Flood " + std::to_string(history.drops().replies));
 }
 
 TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
@@ -171,42 +171,42 @@ TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
 
 // Every field of two records alike.
 void expectSameRecord(const ServerReply& a, const ServerReply& b) {
-  EXPECT_EQ(a.Address, b.Address);
-  EXPECT_EQ(a.QueryPort, b.QueryPort);
-  EXPECT_EQ(a.HostPort, b.HostPort);
-  EXPECT_EQ(a.NumPlayers, b.NumPlayers);
-  EXPECT_EQ(a.MaxPlayers, b.MaxPlayers);
-  EXPECT_EQ(a.OpenPlaying, b.OpenPlaying);
-  EXPECT_EQ(a.TimeLimit, b.TimeLimit);
-  EXPECT_EQ(a.FragLimit, b.FragLimit);
-  EXPECT_EQ(a.TeamFragLimit, b.TeamFragLimit);
-  EXPECT_EQ(a.FirstBaseComplete, b.FirstBaseComplete);
-  EXPECT_EQ(a.GameVer, b.GameVer);
-  EXPECT_EQ(a.GameName, b.GameName);
-  EXPECT_EQ(a.MapNumber, b.MapNumber);
-  EXPECT_EQ(a.MapKind, b.MapKind);
-  EXPECT_EQ(a.MapName, b.MapName);
-  EXPECT_EQ(a.HostName, b.HostName);
-  EXPECT_EQ(a.GameTypeCode, b.GameTypeCode);
-  EXPECT_EQ(a.GameType, b.GameType);
-  EXPECT_EQ(a.Dedicated, b.Dedicated);
-  EXPECT_EQ(a.Created, b.Created);
-  EXPECT_EQ(a.Received, b.Received);
-  EXPECT_EQ(a.IsGMMMap, b.IsGMMMap);
-  EXPECT_EQ(a.RoundTrip, b.RoundTrip);
-  EXPECT_EQ(a.Listed, b.Listed);
-  EXPECT_EQ(a.Incomplete, b.Incomplete);
-  ASSERT_EQ(a.Players.size(), b.Players.size());
-  for (size_t i = 0; i < a.Players.size(); ++i) {
+  EXPECT_EQ(a.address, b.address);
+  EXPECT_EQ(a.queryPort, b.queryPort);
+  EXPECT_EQ(a.hostPort, b.hostPort);
+  EXPECT_EQ(a.numPlayers, b.numPlayers);
+  EXPECT_EQ(a.maxPlayers, b.maxPlayers);
+  EXPECT_EQ(a.openPlaying, b.openPlaying);
+  EXPECT_EQ(a.timeLimit, b.timeLimit);
+  EXPECT_EQ(a.fragLimit, b.fragLimit);
+  EXPECT_EQ(a.teamFragLimit, b.teamFragLimit);
+  EXPECT_EQ(a.firstBaseComplete, b.firstBaseComplete);
+  EXPECT_EQ(a.gameVer, b.gameVer);
+  EXPECT_EQ(a.gameName, b.gameName);
+  EXPECT_EQ(a.mapNumber, b.mapNumber);
+  EXPECT_EQ(a.mapKind, b.mapKind);
+  EXPECT_EQ(a.mapName, b.mapName);
+  EXPECT_EQ(a.hostName, b.hostName);
+  EXPECT_EQ(a.gameTypeCode, b.gameTypeCode);
+  EXPECT_EQ(a.gameType, b.gameType);
+  EXPECT_EQ(a.dedicated, b.dedicated);
+  EXPECT_EQ(a.created, b.created);
+  EXPECT_EQ(a.received, b.received);
+  EXPECT_EQ(a.isGMMMap, b.isGMMMap);
+  EXPECT_EQ(a.roundTrip, b.roundTrip);
+  EXPECT_EQ(a.listed, b.listed);
+  EXPECT_EQ(a.incomplete, b.incomplete);
+  ASSERT_EQ(a.players.size(), b.players.size());
+  for (size_t i = 0; i < a.players.size(); ++i) {
     SCOPED_TRACE("slot " + std::to_string(i));
-    ASSERT_EQ(bool(a.Players[i]), bool(b.Players[i]));
-    if (!a.Players[i]) continue;
-    EXPECT_EQ(a.Players[i]->Name, b.Players[i]->Name);
-    EXPECT_EQ(a.Players[i]->Frags, b.Players[i]->Frags);
-    EXPECT_EQ(a.Players[i]->Deaths, b.Players[i]->Deaths);
-    EXPECT_EQ(a.Players[i]->Ping, b.Players[i]->Ping);
-    EXPECT_EQ(a.Players[i]->TeamNo, b.Players[i]->TeamNo);
-    EXPECT_EQ(a.Players[i]->Team, b.Players[i]->Team);
+    ASSERT_EQ(bool(a.players[i]), bool(b.players[i]));
+    if (!a.players[i]) continue;
+    EXPECT_EQ(a.players[i]->name, b.players[i]->name);
+    EXPECT_EQ(a.players[i]->frags, b.players[i]->frags);
+    EXPECT_EQ(a.players[i]->deaths, b.players[i]->deaths);
+    EXPECT_EQ(a.players[i]->ping, b.players[i]->ping);
+    EXPECT_EQ(a.players[i]->teamNo, b.players[i]->teamNo);
+    EXPECT_EQ(a.players[i]->team, b.players[i]->team);
   }
 }
 
@@ -216,25 +216,25 @@ const std::string LongHost = "A host whose name is far longer than any short str
 // with `serial` as a real server's do.
 ServerRef replyOf(int players, int serial) {
   auto record = std::make_shared<ServerReply>(100.0 + serial);
-  record->Received = 100.0 + serial + 0.5;
-  record->Address = 0x01020304;
-  record->HostName = LongHost;
-  record->MapName = "Three Way Island with a long name";
-  record->GameVer = "1.502";
-  record->GameName = "giants";
-  record->GameType = "Team Deathmatch";
-  record->NumPlayers = players;
-  record->MaxPlayers = 20;
-  record->TimeLimit = serial % 60;
+  record->received = 100.0 + serial + 0.5;
+  record->address = 0x01020304;
+  record->hostName = LongHost;
+  record->mapName = "Three Way Island with a long name";
+  record->gameVer = "1.502";
+  record->gameName = "giants";
+  record->gameType = "Team Deathmatch";
+  record->numPlayers = players;
+  record->maxPlayers = 20;
+  record->timeLimit = serial % 60;
   for (int p = 0; p < players; ++p) {
     PlayerSlot player;
-    player.Name = "Player with a long name number " + std::to_string(p);
-    player.Frags = serial % 50;
-    player.Deaths = p;
-    player.Ping = 30 + (serial * 7 + p) % 200;
-    player.TeamNo = p % 2 + 1;
-    player.Team = p % 2 ? "Reapers of the long team name" : "Meccs of the long team name";
-    record->Players.emplace_back(std::move(player));
+    player.name = "Player with a long name number " + std::to_string(p);
+    player.frags = serial % 50;
+    player.deaths = p;
+    player.ping = 30 + (serial * 7 + p) % 200;
+    player.teamNo = p % 2 + 1;
+    player.team = p % 2 ? "Reapers of the long team name" : "Meccs of the long team name";
+    record->players.emplace_back(std::move(player));
   }
   return record;
 }
@@ -247,41 +247,41 @@ std::vector<ServerRef> unusualReplies() {
   records.push_back(plain);
   // Numbers at their ends and below zero; every flag set.
   auto extremes = std::make_shared<ServerReply>(*plain);
-  extremes->HostPort = std::numeric_limits<int32_t>::max();
-  extremes->NumPlayers = std::numeric_limits<int32_t>::min();
-  extremes->FragLimit = -1;
-  extremes->TeamFragLimit = 127;
-  extremes->FirstBaseComplete = -128;
-  extremes->MapNumber = 65536;
-  extremes->MapKind = -65537;
-  extremes->GameTypeCode = -8;
-  extremes->RoundTrip = 12345;
-  extremes->OpenPlaying = extremes->Dedicated = extremes->IsGMMMap = true;
-  extremes->Listed = extremes->Incomplete = true;
-  extremes->QueryPort = 65535;
-  extremes->Players[1]->Frags = std::numeric_limits<int32_t>::min();
-  extremes->Players[2]->Ping = std::numeric_limits<int32_t>::max();
+  extremes->hostPort = std::numeric_limits<int32_t>::max();
+  extremes->numPlayers = std::numeric_limits<int32_t>::min();
+  extremes->fragLimit = -1;
+  extremes->teamFragLimit = 127;
+  extremes->firstBaseComplete = -128;
+  extremes->mapNumber = 65536;
+  extremes->mapKind = -65537;
+  extremes->gameTypeCode = -8;
+  extremes->roundTrip = 12345;
+  extremes->openPlaying = extremes->dedicated = extremes->isGMMMap = true;
+  extremes->listed = extremes->incomplete = true;
+  extremes->queryPort = 65535;
+  extremes->players[1]->frags = std::numeric_limits<int32_t>::min();
+  extremes->players[2]->ping = std::numeric_limits<int32_t>::max();
   records.push_back(extremes);
   // Empty slots between players, texts emptied, a player gone, two moved.
   auto gaps = std::make_shared<ServerReply>(*plain);
-  gaps->Players[1] = nullptr;
-  std::swap(gaps->Players[2], gaps->Players[3]);
-  gaps->Players.emplace_back();
-  gaps->HostName.clear();
-  gaps->GameVer.clear();
+  gaps->players[1] = nullptr;
+  std::swap(gaps->players[2], gaps->players[3]);
+  gaps->players.emplace_back();
+  gaps->hostName.clear();
+  gaps->gameVer.clear();
   records.push_back(gaps);
   // Another map, a new player with a name of a byte above 127, a team of
   // his own.
   auto changed = std::make_shared<ServerReply>(*gaps);
-  changed->MapName = "Another map";
+  changed->mapName = "Another map";
   PlayerSlot newcomer;
-  newcomer.Name = "\xe9t\xe9 newcomer with a long name";
-  newcomer.Team = "Kabuto";
-  changed->Players.emplace_back(std::move(newcomer));
+  newcomer.name = "\xe9t\xe9 newcomer with a long name";
+  newcomer.team = "Kabuto";
+  changed->players.emplace_back(std::move(newcomer));
   records.push_back(changed);
   // No players at all, then the plain reply again.
   auto empty = std::make_shared<ServerReply>(*changed);
-  empty->Players.clear();
+  empty->players.clear();
   records.push_back(empty);
   records.push_back(std::make_shared<ServerReply>(*plain));
   return records;
@@ -319,15 +319,14 @@ TEST(KeptReplyTest, RepliesThatRepeatTheirTextsHoldEachTextOnce) {
   // The texts alone of one reply take more than a later entry does whole.
   size_t texts = LongHost.size();
   const ServerRef sample = replyOf(16, 0);
-  for (const OptionalPlayer& slot : sample->Players)
-    texts += slot->Name.size() + slot->Team.size();
+  for (const OptionalPlayer& slot : sample->players) texts += slot->name.size() + slot->team.size();
   const size_t later = (history.bytes() - first) / (Replies - 1);
   EXPECT_LT(later, texts / 4);
   EXPECT_LT(later, recordBytes(*replyOf(16, 0)) / 4);
 
   // One player renamed: only his name is new, the others stay shared.
   auto renamed = replyOf(16, Replies);
-  renamed->Players[5]->Name = "Someone else entirely, by a long name";
+  renamed->players[5]->name = "Someone else entirely, by a long name";
   history.push_back(renamed);
   const KeptReply& last = *history.entry(history.size() - 1);
   const KeptReply& before = *history.entry(history.size() - 2);

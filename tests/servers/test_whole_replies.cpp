@@ -70,15 +70,15 @@ TEST_F(WholeRepliesTest, ASplitStatusReplyIsOneRecordWithEveryPlayer) {
   const auto all = servers();
   ASSERT_EQ(all.size(), 1u);
   const ServerReply& s = *all[0];
-  EXPECT_EQ(s.HostName, "Full House");
-  ASSERT_EQ(s.Players.size(), 3u);
-  for (const auto& p : s.Players) {
+  EXPECT_EQ(s.hostName, "Full House");
+  ASSERT_EQ(s.players.size(), 3u);
+  for (const auto& p : s.players) {
     ASSERT_TRUE(p);
-    EXPECT_GE(p->Frags, 1) << p->Name << ": no phantom at a datagram boundary";
-    EXPECT_EQ(p->Ping, 50) << p->Name;
-    EXPECT_EQ(p->TeamNo, 3) << p->Name;
+    EXPECT_GE(p->frags, 1) << p->name << ": no phantom at a datagram boundary";
+    EXPECT_EQ(p->ping, 50) << p->name;
+    EXPECT_EQ(p->teamNo, 3) << p->name;
   }
-  EXPECT_EQ(s.Players[1]->Name, "Bob");
+  EXPECT_EQ(s.players[1]->name, "Bob");
   EXPECT_EQ(history().size(), 1u) << "published once";
 }
 
@@ -90,10 +90,10 @@ TEST_F(WholeRepliesTest, OneDatagramPerSectionStillNamesTheServer) {
   arrive(playerKeys(0, "Ann") + "\\queryid\\4.4\\final\\");
   const auto all = servers();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0]->HostName, "Sections");
-  EXPECT_EQ(all[0]->NumPlayers, 1);
-  EXPECT_TRUE(all[0]->OpenPlaying);
-  ASSERT_EQ(all[0]->Players.size(), 1u);
+  EXPECT_EQ(all[0]->hostName, "Sections");
+  EXPECT_EQ(all[0]->numPlayers, 1);
+  EXPECT_TRUE(all[0]->openPlaying);
+  ASSERT_EQ(all[0]->players.size(), 1u);
 }
 
 TEST_F(WholeRepliesTest, WhatArrivedIsPublishedAfterASecondOnTheRepliesTimeLine) {
@@ -106,12 +106,12 @@ TEST_F(WholeRepliesTest, WhatArrivedIsPublishedAfterASecondOnTheRepliesTimeLine)
   table.expireReplies(Start + 1.0 * Second);
   const auto all = servers();
   ASSERT_EQ(all.size(), 1u);
-  ASSERT_EQ(all[0]->Players.size(), 3u);
-  EXPECT_TRUE(all[0]->Players[0]);
-  EXPECT_FALSE(all[0]->Players[1]) << "the lost part's player is simply absent";
-  EXPECT_TRUE(all[0]->Players[2]);
-  EXPECT_EQ(all[0]->Received, Start + 0.1 * Second);
-  EXPECT_EQ(all[0]->Created, Start + 0.1 * Second);
+  ASSERT_EQ(all[0]->players.size(), 3u);
+  EXPECT_TRUE(all[0]->players[0]);
+  EXPECT_FALSE(all[0]->players[1]) << "the lost part's player is simply absent";
+  EXPECT_TRUE(all[0]->players[2]);
+  EXPECT_EQ(all[0]->received, Start + 0.1 * Second);
+  EXPECT_EQ(all[0]->created, Start + 0.1 * Second);
 }
 
 TEST_F(WholeRepliesTest, TheEndOfCaptureHandsOnWhatWaits) {
@@ -133,32 +133,32 @@ TEST_F(WholeRepliesTest, LighterRepliesKeepWhatAFullerOneSaid) {
   const auto all = servers();
   ASSERT_EQ(all.size(), 1u);
   const ServerReply& s = *all[0];
-  EXPECT_EQ(s.HostName, "Renamed");
-  EXPECT_EQ(s.GameName, "giants");
-  EXPECT_EQ(s.TimeLimit, 30);
-  ASSERT_EQ(s.Players.size(), 2u);
-  EXPECT_EQ(s.Players[1]->Name, "Bob");
-  EXPECT_EQ(s.Players[1]->TeamNo, 3);
-  EXPECT_EQ(s.MapKind, 1);
-  EXPECT_EQ(s.MapNumber, 2);
+  EXPECT_EQ(s.hostName, "Renamed");
+  EXPECT_EQ(s.gameName, "giants");
+  EXPECT_EQ(s.timeLimit, 30);
+  ASSERT_EQ(s.players.size(), 2u);
+  EXPECT_EQ(s.players[1]->name, "Bob");
+  EXPECT_EQ(s.players[1]->teamNo, 3);
+  EXPECT_EQ(s.mapKind, 1);
+  EXPECT_EQ(s.mapNumber, 2);
 
   const auto watched = history();
   ASSERT_EQ(watched.size(), 3u);
   EXPECT_EQ(watched[0], full);
-  EXPECT_EQ(watched[0]->HostName, "Full House") << "a history keeps its snapshots";
-  EXPECT_EQ(watched[1]->HostName, "Full House");
-  EXPECT_EQ(watched[1]->Players.size(), 2u);
+  EXPECT_EQ(watched[0]->hostName, "Full House") << "a history keeps its snapshots";
+  EXPECT_EQ(watched[1]->hostName, "Full House");
+  EXPECT_EQ(watched[1]->players.size(), 2u);
   EXPECT_NE(watched[1], watched[2]);
 }
 
 TEST_F(WholeRepliesTest, PlayerKeysOrAStatusReplaceThePlayers) {
   arrive(StatusHead + playerKeys(0, "Ann") + playerKeys(1, "Bob"));
   arrive(playerKeys(0, "Cid"));  // players alone
-  ASSERT_EQ(servers()[0]->Players.size(), 1u);
-  EXPECT_EQ(servers()[0]->Players[0]->Name, "Cid");
-  EXPECT_EQ(servers()[0]->HostName, "Full House");
+  ASSERT_EQ(servers()[0]->players.size(), 1u);
+  EXPECT_EQ(servers()[0]->players[0]->name, "Cid");
+  EXPECT_EQ(servers()[0]->hostName, "Full House");
   arrive(StatusHead);  // everyone left
-  EXPECT_TRUE(servers()[0]->Players.empty());
+  EXPECT_TRUE(servers()[0]->players.empty());
 }
 
 TEST_F(WholeRepliesTest, ALighterReplyOfAnUnknownOrForeignServerIsDropped) {
@@ -168,8 +168,8 @@ TEST_F(WholeRepliesTest, ALighterReplyOfAnUnknownOrForeignServerIsDropped) {
   arrive(StatusHead);
   arrive("\\gamename\\quake3\\hostname\\Other");
   ASSERT_EQ(servers().size(), 1u);
-  EXPECT_EQ(servers()[0]->GameName, "giants");
-  EXPECT_EQ(servers()[0]->HostName, "Full House");
+  EXPECT_EQ(servers()[0]->gameName, "giants");
+  EXPECT_EQ(servers()[0]->hostName, "Full House");
 }
 
 TEST_F(WholeRepliesTest, OurQueryAndTheCaptureSeeingItArePublishedOnce) {
@@ -179,12 +179,12 @@ TEST_F(WholeRepliesTest, OurQueryAndTheCaptureSeeingItArePublishedOnce) {
   table.handlePayload(sourceAddress(), 8911, reply, Start + 0.002 * Second);  // the capture
   watchSource();
   ASSERT_EQ(servers().size(), 1u);
-  EXPECT_EQ(servers()[0]->RoundTrip, 35);
+  EXPECT_EQ(servers()[0]->roundTrip, 35);
   // The next answer of a later round, seen by the capture alone, keeps the
   // measured round trip.
   table.handlePayload(sourceAddress(), 8911, StatusHead + "\\queryid\\7.1\\final\\",
                       Start + 30 * Second);
-  EXPECT_EQ(servers()[0]->RoundTrip, 35);
+  EXPECT_EQ(servers()[0]->roundTrip, 35);
   EXPECT_EQ(history().size(), 1u);
 }
 

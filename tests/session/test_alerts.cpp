@@ -27,15 +27,15 @@ ServerRef server(uint8_t last, int players, int maxPlayers, double secondsAgo = 
                  const std::vector<std::string>& names = {}) {
   auto r = std::make_shared<ServerReply>();
   const uint8_t bytes[4] = {10, 0, 0, last};
-  std::memcpy(&r->Address, bytes, 4);
-  r->HostName = "Host " + std::to_string(last);
-  r->NumPlayers = players;
-  r->MaxPlayers = maxPlayers;
-  r->MapName = "Three Way Island I";
-  r->Created = Now - secondsAgo / SecondsPerDay;
+  std::memcpy(&r->address, bytes, 4);
+  r->hostName = "Host " + std::to_string(last);
+  r->numPlayers = players;
+  r->maxPlayers = maxPlayers;
+  r->mapName = "Three Way Island I";
+  r->created = Now - secondsAgo / SecondsPerDay;
   for (const std::string& name : names) {
-    r->Players.push_back(std::make_unique<PlayerSlot>());
-    r->Players.back()->Name = name;
+    r->players.push_back(std::make_unique<PlayerSlot>());
+    r->players.back()->name = name;
   }
   return r;
 }
@@ -50,7 +50,7 @@ std::vector<std::string> titles(const std::vector<Alert>& alerts) {
 TEST(AlertTrackerTest, AlertsOncePerChangeOfAWatchedServer) {
   AlertTracker tracker;
   const auto full = server(1, 8, 8), silent = server(2, 2, 8, 400);
-  const std::vector<ServerKey> watched = {full->Address, silent->Address};
+  const std::vector<ServerKey> watched = {full->address, silent->address};
   EXPECT_EQ(titles(tracker.update({full, silent}, watched, Now)), std::vector<std::string>{});
   // Nothing changed: nothing said, however often it looks.
   EXPECT_TRUE(tracker.update({full, silent}, watched, Now).empty());
@@ -61,8 +61,8 @@ TEST(AlertTrackerTest, AlertsOncePerChangeOfAWatchedServer) {
                                                        "Host 2 (10.0.0.2) answers again"}));
   // Each names the server a "Join" on it joins.
   ASSERT_EQ(changed.size(), 2u);
-  EXPECT_EQ(changed[0].server, ServerKey{freed->Address});
-  EXPECT_EQ(changed[1].server, ServerKey{answers->Address});
+  EXPECT_EQ(changed[0].server, ServerKey{freed->address});
+  EXPECT_EQ(changed[1].server, ServerKey{answers->address});
   EXPECT_TRUE(tracker.update({freed, answers}, watched, Now).empty());
   // Full again, then free again: that is a new change.
   EXPECT_TRUE(tracker.update({full, answers}, watched, Now).empty());
@@ -113,7 +113,7 @@ TEST(AlertTrackerTest, AFriendsMapIsNamedAsTheListShowsIt) {
     tracker.setFriends({"Ann"});
     tracker.setLanguage(c.language);
     auto record = server(1, 1, 8, 0, {"Ann"});
-    record->MapName = c.map;
+    record->mapName = c.map;
     const auto alerts = tracker.update({record}, {}, Now);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].body, c.body);

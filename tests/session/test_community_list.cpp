@@ -12,19 +12,19 @@ std::vector<ListedServer> threeServers() {
   QFile file(QStringLiteral(VANTOREL_TEST_DATA "/master/three_servers.json"));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly));
   MasterListAnswer answer = parseMasterList(file.readAll());
-  EXPECT_EQ(answer.Servers.size(), 3u);
-  return std::move(answer.Servers);
+  EXPECT_EQ(answer.servers.size(), 3u);
+  return std::move(answer.servers);
 }
 
 TEST(CommunityListTest, ListedServersAreAskedOnTheQueryPortEachOnce) {
   std::vector<ListedServer> servers = threeServers();
   servers.push_back(servers[0]);  // listed twice, on another game port
-  servers.back().Port = 19712;
+  servers.back().port = 19712;
   const std::vector<QueryTarget> targets = listedTargets(servers);
   ASSERT_EQ(targets.size(), 3u);
-  for (const QueryTarget& target : targets) EXPECT_EQ(target.Port, DefaultQueryPort);
-  EXPECT_EQ(targets[0].Host, addressToText(servers[0].Address));
-  EXPECT_EQ(targets[2].Host, addressToText(servers[2].Address));
+  for (const QueryTarget& target : targets) EXPECT_EQ(target.port, DefaultQueryPort);
+  EXPECT_EQ(targets[0].host, addressToText(servers[0].address));
+  EXPECT_EQ(targets[2].host, addressToText(servers[2].address));
 
   // Joined to the user's own list: theirs first, a server named by both once.
   const std::vector<QueryTarget> own = {{"giants.example.org", 8911}, targets[1]};
@@ -41,11 +41,11 @@ TEST(CommunityListTest, AFreshReplyOutranksTheListAndAStaleOneGivesWay) {
   ServerTable table;
   const auto answer = [&](const ListedServer& server, DateTime at) {
     auto reply = std::make_shared<ServerReply>();
-    reply->Address = server.Address;
-    reply->HostPort = server.Port;  // the game port the list gives
-    reply->GameName = "giants";
-    reply->HostName = "From its reply";
-    reply->Created = reply->Received = at;
+    reply->address = server.address;
+    reply->hostPort = server.port;  // the game port the list gives
+    reply->gameName = "giants";
+    reply->hostName = "From its reply";
+    reply->created = reply->received = at;
     table.publish(reply);
   };
   answer(servers[0], now - 10.0 / SecondsPerDay);
@@ -53,13 +53,13 @@ TEST(CommunityListTest, AFreshReplyOutranksTheListAndAStaleOneGivesWay) {
   EXPECT_EQ(publishListedServers(table, servers, now), 2u);
   const auto guard = table.lock();
   ASSERT_EQ(table.servers().size(), 3u);
-  const ServerRef first = table.find(servers[0].Address);
-  EXPECT_FALSE(first->Listed);
-  EXPECT_EQ(first->HostName, "From its reply");
-  const ServerRef second = table.find(servers[1].Address);
-  EXPECT_TRUE(second->Listed);
-  EXPECT_EQ(second->HostName, servers[1].SessionName);
-  EXPECT_TRUE(table.find(servers[2].Address)->Listed);
+  const ServerRef first = table.find(servers[0].address);
+  EXPECT_FALSE(first->listed);
+  EXPECT_EQ(first->hostName, "From its reply");
+  const ServerRef second = table.find(servers[1].address);
+  EXPECT_TRUE(second->listed);
+  EXPECT_EQ(second->hostName, servers[1].sessionName);
+  EXPECT_TRUE(table.find(servers[2].address)->listed);
 }
 
 // An empty list tells how to fill it, the community's list among the ways:

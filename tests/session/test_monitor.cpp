@@ -64,8 +64,8 @@ TEST(MonitorTest, AFileAtFullSpeedKeepsItsTimeLineWhileTheMonitorLives) {
     EXPECT_EQ(currentDateTime(), last);
     const auto guard = monitor.table().lock();
     ASSERT_EQ(monitor.table().servers().size(), 2u);
-    EXPECT_EQ(monitor.table().servers()[0]->Received, dateTimeFromUnix(1000, 250000));
-    EXPECT_EQ(monitor.table().servers()[1]->Received, last);
+    EXPECT_EQ(monitor.table().servers()[0]->received, dateTimeFromUnix(1000, 250000));
+    EXPECT_EQ(monitor.table().servers()[1]->received, last);
   }
   // Gone, it leaves the system's clock.
   EXPECT_GT(currentDateTime(), dateTimeFromUnix(1700000000, 0));

@@ -9,8 +9,8 @@ namespace {
 TEST(VersionTextTest, FourNumbersBecomeTheRepliesText) {
   constexpr std::int64_t Huge = std::numeric_limits<std::int64_t>::max();
   struct Case {
-    std::int64_t Major, Minor, Build, Revision;
-    const char* Text;
+    std::int64_t major, minor, build, revision;
+    const char* text;
   };
   const Case cases[] = {
       {1, 4, 0, 0, "1.400"},     {1, 4, 9, 8, "1.498"},  // one digit per part
@@ -28,14 +28,14 @@ TEST(VersionTextTest, FourNumbersBecomeTheRepliesText) {
       {1, Huge, Huge, Huge, ""}, {std::numeric_limits<std::int64_t>::min(), 4, 0, 0, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(versionText(c.Major, c.Minor, c.Build, c.Revision), c.Text)
-        << c.Major << "." << c.Minor << "." << c.Build << "." << c.Revision;
+    EXPECT_EQ(versionText(c.major, c.minor, c.build, c.revision), c.text)
+        << c.major << "." << c.minor << "." << c.build << "." << c.revision;
 }
 
 TEST(VersionTextTest, TextsOrderAsTheNumbersTheyAre) {
   struct Case {
-    const char *A, *B;
-    std::optional<int> Order;
+    const char *a, *b;
+    std::optional<int> order;
   };
   const Case cases[] = {
       {"1.400", "1.400", 0},
@@ -55,9 +55,9 @@ TEST(VersionTextTest, TextsOrderAsTheNumbersTheyAre) {
       {"123456.000", "1.400", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(compareVersionTexts(c.A, c.B), c.Order) << c.A << " / " << c.B;
-    if (c.Order) {
-      EXPECT_EQ(compareVersionTexts(c.B, c.A), -*c.Order) << c.B << " / " << c.A;
+    EXPECT_EQ(compareVersionTexts(c.a, c.b), c.order) << c.a << " / " << c.b;
+    if (c.order) {
+      EXPECT_EQ(compareVersionTexts(c.b, c.a), -*c.order) << c.b << " / " << c.a;
     }
   }
 }

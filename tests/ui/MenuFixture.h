@@ -31,18 +31,18 @@ inline uint32_t addressOf(std::array<uint8_t, 4> bytes) {
 // An open, joinable server record with `players` players in one column.
 inline ServerRef makeServer(uint32_t address, const std::string& hostName, int players = 1) {
   auto server = std::make_shared<ServerReply>();
-  server->Address = address;
-  server->GameName = "giants";
-  server->GameVer = "1.400";
-  server->HostName = hostName;
-  server->OpenPlaying = true;
-  server->NumPlayers = players;
-  server->MaxPlayers = 16;
-  server->MapName = "Three Way Island I";
+  server->address = address;
+  server->gameName = "giants";
+  server->gameVer = "1.400";
+  server->hostName = hostName;
+  server->openPlaying = true;
+  server->numPlayers = players;
+  server->maxPlayers = 16;
+  server->mapName = "Three Way Island I";
   for (int i = 0; i < players; ++i) {
     auto player = std::make_unique<PlayerSlot>();
-    player->Name = "player" + std::to_string(i);
-    server->Players.push_back(std::move(player));
+    player->name = "player" + std::to_string(i);
+    server->players.push_back(std::move(player));
   }
   return server;
 }
@@ -55,62 +55,62 @@ class MainWindowFixture : public ::testing::Test {
     testApp();
     setClock([] { return FixedNow; });
     StartOptions options;
-    options.gameDirOverride = Game.dir();
+    options.gameDirOverride = game.dir();
     // A capture file that is not there: capture fails to start the same way
     // on every machine, with or without capture rights.
-    options.captureFile = (Game.Path / "no-such-capture.pcap").string();
-    Window = std::make_unique<MainWindow>(Platform, options);
-    Window->listView()->popupMenuAt = [this](const QPoint& at) { PopupsAt.push_back(at); };
-    Window->alertShown = [this](const Alert& alert) { Alerts.push_back(alert); };
-    Platform.Boxes.clear();
+    options.captureFile = (game.path / "no-such-capture.pcap").string();
+    mainWindow = std::make_unique<MainWindow>(platform, options);
+    mainWindow->listView()->popupMenuAt = [this](const QPoint& at) { popupsAt.push_back(at); };
+    mainWindow->alertShown = [this](const Alert& alert) { alerts.push_back(alert); };
+    platform.boxes.clear();
   }
 
   void TearDown() override {
-    Window.reset();
+    mainWindow.reset();
     setClock({});
   }
 
   // Right-clicks the picture at (x, y); true when the menu would open.
   bool rightClick(int x, int y) {
-    const size_t before = PopupsAt.size();
-    Window->listView()->showServerMenu(QPoint(x, y));
-    return PopupsAt.size() > before;
+    const size_t before = popupsAt.size();
+    mainWindow->listView()->showServerMenu(QPoint(x, y));
+    return popupsAt.size() > before;
   }
 
   // The redraw timer's tick, with a redraw asked for.
   void redraw() {
-    Window->requestRedraw();
-    Window->redrawIfDirty();
+    mainWindow->requestRedraw();
+    mainWindow->redrawIfDirty();
   }
 
-  ServerListView& list() { return *Window->listView(); }
-  WatchBar& bar() { return *Window->watchBar(); }
+  ServerListView& list() { return *mainWindow->listView(); }
+  WatchBar& bar() { return *mainWindow->watchBar(); }
   QAction* joinAction() { return list().joinAction(); }
   QAction* watchAction() { return list().watchAction(); }
-  QToolButton* viewButton(const char* name) { return child<QToolButton>(Window.get(), name); }
+  QToolButton* viewButton(const char* name) { return child<QToolButton>(mainWindow.get(), name); }
 
-  void publish(const ServerRef& record) { Window->serverTable().publish(record); }
+  void publish(const ServerRef& record) { mainWindow->serverTable().publish(record); }
 
   ServerRef current(uint32_t address) {
-    const auto guard = Window->serverTable().lock();
-    return Window->serverTable().find(address);
+    const auto guard = mainWindow->serverTable().lock();
+    return mainWindow->serverTable().find(address);
   }
 
   // The band the last drawing gave the record: {top, height}, or {-1, 0}.
   std::pair<int, int> bandOf(const ServerRef& server) const {
-    for (const ListBand& band : Window->listView()->layout())
+    for (const ListBand& band : mainWindow->listView()->layout())
       if (band.server == server) return {band.top, band.height};
     return {-1, 0};
   }
 
   // Watch k's history; nothing else touches the table while a test runs.
   std::vector<ServerRef> history(size_t k) {
-    return Window->serverTable().watches().at(k).history.copy();
+    return mainWindow->serverTable().watches().at(k).history.copy();
   }
 
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
-  std::unique_ptr<MainWindow> Window;
-  std::vector<QPoint> PopupsAt;
-  std::vector<Alert> Alerts;
+  FakeGameFolder game;
+  RecordingPlatform platform;
+  std::unique_ptr<MainWindow> mainWindow;
+  std::vector<QPoint> popupsAt;
+  std::vector<Alert> alerts;
 };

@@ -57,12 +57,12 @@ class ShowActions : public QObject {
       : m_dialog(dialog), m_actions(std::move(actions)) {
     dialog->installEventFilter(this);
   }
-  int Showings = 0;
+  int showings = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == m_dialog && event->type() == QEvent::Show && !event->spontaneous()) {
-      ++Showings;
+      ++showings;
       std::function<void()> action = [this] { m_dialog->reject(); };
       if (!m_actions.empty()) {
         action = std::move(m_actions.front());
@@ -82,37 +82,37 @@ class AddonsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApp();
-    Install.gameDir = Game.dir();
-    Dialog = std::make_unique<AddonsDialog>(Platform, Install);
+    install.gameDir = game.dir();
+    dialog = std::make_unique<AddonsDialog>(platform, install);
   }
 
   void setFlags(bool patch, bool pms, bool unofficial, bool gmm) {
-    Install.hasPatch14 = patch;
-    Install.gameVersion = patch ? "1.400" : "";
-    Install.hasPmsMapPack1 = pms;
-    Install.hasUnofficialMapPack1 = unofficial;
-    Install.hasGmm = gmm;
+    install.hasPatch14 = patch;
+    install.gameVersion = patch ? "1.400" : "";
+    install.hasPmsMapPack1 = pms;
+    install.hasUnofficialMapPack1 = unofficial;
+    install.hasGmm = gmm;
   }
   template <typename T = QLabel>
   T* part(const char* name) const {
-    return child<T>(Dialog.get(), name);
+    return child<T>(dialog.get(), name);
   }
   void showAgain() {
-    Dialog->hide();
-    Dialog->show();
+    dialog->hide();
+    dialog->show();
   }
-  void detect() { ASSERT_TRUE(detectGameInstall(Install, Platform.Program, Game.dir())); }
+  void detect() { ASSERT_TRUE(detectGameInstall(install, platform.program, game.dir())); }
 
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
-  GameInstall Install;
-  std::unique_ptr<AddonsDialog> Dialog;
+  FakeGameFolder game;
+  RecordingPlatform platform;
+  GameInstall install;
+  std::unique_ptr<AddonsDialog> dialog;
 };
 
 TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
   struct Case {
-    bool Patch, PMS, Unofficial, GMM;
-    const char* Lines[4];
+    bool patch, pms, unofficial, gmm;
+    const char* lines[4];
   };
   const Case cases[] = {
       {true,
@@ -146,21 +146,21 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
   // One dialog through every case, each shown twice: captions are rebuilt,
   // never extended.
   for (const Case& c : cases) {
-    setFlags(c.Patch, c.PMS, c.Unofficial, c.GMM);
-    const bool flags[4] = {c.Patch, c.PMS, c.Unofficial, c.GMM};
+    setFlags(c.patch, c.pms, c.unofficial, c.gmm);
+    const bool flags[4] = {c.patch, c.pms, c.unofficial, c.gmm};
     for (int showing = 0; showing < 2; ++showing) {
       showAgain();
       const AddonLine* lines[4] = {part<AddonLine>("patchLine"), part<AddonLine>("pmsMapPackLine"),
                                    part<AddonLine>("unofficialMapPackLine"),
                                    part<AddonLine>("gmmLine")};
       for (int k = 0; k < 4; ++k) {
-        SCOPED_TRACE(c.Lines[k]);
-        EXPECT_EQ(toWindows1252(lines[k]->text()), c.Lines[k]);
+        SCOPED_TRACE(c.lines[k]);
+        EXPECT_EQ(toWindows1252(lines[k]->text()), c.lines[k]);
         EXPECT_EQ(fontColor(lines[k]), flags[k] ? Green : DarkRed);
         EXPECT_TRUE(lines[k]->font().bold());
         // Readable in the narrow dialog, clear of the link panel when wide.
         EXPECT_TRUE(showsWholeText(lines[k]));
-        EXPECT_LE(lines[k]->geometry().right(), Dialog->width());
+        EXPECT_LE(lines[k]->geometry().right(), dialog->width());
         EXPECT_LT(lines[k]->geometry().bottom(), k < 3 ? lines[k + 1]->y() : part<QPushButton>("closeButton")->y());
       }
     }
@@ -169,9 +169,9 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
 
 TEST_F(AddonsDialogTest, ThePatchLineShowsTheGamesVersion) {
   const struct {
-    const char* Version;
-    bool Patched;
-    const char* Line;
+    const char* version;
+    bool patched;
+    const char* line;
   } cases[] = {
       {"1.499", true, "Giants 1.499: present"},
       {"1.400", true, "Giants 1.400: present"},
@@ -179,41 +179,41 @@ TEST_F(AddonsDialogTest, ThePatchLineShowsTheGamesVersion) {
       {"", false, "Giants patch 1.4: missing"},
   };
   for (const auto& c : cases) {
-    Install.gameVersion = c.Version;
-    Install.hasPatch14 = c.Patched;
+    install.gameVersion = c.version;
+    install.hasPatch14 = c.patched;
     showAgain();
     const AddonLine* line = part<AddonLine>("patchLine");
-    EXPECT_EQ(toWindows1252(line->text()), c.Line);
-    EXPECT_EQ(fontColor(line), c.Patched ? Green : DarkRed) << c.Line;
-    EXPECT_TRUE(showsWholeText(line)) << c.Line;
+    EXPECT_EQ(toWindows1252(line->text()), c.line);
+    EXPECT_EQ(fontColor(line), c.patched ? Green : DarkRed) << c.line;
+    EXPECT_TRUE(showsWholeText(line)) << c.line;
   }
 }
 
 TEST_F(AddonsDialogTest, OnlyTheMissingPatchBlinks) {
-  const QTimer* blinkTimer = child<QTimer>(Dialog.get(), "blinkTimer");
+  const QTimer* blinkTimer = child<QTimer>(dialog.get(), "blinkTimer");
   ASSERT_TRUE(blinkTimer->isActive());
   EXPECT_EQ(blinkTimer->interval(), 600);
   const QLabel* patchLine = part("patchLine");
   // Before the first showing the line keeps its first colour.
   const QColor first = fontColor(patchLine);
-  Dialog->blinkPatchLine();
+  dialog->blinkPatchLine();
   EXPECT_EQ(fontColor(patchLine), first);
 
   setFlags(false, true, true, false);
-  Dialog->show();
+  dialog->show();
   const QColor expected[] = {Yellow, DarkRed, Yellow, DarkRed};
   for (const QColor& colour : expected) {
-    Dialog->blinkPatchLine();
+    dialog->blinkPatchLine();
     EXPECT_EQ(fontColor(patchLine), colour);
     EXPECT_EQ(fontColor(part("gmmLine")), DarkRed);
   }
 
   // Hidden while yellow, shown again with the patch installed: green, still.
-  Dialog->blinkPatchLine();
+  dialog->blinkPatchLine();
   setFlags(true, true, true, true);
   showAgain();
   for (int tick = 0; tick < 3; ++tick) {
-    Dialog->blinkPatchLine();
+    dialog->blinkPatchLine();
     EXPECT_EQ(fontColor(patchLine), Green);
   }
 }
@@ -221,19 +221,19 @@ TEST_F(AddonsDialogTest, OnlyTheMissingPatchBlinks) {
 TEST_F(AddonsDialogTest, OpensNarrowAndDownloadWidensItOnce) {
   const QWidget* sitesPanel = part<QWidget>("sitesPanel");
   QPushButton* download = part<QPushButton>("downloadButton");
-  ASSERT_EQ(Dialog->width(), 655);
-  ASSERT_EQ(Dialog->height(), 183);
+  ASSERT_EQ(dialog->width(), 655);
+  ASSERT_EQ(dialog->height(), 183);
   for (int showing = 0; showing < 2; ++showing) {
     showAgain();
-    EXPECT_EQ(Dialog->width(), 330);
-    EXPECT_GE(sitesPanel->x(), Dialog->width()) << "the sites panel is out of sight";
+    EXPECT_EQ(dialog->width(), 330);
+    EXPECT_GE(sitesPanel->x(), dialog->width()) << "the sites panel is out of sight";
     EXPECT_TRUE(download->isEnabled());
 
     download->click();
-    EXPECT_EQ(Dialog->width(), 655);
-    EXPECT_LE(sitesPanel->geometry().right(), Dialog->width());
+    EXPECT_EQ(dialog->width(), 655);
+    EXPECT_LE(sitesPanel->geometry().right(), dialog->width());
     EXPECT_FALSE(download->isEnabled());
-    EXPECT_EQ(Dialog->height(), 183);
+    EXPECT_EQ(dialog->height(), 183);
   }
 }
 
@@ -260,8 +260,8 @@ TEST_F(AddonsDialogTest, FanSiteLinksTakeTheirThreeRowsInSomeOrder) {
 }
 
 TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
-  Dialog->show();
-  Dialog->showDownloadSites();
+  dialog->show();
+  dialog->showDownloadSites();
   // The shipped links: whole addresses, in the link style, within the panel.
   for (QLabel* link : {part("communityLink"), part("compatibilityLink"), part("encyclopediaLink"),
                        part("storeLink")}) {
@@ -274,86 +274,86 @@ TEST_F(AddonsDialogTest, LinksOpenTheAddressUpToTheFirstBlank) {
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(showsWholeText(link));
     EXPECT_LT(link->geometry().right(), part<QWidget>("sitesPanel")->width());
-    Platform.Urls.clear();
+    platform.urls.clear();
     click(link);
-    EXPECT_EQ(Platform.Urls, std::vector<std::string>{caption});
+    EXPECT_EQ(platform.urls, std::vector<std::string>{caption});
   }
   EXPECT_EQ(part("censorshipLink")->text(), "Get rid of censorship in US version");
 
   const struct {
-    const char *Caption, *Opened;
+    const char *caption, *opened;
   } cases[] = {
       {"https://example.org/giants  the fan site", "https://example.org/giants"},
       {"https://example.org/maps?pack=1", "https://example.org/maps?pack=1"},
   };
   for (const auto& c : cases) {
-    Platform.Urls.clear();
-    part("compatibilityLink")->setText(c.Caption);
+    platform.urls.clear();
+    part("compatibilityLink")->setText(c.caption);
     click(part("compatibilityLink"));
-    EXPECT_EQ(Platform.Urls, std::vector<std::string>{c.Opened});
+    EXPECT_EQ(platform.urls, std::vector<std::string>{c.opened});
   }
-  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(AddonsDialogTest, ButtonsAndEscapeCloseWithTheirResults) {
-  Dialog->show();
+  dialog->show();
   part<QPushButton>("scanAgainButton")->click();
-  EXPECT_FALSE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), AddonsDialog::RetryResult);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), AddonsDialog::RetryResult);
 
-  Dialog->show();
+  dialog->show();
   part<QPushButton>("closeButton")->click();
-  EXPECT_FALSE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), QDialog::Rejected);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
 
-  Dialog->show();
-  Dialog->setResult(AddonsDialog::RetryResult);
+  dialog->show();
+  dialog->setResult(AddonsDialog::RetryResult);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(Dialog.get(), &escape);
-  EXPECT_FALSE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), QDialog::Rejected);
+  QCoreApplication::sendEvent(dialog.get(), &escape);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
 TEST_F(AddonsDialogTest, CensorLinkRemovesTheFileOnYesOnly) {
   // Named as a Windows installer might have cased it.
-  Game.write("bin/ARPFIX.GZP", 10);
-  const auto file = Game.Path / "bin" / "ARPFIX.GZP";
+  game.write("bin/ARPFIX.GZP", 10);
+  const auto file = game.path / "bin" / "ARPFIX.GZP";
   detect();
-  ASSERT_TRUE(Install.isCensored);
-  Dialog->show();
+  ASSERT_TRUE(install.isCensored);
+  dialog->show();
   QLabel* censorshipLink = part("censorshipLink");
-  ASSERT_TRUE(censorshipLink->isVisibleTo(Dialog.get()));
-  Dialog->setResult(QDialog::Rejected);
+  ASSERT_TRUE(censorshipLink->isVisibleTo(dialog.get()));
+  dialog->setResult(QDialog::Rejected);
 
   // No: nothing changes.
-  Platform.Answers = {MessageResult::No};
+  platform.answers = {MessageResult::No};
   click(censorshipLink);
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text, CensorQuestionText);
-  EXPECT_EQ(Platform.Boxes[0].Caption, "");
-  EXPECT_EQ(Platform.Boxes[0].Buttons, MessageButtons::YesNo);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, CensorQuestionText);
+  EXPECT_EQ(platform.boxes[0].caption, "");
+  EXPECT_EQ(platform.boxes[0].buttons, MessageButtons::YesNo);
   EXPECT_TRUE(std::filesystem::exists(file));
-  EXPECT_TRUE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), QDialog::Rejected);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Rejected);
 
   // Yes: the file goes and the dialog asks for a rescan.
-  Platform.Answers = {MessageResult::Yes};
+  platform.answers = {MessageResult::Yes};
   click(censorshipLink);
-  EXPECT_EQ(Platform.Boxes.size(), 2u);
+  EXPECT_EQ(platform.boxes.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_FALSE(Dialog->isVisible());
-  EXPECT_EQ(Dialog->result(), AddonsDialog::RetryResult);
-  EXPECT_TRUE(std::filesystem::exists(Game.Path / "Giants.exe"));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), AddonsDialog::RetryResult);
+  EXPECT_TRUE(std::filesystem::exists(game.path / "Giants.exe"));
 
   detect();
-  EXPECT_FALSE(Install.isCensored);
-  Dialog->show();
-  EXPECT_FALSE(censorshipLink->isVisibleTo(Dialog.get()));
+  EXPECT_FALSE(install.isCensored);
+  dialog->show();
+  EXPECT_FALSE(censorshipLink->isVisibleTo(dialog.get()));
 }
 
 TEST_F(AddonsDialogTest, WithoutTheGameTheLinesSaySoAndTheLinkAsksForTheFolder) {
-  Install = GameInstall{};
-  Dialog->show();
+  install = GameInstall{};
+  dialog->show();
   EXPECT_EQ(toWindows1252(part("patchLine")->text()), "Giants: not found");
   EXPECT_EQ(fontColor(part("patchLine")), DarkRed);
   for (const auto& [name, text] :
@@ -364,19 +364,19 @@ TEST_F(AddonsDialogTest, WithoutTheGameTheLinesSaySoAndTheLinkAsksForTheFolder) 
     EXPECT_EQ(fontColor(part(name)), QColor(128, 128, 128)) << name;
   }
   auto* link = part<LinkLabel>("chooseFolderLink");
-  ASSERT_TRUE(link->isVisibleTo(Dialog.get()));
+  ASSERT_TRUE(link->isVisibleTo(dialog.get()));
   EXPECT_EQ(toWindows1252(link->text()), "Choose its folder...");
   // Beside the patch line, within the narrow dialog.
   EXPECT_GT(link->x(), part("patchLine")->geometry().right());
-  EXPECT_LE(link->geometry().right(), Dialog->width());
-  EXPECT_FALSE(part("censorshipLink")->isVisibleTo(Dialog.get()));
+  EXPECT_LE(link->geometry().right(), dialog->width());
+  EXPECT_FALSE(part("censorshipLink")->isVisibleTo(dialog.get()));
   click(link);
-  EXPECT_EQ(Dialog->result(), AddonsDialog::ChooseFolderResult);
+  EXPECT_EQ(dialog->result(), AddonsDialog::ChooseFolderResult);
 
   // Found again: the lines as ever, the link gone.
   detect();
   showAgain();
-  EXPECT_FALSE(link->isVisibleTo(Dialog.get()));
+  EXPECT_FALSE(link->isVisibleTo(dialog.get()));
   EXPECT_EQ(toWindows1252(part("patchLine")->text()), "Giants 1.400: present");
 }
 
@@ -387,42 +387,44 @@ class AddonsButtonTest : public ::testing::Test {
 
   void makeForm(const std::string& gameDir = {}) {
     StartOptions options;
-    options.gameDirOverride = gameDir.empty() ? Game.dir() : gameDir;
+    options.gameDirOverride = gameDir.empty() ? game.dir() : gameDir;
     // Not there: capture fails to start alike on every machine.
-    options.captureFile = (Game.Path / "no-such-capture.pcap").string();
-    Window = std::make_unique<MainWindow>(Platform, options);
-    Dialog = Window->addonsDialog();
+    options.captureFile = (game.path / "no-such-capture.pcap").string();
+    mainWindow = std::make_unique<MainWindow>(platform, options);
+    dialog = mainWindow->addonsDialog();
   }
   QColor CaptionColor() const {
-    return child<QPushButton>(Window.get(), "addonsButton")->palette().color(QPalette::ButtonText);
+    return child<QPushButton>(mainWindow.get(), "addonsButton")
+        ->palette()
+        .color(QPalette::ButtonText);
   }
   template <typename T = QLabel>
   T* part(const char* name) const {
-    return child<T>(Dialog, name);
+    return child<T>(dialog, name);
   }
-  const GameInstall& install() const { return Window->gameInstall(); }
+  const GameInstall& install() const { return mainWindow->gameInstall(); }
 
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
-  std::unique_ptr<MainWindow> Window;
-  AddonsDialog* Dialog = nullptr;
+  FakeGameFolder game;
+  RecordingPlatform platform;
+  std::unique_ptr<MainWindow> mainWindow;
+  AddonsDialog* dialog = nullptr;
 };
 
 TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
   makeForm();
   ASSERT_FALSE(install().hasPmsMapPack1);
   std::vector<std::string> seen;
-  ShowActions actions(Dialog, {[&] {
+  ShowActions actions(dialog, {[&] {
                                  seen.push_back(toWindows1252(part("pmsMapPackLine")->text()));
-                                 Game.write("bin/w_m_Mecc_L6.bin", 1);
+                                 game.write("bin/w_m_Mecc_L6.bin", 1);
                                  part<QPushButton>("scanAgainButton")->click();
                                },
                                [&] {
                                  seen.push_back(toWindows1252(part("pmsMapPackLine")->text()));
                                  part<QPushButton>("closeButton")->click();
                                }});
-  Window->showAddons();
-  EXPECT_EQ(actions.Showings, 2);
+  mainWindow->showAddons();
+  EXPECT_EQ(actions.showings, 2);
   EXPECT_EQ(seen,
             (std::vector<std::string>{"PMS map pack 1 (1 additional map): missing (required!)",
                                       "PMS map pack 1 (1 additional map): present"}));
@@ -430,37 +432,37 @@ TEST_F(AddonsButtonTest, ScanAgainShowsANewlyInstalledMapPack) {
 }
 
 TEST_F(AddonsButtonTest, CensorRemovalReopensTheDialogWithoutTheLink) {
-  Game.write("bin/arpfix.gzp", 10);
+  game.write("bin/arpfix.gzp", 10);
   makeForm();
   ASSERT_TRUE(install().isCensored);
   std::vector<bool> linkShown;
-  ShowActions actions(Dialog, {[&] {
-                                 linkShown.push_back(part("censorshipLink")->isVisibleTo(Dialog));
-                                 Platform.Answers = {MessageResult::Yes};
-                                 Dialog->removeCensoring();
+  ShowActions actions(dialog, {[&] {
+                                 linkShown.push_back(part("censorshipLink")->isVisibleTo(dialog));
+                                 platform.answers = {MessageResult::Yes};
+                                 dialog->removeCensoring();
                                },
                                [&] {
-                                 linkShown.push_back(part("censorshipLink")->isVisibleTo(Dialog));
+                                 linkShown.push_back(part("censorshipLink")->isVisibleTo(dialog));
                                  part<QPushButton>("closeButton")->click();
                                }});
-  Window->showAddons();
-  EXPECT_EQ(actions.Showings, 2);
+  mainWindow->showAddons();
+  EXPECT_EQ(actions.showings, 2);
   EXPECT_EQ(linkShown, (std::vector<bool>{true, false}));
   EXPECT_FALSE(install().isCensored);
-  EXPECT_FALSE(std::filesystem::exists(Game.Path / "bin" / "arpfix.gzp"));
+  EXPECT_FALSE(std::filesystem::exists(game.path / "bin" / "arpfix.gzp"));
 }
 
 TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
-  makeForm((Game.Path / "not-here").string());
+  makeForm((game.path / "not-here").string());
   ASSERT_TRUE(install().gameDir.empty());
-  Platform.Boxes.clear();  // the capture file's
+  platform.boxes.clear();  // the capture file's
   std::vector<std::string> seen;
   std::vector<std::string> startedAt;
-  Window->gameFolderChooser = [&](const std::string& start) -> std::optional<std::string> {
+  mainWindow->gameFolderChooser = [&](const std::string& start) -> std::optional<std::string> {
     startedAt.push_back(start);
-    return Game.dir();
+    return game.dir();
   };
-  ShowActions actions(Dialog, {[&] {
+  ShowActions actions(dialog, {[&] {
                                  seen.push_back(toWindows1252(part("patchLine")->text()));
                                  click(part("chooseFolderLink"));
                                },
@@ -468,55 +470,55 @@ TEST_F(AddonsButtonTest, AFolderChosenWithoutTheGameIsScannedAndShown) {
                                  seen.push_back(toWindows1252(part("patchLine")->text()));
                                  part<QPushButton>("closeButton")->click();
                                }});
-  Window->showAddons();
-  EXPECT_EQ(actions.Showings, 2);
+  mainWindow->showAddons();
+  EXPECT_EQ(actions.showings, 2);
   EXPECT_EQ(seen, (std::vector<std::string>{"Giants: not found", "Giants 1.400: present"}));
   // The picker opens where the folder named was to be.
-  EXPECT_EQ(startedAt, std::vector<std::string>{(Game.Path / "not-here").string()});
-  EXPECT_EQ(install().gameDir, Game.dir());
-  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_EQ(startedAt, std::vector<std::string>{(game.path / "not-here").string()});
+  EXPECT_EQ(install().gameDir, game.dir());
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(AddonsButtonTest, CloseEndsTheLoopAtOnce) {
   makeForm();
-  ShowActions actions(Dialog, {[&] { part<QPushButton>("closeButton")->click(); }});
-  Window->showAddons();
-  EXPECT_EQ(actions.Showings, 1);
+  ShowActions actions(dialog, {[&] { part<QPushButton>("closeButton")->click(); }});
+  mainWindow->showAddons();
+  EXPECT_EQ(actions.showings, 1);
 }
 
 TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
-  Game.write("Giants.exe", 1630209);
+  game.write("Giants.exe", 1630209);
   makeForm();
   ASSERT_FALSE(install().hasPatch14);
-  const QTimer* blinkTimer = child<QTimer>(Window.get(), "addonsBlinkTimer");
+  const QTimer* blinkTimer = child<QTimer>(mainWindow.get(), "addonsBlinkTimer");
   EXPECT_TRUE(blinkTimer->isActive());
   EXPECT_EQ(blinkTimer->interval(), 600);
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
   const QColor expected[] = {Maroon, Yellow, Maroon, Yellow, Maroon};
   for (const QColor& colour : expected) {
-    Window->blinkAddonsButton();
+    mainWindow->blinkAddonsButton();
     EXPECT_EQ(CaptionColor(), colour);
   }
 
   // The patch installed and rescanned: back to black, and the timer stops.
-  Game.write("Giants.exe", 1630208);
-  Window->locateGame();
+  game.write("Giants.exe", 1630208);
+  mainWindow->locateGame();
   EXPECT_TRUE(install().hasPatch14);
   EXPECT_FALSE(blinkTimer->isActive());
   EXPECT_EQ(CaptionColor(), QColor(Qt::black));
 
   // Later versions count as patched, earlier ones do not.
   const struct {
-    pe::Program Exe;
-    bool Blinks;
-  } versions[] = {{{.Major = 1, .Minor = 4, .Build = 9, .Revision = 9}, false},
-                  {{.Major = 1, .Minor = 498, .Build = 0, .Revision = 0}, false},
-                  {{.Major = 1, .Minor = 3, .Build = 2, .Revision = 0}, true}};
+    pe::Program exe;
+    bool blinks;
+  } versions[] = {{{.major = 1, .minor = 4, .build = 9, .revision = 9}, false},
+                  {{.major = 1, .minor = 498, .build = 0, .revision = 0}, false},
+                  {{.major = 1, .minor = 3, .build = 2, .revision = 0}, true}};
   for (const auto& v : versions) {
-    Game.write("Giants.exe", pe::build(v.Exe));
-    Window->locateGame();
-    EXPECT_EQ(install().hasPatch14, !v.Blinks) << install().gameVersion;
-    EXPECT_EQ(blinkTimer->isActive(), v.Blinks) << install().gameVersion;
+    game.write("Giants.exe", pe::build(v.exe));
+    mainWindow->locateGame();
+    EXPECT_EQ(install().hasPatch14, !v.blinks) << install().gameVersion;
+    EXPECT_EQ(blinkTimer->isActive(), v.blinks) << install().gameVersion;
   }
 }
 

@@ -230,28 +230,28 @@ class WindowAlertsTest : public MainWindowFixture {
   void SetUp() override {
     if (!OnTheBus::ours()) GTEST_SKIP() << "the suite runs this test under dbus-run-session";
     MainWindowFixture::SetUp();
-    Window->alertShown = nullptr;  // to the desktop
+    mainWindow->alertShown = nullptr;  // to the desktop
     // A clock the ticks move on: alerts are shown a second after they came.
-    Time = FixedNow;
-    setClock([this] { return Time; });
-    Bus = std::make_unique<OnTheBus>();
-    ASSERT_TRUE(Bus->registered);
+    time = FixedNow;
+    setClock([this] { return time; });
+    bus = std::make_unique<OnTheBus>();
+    ASSERT_TRUE(bus->registered);
   }
   void TearDown() override {
-    Bus.reset();
-    if (Window) MainWindowFixture::TearDown();
+    bus.reset();
+    if (mainWindow) MainWindowFixture::TearDown();
   }
 
   // A reply of 10.0.0.`last`, heard `secondsAgo` before the fixed clock.
   ServerRef reply(uint8_t last, int players, const std::vector<std::string>& names = {},
                   double secondsAgo = 0) {
     ServerRef record = makeServer(addressOf({10, 0, 0, last}), "Host " + std::to_string(last), 0);
-    record->NumPlayers = players;
-    record->MaxPlayers = 8;
-    record->Created = record->Received = Time - secondsAgo / SecondsPerDay;
+    record->numPlayers = players;
+    record->maxPlayers = 8;
+    record->created = record->received = time - secondsAgo / SecondsPerDay;
     for (const std::string& name : names) {
-      record->Players.push_back(std::make_unique<PlayerSlot>());
-      record->Players.back()->Name = name;
+      record->players.push_back(std::make_unique<PlayerSlot>());
+      record->players.back()->name = name;
     }
     return record;
   }
@@ -260,24 +260,24 @@ class WindowAlertsTest : public MainWindowFixture {
   void tick(const std::vector<ServerRef>& replies) {
     for (const ServerRef& r : replies) publish(r);
     redraw();
-    Time += 1.1 / SecondsPerDay;
+    time += 1.1 / SecondsPerDay;
     redraw();
   }
 
-  std::unique_ptr<OnTheBus> Bus;
-  DateTime Time = FixedNow;
+  std::unique_ptr<OnTheBus> bus;
+  DateTime time = FixedNow;
 };
 
 TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
-  Window->setAlerts(true, {"ann"});
+  mainWindow->setAlerts(true, {"ann"});
   tick({reply(1, 8), reply(2, 3, {}, 400)});  // full, and silent for long
   bar().addWatch(addressOf({10, 0, 0, 1}));
   bar().addWatch(addressOf({10, 0, 0, 2}));
   tick({});
 
   tick({reply(1, 7)});
-  EXPECT_EQ(Bus->summariesOnceThere(1), QStringList{"A slot is free on Host 1 (10.0.0.1)"});
-  EXPECT_EQ(Bus->standIn.bodies, QStringList{"7 of 8 players"});
+  EXPECT_EQ(bus->summariesOnceThere(1), QStringList{"A slot is free on Host 1 (10.0.0.1)"});
+  EXPECT_EQ(bus->standIn.bodies, QStringList{"7 of 8 players"});
   tick({reply(2, 3)});
   tick({reply(3, 2, {"Cid", "ANN"})});  // not watched, but a friend
   // Nothing changed: no more, however often replies come.
@@ -285,35 +285,35 @@ TEST_F(WindowAlertsTest, EachChangeAlertsOnceAndNothingWhenSwitchedOff) {
 
   // Switched off: a slot freed again and a friend on another server say
   // nothing.
-  Window->setAlerts(false, {"ann"});
+  mainWindow->setAlerts(false, {"ann"});
   tick({reply(1, 8)});
   tick({reply(1, 6), reply(4, 1, {"Ann"})});
   // On again, what changed while off is not told late; the next change is.
-  Window->setAlerts(true, {"ann"});
+  mainWindow->setAlerts(true, {"ann"});
   tick({reply(1, 8), reply(4, 1, {"Ann"})});
   tick({reply(1, 5)});
-  EXPECT_EQ(Bus->summariesOnceThere(4),
+  EXPECT_EQ(bus->summariesOnceThere(4),
             (QStringList{"A slot is free on Host 1 (10.0.0.1)", "Host 2 (10.0.0.2) answers again",
                          "ANN plays on Host 3 (10.0.0.3)", "A slot is free on Host 1 (10.0.0.1)"}));
-  EXPECT_EQ(Bus->standIn.bodies.last(), "5 of 8 players");
+  EXPECT_EQ(bus->standIn.bodies.last(), "5 of 8 players");
 }
 
 // "Join" on a friend's notification joins the friend's server through the
 // same path as the server menu's "Join this game", warnings and all.
 TEST_F(WindowAlertsTest, JoinOnAnAlertJoinsItsServer) {
-  Bus->standIn.capabilities = {"actions", "body"};
-  Window->setAlerts(true, {"ann"});
+  bus->standIn.capabilities = {"actions", "body"};
+  mainWindow->setAlerts(true, {"ann"});
   tick({});
   ServerRef full = reply(3, 8, {"Ann"});
   tick({full});
-  ASSERT_EQ(Bus->summariesOnceThere(1), QStringList{"Ann plays on Host 3 (10.0.0.3)"});
-  EXPECT_EQ(Bus->standIn.actions, (std::vector<QStringList>{{"join", "Join"}}));
-  Bus->invoke(1, "join");
-  ASSERT_TRUE(OnTheBus::serveUntil([&] { return !Platform.Starts.empty(); }));
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\n", 0), 0u);
-  ASSERT_EQ(Platform.Starts.size(), 1u);
-  EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.3");
+  ASSERT_EQ(bus->summariesOnceThere(1), QStringList{"Ann plays on Host 3 (10.0.0.3)"});
+  EXPECT_EQ(bus->standIn.actions, (std::vector<QStringList>{{"join", "Join"}}));
+  bus->invoke(1, "join");
+  ASSERT_TRUE(OnTheBus::serveUntil([&] { return !platform.starts.empty(); }));
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text.rfind("This game is full.\n", 0), 0u);
+  ASSERT_EQ(platform.starts.size(), 1u);
+  EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.3");
 }
 
 // Friends heard on eight servers within a second, as a burst of replies
@@ -323,46 +323,46 @@ class GatheredAlertsTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    setClock([this] { return Time; });
+    setClock([this] { return time; });
   }
   void at(double seconds, const std::vector<ServerRef>& replies) {
-    Time = FixedNow + seconds / SecondsPerDay;
+    time = FixedNow + seconds / SecondsPerDay;
     for (const ServerRef& r : replies) publish(r);
     redraw();
   }
   ServerRef reply(uint8_t last, const std::string& name) {
     ServerRef record = makeServer(addressOf({10, 0, 0, last}), "Host " + std::to_string(last), 0);
-    record->MapName = "WNM_3WAY_L1";
-    record->Created = record->Received = Time;
-    record->Players.push_back(std::make_unique<PlayerSlot>());
-    record->Players.back()->Name = name;
-    record->NumPlayers = 1;
+    record->mapName = "WNM_3WAY_L1";
+    record->created = record->received = time;
+    record->players.push_back(std::make_unique<PlayerSlot>());
+    record->players.back()->name = name;
+    record->numPlayers = 1;
     return record;
   }
-  DateTime Time = FixedNow;
+  DateTime time = FixedNow;
 };
 
 TEST_F(GatheredAlertsTest, FriendsWithinASecondAreOneNotification) {
   const std::vector<std::string> friends = {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal"};
-  Window->setAlerts(true, friends);
+  mainWindow->setAlerts(true, friends);
   at(0, {});
   for (uint8_t i = 0; i < 8; ++i) {
     at(0.1 * i, {reply(static_cast<uint8_t>(i + 1), friends[i])});
-    EXPECT_TRUE(Alerts.empty()) << "shown at " << 0.1 * i << " s";
+    EXPECT_TRUE(alerts.empty()) << "shown at " << 0.1 * i << " s";
   }
   at(1.05, {});
-  ASSERT_EQ(Alerts.size(), 1u);
-  EXPECT_EQ(Alerts[0].title, "Ann plays on Host 1 (10.0.0.1) (and 7 more)");
-  EXPECT_EQ(Alerts[0].server, std::nullopt);  // eight servers, none to join
-  const std::vector<std::string> lines = linesOf(Alerts[0].body);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Ann plays on Host 1 (10.0.0.1) (and 7 more)");
+  EXPECT_EQ(alerts[0].server, std::nullopt);  // eight servers, none to join
+  const std::vector<std::string> lines = linesOf(alerts[0].body);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Ann plays on Host 1 (10.0.0.1) - Map: Three Way Island I");
   EXPECT_EQ(lines[7], "Hal plays on Host 8 (10.0.0.8) - Map: Three Way Island I");
 
   at(3, {reply(9, "ann")});
   at(4.1, {});
-  ASSERT_EQ(Alerts.size(), 2u);
-  EXPECT_EQ(Alerts[1], (Alert{"ann plays on Host 9 (10.0.0.9)", "Map: Three Way Island I",
+  ASSERT_EQ(alerts.size(), 2u);
+  EXPECT_EQ(alerts[1], (Alert{"ann plays on Host 9 (10.0.0.9)", "Map: Three Way Island I",
                               addressOf({10, 0, 0, 9})}));
 }
 

@@ -106,12 +106,12 @@ class CountsWindowTest : public ::testing::Test {
   void TearDown() override { setAdapterLister(nullptr); }
   std::unique_ptr<MainWindow> makeWindow(bool verbose) {
     StartOptions options;
-    options.gameDirOverride = Game.dir();
+    options.gameDirOverride = game.dir();
     options.verbose = verbose;
-    return std::make_unique<MainWindow>(Platform, options);
+    return std::make_unique<MainWindow>(platform, options);
   }
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
+  FakeGameFolder game;
+  RecordingPlatform platform;
 };
 
 TEST_F(CountsWindowTest, TheEmptyListShowsTheCountsUntilAServerComes) {

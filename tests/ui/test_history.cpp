@@ -27,19 +27,19 @@ std::vector<ServerRef> fixture() {
   for (int i = 0; i < 2; ++i) {
     auto r = std::make_shared<ServerReply>();
     const uint8_t bytes[4] = {10, 0, 0, 2};
-    std::memcpy(&r->Address, bytes, 4);
-    r->GameName = "giants";
-    r->HostName = "Arena";
-    r->MaxPlayers = 8;
-    r->Received = r->Created = 46000.5 + i * 60 / SecondsPerDay;  // 12:00:00 and 12:01:00
-    r->MapName = i ? "Kabuto's \"Lair\", II" : "Three Way Island I";
-    r->NumPlayers = i + 1;
+    std::memcpy(&r->address, bytes, 4);
+    r->gameName = "giants";
+    r->hostName = "Arena";
+    r->maxPlayers = 8;
+    r->received = r->created = 46000.5 + i * 60 / SecondsPerDay;  // 12:00:00 and 12:01:00
+    r->mapName = i ? "Kabuto's \"Lair\", II" : "Three Way Island I";
+    r->numPlayers = i + 1;
     for (int p = 0; p <= i; ++p) {
-      r->Players.push_back(std::make_unique<PlayerSlot>());
-      r->Players.back()->Name = p ? "Bj\xF6rn, the 2nd" : "Ann";
-      r->Players.back()->Frags = 3 + p;
-      r->Players.back()->Deaths = 1;
-      r->Players.back()->Ping = 50 + p;
+      r->players.push_back(std::make_unique<PlayerSlot>());
+      r->players.back()->name = p ? "Bj\xF6rn, the 2nd" : "Ann";
+      r->players.back()->frags = 3 + p;
+      r->players.back()->deaths = 1;
+      r->players.back()->ping = 50 + p;
     }
     history.push_back(r);
   }
@@ -100,13 +100,13 @@ TEST(HistoryExportTest, CsvNamesThatASpreadsheetWouldRunAreText) {
   const Zone utc("UTC0");
   for (const auto& c : cases) {
     auto r = std::make_shared<ServerReply>();
-    r->Received = r->Created = 46000.5;
-    r->MaxPlayers = 8;
-    r->NumPlayers = 1;
-    r->MapName = c.map;
-    r->Players.push_back(std::make_unique<PlayerSlot>());
-    r->Players.back()->Name = c.player;
-    r->Players.back()->Frags = r->Players.back()->Deaths = r->Players.back()->Ping = 0;
+    r->received = r->created = 46000.5;
+    r->maxPlayers = 8;
+    r->numPlayers = 1;
+    r->mapName = c.map;
+    r->players.push_back(std::make_unique<PlayerSlot>());
+    r->players.back()->name = c.player;
+    r->players.back()->frags = r->players.back()->deaths = r->players.back()->ping = 0;
     EXPECT_EQ(historyToCsv({r}), std::string("Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
                                              "2025-12-09T12:00:00.000+00:00,1,8,") +
                                      c.row + "\r\n")
@@ -133,7 +133,7 @@ TEST(HistoryExportTest, CsvTimesCarryTheZonesOffsetOfTheirMoment) {
     const Zone zone(c.zone);
     EXPECT_EQ(dateTimeToIsoWithOffset(c.time), c.text) << c.zone;
     auto r = std::make_shared<ServerReply>();
-    r->Received = r->Created = c.time;
+    r->received = r->created = c.time;
     const std::string csv = historyToCsv({r});
     EXPECT_EQ(csv.substr(44, std::strlen(c.text) + 1), std::string(c.text) + ",") << c.zone;
   }
@@ -141,7 +141,7 @@ TEST(HistoryExportTest, CsvTimesCarryTheZonesOffsetOfTheirMoment) {
 
 TEST(HistoryExportTest, WindowSavesBothFormats) {
   testApp();
-  HistoryWindow window(fixture().front()->Address);
+  HistoryWindow window(fixture().front()->address);
   window.setHistory(fixture(), AddonFlags());
   QTemporaryDir dir;
   QString reason;
@@ -176,7 +176,7 @@ TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
             "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
             "2025-12-09T06:00:00.000+00:00,,,,1234 older replies were dropped\r\n" +
                 historyToCsv(fixture()).substr(44));
-  HistoryWindow window(fixture().front()->Address);
+  HistoryWindow window(fixture().front()->address);
   window.setHistory(fixture(), AddonFlags(), drops);
   EXPECT_TRUE(window.summary().contains("2 replies kept; 1234 older replies were dropped"))
       << window.summary().toStdString();
@@ -202,7 +202,7 @@ TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
 TEST(HistoryWindowTest, EscapeClosesIt) {
   testApp();
   for (const char* focus : {"historyWindow", "saveCsvButton"}) {
-    HistoryWindow window(fixture().front()->Address);
+    HistoryWindow window(fixture().front()->address);
     window.setHistory(fixture(), AddonFlags());
     window.show();
     QWidget* target = window.objectName() == focus ? &window : child<QWidget>(&window, focus);
@@ -234,7 +234,7 @@ TEST(HistoryWindowTest, SavesStartInTheDocumentsFolder) {
       {"the desktop's name for it", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente",
        "/Dokumente"},
   };
-  HistoryWindow window(ServerKey{fixture().front()->Address, 8912});
+  HistoryWindow window(ServerKey{fixture().front()->address, 8912});
   for (const auto& c : cases) {
     QDir(home.path()).mkpath(".config");
     QFile dirs(home.path() + "/.config/user-dirs.dirs");

@@ -43,21 +43,21 @@ class JoinTest : public MainWindowFixture {
     viewButton("allViewButton")->setChecked(true);
   }
 
-  GameInstall& install() { return Window->gameInstall(); }
+  GameInstall& install() { return mainWindow->gameInstall(); }
 
   // A server that passes every check, on an official map.
   ServerRef joinable() {
     ServerRef server = makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
-    server->MapNumber = 1;
-    server->MapKind = 3;
+    server->mapNumber = 1;
+    server->mapKind = 3;
     return server;
   }
 
   // Opens the server menu on the server, as it stands, and joins.
   void join(const ServerRef& server) {
     {
-      const auto guard = Window->serverTable().lock();
-      Window->serverTable().setServers({server});
+      const auto guard = mainWindow->serverTable().lock();
+      mainWindow->serverTable().setServers({server});
     }
     redraw();
     ASSERT_TRUE(rightClick(5, 5));
@@ -78,123 +78,123 @@ TEST_F(JoinTest, EachCheckWarnsWithItsOwnLine) {
   constexpr double Second = 1.0 / SecondsPerDay;
   const std::vector<CheckCase> cases = {
       {"passes", [](ServerReply&, GameInstall&) {}, ""},
-      {"full", [](ServerReply& s, GameInstall&) { s.NumPlayers = s.MaxPlayers; }, FullLine},
-      {"over full", [](ServerReply& s, GameInstall&) { s.NumPlayers = s.MaxPlayers + 1; }, ""},
-      {"1.4", [](ServerReply& s, GameInstall&) { s.GameVer = "1.4"; }, VersionLine},
-      {"1.40", [](ServerReply& s, GameInstall&) { s.GameVer = "1.40"; }, VersionLine},
-      {"1.500", [](ServerReply& s, GameInstall&) { s.GameVer = "1.500"; }, NewerLine},
-      {"1.400 ", [](ServerReply& s, GameInstall&) { s.GameVer = "1.400 "; }, VersionLine},
+      {"full", [](ServerReply& s, GameInstall&) { s.numPlayers = s.maxPlayers; }, FullLine},
+      {"over full", [](ServerReply& s, GameInstall&) { s.numPlayers = s.maxPlayers + 1; }, ""},
+      {"1.4", [](ServerReply& s, GameInstall&) { s.gameVer = "1.4"; }, VersionLine},
+      {"1.40", [](ServerReply& s, GameInstall&) { s.gameVer = "1.40"; }, VersionLine},
+      {"1.500", [](ServerReply& s, GameInstall&) { s.gameVer = "1.500"; }, NewerLine},
+      {"1.400 ", [](ServerReply& s, GameInstall&) { s.gameVer = "1.400 "; }, VersionLine},
       {"a 1.499 game on its own version",
-       [](ServerReply& s, GameInstall& g) { s.GameVer = g.gameVersion = "1.499"; }, ""},
+       [](ServerReply& s, GameInstall& g) { s.gameVer = g.gameVersion = "1.499"; }, ""},
       {"a 1.499 game on 1.400",
        [](ServerReply& s, GameInstall& g) {
          g.gameVersion = "1.499";
-         s.GameVer = "1.400";
+         s.gameVer = "1.400";
        },
        VersionLine},
       {"a 1.499 game on 1.500",
        [](ServerReply& s, GameInstall& g) {
          g.gameVersion = "1.499";
-         s.GameVer = "1.500";
+         s.gameVer = "1.500";
        },
        NewerLine},
       {"a game of unknown version",
        [](ServerReply& s, GameInstall& g) {
          g.gameVersion.clear();
-         s.GameVer = "garbage";
+         s.gameVer = "garbage";
        },
        ""},
-      {"closed", [](ServerReply& s, GameInstall&) { s.OpenPlaying = false; }, ClosedLine},
+      {"closed", [](ServerReply& s, GameInstall&) { s.openPlaying = false; }, ClosedLine},
       {"PMS map",
        [](ServerReply& s, GameInstall& g) {
-         s.MapNumber = 6;
+         s.mapNumber = 6;
          g.hasPmsMapPack1 = false;
        },
        PMSLine},
-      {"PMS map installed", [](ServerReply& s, GameInstall&) { s.MapNumber = 6; }, ""},
+      {"PMS map installed", [](ServerReply& s, GameInstall&) { s.mapNumber = 6; }, ""},
       {"unofficial map",
        [](ServerReply& s, GameInstall& g) {
-         s.MapNumber = 0;
-         s.MapKind = 1;
+         s.mapNumber = 0;
+         s.mapKind = 1;
          g.hasUnofficialMapPack1 = false;
        },
        UnofficialLine},
       {"no map pack needed",
        [](ServerReply& s, GameInstall& g) {
-         s.MapNumber = 0;
-         s.MapKind = 0;
+         s.mapNumber = 0;
+         s.mapKind = 0;
          g.hasUnofficialMapPack1 = false;
        },
        ""},
       {"GMM map",
        [](ServerReply& s, GameInstall& g) {
-         s.IsGMMMap = true;
+         s.isGMMMap = true;
          g.hasGmm = false;
        },
        GMMLine},
       {"exactly 300 s old",
-       [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300 * Second; }, ""},
-      {"301 s old", [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 301 * Second; },
+       [=](ServerReply& s, GameInstall&) { s.created = FixedNow - 300 * Second; }, ""},
+      {"301 s old", [=](ServerReply& s, GameInstall&) { s.created = FixedNow - 301 * Second; },
        StaleLine},
       {"300.001 s old",
-       [=](ServerReply& s, GameInstall&) { s.Created = FixedNow - 300.001 * Second; }, StaleLine},
+       [=](ServerReply& s, GameInstall&) { s.created = FixedNow - 300.001 * Second; }, StaleLine},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     install().hasPmsMapPack1 = install().hasUnofficialMapPack1 = install().hasGmm = true;
     install().gameVersion = "1.400";
-    Platform.Boxes.clear();
-    Platform.Starts.clear();
+    platform.boxes.clear();
+    platform.starts.clear();
     ServerRef server = joinable();
     c.change(*server, install());
     join(server);
     if (c.line.empty()) {
-      EXPECT_TRUE(Platform.Boxes.empty());
+      EXPECT_TRUE(platform.boxes.empty());
     } else {
-      ASSERT_EQ(Platform.Boxes.size(), 1u);
-      EXPECT_EQ(Platform.Boxes[0].Text, c.line + Question);
-      EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
-      EXPECT_EQ(Platform.Boxes[0].Buttons, MessageButtons::YesNo);
+      ASSERT_EQ(platform.boxes.size(), 1u);
+      EXPECT_EQ(platform.boxes[0].text, c.line + Question);
+      EXPECT_EQ(platform.boxes[0].caption, "Warning");
+      EXPECT_EQ(platform.boxes[0].buttons, MessageButtons::YesNo);
     }
     // Yes (the recorder's default answer) or no question: the game starts.
-    EXPECT_EQ(Platform.Starts.size(), 1u);
+    EXPECT_EQ(platform.starts.size(), 1u);
   }
 }
 
 TEST_F(JoinTest, SeveralProblemsAreListedInCheckOrder) {
   ServerRef twoOfThem = joinable();
-  twoOfThem->NumPlayers = twoOfThem->MaxPlayers;
-  twoOfThem->GameVer = "1.300";
+  twoOfThem->numPlayers = twoOfThem->maxPlayers;
+  twoOfThem->gameVer = "1.300";
   join(twoOfThem);
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text,
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text,
             "This game is full.\nThis server is using an outdated Giants version.\n\n"
             "Do you really want to join that server?");
 
-  Platform.Boxes.clear();
+  platform.boxes.clear();
   install().hasUnofficialMapPack1 = install().hasGmm = false;
   ServerRef allButPMS = joinable();
-  allButPMS->NumPlayers = allButPMS->MaxPlayers;
-  allButPMS->GameVer = "";
-  allButPMS->OpenPlaying = false;
-  allButPMS->MapNumber = 0;
-  allButPMS->MapKind = 1;
-  allButPMS->IsGMMMap = true;
-  allButPMS->Created = FixedNow - 1.0;
+  allButPMS->numPlayers = allButPMS->maxPlayers;
+  allButPMS->gameVer = "";
+  allButPMS->openPlaying = false;
+  allButPMS->mapNumber = 0;
+  allButPMS->mapKind = 1;
+  allButPMS->isGMMMap = true;
+  allButPMS->created = FixedNow - 1.0;
   join(allButPMS);
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text,
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text,
             FullLine + VersionLine + ClosedLine + UnofficialLine + GMMLine + StaleLine + Question);
 }
 
 TEST_F(JoinTest, AnsweringNoStartsNothing) {
   ServerRef server = joinable();
-  server->OpenPlaying = false;
-  Platform.Answers = {MessageResult::No};
+  server->openPlaying = false;
+  platform.answers = {MessageResult::No};
   join(server);
-  EXPECT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_TRUE(Platform.Starts.empty());
-  EXPECT_FALSE(server->OpenPlaying);
+  EXPECT_EQ(platform.boxes.size(), 1u);
+  EXPECT_TRUE(platform.starts.empty());
+  EXPECT_FALSE(server->openPlaying);
 }
 
 TEST_F(JoinTest, StartsTheGameOrTheModManagerWithTheJoinArgument) {
@@ -212,45 +212,45 @@ TEST_F(JoinTest, StartsTheGameOrTheModManagerWithTheJoinArgument) {
   };
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Platform.Starts.clear();
+    platform.starts.clear();
     install().hasGmm = c.hasGMM;
     ServerRef server = joinable();
-    server->IsGMMMap = c.gmmMap;
+    server->isGMMMap = c.gmmMap;
     join(server);
-    ASSERT_EQ(Platform.Starts.size(), 1u);
-    EXPECT_EQ(Platform.Starts[0].File, c.file);
-    EXPECT_EQ(Platform.Starts[0].Parameters, "-join 192.168.1.20");
-    EXPECT_EQ(Platform.Starts[0].WorkingDir, c.dir);
+    ASSERT_EQ(platform.starts.size(), 1u);
+    EXPECT_EQ(platform.starts[0].file, c.file);
+    EXPECT_EQ(platform.starts[0].parameters, "-join 192.168.1.20");
+    EXPECT_EQ(platform.starts[0].workingDir, c.dir);
   }
 }
 
 TEST_F(JoinTest, AStartThatFailsIsReportedWithFileAndReason) {
-  Platform.StartSucceeds = false;
-  Platform.StartFailure = "wine was not found on PATH";
+  platform.startSucceeds = false;
+  platform.startFailure = "wine was not found on PATH";
   ServerRef server = joinable();
-  server->OpenPlaying = false;
+  server->openPlaying = false;
   join(server);
-  ASSERT_EQ(Platform.Boxes.size(), 2u);
-  EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
-  EXPECT_EQ(Platform.Boxes[1].Caption, "Error");
-  EXPECT_EQ(Platform.Boxes[1].Buttons, MessageButtons::Ok);
-  EXPECT_EQ(Platform.Boxes[1].Text, "The game could not be started.\nwine was not found on PATH");
+  ASSERT_EQ(platform.boxes.size(), 2u);
+  EXPECT_EQ(platform.boxes[0].caption, "Warning");
+  EXPECT_EQ(platform.boxes[1].caption, "Error");
+  EXPECT_EQ(platform.boxes[1].buttons, MessageButtons::Ok);
+  EXPECT_EQ(platform.boxes[1].text, "The game could not be started.\nwine was not found on PATH");
 }
 
 // The desktop platform with its boxes recorded instead of shown: the game is
 // started through a stand-in Wine and watched as in the real window.
 class BoxRecordingPlatform : public QtPlatform {
  public:
-  std::vector<RecordingPlatform::ShownBox> Boxes;
+  std::vector<RecordingPlatform::ShownBox> boxes;
   MessageResult messageBox(const std::string& text, const std::string& caption,
                            MessageButtons buttons) override {
-    Boxes.push_back({text, caption, buttons});
+    boxes.push_back({text, caption, buttons});
     return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Yes;
   }
   std::vector<std::string> errorTexts() const {
     std::vector<std::string> texts;
-    for (const auto& box : Boxes)
-      if (box.Caption == "Error") texts.push_back(box.Text);
+    for (const auto& box : boxes)
+      if (box.caption == "Error") texts.push_back(box.text);
     return texts;
   }
 };
@@ -301,20 +301,20 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeGameFolder game;
-    const std::filesystem::path wine = game.Path / "stand-in-wine";
+    const std::filesystem::path wine = game.path / "stand-in-wine";
     std::ofstream(wine) << "#!/bin/sh\n" << c.script;
     std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
     EnvFor chosenWine("WINE", wine.string());
-    EnvFor cache("XDG_CACHE_HOME", (game.Path / "cache").string());
+    EnvFor cache("XDG_CACHE_HOME", (game.path / "cache").string());
 
     BoxRecordingPlatform platform;
     StartOptions options;
     options.gameDirOverride = game.dir();
-    options.captureFile = (game.Path / "no-such-capture.pcap").string();
+    options.captureFile = (game.path / "no-such-capture.pcap").string();
     MainWindow window(platform, options);
     window.listView()->popupMenuAt = [](const QPoint&) {};
     ServerRef server = makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
-    server->Created = server->Received = currentDateTime();
+    server->created = server->received = currentDateTime();
     {
       const auto guard = window.serverTable().lock();
       window.serverTable().setServers({server});
@@ -322,7 +322,7 @@ TEST(JoinUnderWineTest, EachWineGivesTheBoxThatSaysWhatHappened) {
     window.requestRedraw();
     window.redrawIfDirty();
     window.listView()->showServerMenu(QPoint(5, 5));
-    platform.Boxes.clear();
+    platform.boxes.clear();
     window.listView()->joinAction()->trigger();
     // The window goes on while Wine's first seconds are watched.
     QElapsedTimer waited;
@@ -356,7 +356,7 @@ TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
     std::vector<std::string> boxes;
     bool started;
   };
-  const std::string game = Game.dir();
+  const std::string gameFolder = game.dir();
   const Case cases[] = {
       {"not now", {MessageResult::No}, {}, {asked}, false},
       {"picker cancelled", {MessageResult::Yes}, {std::nullopt}, {asked}, false},
@@ -367,32 +367,32 @@ TEST_F(JoinTest, WithoutTheGameSaysWhatIsMissingAndOffersTheFolder) {
        false},
       {"wrong folder, then the game",
        {MessageResult::Yes, MessageResult::Yes},
-       {wrong, game},
+       {wrong, gameFolder},
        {asked, notThere},
        true},
-      {"the game", {MessageResult::Yes}, {game}, {asked}, true},
+      {"the game", {MessageResult::Yes}, {gameFolder}, {asked}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     install() = GameInstall{};
-    Platform.Boxes.clear();
-    Platform.Starts.clear();
-    Platform.Answers = c.answers;
+    platform.boxes.clear();
+    platform.starts.clear();
+    platform.answers = c.answers;
     size_t picks = 0;
-    Window->gameFolderChooser = [&](const std::string&) -> std::optional<std::string> {
+    mainWindow->gameFolderChooser = [&](const std::string&) -> std::optional<std::string> {
       return picks < c.chosen.size() ? c.chosen[picks++] : std::nullopt;
     };
     join(joinable());
     EXPECT_EQ(picks, c.chosen.size());
     std::vector<std::string> texts;
-    for (const auto& box : Platform.Boxes) texts.push_back(box.Text);
+    for (const auto& box : platform.boxes) texts.push_back(box.text);
     EXPECT_EQ(texts, c.boxes);
-    ASSERT_EQ(Platform.Starts.size(), c.started ? 1u : 0u);
+    ASSERT_EQ(platform.starts.size(), c.started ? 1u : 0u);
     if (c.started) {
-      EXPECT_EQ(Platform.Starts[0].File, game + "Giants.exe");
-      EXPECT_EQ(Platform.Starts[0].Parameters, "-join 192.168.1.20");
+      EXPECT_EQ(platform.starts[0].file, gameFolder + "Giants.exe");
+      EXPECT_EQ(platform.starts[0].parameters, "-join 192.168.1.20");
       // Kept for the next start.
-      EXPECT_EQ(Window->currentSettings().gameDir, game);
+      EXPECT_EQ(mainWindow->currentSettings().gameDir, gameFolder);
     } else {
       EXPECT_TRUE(install().gameDir.empty());
     }
@@ -412,7 +412,7 @@ constexpr char LoggingStandIn[] =
 TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArguments) {
   testApp();
   FakeGameFolder game;
-  const std::string bin = (game.Path / "runners").string();
+  const std::string bin = (game.path / "runners").string();
   for (const char* name :
        {"wine", "steam", "flatpak", "lutris-wine/bin/wine", "GE-Proton/proton"}) {
     const std::filesystem::path script = bin + "/" + name;
@@ -422,7 +422,7 @@ TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArgume
   }
   EnvFor path("PATH", bin + ":/usr/bin:/bin");
   EnvFor environmentPrefix("WINEPREFIX", "/environment/prefix");
-  EnvFor cache("XDG_CACHE_HOME", (game.Path / "cache").string());
+  EnvFor cache("XDG_CACHE_HOME", (game.path / "cache").string());
   unsetenv("WINE");
   const std::string exe = game.dir() + "Giants.exe";
   using Lines = std::vector<std::string>;
@@ -432,11 +432,11 @@ TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArgume
                  "STEAM_COMPAT_CLIENT_INSTALL_PATH=" + client};
   };
   const struct {
-    const char* Name;
-    GameRunner Runner;
-    std::string Program;  // the stand-in that ran
-    Lines Arguments;
-    Lines Environment;
+    const char* name;
+    GameRunner runner;
+    std::string program;  // the stand-in that ran
+    Lines arguments;
+    Lines environment;
   } cases[] = {
       {"plain Wine",
        {},
@@ -476,19 +476,19 @@ TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArgume
        environmentLines("/environment/prefix", "unset", "unset")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const std::string log = bin + "/" + c.Program + ".log";
+    SCOPED_TRACE(c.name);
+    const std::string log = bin + "/" + c.program + ".log";
     std::filesystem::remove(log);
     // "Join this game" in the window, with the install's runner as found.
     BoxRecordingPlatform platform;
     StartOptions options;
     options.gameDirOverride = game.dir();
-    options.captureFile = (game.Path / "no-such-capture.pcap").string();
+    options.captureFile = (game.path / "no-such-capture.pcap").string();
     MainWindow window(platform, options);
-    window.gameInstall().runner = c.Runner;
+    window.gameInstall().runner = c.runner;
     window.listView()->popupMenuAt = [](const QPoint&) {};
     ServerRef server = makeServer(addressOf({192, 168, 1, 20}), "Joinable", 2);
-    server->Created = server->Received = currentDateTime();
+    server->created = server->received = currentDateTime();
     {
       const auto guard = window.serverTable().lock();
       window.serverTable().setServers({server});
@@ -496,7 +496,7 @@ TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArgume
     window.requestRedraw();
     window.redrawIfDirty();
     window.listView()->showServerMenu(QPoint(5, 5));
-    platform.Boxes.clear();  // the capture file's, which is not there
+    platform.boxes.clear();  // the capture file's, which is not there
     window.listView()->joinAction()->trigger();
     QElapsedTimer waited;
     waited.start();
@@ -507,9 +507,9 @@ TEST(JoinThroughRunnerTest, EachRunnerStartsTheGameWithItsProgramPrefixAndArgume
     std::ifstream in(log);
     Lines lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    Lines expected = {bin + "/" + c.Program};
-    expected.insert(expected.end(), c.Arguments.begin(), c.Arguments.end());
-    expected.insert(expected.end(), c.Environment.begin(), c.Environment.end());
+    Lines expected = {bin + "/" + c.program};
+    expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
+    expected.insert(expected.end(), c.environment.begin(), c.environment.end());
     // The game's folder, however the runner reaches the game.
     std::string folder = game.dir();
     folder.pop_back();

@@ -20,9 +20,9 @@ class KeyboardTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Window->show();
-    Window->activateWindow();
-    QApplication::setActiveWindow(Window.get());
+    mainWindow->show();
+    mainWindow->activateWindow();
+    QApplication::setActiveWindow(mainWindow.get());
   }
 
   // A key pressed where the keyboard focus is, as the user would.
@@ -38,7 +38,7 @@ class KeyboardTest : public MainWindowFixture {
   // Tab until the list has the focus; false when a whole round never got there.
   bool tabToList() {
     for (int i = 0; i < 64; ++i) {
-      if (QApplication::focusWidget() == Window->listView()) return true;
+      if (QApplication::focusWidget() == mainWindow->listView()) return true;
       press(Qt::Key_Tab);
     }
     return false;
@@ -69,12 +69,12 @@ TEST_F(KeyboardTest, TabAloneReachesEveryControlOfTheWindow) {
   QApplication::processEvents();
 
   std::set<QString> controls;
-  for (QWidget* widget : Window->findChildren<QWidget*>())
-    if (isControl(widget) && widget->window() == Window.get())
+  for (QWidget* widget : mainWindow->findChildren<QWidget*>())
+    if (isControl(widget) && widget->window() == mainWindow.get())
       controls.insert(widget->objectName());
   ASSERT_GE(controls.size(), 10u);  // the panel's buttons, two watches and the list
 
-  Window->setFocus();
+  mainWindow->setFocus();
   std::set<QString> reached;
   for (int i = 0; i < 100; ++i) {
     press(Qt::Key_Tab);
@@ -87,22 +87,22 @@ TEST_F(KeyboardTest, TabGoesInReadingOrderAndShowsARingAroundEachButton) {
   publishServers(1);
   bar().addWatch(addressOf({10, 0, 0, 1}));
   QApplication::processEvents();
-  Window->setFocus();
+  mainWindow->setFocus();
   std::vector<QString> order;
-  auto* ring = Window->findChild<FocusRing*>("focusRing");
+  auto* ring = mainWindow->findChild<FocusRing*>("focusRing");
   ASSERT_NE(ring, nullptr);
   for (int i = 0; i < 9; ++i) {
     press(Qt::Key_Tab);
     QWidget* focused = QApplication::focusWidget();
     order.push_back(focused->objectName());
-    if (focused == Window->listView()) {
+    if (focused == mainWindow->listView()) {
       EXPECT_FALSE(ring->isVisible());  // the list frames its band instead
       continue;
     }
     SCOPED_TRACE(focused->objectName().toStdString());
     ASSERT_TRUE(ring->isVisible());
-    const QRect around(ring->mapTo(Window.get(), QPoint(0, 0)), ring->size());
-    const QRect control(focused->mapTo(Window.get(), QPoint(0, 0)), focused->size());
+    const QRect around(ring->mapTo(mainWindow.get(), QPoint(0, 0)), ring->size());
+    const QRect control(focused->mapTo(mainWindow.get(), QPoint(0, 0)), focused->size());
     EXPECT_TRUE(around.contains(control));
     EXPECT_GT(around.width(), control.width());
   }
@@ -117,7 +117,7 @@ TEST_F(KeyboardTest, TabGoesInReadingOrderAndShowsARingAroundEachButton) {
   }
   EXPECT_EQ(order[7], bar().buttons().at(0)->objectName());
   press(Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), Window->listView());
+  EXPECT_EQ(QApplication::focusWidget(), mainWindow->listView());
   press(Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "serverListButton");
 }
@@ -159,7 +159,7 @@ TEST_F(KeyboardTest, TheCurrentBandStaysWithItsServerWhenTheListChanges) {
   // The first server closes and leaves the Open view: the band moves up a
   // row, and stays current.
   ServerRef closed = makeServer(addressOf({10, 0, 0, 1}), "Server 1");
-  closed->OpenPlaying = false;
+  closed->openPlaying = false;
   publish(closed);
   redraw();
   EXPECT_EQ(list().currentRow(), 1);
@@ -172,7 +172,7 @@ TEST_F(KeyboardTest, TheCurrentBandStaysWithItsServerWhenTheListChanges) {
 
   // The current server itself drops out: the row nearest takes it.
   ServerRef gone = makeServer(addressOf({10, 0, 0, 3}), "Server 3");
-  gone->OpenPlaying = false;
+  gone->openPlaying = false;
   publish(gone);
   redraw();
   EXPECT_EQ(list().currentRow(), 0);
@@ -184,24 +184,24 @@ TEST_F(KeyboardTest, AServerIsJoinedByKeyboardAlone) {
   ASSERT_TRUE(tabToList());
   press(Qt::Key_Down);
   press(Qt::Key_Return);
-  EXPECT_TRUE(Platform.Boxes.empty());
-  ASSERT_EQ(Platform.Starts.size(), 1u);
-  EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.2");
+  EXPECT_TRUE(platform.boxes.empty());
+  ASSERT_EQ(platform.starts.size(), 1u);
+  EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.2");
 }
 
 TEST_F(KeyboardTest, EnterOnAFullServerWarnsFirstAndNoStartsNothing) {
   ServerRef full = makeServer(addressOf({10, 0, 0, 9}), "Full", 2);
-  full->MaxPlayers = 2;
+  full->maxPlayers = 2;
   publish(full);
   viewButton("allViewButton")->setChecked(true);
   redraw();
   ASSERT_TRUE(tabToList());
-  Platform.Answers.push_back(MessageResult::No);
+  platform.answers.push_back(MessageResult::No);
   press(Qt::Key_Enter);
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Caption, "Warning");
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\n", 0), 0u);
-  EXPECT_TRUE(Platform.Starts.empty());
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].caption, "Warning");
+  EXPECT_EQ(platform.boxes[0].text.rfind("This game is full.\n", 0), 0u);
+  EXPECT_TRUE(platform.starts.empty());
 }
 
 TEST_F(KeyboardTest, CtrlCCopiesTheCurrentServersAddressAndPort) {
@@ -221,10 +221,10 @@ TEST_F(KeyboardTest, TheMenuKeyOpensTheCurrentBandsMenuAtTheBand) {
   QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
                             list().viewport()->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(list().viewport(), &menuKey);
-  ASSERT_EQ(PopupsAt.size(), 1u);
+  ASSERT_EQ(popupsAt.size(), 1u);
   EXPECT_EQ(list().selectedServer(), current(addressOf({10, 0, 0, 10})));
   const QRect band = list().bandRect(9);
-  const QPoint at = list().viewport()->mapFromGlobal(PopupsAt[0]);
+  const QPoint at = list().viewport()->mapFromGlobal(popupsAt[0]);
   EXPECT_TRUE(band.contains(at)) << at.x() << "," << at.y();
 }
 
@@ -242,7 +242,7 @@ TEST_F(KeyboardTest, TheFocusedBandIsFramedInAColourNoBandUses) {
   EXPECT_NE(focused, unfocused);
   EXPECT_GT(qBlue(focused), 200);
   // Only the focused list shows it.
-  Window->findChild<QAbstractButton*>("optionsButton")->setFocus();
+  mainWindow->findChild<QAbstractButton*>("optionsButton")->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(framePixel(), unfocused);
 }

@@ -19,33 +19,33 @@ class ListAccessibleTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     ServerRef lair = makeServer(addressOf({10, 0, 0, 1}), "Kabuto's Lair", 5);
-    lair->MaxPlayers = 12;
-    lair->MapName = "WNM_3WAY_L1";
+    lair->maxPlayers = 12;
+    lair->mapName = "WNM_3WAY_L1";
     publish(lair);
     ServerRef arena = makeServer(addressOf({10, 0, 0, 2}), "Large Arena", 3);
-    arena->Players[0]->Name = "Gimp";
-    arena->Players[1]->Name = "Vimp Burger";
-    arena->Players[2]->Name = "Delphi";
-    arena->Players[2]->TeamNo = 2;
-    arena->Players[2]->Frags = 4;
-    arena->Players[2]->Deaths = 1;
+    arena->players[0]->name = "Gimp";
+    arena->players[1]->name = "Vimp Burger";
+    arena->players[2]->name = "Delphi";
+    arena->players[2]->teamNo = 2;
+    arena->players[2]->frags = 4;
+    arena->players[2]->deaths = 1;
     publish(arena);
     ServerRef full = makeServer(addressOf({10, 0, 0, 3}), "Four Colours", 2);
-    full->MaxPlayers = 2;
-    full->MapName = "WN_Cliffs";
+    full->maxPlayers = 2;
+    full->mapName = "WN_Cliffs";
     publish(full);
     viewButton("allViewButton")->setChecked(true);
     redraw();
   }
 
   QAccessibleInterface* listInterface() {
-    return QAccessible::queryAccessibleInterface(Window->listView());
+    return QAccessible::queryAccessibleInterface(mainWindow->listView());
   }
 
   const QStringList ExpectedBands = {"Kabuto's Lair, 5 of 12 players, Open, Three Way Island I",
                                      "Large Arena, 3 of 16 players, Open, Three Way Island I",
                                      "Four Colours, 2 of 2 players, Closed, _Cliffs"};
-  const QStringList ExpectedPlayers = {"Gimp", "Vimp Burger", "Delphi"};
+  const QStringList expectedPlayers = {"Gimp", "Vimp Burger", "Delphi"};
 };
 
 TEST_F(ListAccessibleTest, EachBandIsAnItemNamedAfterItsServerWithItsPlayersAsChildren) {
@@ -65,10 +65,10 @@ TEST_F(ListAccessibleTest, EachBandIsAnItemNamedAfterItsServerWithItsPlayersAsCh
   QAccessibleInterface* arena = list->child(1);
   ASSERT_EQ(arena->childCount(), 3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(arena->child(i)->text(QAccessible::Name), ExpectedPlayers[i]);
+    EXPECT_EQ(arena->child(i)->text(QAccessible::Name), expectedPlayers[i]);
     EXPECT_EQ(arena->child(i)->parent(), arena);
   }
-  const int team = current(addressOf({10, 0, 0, 2}))->Players[2]->TeamNo;
+  const int team = current(addressOf({10, 0, 0, 2}))->players[2]->teamNo;
   EXPECT_EQ(arena->child(2)->text(QAccessible::Description),
             QString("team %1, 4 frags, 1 death").arg(team));
 }
@@ -86,11 +86,11 @@ TEST_F(ListAccessibleTest, TheBandsFollowTheListAndTheFocusTheCurrentBand) {
   EXPECT_EQ(QAccessible::uniqueId(list->child(0)), firstId);
   EXPECT_EQ(list->child(1)->text(QAccessible::Name), ExpectedBands[1]);
 
-  Window->show();
-  Window->activateWindow();
-  QApplication::setActiveWindow(Window.get());
-  Window->listView()->setFocus();
-  Window->listView()->setCurrentRow(1);
+  mainWindow->show();
+  mainWindow->activateWindow();
+  QApplication::setActiveWindow(mainWindow.get());
+  mainWindow->listView()->setFocus();
+  mainWindow->listView()->setCurrentRow(1);
   ASSERT_NE(list->focusChild(), nullptr);
   EXPECT_EQ(list->focusChild()->text(QAccessible::Name), ExpectedBands[1]);
   EXPECT_TRUE(list->child(1)->state().focused);
@@ -102,8 +102,8 @@ TEST_F(ListAccessibleTest, PressingABandJoinsItsServer) {
   QAccessibleActionInterface* actions = band->actionInterface();
   ASSERT_NE(actions, nullptr);
   actions->doAction(QAccessibleActionInterface::pressAction());
-  ASSERT_EQ(Platform.Starts.size(), 1u);
-  EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.2");
+  ASSERT_EQ(platform.starts.size(), 1u);
+  EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.2");
 }
 
 // Through the desktop's accessibility bus, as a screen reader reads it. It
@@ -112,7 +112,7 @@ TEST_F(ListAccessibleTest, AScreenReaderReadsTheBandsAndAPlayerListThroughAtSpi)
   // The interpreter that has pyatspi: the system's, which CTest names.
   const QString python = qEnvironmentVariable("VANTOREL_ATSPI_PYTHON");
   if (python.isEmpty()) GTEST_SKIP() << "needs an X display and a session bus with AT-SPI";
-  Window->show();
+  mainWindow->show();
   QProcess reader;
   reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QEventLoop loop;
@@ -132,7 +132,7 @@ TEST_F(ListAccessibleTest, AScreenReaderReadsTheBandsAndAPlayerListThroughAtSpi)
   for (int i = 0; i < 3; ++i) EXPECT_EQ(bands[i].toString(), ExpectedBands[i]);
   const QJsonArray players = tree["players"].toArray().at(1).toArray();
   ASSERT_EQ(players.size(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i].toString(), ExpectedPlayers[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i].toString(), expectedPlayers[i]);
 }
 
 }  // namespace

@@ -16,23 +16,23 @@ class FilterBarTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Window->show();
-    Window->activateWindow();
-    QApplication::setActiveWindow(Window.get());
-    publish(makeServer(A, "Quiet", 0));
-    ServerRef busy = makeServer(B, "Busy", 3);
-    busy->Players[2]->Name = "Captain Rotor";
+    mainWindow->show();
+    mainWindow->activateWindow();
+    QApplication::setActiveWindow(mainWindow.get());
+    publish(makeServer(addressA, "Quiet", 0));
+    ServerRef busy = makeServer(addressB, "Busy", 3);
+    busy->players[2]->name = "Captain Rotor";
     publish(busy);
-    publish(makeServer(C, "Middle", 2));
+    publish(makeServer(addressC, "Middle", 2));
     redraw();
   }
 
-  ListFilterBar& bar() { return *Window->filterBar(); }
+  ListFilterBar& bar() { return *mainWindow->filterBar(); }
 
   std::vector<uint32_t> shownAddresses() {
     redraw();
     std::vector<uint32_t> out;
-    for (const ListBand& band : list().layout()) out.push_back(band.server->Address);
+    for (const ListBand& band : list().layout()) out.push_back(band.server->address);
     return out;
   }
 
@@ -41,26 +41,26 @@ class FilterBarTest : public MainWindowFixture {
     QApplication::sendEvent(bar().searchField(), &escape);
   }
 
-  const uint32_t A = addressOf({10, 0, 0, 1});
-  const uint32_t B = addressOf({10, 0, 0, 2});
-  const uint32_t C = addressOf({10, 0, 0, 3});
+  const uint32_t addressA = addressOf({10, 0, 0, 1});
+  const uint32_t addressB = addressOf({10, 0, 0, 2});
+  const uint32_t addressC = addressOf({10, 0, 0, 3});
 };
 
 TEST_F(FilterBarTest, CtrlFOpensTheSearchAndEscapeEmptiesThenClosesIt) {
   EXPECT_TRUE(bar().isHidden());
   const int listTop = list().y();
   ASSERT_EQ(bar().findAction()->shortcut(), QKeySequence(QKeySequence::Find));
-  EXPECT_TRUE(Window->actions().contains(bar().findAction()));
+  EXPECT_TRUE(mainWindow->actions().contains(bar().findAction()));
   bar().findAction()->trigger();
   EXPECT_FALSE(bar().isHidden());
   EXPECT_EQ(QApplication::focusWidget(), bar().searchField());
   EXPECT_GT(list().y(), listTop);  // the bar sits over the list, not on it
 
   bar().searchField()->setText("rotor");  // a player, in any case
-  EXPECT_EQ(shownAddresses(), std::vector<uint32_t>{B});
+  EXPECT_EQ(shownAddresses(), std::vector<uint32_t>{addressB});
   escapeInSearch();
   EXPECT_TRUE(bar().searchField()->text().isEmpty());
-  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{A, B, C}));
+  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{addressA, addressB, addressC}));
   EXPECT_FALSE(bar().isHidden());
   escapeInSearch();
   EXPECT_TRUE(bar().isHidden());
@@ -70,28 +70,28 @@ TEST_F(FilterBarTest, CtrlFOpensTheSearchAndEscapeEmptiesThenClosesIt) {
 TEST_F(FilterBarTest, QuickFiltersNarrowTheListAndClosingEndsThem) {
   bar().openForSearch();
   bar().notEmptyBox()->setChecked(true);
-  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{B, C}));
+  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{addressB, addressC}));
   bar().closeBar();
   EXPECT_FALSE(bar().notEmptyBox()->isChecked());
-  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{A, B, C}));
+  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{addressA, addressB, addressC}));
 }
 
 TEST_F(FilterBarTest, TheSortIsKeptAndKeepsTheBarOpen) {
   bar().openForSearch();
   bar().sortBox()->setCurrentIndex(1);  // "Players"
   emit bar().sortBox()->activated(1);
-  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{B, C, A}));
-  EXPECT_EQ(Window->currentSettings().listSort, ListSort::Players);
+  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{addressB, addressC, addressA}));
+  EXPECT_EQ(mainWindow->currentSettings().listSort, ListSort::Players);
   bar().closeBar();
   EXPECT_FALSE(bar().isHidden());  // the order it explains is still in force
 
   // A window started with the kept sort shows it at once.
-  Window->filterBar()->setSort(ListSort::FirstHeard);
+  mainWindow->filterBar()->setSort(ListSort::FirstHeard);
   bar().closeBar();
   ASSERT_TRUE(bar().isHidden());
   bar().setSort(ListSort::Name);
   EXPECT_FALSE(bar().isHidden());
-  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{B, C, A}));
+  EXPECT_EQ(shownAddresses(), (std::vector<uint32_t>{addressB, addressC, addressA}));
 }
 
 }  // namespace

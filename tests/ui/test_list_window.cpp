@@ -26,14 +26,14 @@ class ListWindowTest : public MainWindowFixture {
   // Shown, so that it lays out and resizes at once.
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Window->show();
+    mainWindow->show();
   }
   QScrollBar* scrollBar() { return list().verticalScrollBar(); }
 
   // The whole list as one picture, drawn from the table as the view shows it.
   QImage wholePicture() {
     QImage whole;
-    drawServerList(whole, Window->serverTable(), Window->listInputs(currentDateTime()),
+    drawServerList(whole, mainWindow->serverTable(), mainWindow->listInputs(currentDateTime()),
                    list().picture().width());
     return whole;
   }
@@ -59,16 +59,16 @@ class ListWindowTest : public MainWindowFixture {
   // Shows the history of watch button k.
   void showWatch(int k) {
     bar().buttons()[k]->click();
-    Window->redrawIfDirty();
+    mainWindow->redrawIfDirty();
   }
 
   // The watch history on screen is what a fresh look at it at `now` gives:
   // the same bands at the same places, and the whole picture's pixels.
   void expectWatchAsFresh(uint32_t address, DateTime now) {
-    ListInputs inputs = Window->listInputs(now);
+    ListInputs inputs = mainWindow->listInputs(now);
     inputs.shown = ShownList();
     inputs.shown.watchAddress = address;
-    const ListSnapshot fresh = snapshotList(Window->serverTable(), inputs);
+    const ListSnapshot fresh = snapshotList(mainWindow->serverTable(), inputs);
     ASSERT_EQ(list().layout().size(), fresh.layout.size());
     for (size_t i = 0; i < fresh.layout.size(); ++i) {
       EXPECT_EQ(list().layout()[i].server, fresh.layout[i].server) << i;
@@ -176,7 +176,7 @@ TEST_F(ListWindowTest, OnlyAChangeOfWhatIsShownRedraws) {
   viewButton("allViewButton")->click();
   redraw();
   const auto shown = std::find_if(list().layout().begin(), list().layout().end(),
-                                  [&](const ListBand& b) { return b.server->Address == other; });
+                                  [&](const ListBand& b) { return b.server->address == other; });
   ASSERT_NE(shown, list().layout().end());
   EXPECT_EQ(shown->server, renamed);
 }
@@ -200,10 +200,10 @@ TEST_F(ListWindowTest, AWatchHistoryShownAgainHoldsEveryReplySinceAndItsAges) {
     for (int i = 0; i < 4; ++i) {
       publish(makeServer(a, "Alpha", i));
       publish(makeServer(b, "Bravo", i));
-      Window->redrawIfDirty();
+      mainWindow->redrawIfDirty();
     }
     now += 200 / SecondsPerDay;
-    Window->redrawIfDirty();
+    mainWindow->redrawIfDirty();
     showWatch(1);
     expectFresh(b);
     showWatch(0);
@@ -223,9 +223,9 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
   const auto dedicated = [&](uint32_t address, const std::string& name, int players) {
     // Entry 0 is the host, which the table's classification recognises.
     auto server = makeServer(address, name, players);
-    server->Players[0]->Name = "[Server]";
-    server->NumPlayers = players - 1;
-    server->Created = server->Received = now;
+    server->players[0]->name = "[Server]";
+    server->numPlayers = players - 1;
+    server->created = server->received = now;
     return server;
   };
   publish(dedicated(a, "Alpha", 3));
@@ -234,7 +234,7 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
   bar().addWatch(b);
   const auto expectFresh = [&](uint32_t address) {
     expectWatchAsFresh(address, now);
-    for (const ListBand& band : list().layout()) EXPECT_TRUE(band.server->Dedicated);
+    for (const ListBand& band : list().layout()) EXPECT_TRUE(band.server->dedicated);
   };
   showWatch(0);
   struct Change {
@@ -243,17 +243,17 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
   } changes[] = {
       {"the host shown, which makes Bravo's bands taller",
        [&] {
-         DisplayOptions options = Window->displayOptions();
+         DisplayOptions options = mainWindow->displayOptions();
          options.hideHostOnDedicated = false;
-         Window->setDisplayOptions(options);
+         mainWindow->setDisplayOptions(options);
        }},
       {"the ping column",
        [&] {
-         DisplayOptions options = Window->displayOptions();
+         DisplayOptions options = mainWindow->displayOptions();
          options.showPing = true;
-         Window->setDisplayOptions(options);
+         mainWindow->setDisplayOptions(options);
        }},
-      {"the language", [&] { Window->setLanguage(Language::French); }},
+      {"the language", [&] { mainWindow->setLanguage(Language::French); }},
   };
   int n = 0;
   for (const Change& change : changes) {
@@ -261,13 +261,13 @@ TEST_F(ListWindowTest, AWatchShownAfterAChangeOfInputsShowsTheNewestState) {
     // Bravo's replies come before and after the change, while Alpha's
     // history is on screen.
     for (int i = 0; i < 2; ++i, ++n) publish(dedicated(b, "Bravo", 4 + n % 6));
-    Window->redrawIfDirty();
+    mainWindow->redrawIfDirty();
     change.make();
-    Window->redrawIfDirty();
+    mainWindow->redrawIfDirty();
     expectFresh(a);
     for (int i = 0; i < 2; ++i, ++n) publish(dedicated(b, "Bravo", 4 + n % 6));
     now += 200 / SecondsPerDay;  // the first replies turn Outdated
-    Window->redrawIfDirty();
+    mainWindow->redrawIfDirty();
     showWatch(1);
     expectFresh(b);
     showWatch(0);
@@ -282,10 +282,10 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
   setClock([&] { return now; });
   publish(makeServer(addressOf({10, 0, 0, 1}), "Alpha"));
   auto older = makeServer(addressOf({10, 0, 0, 2}), "Bravo");
-  older->Created = now - 100 / SecondsPerDay;
+  older->created = now - 100 / SecondsPerDay;
   publish(older);
   viewButton("allViewButton")->click();
-  Window->redrawIfDirty();
+  mainWindow->redrawIfDirty();
   ASSERT_EQ(list().layout().size(), 2u);
   const int draws = list().wholeDrawings();
   const QRgb greenLogo = list().picture().pixel(48, 80 + 16);
@@ -298,7 +298,7 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
   for (const Tick& tick : ticks) {
     SCOPED_TRACE(tick.seconds);
     now = FixedNow + tick.seconds / SecondsPerDay;
-    Window->redrawIfDirty();
+    mainWindow->redrawIfDirty();
     EXPECT_EQ(list().wholeDrawings() - draws, tick.draws);
     if (tick.seconds == 200.5) {
       EXPECT_NE(list().picture().pixel(48, 80 + 16), greenLogo) << "Bravo's logo turned grey";
@@ -307,29 +307,29 @@ TEST_F(ListWindowTest, ARecordTurningOutdatedRedrawsOnceWithNoReply) {
 }
 
 TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
-  EXPECT_EQ(Window->minimumSize(), QSize(785, 501));
-  EXPECT_EQ(Window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_EQ(mainWindow->minimumSize(), QSize(785, 501));
+  EXPECT_EQ(mainWindow->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
   // A server with players in three teams and two more of another: four
   // columns, at 300, 440, 580 and 720.
   auto server = makeServer(addressOf({10, 0, 0, 1}),
                            "A host name long enough to run on past "
                            "the edge of the designed window's list");
-  server->MapKind = 3;
+  server->mapKind = 3;
   for (int t = 0; t < 4; ++t) {
     auto player = std::make_unique<PlayerSlot>();
-    player->Name = "team" + std::to_string(t);
-    if (t > 0) player->Team = "CommTeamNo" + std::to_string(t);  // the table classifies it
-    server->Players.push_back(std::move(player));
+    player->name = "team" + std::to_string(t);
+    if (t > 0) player->team = "CommTeamNo" + std::to_string(t);  // the table classifies it
+    server->players.push_back(std::move(player));
   }
   publish(server);
   redraw();
-  QWidget* panel = child<QWidget>(Window.get(), "topPanel");
-  QWidget* servers = child<QWidget>(Window.get(), "serverListButton");
+  QWidget* panel = child<QWidget>(mainWindow.get(), "topPanel");
+  QWidget* servers = child<QWidget>(mainWindow.get(), "serverListButton");
   EXPECT_EQ(list().picture().width(), 785) << "the scroll box's width";
   EXPECT_FALSE(isBlack(list().picture(), 720, 728, 36, 44)) << "the fourth column's marker";
 
   const int draws = list().wholeDrawings();
-  Window->resize(1200, 700);
+  mainWindow->resize(1200, 700);
   EXPECT_EQ(panel->geometry(), QRect(0, 0, 1200, 41));
   EXPECT_EQ(servers->geometry(), QRect(1135, 8, 57, 25));
   EXPECT_EQ(list().geometry(), QRect(0, 41, 1200, 659));
@@ -346,20 +346,20 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
 // there can be leave bands of the list in view at the window's first size,
 // so that it need not grow past a small screen.
 TEST_F(ListWindowTest, ManyWatchRowsLeaveOneBandOfTheList) {
-  Window->resize(785, 501);
+  mainWindow->resize(785, 501);
   for (int i = 1; i <= static_cast<int>(MaxWatches); ++i) {
     publish(makeServer(addressOf({10, 2, 0, uint8_t(i)}), "S"));
     bar().addWatch(addressOf({10, 2, 0, uint8_t(i)}));
   }
-  QWidget* panel = child<QWidget>(Window.get(), "topPanel");
+  QWidget* panel = child<QWidget>(mainWindow.get(), "topPanel");
   ASSERT_EQ(panel->height(), 41 + 33 * 10) << "three buttons a row at 785 px";
-  EXPECT_EQ(Window->minimumHeight(), 501);
-  EXPECT_EQ(Window->height(), 501);
+  EXPECT_EQ(mainWindow->minimumHeight(), 501);
+  EXPECT_EQ(mainWindow->height(), 501);
   EXPECT_GE(list().height(), 88);
   for (int i = 1; i <= static_cast<int>(MaxWatches); ++i)
     bar().removeWatch(addressOf({10, 2, 0, uint8_t(i)}));
   EXPECT_EQ(panel->height(), 41);
-  EXPECT_EQ(Window->minimumHeight(), 501);
+  EXPECT_EQ(mainWindow->minimumHeight(), 501);
 }
 
 TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
@@ -367,15 +367,15 @@ TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
     publish(makeServer(addressOf({10, 1, 0, uint8_t(i)}), "S"));
     bar().addWatch(addressOf({10, 1, 0, uint8_t(i)}));
   }
-  QWidget* panel = child<QWidget>(Window.get(), "topPanel");
-  QWidget* servers = child<QWidget>(Window.get(), "serverListButton");
+  QWidget* panel = child<QWidget>(mainWindow.get(), "topPanel");
+  QWidget* servers = child<QWidget>(mainWindow.get(), "serverListButton");
   struct Width {
     int window;
     int perRow;
   } widths[] = {{785, 3}, {900, 5}, {1200, 6}, {785, 3}};
   for (const Width& w : widths) {
     SCOPED_TRACE(w.window);
-    Window->resize(w.window, 501);
+    mainWindow->resize(w.window, 501);
     const int rows = (6 + w.perRow - 1) / w.perRow;
     EXPECT_EQ(panel->height(), 41 + 33 * (rows - 1));
     EXPECT_EQ(list().y(), panel->height());

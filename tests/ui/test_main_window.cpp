@@ -31,12 +31,12 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override { setAdapterLister(nullptr); }
 
   std::unique_ptr<MainWindow> makeWindow(StartOptions options = {}) {
-    options.gameDirOverride = Game.dir();
-    return std::make_unique<MainWindow>(Platform, options);
+    options.gameDirOverride = game.dir();
+    return std::make_unique<MainWindow>(platform, options);
   }
 
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
+  FakeGameFolder game;
+  RecordingPlatform platform;
 };
 
 TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
@@ -94,9 +94,9 @@ TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
   EXPECT_EQ(blinkTimer->interval(), 600);
   EXPECT_FALSE(blinkTimer->isActive());  // the patch is present
   // The adapter that failed to open was reported once; the window runs on.
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("Cannot Open Adapter \"nosuchadapter0\"\n", 0), 0u)
-      << Platform.Boxes[0].Text;
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text.rfind("Cannot Open Adapter \"nosuchadapter0\"\n", 0), 0u)
+      << platform.boxes[0].text;
   EXPECT_EQ(adapterCombo->itemText(0), "nosuchadapter0");
 }
 
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
   EXPECT_TRUE(window->shownList().showOpen);
   EXPECT_FALSE(window->shownList().help);
   // Detection found the stand-in folder with its patch.
-  EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
+  EXPECT_EQ(window->gameInstall().gameDir, game.dir());
   EXPECT_TRUE(window->gameInstall().hasPatch14);
 }
 
@@ -143,9 +143,9 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
     return true;
   });
   auto window = makeWindow();
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text, "List index out of bounds (0)");
-  EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text, "List index out of bounds (0)");
+  EXPECT_EQ(platform.boxes[0].caption, "Error");
   EXPECT_FALSE(window->capture()->isActive());
   // Still usable: the first tick draws the empty list, Help draws the page.
   window->redrawIfDirty();
@@ -233,27 +233,27 @@ TEST_F(MainWindowTest, ADamagedReplaySaysSoInABox) {
   while (!window->capture()->fileDone() && clock.elapsed() < 10000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QCoreApplication::processEvents();
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Caption, "Error");
-  EXPECT_NE(Platform.Boxes[0].Text.find("could not be read to its end"), std::string::npos);
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].caption, "Error");
+  EXPECT_NE(platform.boxes[0].text.find("could not be read to its end"), std::string::npos);
   EXPECT_EQ(window->windowTitle(), "Vantorel - replay stopped");
   const auto guard = window->serverTable().lock();
   const std::vector<ServerRef>& servers = window->serverTable().servers();
   ASSERT_EQ(servers.size(), 1u);
-  EXPECT_EQ(servers[0]->HostName, "Kept");
+  EXPECT_EQ(servers[0]->hostName, "Kept");
 }
 
 TEST_F(MainWindowTest, WithoutTheGameTheWindowStartsAndTheEmptyListSaysSo) {
-  RecordingPlatform platform;
+  RecordingPlatform ownPlatform;
   StartOptions options;
   options.gameDirOverride = "/nonexistent-vantorel-game/";
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
-  MainWindow window(platform, options);
+  MainWindow window(ownPlatform, options);
   window.show();
-  EXPECT_TRUE(platform.Exits.empty());
+  EXPECT_TRUE(ownPlatform.exits.empty());
   // No box about the game (one about capture on no adapter may come).
-  for (const auto& box : platform.Boxes)
-    EXPECT_EQ(box.Text.find("Giants"), std::string::npos) << box.Text;
+  for (const auto& box : ownPlatform.boxes)
+    EXPECT_EQ(box.text.find("Giants"), std::string::npos) << box.text;
   EXPECT_TRUE(window.gameInstall().gameDir.empty());
   // Said at once, before the delay after which the counts join it.
   window.redrawIfDirty();
@@ -278,9 +278,9 @@ TEST_F(MainWindowTest, AGameThatGoesAwayLeavesCaptureGoing) {
   auto window = makeWindow(options);
   ASSERT_TRUE(window->capture() && window->capture()->isActive());
   window->gameInstall().hasPmsMapPack1 = false;
-  std::filesystem::remove_all(Game.Path);
+  std::filesystem::remove_all(game.path);
   window->locateGame();
-  EXPECT_TRUE(Platform.Exits.empty());
+  EXPECT_TRUE(platform.exits.empty());
   EXPECT_TRUE(window->capture() && window->capture()->isActive());
   EXPECT_TRUE(window->gameInstall().gameDir.empty());
   // Judged as a machine without the game is: every add-on counts.
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, AGameThatGoesAwayLeavesCaptureGoing) {
 
 TEST_F(MainWindowTest, APatchOfTheWrongSizeMakesTheAddonsButtonBlink) {
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
-  Game.write("Giants.exe", 1630209);
+  game.write("Giants.exe", 1630209);
   auto window = makeWindow();
   EXPECT_FALSE(window->gameInstall().hasPatch14);
   EXPECT_TRUE(child<QTimer>(window.get(), "addonsBlinkTimer")->isActive());
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   StartOptions options;
   options.captureFile = path.str();
   auto window = makeWindow(options);
-  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_TRUE(platform.boxes.empty());
   QElapsedTimer clock;
   clock.start();
   while (window->capture()->isActive() && clock.elapsed() < 10000)
@@ -318,8 +318,8 @@ TEST_F(MainWindowTest, ReplayedRepliesFillTheTable) {
   const auto guard = window->serverTable().lock();
   const std::vector<ServerRef>& servers = window->serverTable().servers();
   ASSERT_EQ(servers.size(), 1u);
-  EXPECT_EQ(servers[0]->HostName, "Replayed");
-  EXPECT_EQ(addressToText(servers[0]->Address), "10.0.0.7");
+  EXPECT_EQ(servers[0]->hostName, "Replayed");
+  EXPECT_EQ(addressToText(servers[0]->address), "10.0.0.7");
 }
 
 }  // namespace

@@ -67,55 +67,55 @@ class OptionsButtonTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    Dialog = Window->optionsDialog();
+    dialog = mainWindow->optionsDialog();
   }
 
   struct CheckMarks {
     bool hideHost, frags, deaths, ping, index;
     bool operator==(const CheckMarks&) const = default;
   };
-  QCheckBox* box(const char* name) const { return child<QCheckBox>(Dialog, name); }
+  QCheckBox* box(const char* name) const { return child<QCheckBox>(dialog, name); }
   CheckMarks ticks() const {
     return {box("hideHostBox")->isChecked(), box("showFragsBox")->isChecked(),
             box("showDeathsBox")->isChecked(), box("showPingBox")->isChecked(),
             box("showIndexBox")->isChecked()};
   }
   CheckMarks Flags() const {
-    const DisplayOptions& o = Window->displayOptions();
+    const DisplayOptions& o = mainWindow->displayOptions();
     return {o.hideHostOnDedicated, o.showFrags, o.showDeaths, o.showPing, o.showIndex};
   }
-  QPushButton* button(const char* name) const { return child<QPushButton>(Dialog, name); }
+  QPushButton* button(const char* name) const { return child<QPushButton>(dialog, name); }
 
   // Presses "Options"; `act` runs while the dialog is up and must close it.
   // Returns the ticks the dialog opened with.
   CheckMarks runOptions(const std::function<void()>& act) {
     CheckMarks shown{};
     bool ran = false;
-    QTimer::singleShot(0, Dialog, [&] {
+    QTimer::singleShot(0, dialog, [&] {
       ran = true;
-      EXPECT_TRUE(Dialog->isVisible());
-      EXPECT_TRUE(Dialog->isModal());
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_TRUE(dialog->isModal());
       shown = ticks();
       act();
       // Never leave the test stuck in the dialog.
-      if (Dialog->isVisible()) {
+      if (dialog->isVisible()) {
         ADD_FAILURE() << "the dialog stayed open";
-        Dialog->done(QDialog::Rejected);
+        dialog->done(QDialog::Rejected);
       }
     });
-    Window->serverTable().takeRedrawRequest();
-    child<QPushButton>(Window.get(), "optionsButton")->click();
+    mainWindow->serverTable().takeRedrawRequest();
+    child<QPushButton>(mainWindow.get(), "optionsButton")->click();
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(Window->serverTable().redrawRequested());
+    EXPECT_TRUE(mainWindow->serverTable().redrawRequested());
     return shown;
   }
 
   void pressKey(Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(Dialog, &press);
+    QCoreApplication::sendEvent(dialog, &press);
   }
 
-  OptionsDialog* Dialog = nullptr;
+  OptionsDialog* dialog = nullptr;
 };
 
 TEST_F(OptionsButtonTest, CancelKeepsTheOptionsAndTheNextShowingForgetsTheChange) {
@@ -134,7 +134,7 @@ TEST_F(OptionsButtonTest, CancelKeepsTheOptionsAndTheNextShowingForgetsTheChange
   EXPECT_EQ(Flags(), defaults);
   EXPECT_EQ(runOptions([&] {
               box("showIndexBox")->setChecked(true);
-              Dialog->close();
+              dialog->close();
             }),
             defaults);
   EXPECT_EQ(Flags(), defaults);
@@ -144,8 +144,8 @@ TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
   // A dedicated server: its host in slot 0 and three players. With the host
   // hidden the band has three rows of players (80 pixels), shown four (88).
   ServerRef dedicated = makeServer(addressOf({10, 0, 0, 1}), "Dedicated", 4);
-  dedicated->Players[0]->Name = "[Server]";
-  dedicated->NumPlayers = 3;
+  dedicated->players[0]->name = "[Server]";
+  dedicated->numPlayers = 3;
   publish(dedicated);
   redraw();
   ASSERT_EQ(bandOf(dedicated), std::make_pair(0, 80));
@@ -159,27 +159,27 @@ TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
     button("okButton")->click();
   });
   EXPECT_EQ(Flags(), changed);
-  Window->redrawIfDirty();
+  mainWindow->redrawIfDirty();
   EXPECT_EQ(bandOf(dedicated), std::make_pair(0, 88));
 
   // The next showing starts from the stored flags; Enter is OK.
   EXPECT_EQ(runOptions([&] { pressKey(Qt::Key_Return); }), changed);
   EXPECT_EQ(Flags(), changed);
   // Options changed behind the dialog's back are what it shows next.
-  DisplayOptions options = Window->displayOptions();
+  DisplayOptions options = mainWindow->displayOptions();
   options.showDeaths = false;
-  Window->setDisplayOptions(options);
+  mainWindow->setDisplayOptions(options);
   EXPECT_EQ(runOptions([&] { button("okButton")->click(); }),
             (CheckMarks{false, false, false, true, true}));
 }
 
 TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
   std::vector<bool> told;
-  QObject::connect(Window.get(), &MainWindow::askCommunityListChanged,
+  QObject::connect(mainWindow.get(), &MainWindow::askCommunityListChanged,
                    [&](bool ask) { told.push_back(ask); });
-  auto friendsEdit = [&] { return child<QPlainTextEdit>(Dialog, "friendsEdit"); };
-  EXPECT_TRUE(Window->alertsOn());
-  EXPECT_FALSE(Window->askCommunityList());
+  auto friendsEdit = [&] { return child<QPlainTextEdit>(dialog, "friendsEdit"); };
+  EXPECT_TRUE(mainWindow->alertsOn());
+  EXPECT_FALSE(mainWindow->askCommunityList());
   runOptions([&] {
     EXPECT_TRUE(friendsEdit()->isEnabled());
     box("alertsBox")->setChecked(false);
@@ -187,9 +187,9 @@ TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
     box("askCommunityListBox")->setChecked(true);
     button("okButton")->click();
   });
-  EXPECT_FALSE(Window->alertsOn());
-  EXPECT_TRUE(Window->askCommunityList());
-  EXPECT_EQ(Window->currentSettings().friends, (std::vector<std::string>{"Ann", "bob"}));
+  EXPECT_FALSE(mainWindow->alertsOn());
+  EXPECT_TRUE(mainWindow->askCommunityList());
+  EXPECT_EQ(mainWindow->currentSettings().friends, (std::vector<std::string>{"Ann", "bob"}));
   EXPECT_EQ(told, std::vector<bool>{true});
 
   // The next showing starts from what was kept; Cancel keeps it.
@@ -202,8 +202,8 @@ TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
     box("alertsBox")->setChecked(true);
     button("cancelButton")->click();
   });
-  EXPECT_FALSE(Window->alertsOn());
-  EXPECT_TRUE(Window->askCommunityList());
+  EXPECT_FALSE(mainWindow->alertsOn());
+  EXPECT_TRUE(mainWindow->askCommunityList());
   EXPECT_EQ(told.size(), 1u);
 }
 
@@ -261,26 +261,26 @@ TEST(OptionsDialogTest, ShowsTheInstallsFoundAndTakesAFolderOfTheUsers) {
 // OK with another install makes it the game that joins, kept for the next start.
 TEST_F(OptionsButtonTest, OkWithAnotherInstallJoinsWithItAndKeepsIt) {
   FakeGameFolder other;
-  Dialog->folderChooser = [&](const std::string&) {
+  dialog->folderChooser = [&](const std::string&) {
     return std::optional<std::string>(other.dir());
   };
   runOptions([&] {
-    EXPECT_EQ(Dialog->chosenGameDir(), Game.dir());
-    child<QPushButton>(Dialog, "chooseFolderButton")->click();
+    EXPECT_EQ(dialog->chosenGameDir(), game.dir());
+    child<QPushButton>(dialog, "chooseFolderButton")->click();
     button("okButton")->click();
   });
-  EXPECT_EQ(Window->gameInstall().gameDir, other.dir());
-  EXPECT_EQ(Window->currentSettings().gameDir, other.dir());
-  ASSERT_FALSE(Window->installsFound().empty());
-  EXPECT_EQ(Window->installsFound()[0].gameDir, other.dir());
+  EXPECT_EQ(mainWindow->gameInstall().gameDir, other.dir());
+  EXPECT_EQ(mainWindow->currentSettings().gameDir, other.dir());
+  ASSERT_FALSE(mainWindow->installsFound().empty());
+  EXPECT_EQ(mainWindow->installsFound()[0].gameDir, other.dir());
 
   // Cancel keeps the install in use.
   runOptions([&] {
-    child<QComboBox>(Dialog, "installsBox")
-        ->setCurrentIndex(static_cast<int>(Window->installsFound().size()) - 1);
+    child<QComboBox>(dialog, "installsBox")
+        ->setCurrentIndex(static_cast<int>(mainWindow->installsFound().size()) - 1);
     button("cancelButton")->click();
   });
-  EXPECT_EQ(Window->gameInstall().gameDir, other.dir());
+  EXPECT_EQ(mainWindow->gameInstall().gameDir, other.dir());
 }
 
 }  // namespace

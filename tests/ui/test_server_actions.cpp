@@ -14,27 +14,27 @@ class ServerActionsTest : public MainWindowFixture {
  protected:
   void SetUp() override {
     MainWindowFixture::SetUp();
-    actions().asker = [this](ServerKey key) { Asked.push_back(key); };
+    actions().asker = [this](ServerKey key) { asked.push_back(key); };
     actions().addressAsker = [this]() -> std::optional<QString> {
-      ++AddressDialogs;
-      return Typed;
+      ++addressDialogs;
+      return typed;
     };
-    publish(makeServer(A, "First"));
-    ServerRef full = makeServer(B, "Busy", 2);
-    full->MaxPlayers = 2;
-    full->QueryPort = 8912;
+    publish(makeServer(addressA, "First"));
+    ServerRef full = makeServer(addressB, "Busy", 2);
+    full->maxPlayers = 2;
+    full->queryPort = 8912;
     publish(full);
     viewButton("allViewButton")->setChecked(true);
     redraw();
   }
 
-  ServerActions& actions() { return *Window->serverActions(); }
+  ServerActions& actions() { return *mainWindow->serverActions(); }
 
-  const uint32_t A = addressOf({10, 0, 0, 1});
-  const uint32_t B = addressOf({10, 0, 0, 2});
-  std::vector<ServerKey> Asked;
-  std::optional<QString> Typed;
-  int AddressDialogs = 0;
+  const uint32_t addressA = addressOf({10, 0, 0, 1});
+  const uint32_t addressB = addressOf({10, 0, 0, 2});
+  std::vector<ServerKey> asked;
+  std::optional<QString> typed;
+  int addressDialogs = 0;
 };
 
 TEST_F(ServerActionsTest, CopyAddressPutsAddressAndPortOnTheClipboard) {
@@ -48,12 +48,12 @@ TEST_F(ServerActionsTest, CopyAddressPutsAddressAndPortOnTheClipboard) {
 TEST_F(ServerActionsTest, HistoryOpensTheWindowOfAWatchedServerOnly) {
   ASSERT_TRUE(rightClick(5, 5));
   EXPECT_FALSE(list().historyAction()->isEnabled());
-  bar().addWatch(A);
+  bar().addWatch(addressA);
   ASSERT_TRUE(rightClick(5, 5));
   ASSERT_TRUE(list().historyAction()->isEnabled());
   list().historyAction()->trigger();
-  ASSERT_NE(Window->historyWindow(A), nullptr);
-  EXPECT_TRUE(Window->historyWindow(A)->isVisible());
+  ASSERT_NE(mainWindow->historyWindow(addressA), nullptr);
+  EXPECT_TRUE(mainWindow->historyWindow(addressA)->isVisible());
 }
 
 TEST_F(ServerActionsTest, AReplayAsksNobodySoRefreshIsOff) {
@@ -78,49 +78,49 @@ TEST_F(ServerActionsTest, AnAddressTypedJoinsItsServerWithTheListsChecks) {
         Case{"kabuto", 1, "\"kabuto\" is not a server address.", 0},
         Case{"10.0.0.1:0", 1, "\"10.0.0.1:0\" is not a server address.", 0}}) {
     SCOPED_TRACE(c.typed);
-    Platform.Boxes.clear();
-    Platform.Starts.clear();
+    platform.boxes.clear();
+    platform.starts.clear();
     actions().joinAddress(QString::fromLatin1(c.typed));
-    ASSERT_EQ(Platform.Boxes.size(), c.boxes);
+    ASSERT_EQ(platform.boxes.size(), c.boxes);
     if (c.boxes) {
-      EXPECT_EQ(Platform.Boxes[0].Text.rfind(c.boxStart, 0), 0u) << Platform.Boxes[0].Text;
+      EXPECT_EQ(platform.boxes[0].text.rfind(c.boxStart, 0), 0u) << platform.boxes[0].text;
     }
-    EXPECT_EQ(Platform.Starts.size(), c.starts);
+    EXPECT_EQ(platform.starts.size(), c.starts);
   }
-  EXPECT_TRUE(Asked.empty());  // a replay asks nobody
+  EXPECT_TRUE(asked.empty());  // a replay asks nobody
 }
 
 TEST_F(ServerActionsTest, AnAddressNotHeardYetIsAskedAndJoinedWhenItAnswers) {
   actions().setMayAsk(true);
-  const uint32_t C = addressOf({10, 0, 0, 3});
+  const uint32_t addressC = addressOf({10, 0, 0, 3});
   actions().joinAddress("10.0.0.3");
-  ASSERT_EQ(Asked.size(), 1u);
-  EXPECT_EQ(Asked[0], ServerKey(C));
-  EXPECT_TRUE(Platform.Boxes.empty());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], ServerKey(addressC));
+  EXPECT_TRUE(platform.boxes.empty());
   actions().lookForPendingAnswer();
-  EXPECT_TRUE(Platform.Starts.empty());  // no answer yet
+  EXPECT_TRUE(platform.starts.empty());  // no answer yet
 
-  publish(makeServer(C, "Late"));
+  publish(makeServer(addressC, "Late"));
   actions().lookForPendingAnswer();
-  ASSERT_EQ(Platform.Starts.size(), 1u);
-  EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.3");
+  ASSERT_EQ(platform.starts.size(), 1u);
+  EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.3");
   EXPECT_FALSE(actions().pendingJoin());
 }
 
 TEST_F(ServerActionsTest, JoinAddressIsInTheMenuAndOnCtrlJ) {
-  Typed = "10.0.0.1";
+  typed = "10.0.0.1";
   ASSERT_TRUE(rightClick(5, 5));
   list().joinAddressAction()->trigger();
-  EXPECT_EQ(AddressDialogs, 1);
+  EXPECT_EQ(addressDialogs, 1);
   EXPECT_EQ(actions().joinAddressShortcut()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
-  EXPECT_TRUE(Window->actions().contains(actions().joinAddressShortcut()));
+  EXPECT_TRUE(mainWindow->actions().contains(actions().joinAddressShortcut()));
   actions().joinAddressShortcut()->trigger();
-  EXPECT_EQ(AddressDialogs, 2);
-  EXPECT_EQ(Platform.Starts.size(), 2u);
+  EXPECT_EQ(addressDialogs, 2);
+  EXPECT_EQ(platform.starts.size(), 2u);
   // Cancelled: nothing.
-  Typed.reset();
+  typed.reset();
   actions().joinAddressShortcut()->trigger();
-  EXPECT_EQ(Platform.Starts.size(), 2u);
+  EXPECT_EQ(platform.starts.size(), 2u);
 }
 
 }  // namespace

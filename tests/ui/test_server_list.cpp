@@ -32,19 +32,19 @@ class ServerListTest : public ::testing::Test {
   void SetUp() override {
     testApp();
     static int counter = 0;
-    Dir = fs::temp_directory_path() /
+    dir = fs::temp_directory_path() /
           ("vantorel-servers-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(Dir / "home");
-    keep("HOME", SavedHome);
-    keep("XDG_CONFIG_HOME", SavedConfig);
-    setenv("HOME", (Dir / "home").c_str(), 1);
+    fs::create_directories(dir / "home");
+    keep("HOME", savedHome);
+    keep("XDG_CONFIG_HOME", savedConfig);
+    setenv("HOME", (dir / "home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
   }
   void TearDown() override {
-    restore("HOME", SavedHome);
-    restore("XDG_CONFIG_HOME", SavedConfig);
+    restore("HOME", savedHome);
+    restore("XDG_CONFIG_HOME", savedConfig);
     std::error_code ignored;
-    fs::remove_all(Dir, ignored);
+    fs::remove_all(dir, ignored);
   }
   static void keep(const char* name, std::optional<std::string>& saved) {
     if (const char* value = std::getenv(name)) saved = value;
@@ -66,23 +66,23 @@ class ServerListTest : public ::testing::Test {
     return text.str();
   }
 
-  fs::path Dir;
-  std::optional<std::string> SavedHome, SavedConfig;
+  fs::path dir;
+  std::optional<std::string> savedHome, savedConfig;
 };
 
 TEST_F(ServerListTest, TheDefaultListLivesUnderTheConfigFolder) {
-  EXPECT_EQ(defaultServerListPath(), (Dir / "home/.config/vantorel/servers").string());
-  setenv("XDG_CONFIG_HOME", (Dir / "config").c_str(), 1);
-  EXPECT_EQ(defaultServerListPath(), (Dir / "config/vantorel/servers").string());
+  EXPECT_EQ(defaultServerListPath(), (dir / "home/.config/vantorel/servers").string());
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  EXPECT_EQ(defaultServerListPath(), (dir / "config/vantorel/servers").string());
   // A relative XDG_CONFIG_HOME is no setting at all.
   setenv("XDG_CONFIG_HOME", "relative/config", 1);
-  EXPECT_EQ(defaultServerListPath(), (Dir / "home/.config/vantorel/servers").string());
+  EXPECT_EQ(defaultServerListPath(), (dir / "home/.config/vantorel/servers").string());
 }
 
 TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
-  const fs::path mine = Dir / "mine";
+  const fs::path mine = dir / "mine";
   write(mine, "# mine\n192.0.2.1\n\nbad host!\ngiants.example.org:8912  # the other port\n");
-  const fs::path standard = Dir / "home/.config/vantorel/servers";
+  const fs::path standard = dir / "home/.config/vantorel/servers";
   struct Case {
     const char* what;
     bool withDefault;
@@ -98,16 +98,46 @@ TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
   const Case cases[] = {
       {"nothing given, no default list", false, {}, "", true, {}, {}, ""},
       {"nothing given: the default list", true, {}, "", true, {{"198.51.100.9"}}, {}, ""},
-      {"--query passes the default list by", true, {"192.0.2.7", "192.0.2.8:9000"}, "", true,
-       {{"192.0.2.7"}, {"192.0.2.8", 9000}}, {}, ""},
-      {"--query, then --servers; a bad line is a warning", true, {"192.0.2.7"}, mine.string(), true,
-       {{"192.0.2.7"}, {"192.0.2.1"}, {"giants.example.org", 8912}}, {badLine}, ""},
-      {"a malformed --query", false, {"192.0.2.7:0"}, "", false, {}, {},
+      {"--query passes the default list by",
+       true,
+       {"192.0.2.7", "192.0.2.8:9000"},
+       "",
+       true,
+       {{"192.0.2.7"}, {"192.0.2.8", 9000}},
+       {},
+       ""},
+      {"--query, then --servers; a bad line is a warning",
+       true,
+       {"192.0.2.7"},
+       mine.string(),
+       true,
+       {{"192.0.2.7"}, {"192.0.2.1"}, {"giants.example.org", 8912}},
+       {badLine},
+       ""},
+      {"a malformed --query",
+       false,
+       {"192.0.2.7:0"},
+       "",
+       false,
+       {},
+       {},
        "--query: '192.0.2.7:0' has no port from 1 to 65535 after the colon"},
-      {"an unreadable --servers", true, {}, (Dir / "missing").string(), false, {}, {},
-       "cannot read the server list " + (Dir / "missing").string() + ": No such file or directory"},
-      {"a folder as --servers is no empty list", true, {}, Dir.string(), false, {}, {},
-       "cannot read the server list " + Dir.string() + ": Is a directory"},
+      {"an unreadable --servers",
+       true,
+       {},
+       (dir / "missing").string(),
+       false,
+       {},
+       {},
+       "cannot read the server list " + (dir / "missing").string() + ": No such file or directory"},
+      {"a folder as --servers is no empty list",
+       true,
+       {},
+       dir.string(),
+       false,
+       {},
+       {},
+       "cannot read the server list " + dir.string() + ": Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,7 +157,7 @@ TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
 }
 
 TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
-  const fs::path path = Dir / "config/vantorel/servers";  // its folder is made
+  const fs::path path = dir / "config/vantorel/servers";  // its folder is made
   std::vector<std::vector<QueryTarget>> told;
   ServerListDialog dialog(path.string(), {{"192.0.2.1"}},
                           [&told](const std::vector<QueryTarget>& t) { told.push_back(t); });
@@ -184,7 +214,7 @@ TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
 }
 
 TEST_F(ServerListTest, EnterInTheAddressFieldAddsOnce) {
-  const fs::path path = Dir / "servers";
+  const fs::path path = dir / "servers";
   int told = 0;
   ServerListDialog dialog(path.string(), {{"192.0.2.1"}}, [&told](const auto&) { ++told; });
   dialog.show();  // the default button answers Enter only when shown
@@ -227,7 +257,7 @@ TEST_F(ServerListTest, DeleteInTheListRemovesTheCurrentServer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path path = Dir / "servers";
+    const fs::path path = dir / "servers";
     int told = 0;
     ServerListDialog dialog(path.string(), {{"192.0.2.1"}, {"192.0.2.2"}, {"192.0.2.3"}},
                             [&told](const auto&) { ++told; });
@@ -245,8 +275,8 @@ TEST_F(ServerListTest, DeleteInTheListRemovesTheCurrentServer) {
 
 TEST_F(ServerListTest, AListThatCannotBeWrittenStaysAsItWas) {
   // The folder the list would go in is a file.
-  write(Dir / "blocked", "");
-  const std::string path = (Dir / "blocked/servers").string();
+  write(dir / "blocked", "");
+  const std::string path = (dir / "blocked/servers").string();
   int told = 0;
   ServerListDialog dialog(path, {{"192.0.2.1"}}, [&told](const auto&) { ++told; });
   EXPECT_FALSE(dialog.addServer("192.0.2.2"));

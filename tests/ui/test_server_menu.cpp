@@ -9,18 +9,18 @@ namespace {
 
 class ServerMenuTest : public MainWindowFixture {
  protected:
-  const uint32_t A = addressOf({10, 0, 0, 1});
-  const uint32_t B = addressOf({192, 168, 1, 20});
+  const uint32_t addressA = addressOf({10, 0, 0, 1});
+  const uint32_t addressB = addressOf({192, 168, 1, 20});
 
-  QAction* serverNameAction() { return child<QAction>(Window.get(), "serverNameAction"); }
-  QAction* serverAddressAction() { return child<QAction>(Window.get(), "serverAddressAction"); }
+  QAction* serverNameAction() { return child<QAction>(mainWindow.get(), "serverNameAction"); }
+  QAction* serverAddressAction() { return child<QAction>(mainWindow.get(), "serverAddressAction"); }
 };
 
 TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
-  publish(makeServer(A, "Caf\xE9 Kabuto", 3));
-  publish(makeServer(B, "Second", 4));
+  publish(makeServer(addressA, "Caf\xE9 Kabuto", 3));
+  publish(makeServer(addressB, "Second", 4));
   redraw();
-  const ServerRef first = current(A), second = current(B);
+  const ServerRef first = current(addressA), second = current(addressB);
   ASSERT_EQ(bandOf(first), std::make_pair(0, 80));
   ASSERT_EQ(bandOf(second), std::make_pair(80, 88));
 
@@ -37,7 +37,7 @@ TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
     // A miss keeps the selection as it was.
     EXPECT_EQ(list().selectedServer(), c.expected ? c.expected : before);
     if (!c.expected) continue;
-    EXPECT_EQ(serverAddressAction()->text().toStdString(), addressToText(c.expected->Address));
+    EXPECT_EQ(serverAddressAction()->text().toStdString(), addressToText(c.expected->address));
   }
   rightClick(5, 0);
   EXPECT_EQ(serverNameAction()->text(), QString::fromUtf8("Caf\u00E9 Kabuto"));
@@ -46,36 +46,36 @@ TEST_F(ServerMenuTest, BandsOf80And88PixelsMapBackToTheirServers) {
 }
 
 TEST_F(ServerMenuTest, OnlyTheVerticalPositionCounts) {
-  publish(makeServer(A, "First"));
-  publish(makeServer(B, "Second"));
+  publish(makeServer(addressA, "First"));
+  publish(makeServer(addressB, "Second"));
   redraw();
   for (int x : {5, 700}) {
     SCOPED_TRACE(x);
     ASSERT_TRUE(rightClick(x, 100));
-    EXPECT_EQ(list().selectedServer(), current(B));
+    EXPECT_EQ(list().selectedServer(), current(addressB));
   }
 }
 
 TEST_F(ServerMenuTest, AServerFilteredOutIsNeverHitWhereItWasDrawnBefore) {
-  ServerRef closed = makeServer(A, "Closed");
-  closed->OpenPlaying = false;
+  ServerRef closed = makeServer(addressA, "Closed");
+  closed->openPlaying = false;
   publish(closed);
-  publish(makeServer(B, "Open"));
+  publish(makeServer(addressB, "Open"));
   viewButton("allViewButton")->setChecked(true);  // both drawn, the closed one on top
   redraw();
-  ASSERT_EQ(bandOf(current(A)), std::make_pair(0, 80));
-  ASSERT_EQ(bandOf(current(B)), std::make_pair(80, 80));
+  ASSERT_EQ(bandOf(current(addressA)), std::make_pair(0, 80));
+  ASSERT_EQ(bandOf(current(addressB)), std::make_pair(80, 80));
 
   viewButton("openViewButton")->setChecked(true);  // the closed server drops out
   redraw();
-  ASSERT_EQ(bandOf(current(A)), std::make_pair(-1, 0));
+  ASSERT_EQ(bandOf(current(addressA)), std::make_pair(-1, 0));
   ASSERT_TRUE(rightClick(5, 5));
-  EXPECT_EQ(list().selectedServer(), current(B));
+  EXPECT_EQ(list().selectedServer(), current(addressB));
   EXPECT_FALSE(rightClick(5, 85));
 }
 
 TEST_F(ServerMenuTest, TheHelpPageOpensNoMenuButStillEnablesTheItems) {
-  publish(makeServer(A, "First"));
+  publish(makeServer(addressA, "First"));
   redraw();
   viewButton("helpButton")->setChecked(true);
   redraw();
@@ -88,8 +88,8 @@ TEST_F(ServerMenuTest, TheHelpPageOpensNoMenuButStillEnablesTheItems) {
 }
 
 TEST_F(ServerMenuTest, TheSelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
-  ServerRef full = makeServer(A, "Busy", 3);
-  full->MaxPlayers = 3;
+  ServerRef full = makeServer(addressA, "Busy", 3);
+  full->maxPlayers = 3;
   publish(full);
   viewButton("allViewButton")->setChecked(true);  // a full server is listed as closed
   redraw();
@@ -98,17 +98,17 @@ TEST_F(ServerMenuTest, TheSelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
   full.reset();
 
   // A newer reply replaces the table's entry, not the selection.
-  publish(makeServer(A, "Busy", 1));
+  publish(makeServer(addressA, "Busy", 1));
   ASSERT_FALSE(opened.expired());
   EXPECT_EQ(list().selectedServer(), opened.lock());
-  EXPECT_NE(list().selectedServer(), current(A));
+  EXPECT_NE(list().selectedServer(), current(addressA));
 
   // Joining judges the server as it was when the menu opened.
   joinAction()->trigger();
-  ASSERT_EQ(Platform.Boxes.size(), 1u);
-  EXPECT_EQ(Platform.Boxes[0].Text.rfind("This game is full.\n", 0), 0u);
-  ASSERT_EQ(Platform.Starts.size(), 1u);
-  EXPECT_EQ(Platform.Starts[0].Parameters, "-join 10.0.0.1");
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes[0].text.rfind("This game is full.\n", 0), 0u);
+  ASSERT_EQ(platform.starts.size(), 1u);
+  EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.1");
 
   // A miss keeps the selection; the next hit lets the old record go.
   redraw();
@@ -119,9 +119,9 @@ TEST_F(ServerMenuTest, TheSelectionKeepsTheRecordItWasOpenedOnUntilTheNextHit) {
 }
 
 TEST_F(ServerMenuTest, TheWatchMarkFollowsTheWatchList) {
-  publish(makeServer(A, "First"));
-  publish(makeServer(B, "Second"));
-  bar().addWatch(B);
+  publish(makeServer(addressA, "First"));
+  publish(makeServer(addressB, "Second"));
+  bar().addWatch(addressB);
   redraw();
   ASSERT_TRUE(rightClick(5, 5));
   EXPECT_FALSE(watchAction()->isChecked());
@@ -156,20 +156,20 @@ TEST_F(ServerMenuTest, HoldsItsItemsInOrder) {
 // are; elsewhere there is none.
 TEST_F(ServerMenuTest, ATooltipOverAPlayerLineExplainsItsFigures) {
   const ServerRef server = makeServer(addressOf({10, 0, 0, 5}), "Figures", 2);
-  server->Players[1]->Frags = 3;
-  server->Players[1]->Deaths = 1;
-  server->Players[0]->Frags = 0;
-  server->Players[0]->Deaths = 2;
-  server->Players[0]->Ping = 45;
+  server->players[1]->frags = 3;
+  server->players[1]->deaths = 1;
+  server->players[0]->frags = 0;
+  server->players[0]->deaths = 2;
+  server->players[0]->ping = 45;
   publish(server);
   redraw();
-  const auto [top, height] = bandOf(current(server->Address));
+  const auto [top, height] = bandOf(current(server->address));
   ASSERT_GE(top, 0);
   EXPECT_EQ(list().playerTip({310, top + 32 + 14 + 3}).toStdString(),
             "(frags/deaths)\nplayer1: 3 frags, 1 death");
   EXPECT_TRUE(list().playerTip({100, top + 40}).isEmpty()) << "the server's icons";
   EXPECT_TRUE(list().playerTip({310, top + 5}).isEmpty()) << "the title";
-  Window->setDisplayOptions({true, true, true, true, false});
+  mainWindow->setDisplayOptions({true, true, true, true, false});
   redraw();
   EXPECT_EQ(list().playerTip({310, top + 32 + 3}).toStdString(),
             "(frags/deaths/ping)\nplayer0: 0 frags, 2 deaths, ping 45 ms");

@@ -167,10 +167,10 @@ class WindowSettingsTest : public ::testing::Test {
   }
   void TearDown() override { setAdapterLister(nullptr); }
 
-  QString path() const { return Dir.path() + "/vantorel/vantorel.conf"; }
+  QString path() const { return dir.path() + "/vantorel/vantorel.conf"; }
   std::unique_ptr<MainWindow> start(StartOptions options = {}) {
     options.settingsPath = path();
-    auto window = std::make_unique<MainWindow>(Platform, options);
+    auto window = std::make_unique<MainWindow>(platform, options);
     window->alertShown = [](const Alert&) {};
     return window;
   }
@@ -183,9 +183,9 @@ class WindowSettingsTest : public ::testing::Test {
     return child<QComboBox>(&window, "adapterCombo")->currentText();
   }
 
-  QTemporaryDir Dir;
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
+  QTemporaryDir dir;
+  FakeGameFolder game;
+  RecordingPlatform platform;
 };
 
 TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
@@ -193,14 +193,14 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
   const ServerRef second = makeServer(address(10, 0, 0, 2), "Second");
   {
     StartOptions options;
-    options.gameDirOverride = Game.dir();
+    options.gameDirOverride = game.dir();
     options.adapterName = "nosuchadapter1";
     auto window = start(options);
     window->serverTable().publish(first);
     window->serverTable().publish(second);
     // The bar's order, not the table's.
-    window->watchBar()->addWatch(second->Address);
-    window->watchBar()->addWatch(first->Address);
+    window->watchBar()->addWatch(second->address);
+    window->watchBar()->addWatch(first->address);
     DisplayOptions display = window->displayOptions();
     display.showPing = true;
     display.hideHostOnDedicated = false;
@@ -220,7 +220,7 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
   EXPECT_FALSE(window->alertsOn());
   EXPECT_EQ(window->currentSettings().friends, std::vector<std::string>{"Ann"});
   EXPECT_EQ(window->size(), QSize(795, 560));
-  EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
+  EXPECT_EQ(window->gameInstall().gameDir, game.dir());
   EXPECT_EQ(adapterInUse(*window), "nosuchadapter1");
   // Not heard from yet, the watches start their histories with the first
   // reply.
@@ -232,7 +232,7 @@ TEST_F(WindowSettingsTest, WatchesAndOptionsComeBackAtTheNextStart) {
   window->serverTable().publish(makeServer(address(10, 0, 0, 2), "Second again"));
   const auto guard = window->serverTable().lock();
   ASSERT_EQ(window->serverTable().watches()[0].history.size(), 1u);
-  EXPECT_EQ(window->serverTable().watches()[0].history[0]->HostName, "Second again");
+  EXPECT_EQ(window->serverTable().watches()[0].history[0]->hostName, "Second again");
 }
 
 // A size kept from a larger screen or a smaller scale (at scale 2 a kept
@@ -275,12 +275,12 @@ TEST_F(WindowSettingsTest, AKeptSizeIsFittedToTheScreensFreeArea) {
 // write, while the window still runs: a program killed then keeps them.
 TEST_F(WindowSettingsTest, ChangesAreWrittenAMomentAfterTheyAreMade) {
   StartOptions options;
-  options.gameDirOverride = Game.dir();
+  options.gameDirOverride = game.dir();
   auto window = start(options);
   const ServerRef first = makeServer(address(10, 0, 0, 1), "First");
   window->serverTable().publish(first);
   EXPECT_FALSE(window->settingsWritePending());
-  window->watchBar()->addWatch(first->Address);
+  window->watchBar()->addWatch(first->address);
   DisplayOptions display = window->displayOptions();
   display.showPing = true;
   window->setDisplayOptions(display);
@@ -297,32 +297,32 @@ TEST_F(WindowSettingsTest, ChangesAreWrittenAMomentAfterTheyAreMade) {
     return SettingsStore(path()).load(problem);
   };
   SavedSettings kept = written();
-  EXPECT_EQ(kept.watches, std::vector<ServerKey>{first->Address});
+  EXPECT_EQ(kept.watches, std::vector<ServerKey>{first->address});
   EXPECT_TRUE(kept.display.showPing);
   EXPECT_FALSE(kept.alerts);
   EXPECT_EQ(kept.friends, std::vector<std::string>{"Ann"});
 
-  window->watchBar()->removeWatch(first->Address);
+  window->watchBar()->removeWatch(first->address);
   EXPECT_TRUE(written().watches.empty());
 }
 
 // Without a settings file (--demo), changes are written nowhere.
 TEST_F(WindowSettingsTest, WithoutASettingsFileChangesAreWrittenNowhere) {
   const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
-  qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
+  qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
   {
     StartOptions options;
-    options.gameDirOverride = Game.dir();
-    MainWindow window(Platform, options);
+    options.gameDirOverride = game.dir();
+    MainWindow window(platform, options);
     window.alertShown = [](const Alert&) {};
     const ServerRef first = makeServer(address(10, 0, 0, 1), "First");
     window.serverTable().publish(first);
-    window.watchBar()->addWatch(first->Address);
+    window.watchBar()->addWatch(first->address);
     window.setAlerts(false, {});
     EXPECT_FALSE(window.settingsWritePending());
   }
   qputenv("XDG_CONFIG_HOME", configBefore);
-  EXPECT_TRUE(QDir(Dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST_F(WindowSettingsTest, TheCommandLineWinsForItsRunAndIsKept) {
@@ -333,31 +333,31 @@ TEST_F(WindowSettingsTest, TheCommandLineWinsForItsRunAndIsKept) {
   ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;
   {
     StartOptions options;
-    options.gameDirOverride = Game.dir();
+    options.gameDirOverride = game.dir();
     options.adapterName = "nosuchadapter1";
     auto window = start(options);
-    EXPECT_EQ(window->gameInstall().gameDir, Game.dir());
+    EXPECT_EQ(window->gameInstall().gameDir, game.dir());
     EXPECT_EQ(adapterInUse(*window), "nosuchadapter1");
   }
   const SavedSettings saved = SettingsStore(path()).load(problem);
-  EXPECT_EQ(saved.gameDir, Game.dir());
+  EXPECT_EQ(saved.gameDir, game.dir());
   EXPECT_EQ(saved.adapter, "nosuchadapter1");
 
   // A kept adapter that is gone gives the first one.
-  kept.gameDir = Game.dir();
+  kept.gameDir = game.dir();
   kept.adapter = "gone0";
   ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;
   EXPECT_EQ(adapterInUse(*start()), "nosuchadapter0");
 }
 
 TEST_F(WindowSettingsTest, AGarbageFileStartsTheWindowWithTheDefaultsAndOneLine) {
-  std::filesystem::create_directories((Dir.path() + "/vantorel").toStdString());
+  std::filesystem::create_directories((dir.path() + "/vantorel").toStdString());
   std::ofstream(path().toStdString(), std::ios::binary)
       << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[watches]\naddresses=\xff\xfe", 32);
   std::ostringstream captured;
   std::streambuf* const before = std::cerr.rdbuf(captured.rdbuf());
   StartOptions options;
-  options.gameDirOverride = Game.dir();
+  options.gameDirOverride = game.dir();
   auto window = start(options);
   std::cerr.rdbuf(before);
   // Capture on the stand-in adapters says its own lines; the file one.
@@ -385,7 +385,7 @@ TEST_F(WindowSettingsTest, AGarbageFileStartsTheWindowWithTheDefaultsAndOneLine)
 
 TEST_F(WindowSettingsTest, WatchOnTheCommandLineComesAfterTheKeptWatchesOnce) {
   SavedSettings kept;
-  kept.gameDir = Game.dir();
+  kept.gameDir = game.dir();
   kept.watches = {address(10, 0, 0, 2), address(10, 0, 0, 1)};
   std::string problem;
   ASSERT_TRUE(SettingsStore(path()).save(kept, problem)) << problem;

@@ -27,82 +27,82 @@ class SplashTest : public ::testing::Test {
     testApp();
     OpacityWarnings = 0;
     PreviousHandler = qInstallMessageHandler(countOpacityWarnings);
-    Splash = std::make_unique<SplashWindow>();
+    splash = std::make_unique<SplashWindow>();
   }
   void TearDown() override {
-    Splash.reset();
+    splash.reset();
     qInstallMessageHandler(PreviousHandler);
   }
-  QTimer* fadeTimer() const { return child<QTimer>(Splash.get(), "fadeTimer"); }
-  std::unique_ptr<SplashWindow> Splash;
+  QTimer* fadeTimer() const { return child<QTimer>(splash.get(), "fadeTimer"); }
+  std::unique_ptr<SplashWindow> splash;
 };
 
 TEST_F(SplashTest, ShowsItselfOpaqueBlackAndOnTop) {
-  EXPECT_TRUE(Splash->isVisible());
-  EXPECT_FALSE(Splash->isModal());
-  const Qt::WindowFlags flags = Splash->windowFlags();
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_FALSE(splash->isModal());
+  const Qt::WindowFlags flags = splash->windowFlags();
   EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-  EXPECT_EQ(Splash->windowTitle().toStdString(), "Vantorel") << "named as the program";
-  EXPECT_EQ(Splash->size(), QSize(469, 140));
-  EXPECT_EQ(Splash->palette().color(QPalette::Window), QColor(Qt::black));
-  EXPECT_EQ(Splash->alpha(), 255);
-  EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
+  EXPECT_EQ(splash->windowTitle().toStdString(), "Vantorel") << "named as the program";
+  EXPECT_EQ(splash->size(), QSize(469, 140));
+  EXPECT_EQ(splash->palette().color(QPalette::Window), QColor(Qt::black));
+  EXPECT_EQ(splash->alpha(), 255);
+  EXPECT_DOUBLE_EQ(splash->windowOpacity(), 1.0);
 
   EXPECT_TRUE(fadeTimer()->isActive());
   EXPECT_EQ(fadeTimer()->interval(), 1500);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QPoint offset = Splash->geometry().center() - screen->geometry().center();
+    const QPoint offset = splash->geometry().center() - screen->geometry().center();
     EXPECT_LE(offset.manhattanLength(), 2);
   }
 
   const struct {
-    QLabel* Label;
-    const char* Text;
-    QPoint Place;
-    int CharacterHeight;
-    QColor Colour;
+    QLabel* label;
+    const char* text;
+    QPoint place;
+    int characterHeight;
+    QColor colour;
   } labels[] = {
-      {child<QLabel>(Splash.get(), "titleLabel"), "Vantorel by Quillmar", {8, 8}, 40, Qt::white},
-      {child<QLabel>(Splash.get(), "versionLabel"), "version 1.0", {94, 48}, 20, Qt::white},
-      {child<QLabel>(Splash.get(), "instructionLabel"),
+      {child<QLabel>(splash.get(), "titleLabel"), "Vantorel by Quillmar", {8, 8}, 40, Qt::white},
+      {child<QLabel>(splash.get(), "versionLabel"), "version 1.0", {94, 48}, 20, Qt::white},
+      {child<QLabel>(splash.get(), "instructionLabel"),
        "Servers show as they answer; tick the community list in Options",
        {70, 88},
        20,
        Qt::yellow},
   };
   for (const auto& l : labels) {
-    SCOPED_TRACE(l.Text);
-    EXPECT_EQ(l.Label->text(), QString(l.Text));
-    EXPECT_EQ(l.Label->pos(), l.Place);
-    EXPECT_EQ(QFontInfo(l.Label->font()).pixelSize(), l.CharacterHeight);
-    EXPECT_EQ(l.Label->palette().color(QPalette::WindowText), l.Colour);
-    EXPECT_EQ(l.Label->palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_TRUE(l.Label->autoFillBackground());
-    EXPECT_LE(l.Label->geometry().right(), Splash->width());
-    EXPECT_GE(l.Label->width(), l.Label->wordWrap() ? 0 : l.Label->sizeHint().width());
+    SCOPED_TRACE(l.text);
+    EXPECT_EQ(l.label->text(), QString(l.text));
+    EXPECT_EQ(l.label->pos(), l.place);
+    EXPECT_EQ(QFontInfo(l.label->font()).pixelSize(), l.characterHeight);
+    EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
+    EXPECT_EQ(l.label->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_TRUE(l.label->autoFillBackground());
+    EXPECT_LE(l.label->geometry().right(), splash->width());
+    EXPECT_GE(l.label->width(), l.label->wordWrap() ? 0 : l.label->sizeHint().width());
   }
   // The instruction wraps within its width onto lines that all show.
-  const QLabel* instruction = child<QLabel>(Splash.get(), "instructionLabel");
+  const QLabel* instruction = child<QLabel>(splash.get(), "instructionLabel");
   EXPECT_TRUE(instruction->wordWrap());
   EXPECT_EQ(instruction->width(), 339);
   EXPECT_GE(instruction->height(), instruction->heightForWidth(339));
-  EXPECT_LE(instruction->geometry().bottom(), Splash->height());
+  EXPECT_LE(instruction->geometry().bottom(), splash->height());
 }
 
 TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
   std::vector<int> values;
   int ticks = 0;
   while (fadeTimer()->isActive() && ticks < 100) {
-    const bool wasVisible = Splash->isVisible();
-    Splash->fadeStep();
+    const bool wasVisible = splash->isVisible();
+    splash->fadeStep();
     ++ticks;
     EXPECT_TRUE(wasVisible) << "tick " << ticks;
-    values.push_back(Splash->alpha());
+    values.push_back(splash->alpha());
     if (SplashWindow::platformSetsOpacity())
-      EXPECT_NEAR(Splash->windowOpacity(), Splash->alpha() / 255.0, 1.0 / 255);
+      EXPECT_NEAR(splash->windowOpacity(), splash->alpha() / 255.0, 1.0 / 255);
     else
-      EXPECT_DOUBLE_EQ(Splash->windowOpacity(), 1.0);
+      EXPECT_DOUBLE_EQ(splash->windowOpacity(), 1.0);
     if (ticks == 1) {
       EXPECT_EQ(fadeTimer()->interval(), 50);
     }
@@ -114,7 +114,7 @@ TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
   expected.push_back(0);  // the tick that hides it
   EXPECT_EQ(ticks, 27);
   EXPECT_EQ(values, expected);
-  EXPECT_FALSE(Splash->isVisible());
+  EXPECT_FALSE(splash->isVisible());
   EXPECT_FALSE(fadeTimer()->isActive());
   // Wayland (and the offscreen platform of these tests) cannot fade a window;
   // the user hears of it once at most, not at every step.

@@ -111,9 +111,9 @@ class WindowCommunityListTest : public ::testing::Test {
 
   std::unique_ptr<MainWindow> makeWindow(const char* path) {
     StartOptions options;
-    options.gameDirOverride = Game.dir();
+    options.gameDirOverride = game.dir();
     options.masterUrl = "http://127.0.0.1:" + std::to_string(s_port) + path;
-    return std::make_unique<MainWindow>(Platform, options);
+    return std::make_unique<MainWindow>(platform, options);
   }
 
   struct Shown {
@@ -124,12 +124,12 @@ class WindowCommunityListTest : public ::testing::Test {
     std::map<std::string, Shown> servers;
     const auto guard = window.serverTable().lock();
     for (const ServerRef& server : window.serverTable().servers())
-      servers[addressToText(server->Address)] = {server->HostName, server->Listed};
+      servers[addressToText(server->address)] = {server->hostName, server->listed};
     return servers;
   }
 
-  FakeGameFolder Game;
-  RecordingPlatform Platform;
+  FakeGameFolder game;
+  RecordingPlatform platform;
   static inline QProcess* s_list = nullptr;
   static inline QProcess* s_servers = nullptr;
   static inline QTemporaryDir* s_ready = nullptr;
@@ -154,7 +154,7 @@ TEST_F(WindowCommunityListTest, ListedServersAreShownThenAskedAndTheAnswersWin) 
   EXPECT_TRUE(window->querying());
   EXPECT_TRUE(window->communityListProblem().isEmpty());
   // Only asking, no adapter: said in the title, never in a box.
-  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_TRUE(platform.boxes.empty());
   EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("only asking the servers, not listening")))
       << window->windowTitle().toStdString();
 
@@ -188,7 +188,7 @@ TEST_F(WindowCommunityListTest, AFailingListIsOneLineAndKeepsTheServersKnown) {
     ASSERT_EQ(failed.size(), 1) << path;
     EXPECT_EQ(window->communityListProblem(), failed.front()) << path;
     EXPECT_TRUE(failed.front().contains(QStringLiteral("community server list")));
-    EXPECT_TRUE(Platform.Boxes.empty()) << path;
+    EXPECT_TRUE(platform.boxes.empty()) << path;
     EXPECT_EQ(shown(*window).size(), 3u) << path;
     EXPECT_TRUE(window->askingCommunityList()) << path;
   }
@@ -208,11 +208,11 @@ TEST_F(WindowCommunityListTest, TheOptionsTickStartsAndStopsTheList) {
   std::string problem;
   ASSERT_TRUE(SettingsStore(settingsPath).save(kept, problem)) << problem;
   StartOptions options;
-  options.gameDirOverride = Game.dir();
+  options.gameDirOverride = game.dir();
   options.settingsPath = settingsPath;
-  auto window = std::make_unique<MainWindow>(Platform, options);
+  auto window = std::make_unique<MainWindow>(platform, options);
   EXPECT_FALSE(window->askingCommunityList());
-  Platform.Boxes.clear();  // nothing to ask and no adapter: the index error
+  platform.boxes.clear();  // nothing to ask and no adapter: the index error
 
   // Ticks or clears the box and presses OK; returns how the box opened.
   const auto tick = [&](bool ask) {
@@ -233,9 +233,9 @@ TEST_F(WindowCommunityListTest, TheOptionsTickStartsAndStopsTheList) {
   EXPECT_FALSE(window->askingCommunityList());
   EXPECT_FALSE(tick(true));  // kept on: a later start asks at once
   window.reset();
-  window = std::make_unique<MainWindow>(Platform, options);
+  window = std::make_unique<MainWindow>(platform, options);
   EXPECT_TRUE(window->askingCommunityList());
-  for (const auto& box : Platform.Boxes) ADD_FAILURE() << box.Caption << ": " << box.Text;
+  for (const auto& box : platform.boxes) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 // An empty list's line says why the community list gave no servers.
@@ -260,15 +260,15 @@ TEST_F(WindowCommunityListTest, TheEmptyListSaysWhyTheCommunityListGaveNone) {
   ASSERT_TRUE(line->isVisible());
   EXPECT_FALSE(line->text().contains(QStringLiteral("community server list at")))
       << line->text().toStdString();
-  EXPECT_TRUE(Platform.Boxes.empty());
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 // A replay shows what was recorded: the list is not read.
 TEST_F(WindowCommunityListTest, AReplayDoesNotReadTheList) {
   StartOptions options;
-  options.gameDirOverride = Game.dir();
+  options.gameDirOverride = game.dir();
   options.captureFile = VANTOREL_TEST_DATA "/../../samples/evening.pcap";
-  auto window = std::make_unique<MainWindow>(Platform, options);
+  auto window = std::make_unique<MainWindow>(platform, options);
   window->setAskCommunityList(true);
   EXPECT_FALSE(window->askingCommunityList());
 }
@@ -286,9 +286,9 @@ TEST_F(WindowCommunityListTest, TheServersDialogEditsTheListFileNotTheCommandLin
   ASSERT_TRUE(saveServerList(path, {{"10.77.0.4"}}, problem)) << problem;
 
   StartOptions options;
-  options.gameDirOverride = Game.dir();
+  options.gameDirOverride = game.dir();
   options.queryTargets = options.commandLineTargets = {{"10.77.0.2"}};
-  auto window = std::make_unique<MainWindow>(Platform, options);
+  auto window = std::make_unique<MainWindow>(platform, options);
   ASSERT_TRUE(runUntil([&] { return shown(*window).count("10.77.0.2") == 1; }));
   EXPECT_EQ(shown(*window).count("10.77.0.3"), 0u);
 
@@ -333,10 +333,10 @@ TEST_F(WindowCommunityListTest, AServerAddedToAWindowThatCapturesNothingIsAskedA
   setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
 
   StartOptions options;
-  options.gameDirOverride = Game.dir();
-  auto window = std::make_unique<MainWindow>(Platform, options);
+  options.gameDirOverride = game.dir();
+  auto window = std::make_unique<MainWindow>(platform, options);
   EXPECT_FALSE(window->querying());
-  EXPECT_EQ(Platform.Boxes.size(), 1u) << "nothing to ask: the failed capture is a box";
+  EXPECT_EQ(platform.boxes.size(), 1u) << "nothing to ask: the failed capture is a box";
   EXPECT_FALSE(window->windowTitle().contains(QStringLiteral("only asking")));
 
   QTimer::singleShot(0, window.get(), [] {
@@ -350,7 +350,7 @@ TEST_F(WindowCommunityListTest, AServerAddedToAWindowThatCapturesNothingIsAskedA
   EXPECT_TRUE(
       window->windowTitle().endsWith(QStringLiteral(" - only asking the servers, not listening")))
       << window->windowTitle().toStdString();
-  EXPECT_EQ(Platform.Boxes.size(), 1u);
+  EXPECT_EQ(platform.boxes.size(), 1u);
 
   window.reset();
   if (saved)

@@ -28,27 +28,27 @@ DateTime secondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
 // A joinable server: right version, open, room left.
 ServerRef newServer(uint32_t address) {
   auto server = std::make_shared<ServerReply>();
-  server->Address = address;
-  server->GameName = "giants";
-  server->GameVer = "1.400";
-  server->OpenPlaying = true;
-  server->MaxPlayers = 10;
-  server->HostName = "Host";
-  server->HostPort = 19711;
-  server->MapKind = 1;
-  server->MapNumber = 2;
-  server->GameTypeCode = 2;
-  server->Created = secondsAgo(10);
-  server->Received = server->Created;
+  server->address = address;
+  server->gameName = "giants";
+  server->gameVer = "1.400";
+  server->openPlaying = true;
+  server->maxPlayers = 10;
+  server->hostName = "Host";
+  server->hostPort = 19711;
+  server->mapKind = 1;
+  server->mapNumber = 2;
+  server->gameTypeCode = 2;
+  server->created = secondsAgo(10);
+  server->received = server->created;
   return server;
 }
 
 PlayerSlot& addPlayer(ServerReply& server, size_t slot, const std::string& name, int teamNo) {
-  if (server.Players.size() <= slot) server.Players.resize(slot + 1);
-  server.Players[slot] = std::make_unique<PlayerSlot>();
-  server.Players[slot]->Name = name;
-  server.Players[slot]->TeamNo = teamNo;
-  return *server.Players[slot];
+  if (server.players.size() <= slot) server.players.resize(slot + 1);
+  server.players[slot] = std::make_unique<PlayerSlot>();
+  server.players[slot]->name = name;
+  server.players[slot]->teamNo = teamNo;
+  return *server.players[slot];
 }
 
 ShownList viewOf(bool open, bool closed, bool outdated) {
@@ -100,7 +100,7 @@ TEST_F(ListDrawing, BandsStackInTableOrderAndTheLayoutSaysWhere) {
   addPlayer(*teams, 5, "Green0", 2);
   addPlayer(*teams, 7, "Green1", 2);
   auto full = newServer(3);
-  full->NumPlayers = full->MaxPlayers;
+  full->numPlayers = full->maxPlayers;
   auto unknown = newServer(4);  // five players of unknown or unrecognised teams
   for (int i = 0; i < 5; ++i) addPlayer(*unknown, i, "P", i == 4 ? 7 : -i);
   setTable({empty, teams, full, unknown});
@@ -129,9 +129,9 @@ TEST_F(ListDrawing, BandsStackInTableOrderAndTheLayoutSaysWhere) {
 TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
   auto open = newServer(1);
   auto full = newServer(2);
-  full->NumPlayers = full->MaxPlayers;
+  full->numPlayers = full->maxPlayers;
   auto old = newServer(3);
-  old->Created = secondsAgo(301);
+  old->created = secondsAgo(301);
   setTable({open, full, old});
 
   struct Case {
@@ -160,7 +160,7 @@ TEST_F(ListDrawing, EachViewShowsItsStatesOnly) {
 
 TEST_F(ListDrawing, NothingToShowGivesAnEmptyPicture) {
   auto full = newServer(1);
-  full->NumPlayers = full->MaxPlayers;
+  full->numPlayers = full->maxPlayers;
   setTable({full});
   QImage picture(50, 50, QImage::Format_RGB32);
   EXPECT_TRUE(
@@ -190,7 +190,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
   } cases[] = {
       {"open", [](ServerReply&) {}, OpenView, {}, Language::English, 0, {}},
       {"full",
-       [](ServerReply& s) { s.NumPlayers = s.MaxPlayers; },
+       [](ServerReply& s) { s.numPlayers = s.maxPlayers; },
        ClosedView,
        {},
        Language::English,
@@ -198,8 +198,8 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        {{0, 10}}},
       {"GMM map without GMM",
        [](ServerReply& s) {
-         s.IsGMMMap = true;
-         s.MapKind = s.MapNumber = 0;
+         s.isGMMMap = true;
+         s.mapKind = s.mapNumber = 0;
        },
        ClosedView,
        noGMM,
@@ -208,8 +208,8 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        {{8, 11}}},
       {"GMM map, German labels",
        [](ServerReply& s) {
-         s.IsGMMMap = true;
-         s.MapKind = s.MapNumber = 0;
+         s.isGMMMap = true;
+         s.mapKind = s.mapNumber = 0;
        },
        ClosedView,
        noGMM,
@@ -217,7 +217,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        4,
        {{8, 19}}},
       {"open GMM map",
-       [](ServerReply& s) { s.IsGMMMap = true; },
+       [](ServerReply& s) { s.isGMMMap = true; },
        OpenView,
        {},
        Language::English,
@@ -225,8 +225,8 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        {}},
       {"old version and closed",
        [](ServerReply& s) {
-         s.GameVer = "1.400 ";
-         s.OpenPlaying = false;
+         s.gameVer = "1.400 ";
+         s.openPlaying = false;
        },
        ClosedView,
        {},
@@ -234,35 +234,35 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        1,
        {{16, 12}, {24, 13}}},
       {"version 1.40",
-       [](ServerReply& s) { s.GameVer = "1.40"; },
+       [](ServerReply& s) { s.gameVer = "1.40"; },
        ClosedView,
        {},
        Language::English,
        1,
        {{16, 12}}},
       {"a newer version than the 1.4 game",
-       [](ServerReply& s) { s.GameVer = "1.498"; },
+       [](ServerReply& s) { s.gameVer = "1.498"; },
        ClosedView,
        {},
        Language::English,
        1,
        {{16, NewerVersionLabels + columnOf(Language::English)}}},
       {"the 1.499 game's own version",
-       [](ServerReply& s) { s.GameVer = "1.499"; },
+       [](ServerReply& s) { s.gameVer = "1.499"; },
        OpenView,
        game1499,
        Language::English,
        0,
        {}},
       {"older than the 1.499 game",
-       [](ServerReply& s) { s.GameVer = "1.498"; },
+       [](ServerReply& s) { s.gameVer = "1.498"; },
        ClosedView,
        game1499,
        Language::German,
        1,
        {{16, 20}}},
       {"newer than the 1.499 game, Spanish labels",
-       [](ServerReply& s) { s.GameVer = "1.500"; },
+       [](ServerReply& s) { s.gameVer = "1.500"; },
        ClosedView,
        game1499,
        Language::Spanish,
@@ -270,8 +270,8 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        {{16, NewerVersionLabels + columnOf(Language::Spanish)}}},
       {"301 s old and full",
        [](ServerReply& s) {
-         s.Created = secondsAgo(301);
-         s.NumPlayers = s.MaxPlayers;
+         s.created = secondsAgo(301);
+         s.numPlayers = s.maxPlayers;
        },
        OutdatedView,
        {},
@@ -280,8 +280,8 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        {{0, 10}}},
       {"301 s old GMM map",
        [](ServerReply& s) {
-         s.Created = secondsAgo(301);
-         s.IsGMMMap = true;
+         s.created = secondsAgo(301);
+         s.isGMMMap = true;
        },
        OutdatedView,
        {},
@@ -289,7 +289,7 @@ TEST_F(ListDrawing, LogoAndReasonLabelsTellTheState) {
        5,
        {}},
       {"exactly 300 s old",
-       [](ServerReply& s) { s.Created = secondsAgo(300); },
+       [](ServerReply& s) { s.created = secondsAgo(300); },
        OpenView,
        {},
        Language::English,
@@ -334,9 +334,9 @@ TEST_F(ListDrawing, MarksForGameTypeRacesAndOfficialMap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto server = newServer(1);
-    server->GameTypeCode = c.gameType;
-    server->MapKind = c.mapKind;
-    server->MapNumber = c.mapNumber;
+    server->gameTypeCode = c.gameType;
+    server->mapKind = c.mapKind;
+    server->mapNumber = c.mapNumber;
     setTable({server});
     const QImage picture = draw(OpenView);
     EXPECT_TRUE(iconAt(picture, 96, 32, c.first));
@@ -356,7 +356,7 @@ TEST_F(ListDrawing, TeamMarkersFollowTheMapKind) {
   for (int kind : {1, 3}) {
     SCOPED_TRACE(kind);
     auto server = newServer(1);
-    server->MapKind = kind;
+    server->mapKind = kind;
     for (int team = 0; team <= 4; ++team) addPlayer(*server, team, "P", team);
     setTable({server});
     QImage picture;  // wide enough for all five columns
@@ -371,7 +371,7 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
     auto server = newServer(1);
     addPlayer(*server, 0, "[Server]", 0);
     for (int i = 1; i <= 4; ++i) addPlayer(*server, i, "P", 1);
-    server->Dedicated = dedicated;
+    server->dedicated = dedicated;
     return server;
   };
   DisplayOptions hide, show;
@@ -401,7 +401,7 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
   }
   // Five hidden-host players in one team would need five rows; four do.
   auto crowded = make(true);
-  crowded->Players[0]->TeamNo = 1;
+  crowded->players[0]->teamNo = 1;
   setTable({crowded});
   draw(OpenView, {}, show);
   EXPECT_EQ(bandOf(crowded).second, 32 + 5 * 14);
@@ -411,10 +411,10 @@ TEST_F(ListDrawing, HideHostLeavesOutADedicatedHostOnly) {
 
 TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
   auto old = newServer(7);
-  old->Received = old->Created = secondsAgo(400);
+  old->received = old->created = secondsAgo(400);
   auto full = newServer(7);
-  full->NumPlayers = full->MaxPlayers;
-  full->Received = 45000 + (12 * 3600 + 34 * 60 + 56.25) / SecondsPerDay;
+  full->numPlayers = full->maxPlayers;
+  full->received = 45000 + (12 * 3600 + 34 * 60 + 56.25) / SecondsPerDay;
   {
     const auto guard = table.lock();
     table.setServers({full});
@@ -436,7 +436,7 @@ TEST_F(ListDrawing, WatchViewShowsEverySnapshotWithItsTime) {
     ListCanvas canvas(expected);
     canvas.setFontSize(8);
     canvas.setColor(QColor(128, 255, 128));
-    const QString time = timeOfDayText(full->Received, QLocale::system());
+    const QString time = timeOfDayText(full->received, QLocale::system());
     canvas.drawText(48 - canvas.textWidth(time) / 2, 80 + 32, time);
   }
   EXPECT_TRUE(expected.copy(0, 80 + 32, 96, 14) == picture.copy(0, 80 + 32, 96, 14));
@@ -472,9 +472,9 @@ TEST(BandTexts, Title) {
   };
   for (const Case& c : cases) {
     ServerReply server;
-    server.HostName = "Host";
-    server.MapName = c.mapName;
-    server.MapNumber = c.mapNumber;
+    server.hostName = "Host";
+    server.mapName = c.mapName;
+    server.mapNumber = c.mapNumber;
     EXPECT_EQ(serverTitle(server, c.language), c.title) << c.name;
   }
 }
@@ -482,35 +482,35 @@ TEST(BandTexts, Title) {
 TEST(BandTexts, Settings) {
   ServerReply server;
   EXPECT_EQ(settingsText(server), "");
-  server.TimeLimit = 20;
-  server.Dedicated = true;
+  server.timeLimit = 20;
+  server.dedicated = true;
   EXPECT_EQ(settingsText(server), "(timelimit=20 dedicated)");
-  server.FragLimit = 50;
-  server.TeamFragLimit = -3;
-  server.FirstBaseComplete = 1;
+  server.fragLimit = 50;
+  server.teamFragLimit = -3;
+  server.firstBaseComplete = 1;
   EXPECT_EQ(settingsText(server),
             "(timelimit=20 fraglimit=50 teamfraglimit=-3 firstbasecomplete dedicated)");
   ServerReply base;
-  base.FirstBaseComplete = 7;
+  base.firstBaseComplete = 7;
   EXPECT_EQ(settingsText(base), "(firstbasecomplete)");
   ServerReply listed;
-  listed.Listed = true;
+  listed.listed = true;
   EXPECT_EQ(settingsText(listed), "(from the list)");
-  listed.TimeLimit = 20;
+  listed.timeLimit = 20;
   EXPECT_EQ(settingsText(listed), "(timelimit=20 from the list)");
   ServerReply asked;
-  asked.RoundTrip = 0;
+  asked.roundTrip = 0;
   EXPECT_EQ(settingsText(asked), "(rtt 0 ms)");
-  asked.TimeLimit = 20;
-  asked.RoundTrip = 143;
+  asked.timeLimit = 20;
+  asked.roundTrip = 143;
   EXPECT_EQ(settingsText(asked), "(timelimit=20 rtt 143 ms)");
 }
 
 TEST(BandTexts, PlayerPrefix) {
   PlayerSlot player;
-  player.Frags = 10;
-  player.Deaths = 2;
-  player.Ping = 50;
+  player.frags = 10;
+  player.deaths = 2;
+  player.ping = 50;
   const DisplayOptions all{true, true, true, true, true};
   const DisplayOptions none{true, false, false, false, false};
   DisplayOptions indexOnly = none;
@@ -520,12 +520,12 @@ TEST(BandTexts, PlayerPrefix) {
   EXPECT_EQ(playerPrefix(3, player, indexOnly), "(3) ");
   EXPECT_EQ(playerPrefix(0, PlayerSlot(), DisplayOptions()), "(-1/-1) ");
   ServerReply server;
-  server.NumPlayers = 3;
-  server.MaxPlayers = 12;
+  server.numPlayers = 3;
+  server.maxPlayers = 12;
   EXPECT_EQ(playerCountText(server), "3 / 12 players");
-  server.Listed = true;  // a list entry with its player limit
+  server.listed = true;  // a list entry with its player limit
   EXPECT_EQ(playerCountText(server), "3 / 12 players");
-  server.MaxPlayers = 0;  // one without
+  server.maxPlayers = 0;  // one without
   EXPECT_EQ(playerCountText(server), "3 / ? players");
 }
 
@@ -537,18 +537,18 @@ TEST(BandTexts, WindowsCodePage) {
 // X11 ignores, so a single transparent pixel would be a hole in the list.
 TEST_F(ListDrawing, EveryPixelIsOpaque) {
   auto busy = newServer(0x0100007F);
-  busy->HostName = "Busy";
-  busy->MapKind = 3;
-  busy->HostPort = 1234;
-  busy->TimeLimit = 20;
+  busy->hostName = "Busy";
+  busy->mapKind = 3;
+  busy->hostPort = 1234;
+  busy->timeLimit = 20;
   for (int i = 0; i < 9; ++i) addPlayer(*busy, i, "Player" + std::to_string(i), i % 5);
   auto closed = newServer(2);
-  closed->NumPlayers = closed->MaxPlayers;
-  closed->GameVer = "1.3";
-  closed->OpenPlaying = false;
-  closed->IsGMMMap = true;
+  closed->numPlayers = closed->maxPlayers;
+  closed->gameVer = "1.3";
+  closed->openPlaying = false;
+  closed->isGMMMap = true;
   auto old = newServer(3);
-  old->Created = secondsAgo(400);
+  old->created = secondsAgo(400);
   setTable({busy, closed, old});
   ShownList help = AllView;
   help.help = true;
@@ -606,9 +606,9 @@ TEST(PlayerLines, APointOfABandNamesThePlayerDrawnThere) {
     int team;
   } players[] = {{"Host", 0}, {"Ann", 1}, {"Bob", 2}, {"Cid", 1}, {"Dee", 4}};
   for (const auto& p : players) {
-    server->Players.push_back(std::make_unique<PlayerSlot>());
-    server->Players.back()->Name = p.name;
-    server->Players.back()->TeamNo = p.team;
+    server->players.push_back(std::make_unique<PlayerSlot>());
+    server->players.back()->name = p.name;
+    server->players.back()->teamNo = p.team;
   }
   // Columns from x 300, 140 wide: no team (Host), 1, 2, 4; rows from y 32,
   // 14 high.
@@ -634,17 +634,17 @@ TEST(PlayerLines, APointOfABandNamesThePlayerDrawnThere) {
       {585, 33, true, 4},
   };
   for (const auto& c : cases) {
-    server->Dedicated = c.dedicated;
+    server->dedicated = c.dedicated;
     EXPECT_EQ(playerAt(*server, options, {c.x, c.y}), c.slot) << c.x << "," << c.y;
   }
 }
 
 TEST(PlayerLines, TheFiguresAreNamedInTheOrderShown) {
   PlayerSlot player;
-  player.Name = "Bj\xF6rn";
-  player.Frags = 3;
-  player.Deaths = 1;
-  player.Ping = 40;
+  player.name = "Bj\xF6rn";
+  player.frags = 3;
+  player.deaths = 1;
+  player.ping = 40;
   const struct {
     bool index, frags, deaths, ping;
     const char* text;
@@ -664,8 +664,8 @@ TEST(PlayerLines, TheFiguresAreNamedInTheOrderShown) {
     options.showPing = c.ping;
     EXPECT_EQ(playerFiguresText(2, player, options).toStdString(), c.text);
   }
-  player.Frags = 1;
-  player.Deaths = 0;
+  player.frags = 1;
+  player.deaths = 0;
   EXPECT_EQ(playerFiguresText(0, player, DisplayOptions{}).toStdString(),
             "(frags/deaths)\nBj\xC3\xB6rn: 1 frag, 0 deaths");
 }

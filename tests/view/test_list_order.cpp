@@ -19,20 +19,20 @@ constexpr DateTime Moment = 45000.5;
 ServerRef server(uint32_t address, const std::string& name, int players, int maxPlayers,
                  const std::string& map, int roundTrip = -1) {
   auto s = std::make_shared<ServerReply>();
-  s->Address = address;
-  s->GameName = "giants";
-  s->GameVer = "1.400";
-  s->OpenPlaying = true;
-  s->HostName = name;
-  s->NumPlayers = players;
-  s->MaxPlayers = maxPlayers;
-  s->MapName = map;
-  s->RoundTrip = roundTrip;
-  s->Created = s->Received = Moment - 10.0 / SecondsPerDay;
+  s->address = address;
+  s->gameName = "giants";
+  s->gameVer = "1.400";
+  s->openPlaying = true;
+  s->hostName = name;
+  s->numPlayers = players;
+  s->maxPlayers = maxPlayers;
+  s->mapName = map;
+  s->roundTrip = roundTrip;
+  s->created = s->received = Moment - 10.0 / SecondsPerDay;
   for (int i = 0; i < players; ++i) {
-    s->Players.push_back(std::make_unique<PlayerSlot>());
-    s->Players.back()->Name = name.substr(0, 1) + "player" + std::to_string(i);
-    s->Players.back()->TeamNo = 1;
+    s->players.push_back(std::make_unique<PlayerSlot>());
+    s->players.back()->name = name.substr(0, 1) + "player" + std::to_string(i);
+    s->players.back()->teamNo = 1;
   }
   return s;
 }
@@ -44,13 +44,13 @@ std::vector<ServerRef> heard() {
                                  server(3, "Zoe's", 8, 8, "WN_Cliffs"),
                                  server(4, "\xC9toile", 2, 16, "WNM_Mecc_L1", 40),
                                  server(5, "Busy", 8, 16, "WNM_3WAY_L2", 20)};
-  list[3]->Players[1]->Name = "Ren\xE9";
+  list[3]->players[1]->name = "Ren\xE9";
   return list;
 }
 
 std::vector<uint32_t> addressesOf(const std::vector<ServerRef>& list) {
   std::vector<uint32_t> out;
-  for (const ServerRef& s : list) out.push_back(s->Address);
+  for (const ServerRef& s : list) out.push_back(s->address);
   return out;
 }
 
@@ -129,7 +129,7 @@ TEST(ListOrder, TheSnapshotIsSortedAndAFoundPlayerIsDrawnMarked) {
   inputs.shown.filter.sort = ListSort::Players;
   const ListSnapshot sorted = snapshotList(table, inputs);
   ASSERT_EQ(sorted.layout.size(), 5u);
-  EXPECT_EQ(sorted.layout[0].server->Address, 3u);
+  EXPECT_EQ(sorted.layout[0].server->address, 3u);
   EXPECT_EQ(sorted.layout[0].top, 0);
 
   QImage plain, searched;

@@ -26,27 +26,27 @@ DateTime secondsAgo(double seconds) { return Moment - seconds / SecondsPerDay; }
 
 ServerRef newServer(uint32_t address) {
   auto server = std::make_shared<ServerReply>();
-  server->Address = address;
-  server->GameName = "giants";
-  server->GameVer = "1.400";
-  server->OpenPlaying = true;
-  server->MaxPlayers = 10;
-  server->HostName = "Host " + std::to_string(address);
-  server->HostPort = 19711;
-  server->MapKind = 1;
-  server->MapNumber = 2;
-  server->GameTypeCode = 2;
-  server->Created = secondsAgo(10);
-  server->Received = server->Created;
+  server->address = address;
+  server->gameName = "giants";
+  server->gameVer = "1.400";
+  server->openPlaying = true;
+  server->maxPlayers = 10;
+  server->hostName = "Host " + std::to_string(address);
+  server->hostPort = 19711;
+  server->mapKind = 1;
+  server->mapNumber = 2;
+  server->gameTypeCode = 2;
+  server->created = secondsAgo(10);
+  server->received = server->created;
   return server;
 }
 
 PlayerSlot& addPlayer(ServerReply& server, size_t slot, const std::string& name, int teamNo) {
-  if (server.Players.size() <= slot) server.Players.resize(slot + 1);
-  server.Players[slot] = std::make_unique<PlayerSlot>();
-  server.Players[slot]->Name = name;
-  server.Players[slot]->TeamNo = teamNo;
-  return *server.Players[slot];
+  if (server.players.size() <= slot) server.players.resize(slot + 1);
+  server.players[slot] = std::make_unique<PlayerSlot>();
+  server.players[slot]->name = name;
+  server.players[slot]->teamNo = teamNo;
+  return *server.players[slot];
 }
 
 ShownList allStates() {
@@ -76,17 +76,17 @@ std::vector<ServerRef> variedList() {
   std::vector<ServerRef> list;
   for (uint32_t i = 1; i <= 60; ++i) {
     auto server = newServer(i);
-    server->MapKind = static_cast<int>(i % 4);
-    server->MapNumber = static_cast<int>(i % 7);
-    server->GameTypeCode = static_cast<int>(i % 9);
-    server->HostPort = i % 3 ? 19711 : static_cast<int32_t>(1000 + i);
-    server->TimeLimit = i % 2 ? 20 : 0;
-    if (i % 5 == 0) server->NumPlayers = server->MaxPlayers;
-    if (i % 7 == 0) server->Created = secondsAgo(400);
+    server->mapKind = static_cast<int>(i % 4);
+    server->mapNumber = static_cast<int>(i % 7);
+    server->gameTypeCode = static_cast<int>(i % 9);
+    server->hostPort = i % 3 ? 19711 : static_cast<int32_t>(1000 + i);
+    server->timeLimit = i % 2 ? 20 : 0;
+    if (i % 5 == 0) server->numPlayers = server->maxPlayers;
+    if (i % 7 == 0) server->created = secondsAgo(400);
     const int players = static_cast<int>(i % 9);
     for (int p = 0; p < players; ++p)
-      addPlayer(*server, p, "Pl\xE4yer_" + std::to_string(p), p % 5).Frags = p;
-    if (i == 5) server->HostName = "\xC5ngstr\xF6m \xC9\xCE\xD4 gy\xFFpq";
+      addPlayer(*server, p, "Pl\xE4yer_" + std::to_string(p), p % 5).frags = p;
+    if (i == 5) server->hostName = "\xC5ngstr\xF6m \xC9\xCE\xD4 gy\xFFpq";
     if (i == 12)
       for (int p = 0; p < 40; ++p) addPlayer(*server, p, "Blue " + std::to_string(p), 1);
     if (i == 30)
@@ -205,17 +205,17 @@ std::pair<int, int> extentOf(const QImage& picture, QColor colour, int x0, int x
 TEST_F(ListViewport, BandElementsLieWhereTheLayoutRulesPutThem) {
   auto first = newServer(1);
   auto server = newServer(0x1401A8C0);  // 192.168.1.20
-  server->HostName = "Kabuto's Lair";
-  server->MapName = "WN_Cliffs";
-  server->MapKind = 3;
-  server->MapNumber = 0;
-  server->GameTypeCode = 1;
-  server->HostPort = 1234;
-  server->NumPlayers = 3;
-  server->TimeLimit = 20;
-  server->Dedicated = true;
+  server->hostName = "Kabuto's Lair";
+  server->mapName = "WN_Cliffs";
+  server->mapKind = 3;
+  server->mapNumber = 0;
+  server->gameTypeCode = 1;
+  server->hostPort = 1234;
+  server->numPlayers = 3;
+  server->timeLimit = 20;
+  server->dedicated = true;
   addPlayer(*server, 0, "[Server]", 0);
-  addPlayer(*server, 1, "Alice", 1).Frags = 5;
+  addPlayer(*server, 1, "Alice", 1).frags = 5;
   addPlayer(*server, 2, "Bob", 2);
   addPlayer(*server, 4, "Carol", 1);
   setTable({first, server});
@@ -282,7 +282,7 @@ TEST_F(ListViewport, BandElementsLieWhereTheLayoutRulesPutThem) {
 TEST_F(ListViewport, AReplyFromAServerNotShownChangesNothingShown) {
   auto open = newServer(1);
   auto full = newServer(2);
-  full->NumPlayers = full->MaxPlayers;
+  full->numPlayers = full->maxPlayers;
   setTable({open, full});
   ShownList openView;  // Open only
   const ListSnapshot before = snapshot(openView);
@@ -290,7 +290,7 @@ TEST_F(ListViewport, AReplyFromAServerNotShownChangesNothingShown) {
 
   // The full server answers again, still full: nothing in view changes.
   auto fullAgain = newServer(2);
-  fullAgain->NumPlayers = fullAgain->MaxPlayers;
+  fullAgain->numPlayers = fullAgain->maxPlayers;
   table.publish(fullAgain);
   EXPECT_TRUE(snapshot(openView).showsTheSameAs(before));
   // It opens up: now it is shown.
@@ -322,15 +322,15 @@ TEST_F(ListViewport, AReplyFromAServerNotShownChangesNothingShown) {
 TEST_F(ListViewport, TheSnapshotKnowsWhenARecordWillTurnOutdated) {
   auto young = newServer(1);  // 10 s old
   auto older = newServer(2);
-  older->Created = secondsAgo(200);
+  older->created = secondsAgo(200);
   auto old = newServer(3);
-  old->Created = secondsAgo(400);
+  old->created = secondsAgo(400);
   setTable({young, older, old});
   const ListSnapshot now = snapshot(allStates());
   // The 200-second-old record turns first, 100 seconds from now; exactly
   // 300 seconds is not yet Outdated.
   EXPECT_NEAR((now.nextStateChange - Moment) * SecondsPerDay, 100, 1e-3);
-  EXPECT_TRUE(snapshot(allStates(), older->Created + 300 / SecondsPerDay).showsTheSameAs(now));
+  EXPECT_TRUE(snapshot(allStates(), older->created + 300 / SecondsPerDay).showsTheSameAs(now));
   const ListSnapshot later = snapshot(allStates(), Moment + 101 / SecondsPerDay);
   EXPECT_FALSE(later.showsTheSameAs(now));
   EXPECT_EQ(later.states[1], ServerState::Outdated);
@@ -352,9 +352,9 @@ TEST_F(ListViewport, ARefreshedWatchViewEqualsOneTakenAnew) {
   DateTime now = Moment;
   const auto reply = [&](int players, bool full) {
     auto record = newServer(watched);
-    record->Created = record->Received = now;
+    record->created = record->received = now;
     for (int p = 0; p < players; ++p) addPlayer(*record, p, "P", 1);
-    if (full) record->NumPlayers = record->MaxPlayers;
+    if (full) record->numPlayers = record->maxPlayers;
     table.publish(record);
   };
   struct Step {
@@ -400,9 +400,9 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
   std::vector<ServerRef> history;
   for (int i = 0; i < 12; ++i) {
     auto record = newServer(watched);
-    record->Created = record->Received = secondsAgo(600 - 50 * i);  // the first six Outdated
-    record->Dedicated = i % 3 == 0;
-    record->IsGMMMap = i % 4 == 1;
+    record->created = record->received = secondsAgo(600 - 50 * i);  // the first six Outdated
+    record->dedicated = i % 3 == 0;
+    record->isGMMMap = i % 4 == 1;
     for (int p = 0; p < 4 + i % 3; ++p) addPlayer(*record, p, "P", 1);
     history.push_back(record);
   }
@@ -527,7 +527,7 @@ namespace {
 // opaque; at 1.5 the icons are scaled smoothly to the same places.
 TEST_F(ListViewport, AtADevicePixelRatioIconsScaleEvenlyAndTextIsDrawnFiner) {
   auto server = newServer(1);
-  server->MapKind = 3;
+  server->mapKind = 3;
   addPlayer(*server, 1, "Alice", 1);
   setTable({server});
   const ListSnapshot shot = snapshot(allStates());
