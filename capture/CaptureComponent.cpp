@@ -17,72 +17,6 @@ AdapterIndexError::AdapterIndexError(int32_t index)
 
 // ---------------------------------------------------------------------------
 
-CaptureThread::CaptureThread(CaptureComponent* component) : m_component(component) {}
-
-CaptureThread::~CaptureThread() {
-  if (m_thread.joinable()) {
-    terminate();
-    m_thread.join();
-  }
-}
-
-void CaptureThread::resume() {
-  if (!m_thread.joinable() && !m_finished) m_thread = std::thread([this] { run(); });
-}
-
-void CaptureThread::terminate() {
-  m_terminated = true;
-  if (m_component && m_component->m_session) m_component->m_session->requestStop();
-}
-
-void CaptureThread::waitFor() {
-  if (m_thread.joinable()) m_thread.join();
-}
-
-void CaptureThread::execute() {
-  if (!m_component || !m_component->m_session) return;
-  CaptureSession& session = *m_component->m_session;
-  while (session.end() == CaptureEnd::Running && !terminated()) {
-    // A failed receive is tried again after a pause; one that ended the
-    // capture (a damaged file, the adapter gone) ends the loop.
-    const int received = session.receiveDatagrams(&CaptureComponent::deliverDatagram, m_component);
-    if (m_component->m_onBatchEnd) m_component->m_onBatchEnd();
-    if (received < 0 && session.end() == CaptureEnd::Running) session.pauseFor(FailedReadPauseMs);
-  }
-  if (session.end() != CaptureEnd::Stopped && !terminated()) {
-    m_ending = session.end();
-    m_endText = session.endText();
-  }
-}
-
-void CaptureThread::run() {
-  try {
-    execute();
-  } catch (...) {
-    m_fatalException = std::current_exception();
-  }
-  try {
-    if (m_component) {
-      m_component->handOverEnd(*this);
-    } else if (onTerminate) {
-      onTerminate();
-    }
-  } catch (...) {
-    if (!m_fatalException) m_fatalException = std::current_exception();
-  }
-  if (!m_component) {
-    m_finished = true;
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(m_component->m_syncLock);
-    m_finished = true;
-  }
-  m_component->m_syncWake.notify_all();
-}
-
-// ---------------------------------------------------------------------------
-
 CaptureComponent::CaptureComponent() : m_helperPath(defaultHelperPath()) {
   std::string ignored;
   refreshAdapterList(ignored);
@@ -93,7 +27,7 @@ CaptureComponent::~CaptureComponent() {
   deactivate(ignored);
   // A thread that ended by itself (a finished file, or an error from the
   // handler) still has to be joined, and its adapter closed.
-  if (m_thread) stopThread();
+  if (m_thread.joinable()) stopThread();
   closeSession();
 }
 
@@ -152,16 +86,16 @@ bool CaptureComponent::activate(std::string& message) {
   m_fileDone = false;
   m_fileError.clear();
   m_liveEnding = CaptureEnd::Running;
-  m_thread = std::make_unique<CaptureThread>(this);
-  m_thread->onTerminate = [this] { threadTerminated(); };
-  // Active before the thread runs: a short file can end, and its end
-  // notification clear the flag, before resume returns.
+  m_run = std::make_shared<Run>();
+  // Active before the thread runs: a short file can end, and its end clear
+  // the flag, before the thread is made.
   m_active = true;
   try {
-    m_thread->resume();
+    m_thread =
+        std::jthread([this, run = m_run](const std::stop_token& stop) { captureLoop(stop, run); });
   } catch (...) {
     m_active = false;
-    m_thread.reset();
+    m_run.reset();
     m_session.reset();
     throw;
   }
@@ -173,7 +107,7 @@ bool CaptureComponent::deactivate(std::string& message) {
     message = "Snooping not active";
     return false;
   }
-  if (!m_thread) {
+  if (!m_thread.joinable()) {
     message = "No thread to stop";
     return false;
   }
@@ -182,75 +116,70 @@ bool CaptureComponent::deactivate(std::string& message) {
   return true;
 }
 
-void CaptureComponent::serveSynchronize() {
-  CaptureThread* thread = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(m_syncLock);
-    thread = m_endPending;
-  }
-  if (!thread) return;
-  if (thread->onTerminate) thread->onTerminate();
-  {
-    std::lock_guard<std::mutex> lock(m_syncLock);
-    m_endPending = nullptr;
-  }
-  // Released first, so that onTerminated may start a new capture.
-  m_syncWake.notify_all();
-  if (onTerminated) onTerminated();
-}
-
 void CaptureComponent::deliverDatagram(void* user, const CapturedDatagram& datagram) {
   static_cast<CaptureComponent*>(user)->m_onDatagram(datagram);
 }
 
-void CaptureComponent::threadTerminated() {
+void CaptureComponent::captureLoop(const std::stop_token& stop, const std::shared_ptr<Run>& run) {
+  CaptureSession& session = *m_session;
+  try {
+    while (session.end() == CaptureEnd::Running && !stop.stop_requested()) {
+      // A failed receive is tried again after a pause; one that ended the
+      // capture (a damaged file, the adapter gone) ends the loop.
+      const int received = session.receiveDatagrams(&CaptureComponent::deliverDatagram, this);
+      if (m_onBatchEnd) m_onBatchEnd();
+      if (received < 0 && session.end() == CaptureEnd::Running) session.pauseFor(FailedReadPauseMs);
+    }
+    if (session.end() != CaptureEnd::Stopped && !stop.stop_requested()) {
+      run->ending = session.end();
+      run->endText = session.endText();
+    }
+  } catch (...) {
+    // An error from the handler ends the capture; it stays as it was (not
+    // active, its session open) until it is stopped.
+  }
+  // A stop asked for from the owner's side is taken there, after the join.
+  if (stop.stop_requested()) return;
+  if (!postToOwner) {
+    takeEnd(*run);
+    return;
+  }
+  // The owner runs it when it gets round to it; a component stopped or gone
+  // by then has taken the end itself, and the call does nothing.
+  postToOwner([this, weak = std::weak_ptr<Run>(run)] {
+    if (const std::shared_ptr<Run> ended = weak.lock(); ended && ended == m_run) takeEnd(*ended);
+  });
+}
+
+void CaptureComponent::takeEnd(Run& run) {
+  if (run.endTaken) return;
+  run.endTaken = true;
   // The owner may poll Active, fileDone or adapterGone from another thread;
   // the texts are in place before any of them tells it the capture is over.
-  const CaptureEnd ending = m_thread ? m_thread->ending() : CaptureEnd::Running;
   const bool fromFile = m_sessionAdapter.empty();
-  if (!fromFile && (ending == CaptureEnd::AdapterGone || ending == CaptureEnd::Error)) {
+  if (!fromFile && (run.ending == CaptureEnd::AdapterGone || run.ending == CaptureEnd::Error)) {
     m_liveAdapter = m_sessionAdapter;
-    m_liveReason = m_thread->endText();
-    m_liveEnding = ending;
+    m_liveReason = run.endText;
+    m_liveEnding = run.ending;
   }
-  if (fromFile && (ending == CaptureEnd::EndOfFile || ending == CaptureEnd::Error)) {
-    m_fileError = ending == CaptureEnd::Error ? m_thread->endText() : std::string();
+  if (fromFile && (run.ending == CaptureEnd::EndOfFile || run.ending == CaptureEnd::Error)) {
+    m_fileError = run.ending == CaptureEnd::Error ? run.endText : std::string();
     m_fileDone = true;
   }
   m_active = false;
-}
-
-void CaptureComponent::handOverEnd(CaptureThread& thread) {
-  if (!wakeOwner) {
-    if (thread.onTerminate) thread.onTerminate();
-    if (onTerminated) onTerminated();
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(m_syncLock);
-    m_endPending = &thread;
-  }
-  m_syncWake.notify_all();  // a deactivate waiting on the owner thread serves it
-  wakeOwner();
-  std::unique_lock<std::mutex> lock(m_syncLock);
-  m_syncWake.wait(lock, [&] { return m_endPending != &thread; });
+  if (onTerminated) onTerminated();
 }
 
 void CaptureComponent::stopThread() {
-  m_thread->terminate();
-  for (;;) {
-    std::unique_lock<std::mutex> lock(m_syncLock);
-    m_syncWake.wait(lock, [this] { return m_endPending != nullptr || m_thread->finished(); });
-    if (!m_endPending) break;
-    lock.unlock();
-    serveSynchronize();
-  }
-  m_thread->waitFor();
-  m_thread.reset();
+  m_thread.request_stop();
+  if (m_session) m_session->requestStop();
+  m_thread.join();
+  if (m_run) takeEnd(*m_run);
+  m_run.reset();
 }
 
 void CaptureComponent::reapFinished() {
-  if (m_thread && !m_active && m_thread->ending() != CaptureEnd::Running) {
+  if (m_thread.joinable() && !m_active && m_run && m_run->ending != CaptureEnd::Running) {
     stopThread();
     closeSession();
   }

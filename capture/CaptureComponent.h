@@ -1,14 +1,18 @@
 #pragma once
 // The capture component: keeps the adapter list, opens the selected adapter
 // (or a capture file) and runs a capture thread that hands the datagram of
-// every reply to one handler. Failures come back as a false result with a message.
+// every reply to one handler. Failures come back as a false result with a
+// message.
+//
+// The capture thread is a worker that never waits for its owner: when its
+// capture ends by itself (at the end of a file, the adapter gone, a read
+// error, an error escaping the handler) it posts the end to the owner's
+// thread through postToOwner and is done. Stopping it (deactivate, the
+// destructor) wakes a waiting receive at once and joins it.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,51 +39,6 @@ class AdapterIndexError : public std::runtime_error {
   explicit AdapterIndexError(int32_t index);
 };
 
-class CaptureComponent;
-
-// The capture thread: created suspended, started by resume, stopped by
-// terminate, which wakes a waiting receive at once. When its body ends
-// (stopped, at the end of a capture file, the adapter gone, or by an error
-// escaping the handler) its end notification onTerminate is
-// handed to the owner thread (see CaptureComponent::wakeOwner) and the thread waits
-// until it has run. It never frees itself.
-class CaptureThread {
- public:
-  explicit CaptureThread(CaptureComponent* component);
-  ~CaptureThread();
-  CaptureThread(const CaptureThread&) = delete;
-  CaptureThread& operator=(const CaptureThread&) = delete;
-
-  void resume();
-  void terminate();
-  bool terminated() const { return m_terminated; }
-  // Joins the thread; the caller must keep serving the end notification.
-  void waitFor();
-  // True once the body and the end notification are over.
-  bool finished() const { return m_finished; }
-  // How the capture ended by itself (Running when stopped or stalled) and
-  // the reason. Read them once the body is over.
-  CaptureEnd ending() const { return m_ending; }
-  const std::string& endText() const { return m_endText; }
-  // What escaped the frame handler, if anything.
-  std::exception_ptr fatalException() const { return m_fatalException; }
-
-  std::function<void()> onTerminate;
-
- private:
-  friend class CaptureComponent;
-  void execute();
-  void run();
-
-  CaptureComponent* m_component;
-  std::thread m_thread;
-  std::atomic<bool> m_terminated{false};
-  std::atomic<bool> m_finished{false};
-  CaptureEnd m_ending = CaptureEnd::Running;
-  std::string m_endText;
-  std::exception_ptr m_fatalException;
-};
-
 class CaptureComponent {
  public:
   CaptureComponent();
@@ -99,8 +58,9 @@ class CaptureComponent {
   // starts the capture thread. Throws AdapterIndexError when no adapter is at the
   // selected index.
   bool activate(std::string& message);
-  // Stops the capture thread and closes the adapter. On the owner thread it
-  // keeps serving the end notification while it waits.
+  // Stops the capture thread and closes the adapter. An end that the thread
+  // posted and the owner has not run yet runs here, and its posted call
+  // does nothing when it comes.
   bool deactivate(std::string& message);
 
   const std::vector<std::string>& adapterList() const { return m_adapterList; }
@@ -151,29 +111,34 @@ class CaptureComponent {
   // empty otherwise (a capture file's message holds the reason itself).
   const std::string& lastDriverError() const { return m_driverError; }
 
-  // Called on the capture thread when its end notification waits for the
-  // owner thread, which should then call serveSynchronize there (a queued
-  // call, say). Unset, the notification runs on the capture thread itself.
-  // Set it before activate.
-  std::function<void()> wakeOwner;
-  // Called after the end notification, on the thread it ran on, e.g. to
-  // learn that a capture file is done. It must not destroy the component,
-  // nor call activate or deactivate when it runs on the capture thread.
+  // How the end of a capture reaches the owner: a function that runs the
+  // call it is given later on the owner's thread, and returns at once (a
+  // queued call, say). Unset, the end runs on the capture thread as it
+  // ends. Set it before activate.
+  std::function<void(std::function<void()>)> postToOwner;
+  // Called once a capture is over, after the component took in how it
+  // ended, on the thread the end ran on (see postToOwner), or in deactivate
+  // and the destructor. E.g. to learn that a capture file is done. It must
+  // not destroy the component, nor call activate or deactivate when it
+  // runs on the capture thread.
   std::function<void()> onTerminated;
-  // Runs a waiting end notification, if any; harmless otherwise.
-  void serveSynchronize();
 
  private:
-  friend class CaptureThread;
+  // One run of the capture thread, as its body left it.
+  struct Run {
+    CaptureEnd ending = CaptureEnd::Running;  // how it ended by itself
+    std::string endText;
+    bool endTaken = false;  // its end ran (owner side)
+  };
 
   static void deliverDatagram(void* user, const CapturedDatagram& datagram);
-  void threadTerminated();
-  // Capture thread: have the end notification run on the owner thread.
-  void handOverEnd(CaptureThread& thread);
-  // Owner thread: waits for the thread to end while serving hand-overs,
-  // then frees it.
+  // The capture thread's body, then its end posted (or run) once.
+  void captureLoop(const std::stop_token& stop, const std::shared_ptr<Run>& run);
+  // Takes in how the run ended and calls onTerminated; once a run.
+  void takeEnd(Run& run);
+  // Stops the thread and joins it; the run's end is taken if it was not.
   void stopThread();
-  // After a capture ended by itself: frees the thread and closes the session.
+  // After a capture ended by itself: joins the thread and closes the session.
   void reapFinished();
   // Closes the session, keeping its drop count.
   void closeSession();
@@ -183,7 +148,8 @@ class CaptureComponent {
   std::string m_helperPath;
   std::vector<std::string> m_adapterList;
   int32_t m_adapterIndex = 0;
-  std::unique_ptr<CaptureThread> m_thread;
+  std::shared_ptr<Run> m_run;
+  std::jthread m_thread;
   std::atomic<bool> m_active{false};
   DatagramHandler m_onDatagram;
   std::function<void()> m_onBatchEnd;
@@ -200,8 +166,4 @@ class CaptureComponent {
   std::atomic<uint64_t> m_kernelDrops{0};  // of the last session, kept when it closes
   std::atomic<uint64_t> m_framesBefore{0};  // read by the sessions closed
   std::optional<FrameStamp> m_lastStamp;    // of the last session closed
-
-  std::mutex m_syncLock;
-  std::condition_variable m_syncWake;
-  CaptureThread* m_endPending = nullptr;  // thread whose end notification waits
 };

@@ -10,10 +10,9 @@ Monitor::Monitor(QObject* parent)
     if (m_onFrame) m_onFrame();
     m_table.handlePayload(datagram.address, datagram.port, datagram.payload);
   });
-  // The capture thread's end is told on this one.
-  m_capture->wakeOwner = [this] {
-    QMetaObject::invokeMethod(
-        this, [this] { m_capture->serveSynchronize(); }, Qt::QueuedConnection);
+  // The capture thread's end is told on this one, as a queued call.
+  m_capture->postToOwner = [this](std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
   };
   m_capture->onTerminated = [this] { captureFinished(); };
   m_resumeTimer.setInterval(1000);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,33 @@ DatagramHandler recorder(Received& into) {
 }
 
 const std::string HelperPath = VANTOREL_BINARY_DIR "/app/vantorel-capture";
+
+// The owner's queue: the calls the capture thread posted, run when the test
+// says, on the test's thread.
+class OwnerQueue {
+ public:
+  explicit OwnerQueue(CaptureComponent& component) {
+    component.postToOwner = [this](std::function<void()> call) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_calls.push_back(std::move(call));
+      ++m_posts;
+    };
+  }
+  int posts() const { return m_posts; }
+  void runAll() {
+    std::vector<std::function<void()>> calls;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      calls.swap(m_calls);
+    }
+    for (const auto& call : calls) call();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::function<void()>> m_calls;
+  std::atomic<int> m_posts{0};
+};
 
 // A file whose second frame comes an hour after the first at the recorded
 // pace: its capture keeps running until stopped.
@@ -199,46 +227,43 @@ TEST(CaptureComponent, EndNotificationIsServedOnTheOwnerThread) {
   TempPath file("owner");
   writeCaptureFile(file.str(), framesOfLengths({60, 61, 62}));
   Received got;
-  std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
-  bool activeWhenWoken = false;
   CaptureComponent component;
+  OwnerQueue owner(component);
   component.setOnDatagram(recorder(got));
-  component.wakeOwner = [&] { ++wakes; };
   component.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
   component.selectFile(file.str(), false);
   std::string message;
   ASSERT_TRUE(component.activate(message)) << message;
 
-  // The capture thread waits for the owner; until served the end has not run.
-  ASSERT_TRUE(waitUntil([&] { return wakes == 1; }));
-  activeWhenWoken = component.isActive();
-  EXPECT_TRUE(activeWhenWoken);
+  // The capture thread posts its end and is done; until the owner runs it
+  // the end has not happened.
+  ASSERT_TRUE(waitUntil([&] { return owner.posts() == 1; }));
+  EXPECT_TRUE(component.isActive());
   EXPECT_FALSE(component.fileDone());
-  component.serveSynchronize();
+  owner.runAll();
   EXPECT_FALSE(component.isActive());
   EXPECT_TRUE(component.fileDone());
   EXPECT_EQ(terminatedOn, std::this_thread::get_id());
   EXPECT_EQ(got.count(), 3u);
-  component.serveSynchronize();  // nothing waits: harmless
 
   // The finished file can be replayed.
   ASSERT_TRUE(component.activate(message)) << message;
-  ASSERT_TRUE(waitUntil([&] { return wakes == 2; }));
-  component.serveSynchronize();
+  ASSERT_TRUE(waitUntil([&] { return owner.posts() == 2; }));
+  owner.runAll();
   EXPECT_TRUE(component.fileDone());
   EXPECT_EQ(got.count(), 6u);
 }
 
-TEST(CaptureComponent, DeactivateServesTheEndWhileItWaits) {
+// A stop from the owner's side ends the capture there: nothing is posted.
+TEST(CaptureComponent, DeactivateTakesTheEndItself) {
   TempPath file("deactivate");
   writeCaptureFile(file.str(), longGapFrames());
   Received got;
-  std::atomic<int> wakes{0};
   std::thread::id terminatedOn;
   CaptureComponent component;
+  OwnerQueue owner(component);
   component.setOnDatagram(recorder(got));
-  component.wakeOwner = [&] { ++wakes; };  // the owner never gets round to it
   component.onTerminated = [&] { terminatedOn = std::this_thread::get_id(); };
   component.selectFile(file.str(), true);
   std::string message;
@@ -247,11 +272,39 @@ TEST(CaptureComponent, DeactivateServesTheEndWhileItWaits) {
 
   EXPECT_TRUE(component.deactivate(message));
   EXPECT_FALSE(component.isActive());
-  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(owner.posts(), 0);
   EXPECT_EQ(terminatedOn, std::this_thread::get_id());
   EXPECT_FALSE(component.fileDone());
-  component.serveSynchronize();  // the queued call arriving late: harmless
-  EXPECT_FALSE(component.isActive());
+}
+
+// An end posted but not run yet when the owner stops the capture is taken
+// by the stop; the posted call, coming late, does nothing, also once the
+// component is gone.
+TEST(CaptureComponent, AnEndPostedBeforeAStopRunsOnce) {
+  TempPath file("posted");
+  writeCaptureFile(file.str(), framesOfLengths({60, 61}));
+  Received got;
+  std::atomic<int> terminated{0};
+  auto component = std::make_unique<CaptureComponent>();
+  OwnerQueue owner(*component);
+  component->setOnDatagram(recorder(got));
+  component->onTerminated = [&] { ++terminated; };
+  component->selectFile(file.str(), false);
+  std::string message;
+  ASSERT_TRUE(component->activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return owner.posts() == 1; }));
+  EXPECT_TRUE(component->deactivate(message)) << message;
+  EXPECT_EQ(terminated, 1);
+  EXPECT_TRUE(component->fileDone());
+  owner.runAll();
+  EXPECT_EQ(terminated, 1);
+
+  ASSERT_TRUE(component->activate(message)) << message;
+  ASSERT_TRUE(waitUntil([&] { return owner.posts() == 2; }));
+  component.reset();
+  EXPECT_EQ(terminated, 2);
+  owner.runAll();
+  EXPECT_EQ(terminated, 2);
 }
 
 TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
@@ -263,7 +316,7 @@ TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
     std::atomic<int> terminated{0};
     auto component = std::make_unique<CaptureComponent>();
     component->setOnDatagram(recorder(got));
-    if (withOwner) component->wakeOwner = [] {};
+    if (withOwner) component->postToOwner = [](std::function<void()>) {};
     component->onTerminated = [&] { ++terminated; };
     component->selectFile(file.str(), true);
     std::string message;
@@ -392,20 +445,19 @@ TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
   writeCaptureFile(clean.str(), frames);
 
   Received got;
-  std::atomic<int> wakes{0};
   CaptureComponent component;
+  OwnerQueue owner(component);
   component.setOnDatagram(recorder(got));
-  component.wakeOwner = [&] { ++wakes; };
   std::string message;
-  int expectedWakes = 0;
+  int expectedPosts = 0;
   for (const bool damagedFile : {true, false, true}) {
     SCOPED_TRACE(damagedFile ? "damaged" : "clean");
     component.selectFile(damagedFile ? damaged.str() : clean.str(), false);
     ASSERT_TRUE(component.activate(message)) << message;
     EXPECT_TRUE(component.fileError().empty());
-    ASSERT_TRUE(waitUntil([&] { return wakes == expectedWakes + 1; }));
-    ++expectedWakes;
-    component.serveSynchronize();
+    ASSERT_TRUE(waitUntil([&] { return owner.posts() == expectedPosts + 1; }));
+    ++expectedPosts;
+    owner.runAll();
     EXPECT_TRUE(component.fileDone());
     EXPECT_FALSE(component.isActive());
     if (damagedFile) {
