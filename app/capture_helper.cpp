@@ -7,10 +7,8 @@
 //   vantorel-capture -i NAME
 //
 // It stops on SIGTERM, SIGINT, SIGHUP (unless started with it ignored) and
-// SIGPIPE and when its standard output closes. A failed open prints what failed and libpcap's reason on
-// standard error and exits with status 1; an adapter that goes away ends it
-// with status 3. Whenever the kernel's count of dropped frames grows it
-// says so on standard error: "vantorel-capture: kernel drops N".
+// SIGPIPE and when its standard output closes. What it says on standard
+// error and its exit statuses are the protocol of capture/HelperProtocol.h.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 
 #include "capture/CaptureHelper.h"
 #include "capture/CaptureSession.h"
+#include "capture/HelperProtocol.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ void onSignal(int) {
 }
 
 void report(const std::string& what, const std::string& why) {
-  std::fprintf(stderr, "vantorel-capture: %s\n", what.c_str());
-  if (!why.empty()) std::fprintf(stderr, "vantorel-capture: %s\n", why.c_str());
+  std::fprintf(stderr, "%s\n", helperLine(what).c_str());
+  if (!why.empty()) std::fprintf(stderr, "%s\n", helperLine(why).c_str());
 }
 
 struct Writer {
@@ -127,8 +126,7 @@ int main(int argc, char** argv) {
     const uint64_t drops = session->kernelDrops();
     if (drops == dropsTold) return;
     dropsTold = drops;
-    std::fprintf(stderr, "vantorel-capture: kernel drops %llu\n",
-                 static_cast<unsigned long long>(drops));
+    std::fprintf(stderr, "%s\n", helperDropsLine(drops).c_str());
   };
   Writer writer;
   while (session->end() == CaptureEnd::Running) {

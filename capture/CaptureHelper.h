@@ -7,15 +7,13 @@
 #include <string>
 
 #include "capture/Datagram.h"
+#include "capture/HelperProtocol.h"
 
 // The helper's kernel filter, in pcap syntax: IPv4 UDP from a reply port.
 std::string helperFilterExpression();
 
-// Exit statuses of the helper.
-inline constexpr int HelperExitStopped = 0;
-inline constexpr int HelperExitFailed = 1;  // the adapter did not open, or a read failed
-inline constexpr int HelperExitUsage = 2;
-inline constexpr int HelperExitAdapterGone = 3;
+// Its protocol (exit statuses, the lines on standard error) is in
+// capture/HelperProtocol.h.
 
 // Gives up every capability of this process for good, as the helper does
 // once its adapter is open: the bounding set as far as the process may
