@@ -316,7 +316,7 @@ TEST(CaptureComponent, DestroyingWhileCapturingStopsAndCloses) {
     std::atomic<int> terminated{0};
     auto component = std::make_unique<CaptureComponent>();
     component->setOnDatagram(recorder(got));
-    if (withOwner) component->postToOwner = [](std::function<void()>) {};
+    if (withOwner) component->postToOwner = [](const std::function<void()>&) {};
     component->onTerminated = [&] { ++terminated; };
     component->selectFile(file.str(), true);
     std::string message;
