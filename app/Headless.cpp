@@ -154,8 +154,9 @@ HeadlessRun::HeadlessRun(const CommandLine& line, std::vector<QueryTarget> targe
   if (line.jsonLines) {
     m_lines.emplace(out, JsonLinesWriter::isTerminal(out));
     table.setOnPublished([this](const ServerReply& record) {
-      m_stateWritten[serverKeyOf(record)] = stateOf(record, m_addons, record.received);
-      m_lines->add(record, m_addons, record.received);
+      const ServerState state = stateOf(record, m_addons, record.received);
+      m_stateWritten[serverKeyOf(record)] = state;
+      m_lines->add(record, state);
     });
     m_monitor.setCaptureThreadHooks([this] { m_lines->deferOnThisThread(); },
                                     [this] { m_lines->flush(); });

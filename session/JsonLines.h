@@ -30,6 +30,8 @@ class JsonLinesWriter {
 
   // Adds the line of `server` with its State judged at `now`. Any thread.
   void add(const ServerReply& server, const AddonFlags& addons, DateTime now);
+  // The same with its State judged already.
+  void add(const ServerReply& server, ServerState state);
   // The lines added so far go out and the output is flushed. Any thread.
   void flush();
   // flush(), and waits until the lines are written.
@@ -50,9 +52,17 @@ class JsonLinesWriter {
   const bool m_perLine;
   std::mutex m_mutex;
   std::condition_variable m_wake, m_done;
+  // The lines that wait are m_pending's first m_used bytes; the rest of it
+  // is room, made once.
   std::string m_pending;
-  // Handed over, oldest first, each with whether the output is flushed after it.
-  std::deque<std::pair<std::string, bool>> m_ready;
+  size_t m_used = 0;
+  struct Batch {
+    std::string text;
+    size_t used = 0;     // its bytes that are lines
+    bool flush = false;  // the output is flushed after it
+  };
+  // Handed over, oldest first.
+  std::deque<Batch> m_ready;
   std::vector<std::string> m_spare;  // written buffers, for reuse
   bool m_unflushed = false;          // handed over last without a flush
   bool m_writing = false;

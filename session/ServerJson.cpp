@@ -93,10 +93,18 @@ bool putIso(char* text, DateTime value) {
   const long long ms = std::llround((value - UnixEpochDay) * SecondsPerDay * 1000.0);
   const long long msOfSecond = ((ms % 1000) + 1000) % 1000;
   const long long second = (ms - msOfSecond) / 1000;
-  thread_local long long splitSecond = 0;
-  thread_local bool split = false;
-  thread_local char secondText[20];
-  if (!split || second != splitSecond) {
+  // Two seconds kept: a line's Created and Received may fall in two.
+  struct Split {
+    long long second = 0;
+    bool valid = false;
+    char text[20];
+  };
+  thread_local Split splits[2];
+  thread_local unsigned nextSplit = 0;
+  Split* split = splits[0].valid && splits[0].second == second   ? &splits[0]
+                 : splits[1].valid && splits[1].second == second ? &splits[1]
+                                                                 : nullptr;
+  if (!split) {
     const auto seconds = static_cast<time_t>(second);
     tm parts{};
     gmtime_r(&seconds, &parts);
@@ -106,22 +114,73 @@ bool putIso(char* text, DateTime value) {
       for (int i = width - 1; i >= 0; --i, number /= 10)
         at[i] = static_cast<char>('0' + number % 10);
     };
-    std::memcpy(secondText, "0000-00-00T00:00:00", sizeof secondText);
+    split = &splits[nextSplit++ % 2];
+    char* secondText = split->text;
+    std::memcpy(secondText, "0000-00-00T00:00:00", sizeof split->text);
     put(secondText, year, 4);
     put(secondText + 5, parts.tm_mon + 1, 2);
     put(secondText + 8, parts.tm_mday, 2);
     put(secondText + 11, parts.tm_hour, 2);
     put(secondText + 14, parts.tm_min, 2);
     put(secondText + 17, parts.tm_sec, 2);
-    splitSecond = second;
-    split = true;
+    split->second = second;
+    split->valid = true;
   }
-  std::memcpy(text, secondText, 19);
+  std::memcpy(text, split->text, 19);
   text[19] = '.';
   text[20] = static_cast<char>('0' + msOfSecond / 100);
   text[21] = static_cast<char>('0' + msOfSecond / 10 % 10);
   text[22] = static_cast<char>('0' + msOfSecond % 10);
   return true;
+}
+
+// The two digits of each number below 100.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A whole number at `at` (24 bytes at most): the small ones that nearly
+// every figure is, without to_chars.
+[[gnu::noinline]] char* putLongInteger(char* at, long long value) {
+  return std::to_chars(at, at + 24, value).ptr;
+}
+
+inline void putInteger(char*& at, long long value) {
+  char* const to = at;
+  if (value >= 0 && value < 10) {
+    *to = static_cast<char>('0' + value);
+    at = to + 1;
+  } else if (value >= 10 && value < 100) {
+    std::memcpy(to, DigitPairs + 2 * value, 2);
+    at = to + 2;
+  } else {
+    at = putLongInteger(to, value);
+  }
+}
+
+// An address as dotted digits at `at` (15 bytes at most).
+void putAddress(char*& at, uint32_t address) {
+  unsigned char b[4];
+  std::memcpy(b, &address, 4);
+  char* to = at;
+  for (int i = 0; i < 4; ++i) {
+    if (i) *to++ = '.';
+    if (b[i] >= 100) *to++ = static_cast<char>('0' + b[i] / 100);
+    if (b[i] >= 10) *to++ = static_cast<char>('0' + b[i] / 10 % 10);
+    *to++ = static_cast<char>('0' + b[i] % 10);
+  }
+  at = to;
+}
+
+// Whether none of the eight bytes of `word` is below 0x20, at or above
+// 0x80, a quote or a backslash: what plainRun looks for, eight at a time.
+bool plainWord(uint64_t word) {
+  constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+  const auto hasZero = [](uint64_t v) { return (v - Ones) & ~v; };
+  const uint64_t below = word - 0x20 * Ones;
+  return ((word | below | hasZero(word ^ ('"' * Ones)) | hasZero(word ^ ('\\' * Ones))) & Highs) ==
+         0;
 }
 
 // The most bytes a text can take in JSON: every byte escaped as \u00XX
@@ -148,19 +207,22 @@ class JsonObjectWriter {
   // Names are literals: their length is known where they are written.
   template <size_t N>
   char*& key(const char (&name)[N]) {
-    if (!m_first) *m_at++ = ',';
+    // Through a copy of the cursor: a store through a char pointer could
+    // be one to the cursor itself, which would be read again after each.
+    char* at = m_at;
+    if (!m_first) *at++ = ',';
     m_first = false;
-    *m_at++ = '"';
-    std::memcpy(m_at, name, N - 1);
-    m_at += N - 1;
-    *m_at++ = '"';
-    *m_at++ = ':';
+    *at++ = '"';
+    std::memcpy(at, name, N - 1);
+    at += N - 1;
+    *at++ = '"';
+    *at++ = ':';
+    m_at = at;
     return m_at;
   }
   template <size_t N>
   void integer(const char (&name)[N], long long value) {
-    char*& at = key(name);
-    at = std::to_chars(at, at + 24, value).ptr;
+    putInteger(key(name), value);
   }
   template <size_t N>
   void boolean(const char (&name)[N], bool value) {
@@ -199,11 +261,28 @@ class JsonObjectWriter {
 
   // A text, quoted and escaped, at `at`; textBound bytes at most.
   static void putString(char*& at, std::string_view value) {
-    if (plainRun(value) == value.size()) {
-      *at++ = '"';
-      if (!value.empty()) std::memcpy(at, value.data(), value.size());
-      at += value.size();
-      *at++ = '"';
+    // Copied as it is checked, eight bytes at a time: the room is there
+    // for the longest the text can become.
+    char* const start = at;
+    char* to = start;
+    *to++ = '"';
+    const char* from = value.data();
+    const char* const end = from + value.size();
+    bool plain = true;
+    for (; plain && end - from >= 8; from += 8, to += 8) {
+      uint64_t word;
+      std::memcpy(&word, from, 8);
+      plain = plainWord(word);
+      std::memcpy(to, &word, 8);
+    }
+    for (; plain && from != end; ++from) {
+      const auto c = static_cast<unsigned char>(*from);
+      plain = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+      *to++ = static_cast<char>(c);
+    }
+    if (plain) {
+      *to++ = '"';
+      at = to;
       return;
     }
     std::string other;
@@ -227,11 +306,13 @@ void putPlayer(char*& at, const PlayerSlot& p) {
   o.text("Team", p.team);
 }
 
-void putServer(char*& at, const ServerReply& s, const AddonFlags& addons, DateTime now,
-               const char* type) {
+void putServer(char*& at, const ServerReply& s, ServerState state, const char* type) {
   JsonObjectWriter o(at);
   if (type) o.text("type", type);
-  o.text("Address", addressToText(s.address));
+  char*& address = o.key("Address");
+  *address++ = '"';
+  putAddress(address, s.address);
+  *address++ = '"';
   o.integer("QueryPort", s.queryPort);
   o.integer("HostPort", s.hostPort);
   o.integer("NumPlayers", s.numPlayers);
@@ -267,7 +348,7 @@ void putServer(char*& at, const ServerReply& s, const AddonFlags& addons, DateTi
   o.boolean("IsGMMMap", s.isGMMMap);
   o.boolean("Listed", s.listed);
   o.integer("RoundTrip", s.roundTrip);
-  o.text("State", stateName(stateOf(s, addons, now)));
+  o.text("State", stateName(state));
 }
 
 // One record's object appended to `out`: room for the longest it can be is
@@ -277,7 +358,7 @@ void appendServer(std::string& out, const ServerReply& s, const AddonFlags& addo
   const size_t start = out.size();
   out.resize(start + serverBound(s));
   char* at = out.data() + start;
-  putServer(at, s, addons, now, type);
+  putServer(at, s, stateOf(s, addons, now), type);
   out.resize(static_cast<size_t>(at - out.data()));
 }
 
@@ -400,6 +481,13 @@ void appendServerJsonLine(std::string& out, const ServerReply& server, const Add
                           DateTime now) {
   appendServer(out, server, addons, now, "server");
   out += '\n';
+}
+
+size_t serverJsonLineBound(const ServerReply& server) { return serverBound(server) + 1; }
+
+void putServerJsonLine(char*& at, const ServerReply& server, ServerState state) {
+  putServer(at, server, state, "server");
+  *at++ = '\n';
 }
 
 void appendDrops(std::string& out, const HistoryDrops& drops) {

@@ -41,6 +41,12 @@ std::string serverToJsonLine(const ServerReply& server, const AddonFlags& addons
 void appendServerJsonLine(std::string& out, const ServerReply& server, const AddonFlags& addons,
                           DateTime now);
 
+// The most bytes the line of `server` can take.
+size_t serverJsonLineBound(const ServerReply& server);
+// The same line put at `at`, with room for serverJsonLineBound bytes made
+// beforehand, its State as given.
+void putServerJsonLine(char*& at, const ServerReply& server, ServerState state);
+
 // A watched server's kept replies, oldest first, as a JSON array of the same
 // objects as in serversToJson; each one's State is judged as it stood when
 // it came.
