@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -96,6 +97,12 @@ constexpr int ClientWidth = 785;
 constexpr int ClientHeight = 501;
 constexpr int MinimumListHeight = 88;  // one band
 constexpr int PanelHeight = 41;
+constexpr int ButtonHeight = 25;
+constexpr int PanelMargin = 8;
+constexpr int PanelSpacing = 7;
+// The extra room between the Help button and the views.
+constexpr int GroupGap = 16;
+constexpr int ServersButtonWidth = 57;
 constexpr int AdapterComboWidth = 129;
 constexpr int AdapterComboHeight = 21;
 
@@ -250,13 +257,12 @@ void MainWindow::refreshHistoryWindows() {
   }
 }
 
-QToolButton* MainWindow::makeToolButton(const char* name, const QString& caption,
-                                        const QRect& place) {
+QToolButton* MainWindow::makeToolButton(const char* name, const QString& caption, int width) {
   auto* button = new QToolButton(m_topPanel);
   button->setObjectName(name);
   button->setText(caption);
   button->setCheckable(true);
-  button->setGeometry(place);
+  button->setFixedSize(width, ButtonHeight);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return button;
 }
@@ -280,7 +286,7 @@ void MainWindow::createWidgets() {
 
   m_topPanel = new QFrame(this);
   m_topPanel->setObjectName("topPanel");
-  m_topPanel->setGeometry(0, 0, ClientWidth, PanelHeight);
+  m_topPanel->setFixedHeight(PanelHeight);
   m_topPanel->setFrameShape(QFrame::NoFrame);
   m_topPanel->setAutoFillBackground(true);
   QPalette light = m_topPanel->palette();
@@ -305,13 +311,16 @@ void MainWindow::createWidgets() {
 
   m_optionsButton = new QPushButton("Options", m_topPanel);
   m_optionsButton->setObjectName("optionsButton");
-  m_optionsButton->setGeometry(8, 8, 57, 25);
+  m_optionsButton->setFixedSize(57, ButtonHeight);
+  m_addonsButton = new QPushButton("Addons", m_topPanel);
+  m_addonsButton->setObjectName("addonsButton");
+  m_addonsButton->setFixedSize(49, ButtonHeight);
 
-  m_helpButton = makeToolButton("helpButton", "Help", {128, 8, 33, 25});
-  m_openViewButton = makeToolButton("openViewButton", "Open", {184, 8, 41, 25});
-  m_closedViewButton = makeToolButton("closedViewButton", "Closed", {232, 8, 41, 25});
-  m_outdatedViewButton = makeToolButton("outdatedViewButton", "Outdated", {280, 8, 49, 25});
-  m_allViewButton = makeToolButton("allViewButton", "All", {336, 8, 25, 25});
+  m_helpButton = makeToolButton("helpButton", "Help", 33);
+  m_openViewButton = makeToolButton("openViewButton", "Open", 41);
+  m_closedViewButton = makeToolButton("closedViewButton", "Closed", 41);
+  m_outdatedViewButton = makeToolButton("outdatedViewButton", "Outdated", 49);
+  m_allViewButton = makeToolButton("allViewButton", "All", 25);
 
   // Choosing another adapter and freezing capture are kept, hidden.
   auto* combo = new NotifyingComboBox(m_topPanel);
@@ -327,18 +336,12 @@ void MainWindow::createWidgets() {
   // The servers Vantorel asks, at the panel's right end.
   m_serverListButton = new QPushButton("Servers", m_topPanel);
   m_serverListButton->setObjectName("serverListButton");
-  m_serverListButton->setGeometry(ClientWidth - 65, 8, 57, 25);
+  m_serverListButton->setFixedSize(57, ButtonHeight);
 
   m_freezeButton = new QPushButton("Freeze", m_topPanel);
   m_freezeButton->setObjectName("freezeButton");
   m_freezeButton->setGeometry(88, 8, 49, 25);
   m_freezeButton->hide();
-
-  // The "Addons" button sits on the window itself, over the panel.
-  m_addonsButton = new QPushButton("Addons", this);
-  m_addonsButton->setObjectName("addonsButton");
-  m_addonsButton->setGeometry(72, 8, 49, 25);
-  m_addonsButton->raise();
 
   // The view buttons and the watch buttons: one of them is down.
   m_viewGroup = new QButtonGroup(this);
@@ -350,7 +353,31 @@ void MainWindow::createWidgets() {
   m_watchBar = new WatchBar(m_serverTable, m_topPanel, m_viewGroup);
 
   m_listView = new ServerListView(m_serverTable, this);
-  m_listView->setGeometry(0, PanelHeight, ClientWidth, ClientHeight - PanelHeight);
+
+  // One row of buttons along the panel's top: Options, Addons and Help,
+  // the views after a gap, then the watch buttons (placed by the watch bar
+  // in the room the stretch leaves), and "Servers" at the right end. The
+  // panel grows downwards by rows of watch buttons; the list takes the rest.
+  auto* row = new QHBoxLayout;
+  row->setSpacing(PanelSpacing);
+  for (QWidget* button :
+       std::initializer_list<QWidget*>{m_optionsButton, m_addonsButton, m_helpButton})
+    row->addWidget(button);
+  row->addSpacing(GroupGap);
+  for (QWidget* button : std::initializer_list<QWidget*>{m_openViewButton, m_closedViewButton,
+                                                         m_outdatedViewButton, m_allViewButton})
+    row->addWidget(button);
+  row->addStretch(1);
+  row->addWidget(m_serverListButton);
+  auto* panelLayout = new QVBoxLayout(m_topPanel);
+  panelLayout->setContentsMargins(PanelMargin, PanelMargin, PanelMargin, PanelMargin);
+  panelLayout->addLayout(row);
+  panelLayout->addStretch(1);
+  auto* windowLayout = new QVBoxLayout(this);
+  windowLayout->setContentsMargins(0, 0, 0, 0);
+  windowLayout->setSpacing(0);
+  windowLayout->addWidget(m_topPanel);
+  windowLayout->addWidget(m_listView, 1);
 
   // Over the empty list: what was seen and what to check.
   m_countsLine = new QLabel(this);
@@ -399,6 +426,8 @@ void MainWindow::createWidgets() {
   connect(m_listView->watchAction(), &QAction::triggered, this,
           [this] { guarded([this] { toggleWatchOfSelected(); }); });
   m_filterBar = new ListFilterBar(this);
+  // Between the panel and the list, when it is open.
+  static_cast<QBoxLayout*>(layout())->insertWidget(1, m_filterBar);
   connect(m_filterBar, &ListFilterBar::filterChanged, this, [this] { requestRedraw(); });
   connect(m_filterBar, &ListFilterBar::openedOrClosed, this, [this] {
     layOutWidgets();
@@ -442,23 +471,23 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::layOutWidgets() {
   const int w = width();
-  m_serverListButton->move(w - 65, 8);
   // Watch buttons wrap before the "Servers" button; the panel grows by
   // their rows and the list takes what is left.
-  const int panelHeight = m_watchBar->arrange(m_serverListButton->x() - 7);
+  const int serversLeft = w - PanelMargin - ServersButtonWidth;
+  const int panelHeight = m_watchBar->arrange(serversLeft - PanelSpacing);
   // However many rows of watch buttons there are, one band of the list
   // stays in view: the window grows rather than the list vanishing.
   const int lowest =
       std::max(ClientHeight, panelHeight + MinimumListHeight +
                                  (m_filterBar->isHidden() ? 0 : m_filterBar->sizeHint().height()));
   if (minimumHeight() != lowest) setMinimumHeight(lowest);
-  m_topPanel->setGeometry(0, 0, w, panelHeight);
+  m_topPanel->setFixedHeight(panelHeight);
+  // At once, and for a hidden window too, which Qt lays out only when shown:
+  // callers and the list's first drawing read the places.
+  layout()->setGeometry(rect());
   m_panelBackdrop->setGeometry(0, 0, w, panelHeight);
-  // The search and sort bar between the panel and the list.
-  const int barHeight = m_filterBar->isHidden() ? 0 : m_filterBar->sizeHint().height();
-  m_filterBar->setGeometry(0, panelHeight, w, barHeight);
-  const int listTop = panelHeight + barHeight;
-  m_listView->setGeometry(0, listTop, w, std::max(0, height() - listTop));
+  // The counts line lies over the list's top, outside the layout.
+  const int listTop = m_listView->y();
   const int lineWidth = std::max(0, w - 16);
   m_countsLine->setGeometry(8, listTop + 8, lineWidth,
                             m_countsLine->heightForWidth(lineWidth));

@@ -224,7 +224,7 @@ class MainWindow : public QWidget {
   // Gives the open history windows what their watches kept since.
   void refreshHistoryWindows();
   void createWidgets();
-  QToolButton* makeToolButton(const char* name, const QString& caption, const QRect& place);
+  QToolButton* makeToolButton(const char* name, const QString& caption, int width);
   void startCapture();
   // Captures on the adapter chosen in the combo box.
   void captureOnChosenAdapter();
