@@ -1,11 +1,18 @@
 #include "ui/ServerListDialog.h"
 
+#include <QBoxLayout>
 #include <QFont>
 #include <QKeyEvent>
 #include <algorithm>
 
 #include "session/Querying.h"
 #include "ui/QtPlatform.h"
+
+namespace {
+
+constexpr int ButtonGap = 13;
+
+}  // namespace
 
 ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> targets,
                                    std::function<void(const std::vector<QueryTarget>&)> changed,
@@ -23,29 +30,53 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
   auto* hint = new QLabel("Vantorel asks these servers. Address or name, :port if not 8911:", this);
   // The hint and a problem wrap: a reason with a file's path takes lines.
   hint->setWordWrap(true);
-  hint->setGeometry(16, 8, 281, 30);
+  hint->setFixedSize(281, 30);
   addressEdit = new QLineEdit(this);
   addressEdit->setObjectName("addressEdit");
-  addressEdit->setGeometry(16, 42, 193, 21);
+  addressEdit->setFixedSize(193, 21);
   addressEdit->setPlaceholderText("192.0.2.10:8911");
   addButton = new QPushButton("Add", this);
   addButton->setObjectName("addButton");
-  addButton->setGeometry(222, 40, 75, 25);
+  addButton->setFixedSize(75, 25);
   addButton->setDefault(true);
   problemLabel = new QLabel(this);
   problemLabel->setObjectName("problemLabel");
   problemLabel->setWordWrap(true);
   problemLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  problemLabel->setGeometry(16, 66, 281, 44);
+  problemLabel->setFixedSize(281, 44);
   serverList = new QListWidget(this);
   serverList->setObjectName("serverList");
-  serverList->setGeometry(16, 112, 281, 121);
+  serverList->setFixedSize(281, 121);
   removeButton = new QPushButton("Remove", this);
   removeButton->setObjectName("removeButton");
-  removeButton->setGeometry(134, 243, 75, 25);
+  removeButton->setFixedSize(75, 25);
   closeButton = new QPushButton("Close", this);
   closeButton->setObjectName("closeButton");
-  closeButton->setGeometry(222, 243, 75, 25);
+
+  // Top down: the hint, the address with Add, a problem, the list, and
+  // Remove and Close at the bottom right.
+  auto* addRow = new QHBoxLayout;
+  addRow->setSpacing(ButtonGap);
+  addRow->addWidget(addressEdit, 0, Qt::AlignVCenter);
+  addRow->addWidget(addButton);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->setSpacing(ButtonGap);
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(removeButton);
+  buttonRow->addWidget(closeButton);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 8, 16, 8);
+  column->setSpacing(0);
+  column->addWidget(hint);
+  column->addSpacing(2);
+  column->addLayout(addRow);
+  column->addSpacing(1);
+  column->addWidget(problemLabel);
+  column->addSpacing(2);
+  column->addWidget(serverList);
+  column->addSpacing(10);
+  column->addLayout(buttonRow);
+  closeButton->setFixedSize(75, 25);
 
   connect(addButton, &QPushButton::clicked, this, [this] {
     if (addServer(addressEdit->text())) addressEdit->clear();

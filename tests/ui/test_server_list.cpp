@@ -156,6 +156,24 @@ TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
   }
 }
 
+// Its layout puts each control where the designed dialog has it.
+TEST_F(ServerListTest, TheDialogsControlsLieInTheirPlaces) {
+  ServerListDialog dialog((dir / "servers").string(), {}, [](const auto&) {});
+  dialog.show();
+  EXPECT_EQ(dialog.size(), QSize(313, 276));
+  const std::pair<QWidget*, QRect> places[] = {
+      {dialog.addressEdit, {16, 42, 193, 21}},   {dialog.addButton, {222, 40, 75, 25}},
+      {dialog.problemLabel, {16, 66, 281, 44}},  {dialog.serverList, {16, 112, 281, 121}},
+      {dialog.removeButton, {134, 243, 75, 25}}, {dialog.closeButton, {222, 243, 75, 25}},
+  };
+  for (const auto& [widget, place] : places)
+    EXPECT_EQ(widget->geometry(), place) << widget->objectName().toStdString();
+  // The hint above them all.
+  const QLabel* hint = dialog.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(hint);
+  EXPECT_EQ(hint->geometry(), QRect(16, 8, 281, 30));
+}
+
 TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
   const fs::path path = dir / "config/vantorel/servers";  // its folder is made
   std::vector<std::vector<QueryTarget>> told;
