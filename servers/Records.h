@@ -23,6 +23,8 @@ struct PlayerSlot {
   int32_t ping = -1;
   int32_t teamNo = 0;
   std::string team;
+
+  bool operator==(const PlayerSlot&) const = default;
 };
 
 // One player slot of a record: a player kept inline, or empty. It reads like
@@ -54,6 +56,8 @@ class OptionalPlayer {
   PlayerSlot& emplace() { return m_player ? *m_player : m_player.emplace(); }
   void reset() { m_player.reset(); }
   friend bool operator==(const OptionalPlayer& slot, std::nullptr_t) { return !slot.m_player; }
+  // Two slots are alike when both are empty or both hold alike players.
+  bool operator==(const OptionalPlayer&) const = default;
 
  private:
   std::optional<PlayerSlot> m_player;
@@ -101,6 +105,9 @@ struct ServerReply {
   // Parts of a split reply were missing when it was published: what came
   // is shown, and the whole reply replaces it if the rest comes late.
   bool incomplete = false;
+
+  // Every field, the players slot by slot (a new field joins by itself).
+  bool operator==(const ServerReply&) const = default;
 };
 
 // Which server a reply is of: its host and query port. Made from a bare

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "session/JsonKeys.h"
 #include "text/Windows1252.h"
 
 namespace {
@@ -298,39 +299,39 @@ class JsonObjectWriter {
 
 void putPlayer(char*& at, const PlayerSlot& p) {
   JsonObjectWriter o(at);
-  o.text("Name", p.name);
-  o.integer("Frags", p.frags);
-  o.integer("Deaths", p.deaths);
-  o.integer("Ping", p.ping);
-  o.integer("TeamNo", p.teamNo);
-  o.text("Team", p.team);
+  o.text(json_key::Name, p.name);
+  o.integer(json_key::Frags, p.frags);
+  o.integer(json_key::Deaths, p.deaths);
+  o.integer(json_key::Ping, p.ping);
+  o.integer(json_key::TeamNo, p.teamNo);
+  o.text(json_key::Team, p.team);
 }
 
 void putServer(char*& at, const ServerReply& s, ServerState state, const char* type) {
   JsonObjectWriter o(at);
-  if (type) o.text("type", type);
-  char*& address = o.key("Address");
+  if (type) o.text(json_key::Type, type);
+  char*& address = o.key(json_key::Address);
   *address++ = '"';
   putAddress(address, s.address);
   *address++ = '"';
-  o.integer("QueryPort", s.queryPort);
-  o.integer("HostPort", s.hostPort);
-  o.integer("NumPlayers", s.numPlayers);
-  o.integer("MaxPlayers", s.maxPlayers);
-  o.boolean("OpenPlaying", s.openPlaying);
-  o.integer("TimeLimit", s.timeLimit);
-  o.integer("FragLimit", s.fragLimit);
-  o.integer("TeamFragLimit", s.teamFragLimit);
-  o.integer("FirstBaseComplete", s.firstBaseComplete);
-  o.text("GameVer", s.gameVer);
-  o.text("GameName", s.gameName);
-  o.integer("MapNumber", s.mapNumber);
-  o.integer("MapKind", s.mapKind);
-  o.text("MapName", s.mapName);
-  o.text("HostName", s.hostName);
-  o.integer("GameTypeCode", s.gameTypeCode);
-  o.text("GameType", s.gameType);
-  char*& players = o.key("Players");
+  o.integer(json_key::QueryPort, s.queryPort);
+  o.integer(json_key::HostPort, s.hostPort);
+  o.integer(json_key::NumPlayers, s.numPlayers);
+  o.integer(json_key::MaxPlayers, s.maxPlayers);
+  o.boolean(json_key::OpenPlaying, s.openPlaying);
+  o.integer(json_key::TimeLimit, s.timeLimit);
+  o.integer(json_key::FragLimit, s.fragLimit);
+  o.integer(json_key::TeamFragLimit, s.teamFragLimit);
+  o.integer(json_key::FirstBaseComplete, s.firstBaseComplete);
+  o.text(json_key::GameVer, s.gameVer);
+  o.text(json_key::GameName, s.gameName);
+  o.integer(json_key::MapNumber, s.mapNumber);
+  o.integer(json_key::MapKind, s.mapKind);
+  o.text(json_key::MapName, s.mapName);
+  o.text(json_key::HostName, s.hostName);
+  o.integer(json_key::GameTypeCode, s.gameTypeCode);
+  o.text(json_key::GameType, s.gameType);
+  char*& players = o.key(json_key::Players);
   *players++ = '[';
   for (size_t i = 0; i < s.players.size(); ++i) {
     if (i) *players++ = ',';
@@ -342,13 +343,13 @@ void putServer(char*& at, const ServerReply& s, ServerState state, const char* t
     }
   }
   *players++ = ']';
-  o.boolean("Dedicated", s.dedicated);
-  o.date("Created", s.created);
-  o.date("Received", s.received);
-  o.boolean("IsGMMMap", s.isGMMMap);
-  o.boolean("Listed", s.listed);
-  o.integer("RoundTrip", s.roundTrip);
-  o.text("State", stateName(state));
+  o.boolean(json_key::Dedicated, s.dedicated);
+  o.date(json_key::Created, s.created);
+  o.date(json_key::Received, s.received);
+  o.boolean(json_key::IsGMMMap, s.isGMMMap);
+  o.boolean(json_key::Listed, s.listed);
+  o.integer(json_key::RoundTrip, s.roundTrip);
+  o.text(json_key::State, stateName(state));
 }
 
 // One record's object appended to `out`: room for the longest it can be is
@@ -403,7 +404,9 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const AddonFlag
 
 std::string serversToJson(const std::vector<ServerRef>& servers, const std::vector<Watch>& watches,
                           const AddonFlags& addons, DateTime now, const std::string& installation) {
-  std::string out = "{\"servers\":[";
+  std::string out = "{";
+  json_key::appendKey(out, json_key::Servers);
+  out += '[';
   for (size_t i = 0; i < servers.size(); ++i) {
     if (i) out += ',';
     appendServer(out, *servers[i], addons, now);
@@ -411,7 +414,9 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
   out += ']';
   // Only a run that watched has the key, so the JSON of others stays as it was.
   if (!watches.empty()) {
-    out += ",\"histories\":{";
+    out += ',';
+    json_key::appendKey(out, json_key::Histories);
+    out += '{';
     for (size_t i = 0; i < watches.size(); ++i) {
       if (i) out += ',';
       out += '"' + serverKeyToText(watches[i].key()) +
@@ -424,13 +429,21 @@ std::string serversToJson(const std::vector<ServerRef>& servers, const std::vect
   for (const Watch& watch : watches) {
     const HistoryDrops& drops = watch.history.drops();
     if (drops.replies == 0) continue;
-    out += dropped ? "," : ",\"historiesDropped\":{";
+    out += ',';
+    if (!dropped) {
+      json_key::appendKey(out, json_key::HistoriesDropped);
+      out += '{';
+    }
     dropped = true;
     out += '"' + serverKeyToText(watch.key()) + "\":";
     appendDrops(out, drops);
   }
   if (dropped) out += '}';
-  if (!installation.empty()) out += ",\"installation\":" + installation;
+  if (!installation.empty()) {
+    out += ',';
+    json_key::appendKey(out, json_key::Installation);
+    out += installation;
+  }
   out += "}\n";
   return out;
 }
@@ -447,25 +460,25 @@ std::string installationToJson(const GameInstall& install) {
   {
     JsonObjectWriter o(at);
     const bool found = !install.gameDir.empty();
-    o.boolean("Found", found);
+    o.boolean(json_key::Found, found);
     if (found)
-      o.text("GameDir", install.gameDir);
+      o.text(json_key::GameDir, install.gameDir);
     else
-      o.null("GameDir");
+      o.null(json_key::GameDir);
     // Who starts it, and in which prefix: the launcher that owns it.
     if (found) {
-      o.text("Runner", runner);
-      o.text("WinePrefix", prefix);
+      o.text(json_key::Runner, runner);
+      o.text(json_key::WinePrefix, prefix);
     }
     if (!install.gameVersion.empty())
-      o.text("GameVersion", install.gameVersion);
+      o.text(json_key::GameVersion, install.gameVersion);
     else
-      o.null("GameVersion");
-    o.boolean("HasPatch14", install.hasPatch14);
-    o.boolean("HasPmsMapPack1", install.hasPmsMapPack1);
-    o.boolean("HasUnofficialMapPack1", install.hasUnofficialMapPack1);
-    o.boolean("HasGmm", install.hasGmm);
-    o.boolean("IsCensored", install.isCensored);
+      o.null(json_key::GameVersion);
+    o.boolean(json_key::HasPatch14, install.hasPatch14);
+    o.boolean(json_key::HasPmsMapPack1, install.hasPmsMapPack1);
+    o.boolean(json_key::HasUnofficialMapPack1, install.hasUnofficialMapPack1);
+    o.boolean(json_key::HasGmm, install.hasGmm);
+    o.boolean(json_key::IsCensored, install.isCensored);
   }
   out.resize(static_cast<size_t>(at - out.data()));
   return out;
@@ -496,8 +509,8 @@ void appendDrops(std::string& out, const HistoryDrops& drops) {
   char* at = out.data() + start;
   {
     JsonObjectWriter o(at);
-    o.integer("Replies", static_cast<long long>(drops.replies));
-    o.date("LastReceived", drops.last);
+    o.integer(json_key::Replies, static_cast<long long>(drops.replies));
+    o.date(json_key::LastReceived, drops.last);
   }
   out.resize(static_cast<size_t>(at - out.data()));
 }

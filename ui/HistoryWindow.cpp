@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "session/JsonKeys.h"
 #include "session/ServerJson.h"
 #include "text/Windows1252.h"
 #include "view/Canvas.h"
@@ -216,11 +217,16 @@ bool HistoryWindow::saveCsv(const QString& path, QString& reason) const {
 }
 
 bool HistoryWindow::saveJson(const QString& path, QString& reason) const {
-  std::string json = "{\"address\":\"" + addressToText(m_address.address) +
-                     "\",\"QueryPort\":" + std::to_string(m_address.port) +
-                     ",\"replies\":" + historyToJson(m_history, m_addons);
+  std::string json = "{";
+  json_key::appendKey(json, json_key::HistoryAddress);
+  json += '"' + addressToText(m_address.address) + "\",";
+  json_key::appendKey(json, json_key::QueryPort);
+  json += std::to_string(m_address.port) + ',';
+  json_key::appendKey(json, json_key::HistoryReplies);
+  json += historyToJson(m_history, m_addons);
   if (m_drops.replies > 0) {
-    json += ",\"dropped\":";
+    json += ',';
+    json_key::appendKey(json, json_key::HistoryDropped);
     appendDrops(json, m_drops);
   }
   json += "}\n";

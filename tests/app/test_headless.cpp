@@ -24,6 +24,7 @@
 #include "RecordingPlatform.h"
 #include "app/Headless.h"
 #include "servers/ServerTable.h"
+#include "session/JsonKeys.h"
 #include "session/JsonLines.h"
 #include "session/ServerJson.h"
 
@@ -60,43 +61,50 @@ TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
 
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()));
   ASSERT_TRUE(doc.isObject()) << out.str();
-  const QJsonArray servers = doc.object()["servers"].toArray();
+  const QJsonArray servers = doc.object()[json_key::Servers].toArray();
   ASSERT_EQ(servers.size(), 2);
   const QJsonObject first = servers[0].toObject();
-  EXPECT_EQ(first["Address"].toString(), "10.0.0.1");
-  EXPECT_EQ(first["HostName"].toString(), QString::fromUtf8("Caf\u00e9 Kabuto"));
-  EXPECT_EQ(first["GameTypeCode"].toInt(), 3);
-  EXPECT_EQ(first["MapKind"].toInt(), 3);
-  EXPECT_EQ(first["MapNumber"].toInt(), 1);
+  EXPECT_EQ(first[json_key::Address].toString(), "10.0.0.1");
+  EXPECT_EQ(first[json_key::HostName].toString(), QString::fromUtf8("Caf\u00e9 Kabuto"));
+  EXPECT_EQ(first[json_key::GameTypeCode].toInt(), 3);
+  EXPECT_EQ(first[json_key::MapKind].toInt(), 3);
+  EXPECT_EQ(first[json_key::MapNumber].toInt(), 1);
   // Its reply is 400 s older than the capture's last frame.
-  EXPECT_EQ(first["State"].toString(), "Outdated");
-  const QJsonArray players = first["Players"].toArray();
+  EXPECT_EQ(first[json_key::State].toString(), "Outdated");
+  const QJsonArray players = first[json_key::Players].toArray();
   ASSERT_EQ(players.size(), 3);
-  EXPECT_EQ(players[0].toObject()["Name"].toString(), QString::fromUtf8("Ren\u00e9"));
-  EXPECT_EQ(players[0].toObject()["TeamNo"].toInt(), 3);
-  EXPECT_EQ(players[0].toObject()["Frags"].toInt(), 3);
+  EXPECT_EQ(players[0].toObject()[json_key::Name].toString(), QString::fromUtf8("Ren\u00e9"));
+  EXPECT_EQ(players[0].toObject()[json_key::TeamNo].toInt(), 3);
+  EXPECT_EQ(players[0].toObject()[json_key::Frags].toInt(), 3);
   EXPECT_TRUE(players[1].isNull());
-  EXPECT_EQ(players[2].toObject()["Deaths"].toInt(), -1);
-  EXPECT_EQ(servers[1].toObject()["State"].toString(), "Open");
+  EXPECT_EQ(players[2].toObject()[json_key::Deaths].toInt(), -1);
+  EXPECT_EQ(servers[1].toObject()[json_key::State].toString(), "Open");
   // Created and Received carry the frame's own time stamp.
-  EXPECT_EQ(first["Created"].toString(),
+  EXPECT_EQ(first[json_key::Created].toString(),
             QString::fromStdString(dateTimeToIso(dateTimeFromUnix(t0, 250000))));
-  EXPECT_EQ(first["Received"].toString(), first["Created"].toString());
-  EXPECT_TRUE(first["Created"].toString().endsWith(".250"));
+  EXPECT_EQ(first[json_key::Received].toString(), first[json_key::Created].toString());
+  EXPECT_TRUE(first[json_key::Created].toString().endsWith(".250"));
 
-  // The keys stand in the record's declaration order.
+  // Every key of a server, in the record's declaration order.
   const std::string text = out.str();
-  const char* order[] = {"\"Address\"",   "\"HostPort\"",     "\"NumPlayers\"", "\"GameVer\"",
-                         "\"MapNumber\"", "\"GameTypeCode\"", "\"Players\"",    "\"Dedicated\"",
-                         "\"Created\"",   "\"Received\"",     "\"IsGMMMap\"",   "\"Listed\"",
-                         "\"State\""};
+  const char* order[] = {
+      json_key::Address,           json_key::QueryPort,    json_key::HostPort,
+      json_key::NumPlayers,        json_key::MaxPlayers,   json_key::OpenPlaying,
+      json_key::TimeLimit,         json_key::FragLimit,    json_key::TeamFragLimit,
+      json_key::FirstBaseComplete, json_key::GameVer,      json_key::GameName,
+      json_key::MapNumber,         json_key::MapKind,      json_key::MapName,
+      json_key::HostName,          json_key::GameTypeCode, json_key::GameType,
+      json_key::Players,           json_key::Dedicated,    json_key::Created,
+      json_key::Received,          json_key::IsGMMMap,     json_key::Listed,
+      json_key::RoundTrip,         json_key::State};
   size_t at = 0;
   for (const char* key : order) {
-    const size_t next = text.find(key, at);
+    const size_t next = text.find('"' + std::string(key) + "\":", at);
     ASSERT_NE(next, std::string::npos) << key;
     at = next;
   }
-  EXPECT_FALSE(first["Listed"].toBool());  // from a reply, not from the community list
+  EXPECT_EQ(first.size(), static_cast<qsizetype>(std::size(order)));
+  EXPECT_FALSE(first[json_key::Listed].toBool());  // from a reply, not from the community list
   // Where a band lies is the window's business, not the table's.
   EXPECT_FALSE(first.contains("ListTop"));
   EXPECT_FALSE(first.contains("ListHeight"));
@@ -197,10 +205,11 @@ TEST_F(HeadlessTest, AStopEndsTheRunWithTheTableSoFar) {
   close(stop[1]);
 
   EXPECT_EQ(status, 128 + SIGINT) << err.str();
-  const QJsonArray servers =
-      QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object()["servers"].toArray();
+  const QJsonArray servers = QJsonDocument::fromJson(QByteArray::fromStdString(out.str()))
+                                 .object()[json_key::Servers]
+                                 .toArray();
   ASSERT_EQ(servers.size(), 2) << out.str();
-  EXPECT_EQ(servers[1].toObject()["HostName"].toString(), "Second");
+  EXPECT_EQ(servers[1].toObject()[json_key::HostName].toString(), "Second");
 }
 
 TEST_F(HeadlessTest, AnUnknownAdapterIsACommandLineError) {
@@ -260,23 +269,23 @@ TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
     std::ostringstream out, err;
     ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
-    const QJsonArray servers = doc["servers"].toArray();
+    const QJsonArray servers = doc[json_key::Servers].toArray();
     ASSERT_EQ(servers.size(), 3);
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(servers[i].toObject()["State"].toString().toStdString(), c.states[i]) << i;
-    const QJsonObject installation = doc["installation"].toObject();
-    EXPECT_EQ(installation["Found"].toBool(), c.found);
-    EXPECT_EQ(installation["GameDir"].toString().toStdString(), c.found ? game.dir() : "");
+      EXPECT_EQ(servers[i].toObject()[json_key::State].toString().toStdString(), c.states[i]) << i;
+    const QJsonObject installation = doc[json_key::Installation].toObject();
+    EXPECT_EQ(installation[json_key::Found].toBool(), c.found);
+    EXPECT_EQ(installation[json_key::GameDir].toString().toStdString(), c.found ? game.dir() : "");
     // A folder outside every launcher's is started by plain Wine.
-    EXPECT_EQ(installation["Runner"].toString().toStdString(), c.found ? "Wine" : "");
-    EXPECT_EQ(installation["WinePrefix"].toString().toStdString(),
+    EXPECT_EQ(installation[json_key::Runner].toString().toStdString(), c.found ? "Wine" : "");
+    EXPECT_EQ(installation[json_key::WinePrefix].toString().toStdString(),
               c.found ? defaultWinePrefix() : "");
-    EXPECT_EQ(installation.contains("WinePrefix"), c.found);
+    EXPECT_EQ(installation.contains(json_key::WinePrefix), c.found);
     if (c.version)
-      EXPECT_EQ(installation["GameVersion"].toString().toStdString(), c.version);
+      EXPECT_EQ(installation[json_key::GameVersion].toString().toStdString(), c.version);
     else
-      EXPECT_TRUE(installation["GameVersion"].isNull());
-    EXPECT_EQ(installation["HasPatch14"].toBool(), !c.problem);
+      EXPECT_TRUE(installation[json_key::GameVersion].isNull());
+    EXPECT_EQ(installation[json_key::HasPatch14].toBool(), !c.problem);
     // A damaged program costs one line of standard error, no more.
     const std::string says = err.str();
     const size_t at = says.find("the game's version can't be read");
@@ -374,8 +383,8 @@ TEST_F(HeadlessTest, JsonLinesIntoAFileAreFlushedOnceABatchNotOnceALine) {
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(one)).object();
     ASSERT_FALSE(doc.isEmpty()) << "line " << count << " is not whole: " << one;
     if (count < Replies) {
-      ASSERT_EQ(doc["HostName"].toString(), QString("Server %1").arg(count % 7)) << count;
-      ASSERT_EQ(doc["NumPlayers"].toInt(), count % 5) << count;
+      ASSERT_EQ(doc[json_key::HostName].toString(), QString("Server %1").arg(count % 7)) << count;
+      ASSERT_EQ(doc[json_key::NumPlayers].toInt(), count % 5) << count;
     }
   }
   EXPECT_GE(count, Replies);
@@ -413,7 +422,7 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
   std::vector<std::pair<QString, QString>> seen;
   seen.reserve(records.size());
   for (const QJsonObject& r : records)
-    seen.emplace_back(r["HostName"].toString(), r["State"].toString());
+    seen.emplace_back(r[json_key::HostName].toString(), r[json_key::State].toString());
   const std::vector<std::pair<QString, QString>> expected = {{"First", "Open"},
                                                              {"Second", "Open"},
                                                              {"First", "Open"},
@@ -423,14 +432,15 @@ TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
 
   // The last line of each server is its entry of the --json table.
   std::map<QString, QJsonObject> last;
-  for (const QJsonObject& r : records) last[r["Address"].toString()] = r;
-  const QJsonArray servers =
-      QJsonDocument::fromJson(QByteArray::fromStdString(table.str())).object()["servers"].toArray();
+  for (const QJsonObject& r : records) last[r[json_key::Address].toString()] = r;
+  const QJsonArray servers = QJsonDocument::fromJson(QByteArray::fromStdString(table.str()))
+                                 .object()[json_key::Servers]
+                                 .toArray();
   ASSERT_EQ(servers.size(), 2);
   ASSERT_EQ(last.size(), 2u);
   for (const auto& server : servers)
-    EXPECT_EQ(last[server.toObject()["Address"].toString()], server.toObject())
-        << server.toObject()["HostName"].toString().toStdString();
+    EXPECT_EQ(last[server.toObject()[json_key::Address].toString()], server.toObject())
+        << server.toObject()[json_key::HostName].toString().toStdString();
 }
 
 TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
@@ -575,31 +585,31 @@ TEST_F(HeadlessTest, WatchedServersKeepTheirHistoriesInTheJson) {
   // Without --watch the JSON has no such key.
   EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(plain.str()))
                    .object()
-                   .contains("histories"));
+                   .contains(json_key::Histories));
 
   line.watches = {"10.0.0.2", "10.0.0.7", "10.0.0.2"};
   std::ostringstream out, err;
   ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
   const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
-  EXPECT_EQ(doc["servers"].toArray().size(), 2);
-  const QJsonObject histories = doc["histories"].toObject();
+  EXPECT_EQ(doc[json_key::Servers].toArray().size(), 2);
+  const QJsonObject histories = doc[json_key::Histories].toObject();
   // Once each, in the order given; a server never heard has an empty one.
   EXPECT_EQ(histories.keys(), (QStringList{"10.0.0.2", "10.0.0.7"}));
   EXPECT_TRUE(out.str().find("\"histories\":{\"10.0.0.2\":[") != std::string::npos);
   EXPECT_EQ(histories["10.0.0.7"].toArray().size(), 0);
   const QJsonArray kept = histories["10.0.0.2"].toArray();
   ASSERT_EQ(kept.size(), 2);
-  EXPECT_EQ(kept[0]["NumPlayers"].toInt(), 1);
-  EXPECT_EQ(kept[1]["NumPlayers"].toInt(), 2);
-  EXPECT_EQ(kept[1]["Players"][1]["Name"].toString(), "P1");
-  EXPECT_EQ(kept[0]["Received"].toString(),
+  EXPECT_EQ(kept[0][json_key::NumPlayers].toInt(), 1);
+  EXPECT_EQ(kept[1][json_key::NumPlayers].toInt(), 2);
+  EXPECT_EQ(kept[1][json_key::Players][1][json_key::Name].toString(), "P1");
+  EXPECT_EQ(kept[0][json_key::Received].toString(),
             QString::fromStdString(dateTimeToIso(dateTimeFromUnix(t0, 0))));
   // Each kept reply is judged as it stood when it came; the table at the
   // end of the file, 340 s after the server's last reply.
-  EXPECT_EQ(kept[1]["State"].toString(), "Open");
-  EXPECT_EQ(doc["servers"][0]["Address"].toString(), "10.0.0.2");
-  EXPECT_EQ(doc["servers"][0]["State"].toString(), "Outdated");
-  EXPECT_FALSE(doc.contains("historiesDropped"));
+  EXPECT_EQ(kept[1][json_key::State].toString(), "Open");
+  EXPECT_EQ(doc[json_key::Servers][0][json_key::Address].toString(), "10.0.0.2");
+  EXPECT_EQ(doc[json_key::Servers][0][json_key::State].toString(), "Outdated");
+  EXPECT_FALSE(doc.contains(json_key::HistoriesDropped));
 }
 
 // The fault: a capture file of a watched server's replies kept every one of
@@ -632,15 +642,15 @@ TEST_F(HeadlessTest, AWatchedHistoryPastItsBoundDropsItsOldestAndSaysSo) {
   std::ostringstream out, err;
   ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
   const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(out.str())).object();
-  const QJsonArray kept = doc["histories"]["10.0.0.2"].toArray();
+  const QJsonArray kept = doc[json_key::Histories]["10.0.0.2"].toArray();
   ASSERT_GT(kept.size(), 0);
   ASSERT_LT(kept.size(), replies);
   const int dropped = replies - static_cast<int>(kept.size());
-  EXPECT_EQ(kept.last()["HostName"].toString(), QString("Reply %1").arg(replies - 1));
-  EXPECT_EQ(kept.first()["HostName"].toString(), QString("Reply %1").arg(dropped));
-  const QJsonObject drops = doc["historiesDropped"]["10.0.0.2"].toObject();
-  EXPECT_EQ(drops["Replies"].toInt(), dropped);
-  EXPECT_EQ(drops["LastReceived"].toString(),
+  EXPECT_EQ(kept.last()[json_key::HostName].toString(), QString("Reply %1").arg(replies - 1));
+  EXPECT_EQ(kept.first()[json_key::HostName].toString(), QString("Reply %1").arg(dropped));
+  const QJsonObject drops = doc[json_key::HistoriesDropped]["10.0.0.2"].toObject();
+  EXPECT_EQ(drops[json_key::Replies].toInt(), dropped);
+  EXPECT_EQ(drops[json_key::LastReceived].toString(),
             QString::fromStdString(dateTimeToIso(dateTimeFromUnix(t0 + dropped - 1, 0))));
 }
 

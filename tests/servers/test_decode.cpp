@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "RecordPrinting.h"
 #include "servers/Decode.h"
 
 namespace {
@@ -120,52 +121,16 @@ PlayerSlot Named(const std::string& name) {
   return p;
 }
 
-void expectSamePlayer(const PlayerSlot& a, const PlayerSlot& e) {
-  EXPECT_EQ(a.name, e.name);
-  EXPECT_EQ(a.frags, e.frags);
-  EXPECT_EQ(a.deaths, e.deaths);
-  EXPECT_EQ(a.ping, e.ping);
-  EXPECT_EQ(a.teamNo, e.teamNo);
-  EXPECT_EQ(a.team, e.team);
-}
-
-void expectSameRecord(const ServerReply& a, const ServerReply& e) {
-  EXPECT_EQ(a.address, e.address);
-  EXPECT_EQ(a.hostPort, e.hostPort);
-  EXPECT_EQ(a.numPlayers, e.numPlayers);
-  EXPECT_EQ(a.maxPlayers, e.maxPlayers);
-  EXPECT_EQ(a.openPlaying, e.openPlaying);
-  EXPECT_EQ(a.timeLimit, e.timeLimit);
-  EXPECT_EQ(a.fragLimit, e.fragLimit);
-  EXPECT_EQ(a.teamFragLimit, e.teamFragLimit);
-  EXPECT_EQ(a.firstBaseComplete, e.firstBaseComplete);
-  EXPECT_EQ(a.gameVer, e.gameVer);
-  EXPECT_EQ(a.gameName, e.gameName);
-  EXPECT_EQ(a.mapNumber, e.mapNumber);
-  EXPECT_EQ(a.mapKind, e.mapKind);
-  EXPECT_EQ(a.mapName, e.mapName);
-  EXPECT_EQ(a.hostName, e.hostName);
-  EXPECT_EQ(a.gameTypeCode, e.gameTypeCode);
-  EXPECT_EQ(a.gameType, e.gameType);
-  EXPECT_EQ(a.dedicated, e.dedicated);
-  EXPECT_EQ(a.isGMMMap, e.isGMMMap);
-  ASSERT_EQ(a.players.size(), e.players.size());
-  for (size_t i = 0; i < a.players.size(); ++i) {
-    SCOPED_TRACE("slot " + std::to_string(i));
-    ASSERT_EQ(a.players[i] != nullptr, e.players[i] != nullptr);
-    if (a.players[i]) expectSamePlayer(*a.players[i], *e.players[i]);
-  }
-}
-
 class DecodeReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(DecodeReplyTest, ChangesWhatTheReplyNames) {
   const ReplyCase& c = GetParam();
-  ServerReply decoded;
+  // One creation time for both, so that the comparison covers every field.
+  ServerReply decoded(0.0);
   decodeReply(c.text, decoded);
-  ServerReply expected;
+  ServerReply expected(0.0);
   c.expect(expected);
-  expectSameRecord(decoded, expected);
+  EXPECT_EQ(decoded, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordPrinting.h"
 #include "ReplyArrival.h"
 #include "servers/ServerTable.h"
 #include "servers/WatchHistory.h"
@@ -169,47 +170,6 @@ TEST(WatchHistoryTest, AFloodAtEveryWatchedAddressStaysWithinTheTablesBudget) {
   EXPECT_GT(largest, 0u);
 }
 
-// Every field of two records alike.
-void expectSameRecord(const ServerReply& a, const ServerReply& b) {
-  EXPECT_EQ(a.address, b.address);
-  EXPECT_EQ(a.queryPort, b.queryPort);
-  EXPECT_EQ(a.hostPort, b.hostPort);
-  EXPECT_EQ(a.numPlayers, b.numPlayers);
-  EXPECT_EQ(a.maxPlayers, b.maxPlayers);
-  EXPECT_EQ(a.openPlaying, b.openPlaying);
-  EXPECT_EQ(a.timeLimit, b.timeLimit);
-  EXPECT_EQ(a.fragLimit, b.fragLimit);
-  EXPECT_EQ(a.teamFragLimit, b.teamFragLimit);
-  EXPECT_EQ(a.firstBaseComplete, b.firstBaseComplete);
-  EXPECT_EQ(a.gameVer, b.gameVer);
-  EXPECT_EQ(a.gameName, b.gameName);
-  EXPECT_EQ(a.mapNumber, b.mapNumber);
-  EXPECT_EQ(a.mapKind, b.mapKind);
-  EXPECT_EQ(a.mapName, b.mapName);
-  EXPECT_EQ(a.hostName, b.hostName);
-  EXPECT_EQ(a.gameTypeCode, b.gameTypeCode);
-  EXPECT_EQ(a.gameType, b.gameType);
-  EXPECT_EQ(a.dedicated, b.dedicated);
-  EXPECT_EQ(a.created, b.created);
-  EXPECT_EQ(a.received, b.received);
-  EXPECT_EQ(a.isGMMMap, b.isGMMMap);
-  EXPECT_EQ(a.roundTrip, b.roundTrip);
-  EXPECT_EQ(a.listed, b.listed);
-  EXPECT_EQ(a.incomplete, b.incomplete);
-  ASSERT_EQ(a.players.size(), b.players.size());
-  for (size_t i = 0; i < a.players.size(); ++i) {
-    SCOPED_TRACE("slot " + std::to_string(i));
-    ASSERT_EQ(bool(a.players[i]), bool(b.players[i]));
-    if (!a.players[i]) continue;
-    EXPECT_EQ(a.players[i]->name, b.players[i]->name);
-    EXPECT_EQ(a.players[i]->frags, b.players[i]->frags);
-    EXPECT_EQ(a.players[i]->deaths, b.players[i]->deaths);
-    EXPECT_EQ(a.players[i]->ping, b.players[i]->ping);
-    EXPECT_EQ(a.players[i]->teamNo, b.players[i]->teamNo);
-    EXPECT_EQ(a.players[i]->team, b.players[i]->team);
-  }
-}
-
 const std::string LongHost = "A host whose name is far longer than any short string holds";
 
 // A reply of a server with `players` named players, the numbers changing
@@ -298,9 +258,9 @@ TEST(KeptReplyTest, EveryFieldComesOutAsItWentIn) {
     // reuses one record does.
     ServerReply read = *records[(i + 1) % records.size()];
     history.entry(i)->fill(read);
-    expectSameRecord(read, *records[i]);
+    EXPECT_EQ(read, *records[i]);
     // A record made from the entry alone, too.
-    expectSameRecord(*KeptReply(*records[i], nullptr).record(), *records[i]);
+    EXPECT_EQ(*KeptReply(*records[i], nullptr).record(), *records[i]);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "UiTestSupport.h"
+#include "session/JsonKeys.h"
 #include "session/ServerJson.h"
 #include "ui/HistoryWindow.h"
 
@@ -152,15 +153,15 @@ TEST(HistoryExportTest, WindowSavesBothFormats) {
   const QJsonDocument doc =
       QJsonDocument::fromJson(QByteArray::fromStdString(readAll(dir.path() + "/h.json")), &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-  EXPECT_EQ(doc["address"].toString(), "10.0.0.2");
-  const QJsonArray replies = doc["replies"].toArray();
+  EXPECT_EQ(doc[json_key::HistoryAddress].toString(), "10.0.0.2");
+  const QJsonArray replies = doc[json_key::HistoryReplies].toArray();
   ASSERT_EQ(replies.size(), 2);
-  EXPECT_EQ(replies[1]["NumPlayers"].toInt(), 2);
-  EXPECT_EQ(replies[1]["MapName"].toString(), "Kabuto's \"Lair\", II");
-  EXPECT_EQ(replies[1]["Received"].toString(), "2025-12-09T12:01:00.000");
-  EXPECT_EQ(replies[1]["Players"][1]["Name"].toString(),
+  EXPECT_EQ(replies[1][json_key::NumPlayers].toInt(), 2);
+  EXPECT_EQ(replies[1][json_key::MapName].toString(), "Kabuto's \"Lair\", II");
+  EXPECT_EQ(replies[1][json_key::Received].toString(), "2025-12-09T12:01:00.000");
+  EXPECT_EQ(replies[1][json_key::Players][1][json_key::Name].toString(),
             QString::fromUtf8("Bj\xC3\xB6rn, the 2nd"));
-  EXPECT_EQ(replies[1]["Players"][1]["Ping"].toInt(), 51);
+  EXPECT_EQ(replies[1][json_key::Players][1][json_key::Ping].toInt(), 51);
   // A folder that is not there is a reason, not a crash.
   EXPECT_FALSE(window.saveCsv(dir.path() + "/no/such/h.csv", reason));
   EXPECT_NE(reason.toStdString().find("no/such/h.csv"), std::string::npos);
@@ -187,12 +188,13 @@ TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
   ASSERT_TRUE(window.saveJson(dir.path() + "/h.json", reason)) << reason.toStdString();
   const QJsonDocument doc =
       QJsonDocument::fromJson(QByteArray::fromStdString(readAll(dir.path() + "/h.json")));
-  EXPECT_EQ(doc["replies"].toArray().size(), 2);
-  EXPECT_EQ(doc["dropped"]["Replies"].toInt(), 1234);
-  EXPECT_EQ(doc["dropped"]["LastReceived"].toString(), "2025-12-09T06:00:00.000");
+  EXPECT_EQ(doc[json_key::HistoryReplies].toArray().size(), 2);
+  EXPECT_EQ(doc[json_key::HistoryDropped][json_key::Replies].toInt(), 1234);
+  EXPECT_EQ(doc[json_key::HistoryDropped][json_key::LastReceived].toString(),
+            "2025-12-09T06:00:00.000");
 
   window.setHistory(fixture(), AddonFlags());
-  EXPECT_FALSE(window.summary().contains("dropped"));
+  EXPECT_FALSE(window.summary().contains(json_key::HistoryDropped));
   ASSERT_TRUE(window.saveJson(dir.path() + "/h.json", reason)) << reason.toStdString();
   EXPECT_EQ(readAll(dir.path() + "/h.json").find("dropped"), std::string::npos);
 }

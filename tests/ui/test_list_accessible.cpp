@@ -42,7 +42,7 @@ class ListAccessibleTest : public MainWindowFixture {
     return QAccessible::queryAccessibleInterface(mainWindow->listView());
   }
 
-  const QStringList ExpectedBands = {"Kabuto's Lair, 5 of 12 players, Open, Three Way Island I",
+  const QStringList expectedBands = {"Kabuto's Lair, 5 of 12 players, Open, Three Way Island I",
                                      "Large Arena, 3 of 16 players, Open, Three Way Island I",
                                      "Four Colours, 2 of 2 players, Closed, _Cliffs"};
   const QStringList expectedPlayers = {"Gimp", "Vimp Burger", "Delphi"};
@@ -58,7 +58,7 @@ TEST_F(ListAccessibleTest, EachBandIsAnItemNamedAfterItsServerWithItsPlayersAsCh
     QAccessibleInterface* band = list->child(i);
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->role(), QAccessible::ListItem);
-    EXPECT_EQ(band->text(QAccessible::Name), ExpectedBands[i]);
+    EXPECT_EQ(band->text(QAccessible::Name), expectedBands[i]);
     EXPECT_EQ(band->parent(), list);
     EXPECT_EQ(list->indexOfChild(band), i);
   }
@@ -84,7 +84,7 @@ TEST_F(ListAccessibleTest, TheBandsFollowTheListAndTheFocusTheCurrentBand) {
   redraw();
   ASSERT_EQ(list->childCount(), 2);
   EXPECT_EQ(QAccessible::uniqueId(list->child(0)), firstId);
-  EXPECT_EQ(list->child(1)->text(QAccessible::Name), ExpectedBands[1]);
+  EXPECT_EQ(list->child(1)->text(QAccessible::Name), expectedBands[1]);
 
   mainWindow->show();
   mainWindow->activateWindow();
@@ -92,7 +92,7 @@ TEST_F(ListAccessibleTest, TheBandsFollowTheListAndTheFocusTheCurrentBand) {
   mainWindow->listView()->setFocus();
   mainWindow->listView()->setCurrentRow(1);
   ASSERT_NE(list->focusChild(), nullptr);
-  EXPECT_EQ(list->focusChild()->text(QAccessible::Name), ExpectedBands[1]);
+  EXPECT_EQ(list->focusChild()->text(QAccessible::Name), expectedBands[1]);
   EXPECT_TRUE(list->child(1)->state().focused);
   EXPECT_FALSE(list->child(0)->state().focused);
 }
@@ -129,7 +129,7 @@ TEST_F(ListAccessibleTest, AScreenReaderReadsTheBandsAndAPlayerListThroughAtSpi)
   EXPECT_EQ(tree["bandRole"].toString(), "list item");
   const QJsonArray bands = tree["bands"].toArray();
   ASSERT_EQ(bands.size(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(bands[i].toString(), ExpectedBands[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bands[i].toString(), expectedBands[i]);
   const QJsonArray players = tree["players"].toArray().at(1).toArray();
   ASSERT_EQ(players.size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(players[i].toString(), expectedPlayers[i]);
