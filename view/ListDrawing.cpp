@@ -56,6 +56,26 @@ QString timeFormatWithoutZone(const QString& format) {
   return result;
 }
 
+// A player line ends before the next column starts, with its own gap.
+constexpr int PlayerLineWidth = ColumnWidth - 10 - 4;
+
+// The text cut to `width` pixels, an ellipsis where it was cut.
+std::string fitted(const ListCanvas& canvas, std::string text, int width) {
+  if (canvas.textWidth(text) <= width) return text;
+  // The longest start that fits with the ellipsis, found by halving.
+  const std::string ellipsis = "\x85";
+  size_t fits = 0, over = text.size();
+  while (over - fits > 1) {
+    const size_t mid = (fits + over) / 2;
+    if (canvas.textWidth(text.substr(0, mid) + ellipsis) <= width)
+      fits = mid;
+    else
+      over = mid;
+  }
+  text.resize(fits);
+  return text + ellipsis;
+}
+
 int logoIcon(ServerState state, bool gmmMap) {
   switch (state) {
     case ServerState::Open:
@@ -157,9 +177,11 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
     drawIcon(picture, {columnX[b], rowTop + 4}, markers + b);
     const bool marked = playerMatches(*player, found);
     canvas.setColor(marked ? FoundPlayerColor : PlayerColor);
-    canvas.drawText(
-        columnX[b] + 10, rowTop,
-        (marked ? "\xBB " : "") + playerPrefix(i, *player, inputs.options) + player->name);
+    canvas.drawText(columnX[b] + 10, rowTop,
+                    fitted(canvas,
+                           (marked ? "\xBB " : "") + playerPrefix(i, *player, inputs.options) +
+                               player->name,
+                           PlayerLineWidth));
   }
 }
 
