@@ -89,25 +89,6 @@ bool CaptureFileReader::openPcap() {
   return true;
 }
 
-CaptureFileReader::Next CaptureFileReader::nextRecord(pcap_pkthdr& h, const uint8_t*& bytes) {
-  if (m_end - m_next < PcapRecordHeader && !fill(PcapRecordHeader))
-    return m_end == m_next && m_atEnd ? Next::End : Next::LeaveToLibpcap;
-  uint32_t field[4];
-  std::memcpy(field, &m_buffer[m_next], sizeof field);
-  const uint32_t captured = field[2];
-  if (captured > m_snap) return Next::LeaveToLibpcap;
-  if (m_end - m_next < PcapRecordHeader + captured && !fill(PcapRecordHeader + captured))
-    return Next::LeaveToLibpcap;
-  // Stamps are signed 32-bit numbers in the file, as libpcap reads them.
-  h.ts.tv_sec = static_cast<int32_t>(field[0]);
-  h.ts.tv_usec = static_cast<int32_t>(field[1]);
-  h.caplen = captured;
-  h.len = field[3];
-  bytes = &m_buffer[m_next + PcapRecordHeader];
-  consume(PcapRecordHeader + captured);
-  return Next::Frame;
-}
-
 uint32_t CaptureFileReader::wholeBlock() {
   if (m_end - m_next < 8 && !fill(8)) return 0;
   const uint32_t length = u32(m_next + 4);
@@ -246,11 +227,6 @@ CaptureFileReader::Next CaptureFileReader::enhancedPacket(uint32_t length, pcap_
   bytes = &m_buffer[at + 20];
   consume(length);
   return Next::Frame;
-}
-
-void CaptureFileReader::consume(size_t n) {
-  m_next += n;
-  m_offset += n;
 }
 
 bool CaptureFileReader::fill(size_t wanted) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,25 @@ class CaptureFileReader {
 
   bool openPcap();
 
-  Next nextRecord(pcap_pkthdr& h, const uint8_t*& bytes);
+  // Inline: it is the reader's hot path, once a frame.
+  Next nextRecord(pcap_pkthdr& h, const uint8_t*& bytes) {
+    if (m_end - m_next < PcapRecordHeader && !fill(PcapRecordHeader))
+      return m_end == m_next && m_atEnd ? Next::End : Next::LeaveToLibpcap;
+    uint32_t field[4];
+    std::memcpy(field, &m_buffer[m_next], sizeof field);
+    const uint32_t captured = field[2];
+    if (captured > m_snap) return Next::LeaveToLibpcap;
+    if (m_end - m_next < PcapRecordHeader + captured && !fill(PcapRecordHeader + captured))
+      return Next::LeaveToLibpcap;
+    // Stamps are signed 32-bit numbers in the file, as libpcap reads them.
+    h.ts.tv_sec = static_cast<int32_t>(field[0]);
+    h.ts.tv_usec = static_cast<int32_t>(field[1]);
+    h.caplen = captured;
+    h.len = field[3];
+    bytes = &m_buffer[m_next + PcapRecordHeader];
+    consume(PcapRecordHeader + captured);
+    return Next::Frame;
+  }
 
   // The block at the buffer's next byte, whole and checked as libpcap
   // checks a block (length, alignment, trailer); its length, or 0 when it
@@ -118,7 +137,10 @@ class CaptureFileReader {
 
   Next enhancedPacket(uint32_t length, pcap_pkthdr& h, const uint8_t*& bytes);
 
-  void consume(size_t n);
+  void consume(size_t n) {
+    m_next += n;
+    m_offset += n;
+  }
 
   // Reads until `wanted` bytes from the next one on are in the buffer;
   // false at the file's end or on a failed read. The buffer grows only as
