@@ -389,6 +389,7 @@ void MainWindow::createWidgets() {
       "QLabel { color: #b8b8b8; background: transparent; padding: 6px;"
       " font-family: Arial; font-size: 9pt; }");
   m_countsLine->hide();
+  createEmptyState();
   m_countsTimer = new QTimer(this);
   m_countsTimer->setObjectName("countsTimer");
   m_countsTimer->setInterval(10000);
@@ -491,6 +492,7 @@ void MainWindow::layOutWidgets() {
   const int lineWidth = std::max(0, w - 16);
   m_countsLine->setGeometry(8, listTop + 8, lineWidth,
                             m_countsLine->heightForWidth(lineWidth));
+  placeEmptyState(listTop);
 }
 
 void MainWindow::updateCountsLine() {
@@ -684,6 +686,7 @@ void MainWindow::redrawIfDirty() {
     m_watchBar->refreshCaptions();
   }
   updateCountsLine();
+  updateEmptyState();
 }
 
 void MainWindow::redraw(DateTime now) {

@@ -25,6 +25,7 @@ class AddonsDialog;
 class HistoryWindow;
 class CommunityList;
 class DesktopNotifier;
+class EmptyState;
 class OptionsDialog;
 class QButtonGroup;
 class QComboBox;
@@ -110,6 +111,8 @@ class MainWindow : public QWidget {
   HistoryWindow* historyWindow(ServerKey server) const;
 
   ServerListView* listView() const { return m_listView; }
+  // What the list area shows while the shown view has no server.
+  EmptyState* emptyState() const { return m_emptyState; }
   // Refresh, history and "Join address..." of the server menu.
   ServerActions* serverActions() const { return m_serverActions; }
   // Search, sort and quick filters over the list.
@@ -234,6 +237,11 @@ class MainWindow : public QWidget {
   // While the table is empty, the line over the list that says what was
   // seen and what to check; hidden once a server is in it. Each redraw tick.
   void updateCountsLine();
+  // While the shown view has no server: what was tried, where hidden
+  // servers are, and the next steps (ui/MainWindowEmptyState.cpp).
+  void createEmptyState();
+  void updateEmptyState();
+  void placeEmptyState(int listTop);
   // The captions and hints in the current language.
   void retranslate();
   QString uiText(const char* key) const;
@@ -287,6 +295,7 @@ class MainWindow : public QWidget {
   WatchBar* m_watchBar;
   QTimer* m_redrawTimer;
   QLabel* m_countsLine;
+  EmptyState* m_emptyState = nullptr;
   std::chrono::steady_clock::time_point m_startedAt = std::chrono::steady_clock::now();
   std::chrono::milliseconds m_nothingSeenDelay = NothingSeenDelay;
   std::string m_countsShown;  // the text in m_countsLine

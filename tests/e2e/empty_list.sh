@@ -40,12 +40,13 @@ import -window "$win" "$out/empty-list.png"
 counts="vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from port 8911, 0 Giants replies, 0 servers; game 1.400"
 grep -qx "$counts" "$work/err" || fail "no counts on standard error: $(cat "$work/err")"
 
-# The line is drawn at the top of the list area, and nothing below it.
+# The line and the empty state's buttons are drawn at the top of the list
+# area, and nothing below them.
 lit() {
   convert "$out/empty-list.png" -crop "$1" +repage -fill white +opaque black -colorspace gray \
     -format '%[fx:mean]' info:
 }
-top=$(lit 785x100+0+41) below=$(lit 785x320+0+181)
+top=$(lit 785x100+0+41) below=$(lit 785x240+0+261)
 echo "empty list: $top of its top lit, $below below ($out/empty-list.png)"
 awk -v t="$top" -v b="$below" 'BEGIN { exit !(t > 0.03 && b == 0) }' ||
   fail "the empty list's line is not where it belongs: $top at the top, $below below"
