@@ -20,8 +20,8 @@
 #include "CaptureFiles.h"
 #include "FakeGameFolder.h"
 #include "FrameBuilder.h"
+#include "HeadlessFixture.h"
 #include "PeFiles.h"
-#include "RecordingPlatform.h"
 #include "app/Headless.h"
 #include "servers/ServerTable.h"
 #include "session/JsonKeys.h"
@@ -29,11 +29,6 @@
 #include "session/ServerJson.h"
 
 namespace {
-
-class HeadlessTest : public ::testing::Test {
- protected:
-  RecordingPlatform platform;
-};
 
 TEST_F(HeadlessTest, ACaptureFileBecomesTheJsonTable) {
   const long t0 = 1766400000;  // 2025-12-22
@@ -297,23 +292,6 @@ TEST_F(HeadlessTest, ServersAreJudgedByThePlayersOwnVersion) {
   }
 }
 
-std::vector<TestFrame> countedFrames(long t0) {
-  const std::string first =
-      "\\gamename\\giants\\gamever\\1.400\\hostname\\First\\numplayers\\1"
-      "\\maxplayers\\8\\gamemode\\openplaying";
-  const std::string second =
-      "\\gamename\\giants\\gamever\\1.400\\hostname\\Second\\numplayers\\0"
-      "\\maxplayers\\8\\gamemode\\openplaying";
-  return {{t0, 0, makeFrame(first, {10, 0, 0, 1})},
-          {t0 + 1, 0, makeFrame(second, {10, 0, 0, 2})},
-          {t0 + 2, 0, makeFrame("\\gamename\\quake\\hostname\\Other", {10, 0, 0, 9})},
-          {t0 + 3, 0, makeFrame(second, {10, 0, 0, 3}, 8912)},
-          {t0 + 4, 0, makeFrame(second, {10, 0, 0, 4}, 8911, 6)},
-          {t0 + 5, 0, makeFrame(first, {10, 0, 0, 1})},
-          // First falls silent for longer than a server stays current.
-          {t0 + 400, 0, makeFrame(second, {10, 0, 0, 2})}};
-}
-
 TEST_F(HeadlessTest, MinusVCountsWhatTheFileHeld) {
   const TempPath capture("counted");
   writeCaptureFile(capture.str(), countedFrames(1766400000));
@@ -339,226 +317,6 @@ TEST_F(HeadlessTest, MinusVCountsWhatTheFileHeld) {
       EXPECT_EQ(out.str().find("frames captured"), std::string::npos);
     }
   }
-}
-
-// An output that counts its flushes and keeps what reached it.
-class CountingBuffer : public std::stringbuf {
- public:
-  int flushes = 0;
-
- protected:
-  int sync() override {
-    ++flushes;
-    return std::stringbuf::sync();
-  }
-};
-
-// A file or a pipe is flushed once a batch of frames read, not once a line:
-// the fault was a write for every line. The lines are the same, whole and
-// in order.
-TEST_F(HeadlessTest, JsonLinesIntoAFileAreFlushedOnceABatchNotOnceALine) {
-  const long t0 = 1766400000;
-  constexpr int Replies = 5000;  // a capture file is read 1,024 frames a batch
-  std::vector<TestFrame> frames;
-  frames.reserve(Replies);
-  for (int i = 0; i < Replies; ++i)
-    frames.push_back({t0 + i / 100, 0,
-                      makeFrame("\\gamename\\giants\\hostname\\Server " + std::to_string(i % 7) +
-                                    "\\numplayers\\" + std::to_string(i % 5),
-                                {10, 0, 0, static_cast<uint8_t>(1 + i % 7)})});
-  const TempPath capture("batched");
-  writeCaptureFile(capture.str(), frames);
-  CommandLine line;
-  line.captureFile = capture.str();
-  line.jsonLines = true;
-  line.gameDir = "/nonexistent-game-folder";
-  CountingBuffer buffer;
-  std::ostream out(&buffer);
-  std::ostringstream err;
-  ASSERT_EQ(runHeadless(line, platform, out, err), 0) << err.str();
-  const std::string text = buffer.str();
-  std::istringstream in(text);
-  int count = 0;
-  for (std::string one; std::getline(in, one); ++count) {
-    const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(one)).object();
-    ASSERT_FALSE(doc.isEmpty()) << "line " << count << " is not whole: " << one;
-    if (count < Replies) {
-      ASSERT_EQ(doc[json_key::HostName].toString(), QString("Server %1").arg(count % 7)) << count;
-      ASSERT_EQ(doc[json_key::NumPlayers].toInt(), count % 5) << count;
-    }
-  }
-  EXPECT_GE(count, Replies);
-  EXPECT_TRUE(text.ends_with("\n"));
-  EXPECT_LE(buffer.flushes, Replies / 1024 + 4) << count << " lines";
-  EXPECT_GE(buffer.flushes, 1);
-}
-
-TEST_F(HeadlessTest, JsonLinesGiveEachRecordAsItComesAndEndAsTheTableDoes) {
-  const TempPath capture("lines");
-  writeCaptureFile(capture.str(), countedFrames(1766400000));
-  CommandLine line;
-  line.captureFile = capture.str();
-  line.gameDir = "/nonexistent-game-folder";
-  std::ostringstream table, stream, err;
-  line.json = true;
-  ASSERT_EQ(runHeadless(line, platform, table, err), 0) << err.str();
-  line.json = false;
-  line.jsonLines = true;
-  ASSERT_EQ(runHeadless(line, platform, stream, err), 0) << err.str();
-
-  std::vector<QJsonObject> records;
-  std::istringstream in(stream.str());
-  for (std::string text; std::getline(in, text);) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    ASSERT_TRUE(doc.isObject()) << error.errorString().toStdString() << ": " << text;
-    QJsonObject record = doc.object();
-    EXPECT_EQ(record.take("type").toString(), "server") << text;
-    records.push_back(record);
-  }
-  ASSERT_TRUE(stream.str().ends_with("\n"));
-  // One line a published Giants reply, in arrival order; then one more for
-  // First, which is outdated by the end without a reply of its own.
-  std::vector<std::pair<QString, QString>> seen;
-  seen.reserve(records.size());
-  for (const QJsonObject& r : records)
-    seen.emplace_back(r[json_key::HostName].toString(), r[json_key::State].toString());
-  const std::vector<std::pair<QString, QString>> expected = {{"First", "Open"},
-                                                             {"Second", "Open"},
-                                                             {"First", "Open"},
-                                                             {"Second", "Open"},
-                                                             {"First", "Outdated"}};
-  EXPECT_EQ(seen, expected);
-
-  // The last line of each server is its entry of the --json table.
-  std::map<QString, QJsonObject> last;
-  for (const QJsonObject& r : records) last[r[json_key::Address].toString()] = r;
-  const QJsonArray servers = QJsonDocument::fromJson(QByteArray::fromStdString(table.str()))
-                                 .object()[json_key::Servers]
-                                 .toArray();
-  ASSERT_EQ(servers.size(), 2);
-  ASSERT_EQ(last.size(), 2u);
-  for (const auto& server : servers)
-    EXPECT_EQ(last[server.toObject()[json_key::Address].toString()], server.toObject())
-        << server.toObject()[json_key::HostName].toString().toStdString();
-}
-
-TEST(ServerJsonTest, EscapesTextsAndFormatsDates) {
-  // Texts of ASCII alone and texts with other Windows-1252 bytes.
-  const struct {
-    std::string text;
-    const char* json;
-  } texts[] = {
-      {std::string("q\"b\\s\x01\x80", 7), R"("HostName":"q\"b\\s\u0001€")"},
-      {std::string("a\tb\nc\rd\0e\x1f\x7f", 11),
-       "\"HostName\":\"a\\tb\\nc\\rd\\u0000e\\u001f\x7f\""},
-      {"Caf\xE9 \x9F", "\"HostName\":\"Caf\u00e9 \u0178\""},
-  };
-  for (const auto& t : texts) {
-    auto s = std::make_shared<ServerReply>();
-    s->hostName = t.text;
-    s->created = dateTimeFromUnix(0, 0) + 0.5;  // noon of 1970-01-01 local... in day-count form
-    const std::string json = serversToJson({s}, AddonFlags(), s->created);
-    EXPECT_NE(json.find(t.json), std::string::npos) << json;
-  }
-  EXPECT_EQ(dateTimeToIso(25569.5), "1970-01-01T12:00:00.000");
-  EXPECT_EQ(dateTimeToIso(46013.0 + 0.25 + 0.5 / 86400), "2025-12-22T06:00:00.500");
-  EXPECT_EQ(dateTimeToIso(25569.0 - 0.5 / 86400), "1969-12-31T23:59:59.500");
-  EXPECT_EQ(dateTimeToIso(2958466.0 + 0.75), "10000-01-01T18:00:00.000");
-  EXPECT_EQ(serversToJson({}, AddonFlags(), 0), "{\"servers\":[]}\n");
-}
-
-// A plain text is copied eight bytes at a time and any other falls back to
-// the escaping: a byte to escape at each place of texts around those
-// lengths, and numbers and addresses at the edges of their digit counts.
-TEST(ServerJsonTest, TextsNumbersAndAddressesComeOutWhateverTheirLength) {
-  const auto quoted = [](const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-      if (c == '"' || c == '\\') json += '\\';
-      json += c == '\n' ? std::string("\\n") : std::string(1, c);
-    }
-    return json + '"';
-  };
-  for (size_t length = 0; length <= 17; ++length) {
-    for (size_t place = 0; place <= length; ++place) {
-      for (const char special : {'"', '\\', '\n', 'x'}) {
-        std::string text(length, 'a');
-        if (place < length) text[place] = special;
-        ServerReply s;
-        s.hostName = text;
-        const std::string line = serverToJsonLine(s, AddonFlags(), s.created);
-        EXPECT_NE(line.find("\"HostName\":" + quoted(text) + ","), std::string::npos)
-            << length << " " << place << " " << line;
-      }
-    }
-  }
-  const struct {
-    int32_t value;
-    const char* json;
-  } numbers[] = {{0, "0"},
-                 {9, "9"},
-                 {10, "10"},
-                 {99, "99"},
-                 {100, "100"},
-                 {-1, "-1"},
-                 {-10, "-10"},
-                 {INT32_MAX, "2147483647"},
-                 {INT32_MIN, "-2147483648"}};
-  for (const auto& n : numbers) {
-    ServerReply s;
-    s.fragLimit = n.value;
-    EXPECT_NE(serverToJsonLine(s, AddonFlags(), s.created)
-                  .find(std::string(",\"FragLimit\":") + n.json + ","),
-              std::string::npos)
-        << n.json;
-  }
-  const struct {
-    std::array<uint8_t, 4> bytes;
-    const char* json;
-  } addresses[] = {{{0, 9, 10, 99}, "0.9.10.99"}, {{100, 199, 200, 255}, "100.199.200.255"}};
-  for (const auto& a : addresses) {
-    ServerReply s;
-    std::memcpy(&s.address, a.bytes.data(), 4);
-    EXPECT_NE(serverToJsonLine(s, AddonFlags(), s.created)
-                  .find(std::string("\"Address\":\"") + a.json + "\","),
-              std::string::npos)
-        << a.json;
-  }
-}
-
-// Lines go out whole and in order, also one longer than the writer's
-// buffer between short ones, and the lines of another thread between them.
-TEST(JsonLinesWriterTest, LinesOfAnyLengthComeOutWholeAndInOrder) {
-  std::vector<ServerReply> records;
-  for (int i = 0; i < 600; ++i) {
-    ServerReply s;
-    s.hostName = "Server \"" + std::to_string(i) + "\"";
-    s.numPlayers = i;
-    if (i == 300)
-      for (int p = 0; p < 1024; ++p)
-        s.players.push_back(PlayerSlot{std::string(200, 'n'), p, -p, 9999, 1, "Green\\Blue"});
-    records.push_back(std::move(s));
-  }
-  std::ostringstream out;
-  std::string expected;
-  {
-    JsonLinesWriter writer(out, false);
-    writer.deferOnThisThread();
-    for (size_t i = 0; i < records.size(); ++i) {
-      writer.add(records[i], stateOf(records[i], AddonFlags(), records[i].created));
-      expected += serverToJsonLine(records[i], AddonFlags(), records[i].created);
-      if (i % 250 == 249) {
-        // Another thread's line goes out at once, after those that wait.
-        writer.flush();
-        std::thread([&] { writer.add(records[0], AddonFlags(), records[0].created); }).join();
-        expected += serverToJsonLine(records[0], AddonFlags(), records[0].created);
-      }
-    }
-    writer.drain();
-    EXPECT_GT(serverJsonLineBound(records[300]), size_t{300} * 1024);
-  }
-  EXPECT_EQ(out.str(), expected);
 }
 
 TEST_F(HeadlessTest, WatchedServersKeepTheirHistoriesInTheJson) {
