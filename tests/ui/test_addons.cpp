@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -161,7 +162,8 @@ TEST_F(AddonsDialogTest, LinesTellWhatIsInstalledAtEveryShowing) {
         // Readable in the narrow dialog, clear of the link panel when wide.
         EXPECT_TRUE(showsWholeText(lines[k]));
         EXPECT_LE(lines[k]->geometry().right(), dialog->width());
-        EXPECT_LT(lines[k]->geometry().bottom(), k < 3 ? lines[k + 1]->y() : part<QPushButton>("closeButton")->y());
+        EXPECT_LT(lines[k]->geometry().bottom(),
+                  k < 3 ? lines[k + 1]->y() : part<QPushButton>("closeButton")->y());
       }
     }
   }
@@ -235,6 +237,70 @@ TEST_F(AddonsDialogTest, OpensNarrowAndDownloadWidensItOnce) {
     EXPECT_FALSE(download->isEnabled());
     EXPECT_EQ(dialog->height(), 183);
   }
+}
+
+TEST_F(AddonsDialogTest, ShowsItsLinesButtonsAndSitesInTheirPlaces) {
+  setFlags(true, false, true, false);
+  install.isCensored = true;
+  showAgain();
+  part<QPushButton>("downloadButton")->click();
+  // The lines down the left, each as wide as its text (a missing add-on's
+  // wraps at the narrow dialog's width), the buttons below them.
+  const char* const lines[] = {"patchLine", "pmsMapPackLine", "unofficialMapPackLine", "gmmLine"};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(lines[k]);
+    const QLabel* line = part(lines[k]);
+    EXPECT_EQ(line->pos(), QPoint(16, 16 + 32 * k));
+    if (line->wordWrap()) {
+      EXPECT_EQ(line->width(), 298);
+      EXPECT_EQ(line->height(), std::max(line->heightForWidth(298), 20));
+    } else {
+      EXPECT_EQ(line->width(), line->sizeHint().width());
+      EXPECT_EQ(line->height(), std::max(line->sizeHint().height(), 20));
+    }
+  }
+  EXPECT_EQ(part("patchLine")->text(), "Giants 1.400: present");
+  EXPECT_EQ(part("pmsMapPackLine")->text(),
+            "PMS map pack 1 (1 additional map): missing (required!)");
+  const std::pair<const char*, QRect> buttons[] = {
+      {"closeButton", {16, 152, 73, 25}},
+      {"scanAgainButton", {120, 152, 73, 25}},
+      {"downloadButton", {224, 152, 75, 25}},
+  };
+  const char* const captions[] = {"Close", "Scan again", "Download ->"};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(part<QPushButton>(buttons[k].first)->geometry(), buttons[k].second) << captions[k];
+    EXPECT_EQ(part<QPushButton>(buttons[k].first)->text(), captions[k]);
+  }
+  // The sites on the right: the caption, then a link every 24 px.
+  EXPECT_EQ(part<QWidget>("sitesPanel")->geometry(), QRect(336, 8, 313, 169));
+  const QLabel* caption = part("sitesCaption");
+  EXPECT_EQ(caption->pos(), QPoint(8, 8));
+  EXPECT_EQ(caption->size(), caption->sizeHint());
+  std::set<int> rows;
+  for (const char* name :
+       {"communityLink", "compatibilityLink", "encyclopediaLink", "storeLink", "censorshipLink"}) {
+    SCOPED_TRACE(name);
+    const QLabel* link = part(name);
+    EXPECT_TRUE(link->isVisible());
+    EXPECT_EQ(link->x(), 8);
+    EXPECT_EQ(link->size(), link->sizeHint());
+    if (link != part("censorshipLink")) rows.insert(link->y());
+  }
+  EXPECT_EQ(rows, (std::set<int>{32, 56, 80, 104}));
+  EXPECT_EQ(part("censorshipLink")->pos(), QPoint(8, 128));
+  EXPECT_EQ(part("censorshipLink")->text(), "Get rid of censorship in US version");
+  EXPECT_FALSE(part("chooseFolderLink")->isVisible());
+
+  // Without the game the folder link stands 12 px after the patch line, centred on it.
+  install = GameInstall();
+  showAgain();
+  const QLabel* patchLine = part("patchLine");
+  const QLabel* link = part("chooseFolderLink");
+  ASSERT_TRUE(link->isVisible());
+  EXPECT_EQ(link->x(), patchLine->geometry().right() + 1 + 12);
+  EXPECT_EQ(link->y(), patchLine->y() + (patchLine->height() - link->height()) / 2);
+  EXPECT_EQ(link->size(), link->sizeHint());
 }
 
 TEST_F(AddonsDialogTest, FanSiteLinksTakeTheirThreeRowsInSomeOrder) {
