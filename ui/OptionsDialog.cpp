@@ -1,11 +1,13 @@
 #include "ui/OptionsDialog.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "install/GameFolderCheck.h"
 #include "session/Settings.h"
@@ -15,20 +17,31 @@
 
 namespace {
 
-QCheckBox* makeCheckBox(const char* name, const char* caption, int left, int top, int width,
-                        bool ticked, QWidget* parent) {
-  auto* box = new QCheckBox(caption, parent);
-  box->setObjectName(name);
-  box->setGeometry(left, top, width, 17);
+constexpr int DialogWidth = 313;
+constexpr int DialogHeight = 448;
+constexpr int Margin = 16;
+constexpr int ColumnWidth = DialogWidth - 2 * Margin;
+// The list's four player boxes follow each other at 16 px steps.
+constexpr int CheckBoxHeight = 16;
+constexpr int LabelHeight = 14;
+constexpr int ButtonHeight = 25;
+
+template <typename Widget>
+Widget* fixed(Widget* widget, const char* name, int width, int height) {
+  widget->setObjectName(name);
+  widget->setFixedSize(width, height);
+  return widget;
+}
+
+QCheckBox* makeCheckBox(const char* name, const char* caption, int width, bool ticked,
+                        QWidget* parent) {
+  auto* box = fixed(new QCheckBox(caption, parent), name, width, CheckBoxHeight);
   box->setChecked(ticked);
   return box;
 }
 
-QPushButton* makeButton(const char* name, const char* caption, int left, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setGeometry(left, 416, 75, 25);
-  return button;
+QPushButton* makeButton(const char* name, const char* caption, int width, QWidget* parent) {
+  return fixed(new QPushButton(caption, parent), name, width, ButtonHeight);
 }
 
 // A path may break after each separator: a label wraps at spaces only.
@@ -62,65 +75,77 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   // (Liberation Sans) is one, the desktop's default sans often is not.
   setFont(QFont("Arial", 8));
   // A fixed dialog border: the client area keeps its size.
-  setFixedSize(313, 448);
+  setFixedSize(DialogWidth, DialogHeight);
 
   const DisplayOptions defaults;
-  m_hideHostBox = makeCheckBox("hideHostBox", "Hide host on dedicated servers", 16, 8, 185,
+  m_hideHostBox = makeCheckBox("hideHostBox", "Hide host on dedicated servers", 185,
                                defaults.hideHostOnDedicated, this);
-  m_showFragsBox =
-      makeCheckBox("showFragsBox", "Show player frags", 16, 40, 121, defaults.showFrags, this);
+  m_showFragsBox = makeCheckBox("showFragsBox", "Show player frags", 121, defaults.showFrags, this);
   m_showDeathsBox =
-      makeCheckBox("showDeathsBox", "Show player deaths", 16, 56, 121, defaults.showDeaths, this);
-  m_showPingBox =
-      makeCheckBox("showPingBox", "Show player ping", 16, 72, 121, defaults.showPing, this);
-  m_showIndexBox =
-      makeCheckBox("showIndexBox", "Show player index", 16, 88, 121, defaults.showIndex, this);
+      makeCheckBox("showDeathsBox", "Show player deaths", 121, defaults.showDeaths, this);
+  m_showPingBox = makeCheckBox("showPingBox", "Show player ping", 121, defaults.showPing, this);
+  m_showIndexBox = makeCheckBox("showIndexBox", "Show player index", 121, defaults.showIndex, this);
 
   // Below the list's options, what a player asks of the program beyond it.
   m_alertsBox = makeCheckBox("alertsBox", "Desktop alerts: a free slot, a server back, a friend",
-                             16, 120, 281, true, this);
-  m_friendsLabel = new QLabel("Friends, one name a line:", this);
-  m_friendsLabel->setObjectName("friendsLabel");
-  m_friendsLabel->setGeometry(16, 144, 281, 14);
-  m_friendsEdit = new QPlainTextEdit(this);
-  m_friendsEdit->setObjectName("friendsEdit");
-  m_friendsEdit->setGeometry(16, 160, 281, 72);
+                             ColumnWidth, true, this);
+  m_friendsLabel = fixed(new QLabel("Friends, one name a line:", this), "friendsLabel", ColumnWidth,
+                         LabelHeight);
+  m_friendsEdit = fixed(new QPlainTextEdit(this), "friendsEdit", ColumnWidth, 72);
   m_friendsEdit->setTabChangesFocus(true);
   // A name is one line.
   m_friendsEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-  m_askCommunityListBox = makeCheckBox("askCommunityListBox", "Ask the community server list", 16,
-                                       240, 281, false, this);
+  m_askCommunityListBox = makeCheckBox("askCommunityListBox", "Ask the community server list",
+                                       ColumnWidth, false, this);
   connect(m_alertsBox, &QCheckBox::toggled, this, [this](bool on) {
     m_friendsLabel->setEnabled(on);
     m_friendsEdit->setEnabled(on);
   });
 
   // Which install joins: those found, or a folder of the user's.
-  auto* gameLabel = new QLabel("Giants to join with:", this);
-  gameLabel->setObjectName("gameLabel");
-  gameLabel->setGeometry(16, 266, 281, 14);
-  m_installsBox = new QComboBox(this);
-  m_installsBox->setObjectName("installsBox");
-  m_installsBox->setGeometry(16, 282, 281, 22);
-  m_runnerLabel = new QLabel(this);
-  m_runnerLabel->setObjectName("runnerLabel");
-  m_runnerLabel->setGeometry(16, 308, 281, 68);
+  auto* gameLabel =
+      fixed(new QLabel("Giants to join with:", this), "gameLabel", ColumnWidth, LabelHeight);
+  m_installsBox = fixed(new QComboBox(this), "installsBox", ColumnWidth, 22);
+  m_runnerLabel = fixed(new QLabel(this), "runnerLabel", ColumnWidth, 68);
   m_runnerLabel->setWordWrap(true);
   m_runnerLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_runnerLabel->setTextFormat(Qt::PlainText);
-  m_chooseFolderButton = new QPushButton("Choose folder...", this);
-  m_chooseFolderButton->setObjectName("chooseFolderButton");
-  m_chooseFolderButton->setGeometry(16, 378, 100, 25);
+  m_chooseFolderButton = makeButton("chooseFolderButton", "Choose folder...", 100, this);
   connect(m_installsBox, &QComboBox::currentIndexChanged, this, [this] { showRunner(); });
   connect(m_chooseFolderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
   showRunner();
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
-  m_okButton = makeButton("okButton", "OK", 71, this);
+  m_okButton = makeButton("okButton", "OK", 75, this);
   m_okButton->setDefault(true);
-  m_cancelButton = makeButton("cancelButton", "Cancel", 159, this);
+  m_cancelButton = makeButton("cancelButton", "Cancel", 75, this);
   connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  // One column, its groups apart by the gaps between them.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(Margin, 8, Margin, 7);
+  column->setSpacing(0);
+  const std::pair<QWidget*, int> rows[] = {
+      {m_hideHostBox, 16},         {m_showFragsBox, 0}, {m_showDeathsBox, 0}, {m_showPingBox, 0},
+      {m_showIndexBox, 16},        {m_alertsBox, 8},    {m_friendsLabel, 2},  {m_friendsEdit, 8},
+      {m_askCommunityListBox, 10}, {gameLabel, 2},      {m_installsBox, 4},   {m_runnerLabel, 2},
+      {m_chooseFolderButton, 13},
+  };
+  for (const auto& [widget, gapBelow] : rows) {
+    column->addWidget(widget, 0, Qt::AlignLeft);
+    column->addSpacing(gapBelow);
+  }
+  // OK and Cancel a little left of the middle.
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(13);
+  buttons->addSpacing(71 - Margin);
+  buttons->addWidget(m_okButton);
+  buttons->addWidget(m_cancelButton);
+  buttons->addStretch();
+  column->addLayout(buttons);
+  column->addStretch();
+  column->activate();
 
   // Centred on the screen rather than over the main window.
   centreOnScreen(*this);

@@ -8,14 +8,16 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "MenuFixture.h"
 #include "ui/OptionsDialog.h"
 
 namespace {
 
-TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
+TEST(OptionsDialogTest, ShowsItsControlsInOneColumnInTheirPlaces) {
   testApp();
   OptionsDialog dialog(nullptr);
   EXPECT_EQ(dialog.objectName(), "optionsDialog");
@@ -30,14 +32,14 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
     bool ticked;
   };
   for (const ShownBox& c : {
-           ShownBox{"hideHostBox", "Hide host on dedicated servers", QRect(16, 8, 185, 17), true},
-           ShownBox{"showFragsBox", "Show player frags", QRect(16, 40, 121, 17), true},
-           ShownBox{"showDeathsBox", "Show player deaths", QRect(16, 56, 121, 17), true},
-           ShownBox{"showPingBox", "Show player ping", QRect(16, 72, 121, 17), false},
-           ShownBox{"showIndexBox", "Show player index", QRect(16, 88, 121, 17), false},
+           ShownBox{"hideHostBox", "Hide host on dedicated servers", QRect(16, 8, 185, 16), true},
+           ShownBox{"showFragsBox", "Show player frags", QRect(16, 40, 121, 16), true},
+           ShownBox{"showDeathsBox", "Show player deaths", QRect(16, 56, 121, 16), true},
+           ShownBox{"showPingBox", "Show player ping", QRect(16, 72, 121, 16), false},
+           ShownBox{"showIndexBox", "Show player index", QRect(16, 88, 121, 16), false},
            ShownBox{"alertsBox", "Desktop alerts: a free slot, a server back, a friend",
-                    QRect(16, 120, 281, 17), true},
-           ShownBox{"askCommunityListBox", "Ask the community server list", QRect(16, 240, 281, 17),
+                    QRect(16, 120, 281, 16), true},
+           ShownBox{"askCommunityListBox", "Ask the community server list", QRect(16, 240, 281, 16),
                     false},
        }) {
     SCOPED_TRACE(c.name);
@@ -61,6 +63,38 @@ TEST(OptionsDialogTest, HoldsItsCheckBoxesAndButtonsInPlace) {
   EXPECT_EQ(cancel->geometry(), QRect(159, 416, 75, 25));
   // The ticks start as the default options.
   EXPECT_EQ(dialog.options(), DisplayOptions());
+
+  // The other controls, top to bottom, and nothing else visible in the dialog.
+  const std::pair<const char*, QRect> others[] = {
+      {"friendsLabel", {16, 144, 281, 14}}, {"friendsEdit", {16, 160, 281, 72}},
+      {"gameLabel", {16, 266, 281, 14}},    {"installsBox", {16, 282, 281, 22}},
+      {"runnerLabel", {16, 308, 281, 68}},  {"chooseFolderButton", {16, 378, 100, 25}},
+  };
+  for (const auto& [name, place] : others)
+    EXPECT_EQ(child<QWidget>(&dialog, name)->geometry(), place) << name;
+  EXPECT_EQ(child<QLabel>(&dialog, "friendsLabel")->text(), "Friends, one name a line:");
+  EXPECT_EQ(child<QLabel>(&dialog, "gameLabel")->text(), "Giants to join with:");
+  EXPECT_EQ(child<QPushButton>(&dialog, "chooseFolderButton")->text(), "Choose folder...");
+  dialog.show();
+  // Row by row down the dialog: no control reaches into the row above (OK and
+  // Cancel share theirs).
+  int rowTop = -1;
+  int rowBottom = 0;
+  int shown = 0;
+  QList<QWidget*> controls = dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  std::sort(controls.begin(), controls.end(),
+            [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+  for (const QWidget* control : controls) {
+    if (!control->isVisible()) continue;
+    ++shown;
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_TRUE(dialog.rect().contains(control->geometry()));
+    if (control->y() == rowTop) continue;
+    EXPECT_GE(control->y(), rowBottom);
+    rowTop = control->y();
+    rowBottom = control->geometry().bottom() + 1;
+  }
+  EXPECT_EQ(shown, 15);
 }
 
 class OptionsButtonTest : public MainWindowFixture {
