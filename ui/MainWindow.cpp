@@ -868,7 +868,7 @@ void MainWindow::startQuerying() {
   std::string error;
   if (!m_monitor.startQuerying(
           std::move(options),
-          [](const std::string& line) { std::cerr << "vantorel: " << line << '\n'; }, error)) {
+          [this](const std::string& line) { noteQuerierLine(line); }, error)) {
     std::cerr << "vantorel: " << error << '\n';
     return;
   }

@@ -2,6 +2,7 @@
 // The main window: the top panel with its buttons, the server list view,
 // the watch bar, the capture and the redraw timer.
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +27,7 @@ class HistoryWindow;
 class CommunityList;
 class DesktopNotifier;
 class EmptyState;
+class NoticeBar;
 class OptionsDialog;
 class QButtonGroup;
 class QComboBox;
@@ -113,6 +115,7 @@ class MainWindow : public QWidget {
   ServerListView* listView() const { return m_listView; }
   // What the list area shows while the shown view has no server.
   EmptyState* emptyState() const { return m_emptyState; }
+  NoticeBar* noticeBar() const { return m_noticeBar; }
   // Refresh, history and "Join address..." of the server menu.
   ServerActions* serverActions() const { return m_serverActions; }
   // Search, sort and quick filters over the list.
@@ -242,6 +245,10 @@ class MainWindow : public QWidget {
   void createEmptyState();
   void updateEmptyState();
   void placeEmptyState(int listTop);
+  // The bar above the list with what keeps servers from it.
+  void updateNotices();
+  // A line of the querier (on its thread).
+  void noteQuerierLine(const std::string& line);
   // The captions and hints in the current language.
   void retranslate();
   QString uiText(const char* key) const;
@@ -296,6 +303,9 @@ class MainWindow : public QWidget {
   QTimer* m_redrawTimer;
   QLabel* m_countsLine;
   EmptyState* m_emptyState = nullptr;
+  NoticeBar* m_noticeBar = nullptr;
+  // The servers that did not answer in the round under way.
+  QStringList m_silentThisRound;
   std::chrono::steady_clock::time_point m_startedAt = std::chrono::steady_clock::now();
   std::chrono::milliseconds m_nothingSeenDelay = NothingSeenDelay;
   std::string m_countsShown;  // the text in m_countsLine

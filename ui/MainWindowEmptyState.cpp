@@ -1,18 +1,33 @@
 // The main window's empty state: its widget, when it shows and what it says.
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 
 #include "capture/CaptureHelper.h"
+#include "text/Windows1252.h"
 #include "ui/EmptyState.h"
 #include "ui/MainWindow.h"
+#include "ui/NoticeBar.h"
 #include "ui/ServerListView.h"
 
 void MainWindow::createEmptyState() {
   m_emptyState = new EmptyState(this);
   m_emptyState->hide();
+  // Between the panel (and the filter bar) and the list, while it has
+  // anything to say.
+  m_noticeBar = new NoticeBar(this);
+  static_cast<QBoxLayout*>(layout())->insertWidget(1, m_noticeBar);
+  // The servers that did not answer in a round, told when it ends; none, and
+  // the notice goes.
+  connect(&m_monitor, &Monitor::roundEnded, this, [this] {
+    const QString silent = m_silentThisRound.join(QStringLiteral("; "));
+    m_silentThisRound.clear();
+    if (m_noticeBar->setNotice(NoticeBar::Kind::Silent, silent)) updateNotices();
+  });
   connect(m_emptyState, &EmptyState::askCommunityListClicked, this, [this] {
     // As the options dialog's tick would: kept for the next start too.
     m_settings.askCommunityList = true;
@@ -37,6 +52,7 @@ void MainWindow::placeEmptyState(int listTop) {
 }
 
 void MainWindow::updateEmptyState() {
+  updateNotices();
   const ShownList shown = shownList();
   const bool early = std::chrono::steady_clock::now() - m_startedAt < m_nothingSeenDelay;
   const bool empty =
@@ -65,5 +81,41 @@ void MainWindow::updateEmptyState() {
   if (m_emptyState->isHidden()) {
     m_emptyState->show();
     m_emptyState->raise();
+  }
+}
+
+void MainWindow::noteQuerierLine(const std::string& line) {
+  // The querier's lines go where the capture's reasons go: standard error;
+  // those of servers that did not answer also to the bar, at the round's end.
+  std::cerr << "vantorel: " << line << '\n';
+  if (line.find(" did not answer") == std::string::npos) return;
+  QMetaObject::invokeMethod(
+      this, [this, text = QString::fromStdString(line)] { m_silentThisRound.append(text); },
+      Qt::QueuedConnection);
+}
+
+void MainWindow::updateNotices() {
+  // The community list's reason while it stands.
+  QString problem = communityListProblem();
+  if (!problem.isEmpty()) {
+    problem[0] = problem[0].toUpper();
+    problem += '.';
+  }
+  m_noticeBar->setNotice(NoticeBar::Kind::CommunityList, problem);
+  // A capture that could not start while the servers are asked instead.
+  const CaptureComponent& capture = m_monitor.capture();
+  QString captureNotice;
+  const std::string reason = capture.lastDriverError();
+  if (!m_closing && m_options.captureFile.empty() && (querying() || askingCommunityList()) &&
+      !capture.isActive() && !m_monitor.resuming() && !reason.empty()) {
+    captureNotice = fromWindows1252(
+        (lacksCaptureRight(reason) ? "Capture is not allowed: " : "Capture failed: ") + reason +
+        "; only asking the servers.");
+  }
+  m_noticeBar->setNotice(NoticeBar::Kind::Capture, captureNotice);
+  const bool any = !m_noticeBar->fullText().isEmpty();
+  if (any != !m_noticeBar->isHidden()) {
+    m_noticeBar->setVisible(any);
+    layOutWidgets();
   }
 }

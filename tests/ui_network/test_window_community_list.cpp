@@ -31,7 +31,9 @@
 #include "session/Querying.h"
 #include "session/Settings.h"
 #include "ui/MainWindow.h"
+#include "ui/NoticeBar.h"
 #include "ui/OptionsDialog.h"
+#include "ui/ServerListView.h"
 #include "ui/ServerListDialog.h"
 
 namespace {
@@ -260,6 +262,48 @@ TEST_F(WindowCommunityListTest, TheEmptyListSaysWhyTheCommunityListGaveNone) {
   ASSERT_TRUE(line->isVisible());
   EXPECT_FALSE(line->text().contains(QStringLiteral("community server list at")))
       << line->text().toStdString();
+  EXPECT_TRUE(platform.boxes.empty());
+}
+
+// A list that cannot be read says why in the bar above the list, not in a
+// box, and the bar goes once the list is turned off.
+TEST_F(WindowCommunityListTest, AFailedCommunityListIsToldInTheWindow) {
+  auto window = makeWindow("/status/500");
+  window->show();
+  ASSERT_TRUE(runUntil([&] { return !window->communityListProblem().isEmpty(); }));
+  window->redrawIfDirty();
+  NoticeBar* bar = window->noticeBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QString text = bar->notice(NoticeBar::Kind::CommunityList);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("The community server list at http://127.0.0.1:")))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("answered HTTP 500 (Internal Server Error).")))
+      << text.toStdString();
+  EXPECT_TRUE(bar->toolTip().contains(text)) << bar->toolTip().toStdString();
+  // Above the list, which moves down for it.
+  EXPECT_EQ(bar->geometry().bottom() + 1, window->listView()->y());
+  EXPECT_TRUE(platform.boxes.empty());
+  window->setAskCommunityList(false);
+  window->redrawIfDirty();
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(window->listView()->y(), bar->y());
+}
+
+// The list's servers that did not answer are told in the bar at the end of
+// the round, with no box.
+TEST_F(WindowCommunityListTest, ServersThatDidNotAnswerAreToldInTheWindow) {
+  auto window = makeWindow("/lan.json");
+  window->show();
+  NoticeBar* bar = window->noticeBar();
+  ASSERT_TRUE(runUntil(
+      [&] {
+        window->redrawIfDirty();
+        return !bar->notice(NoticeBar::Kind::Silent).isEmpty();
+      },
+      30000));
+  EXPECT_EQ(bar->notice(NoticeBar::Kind::Silent).toStdString(),
+            "1 of the community list's servers did not answer");
+  EXPECT_TRUE(bar->isVisible());
   EXPECT_TRUE(platform.boxes.empty());
 }
 
