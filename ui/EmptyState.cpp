@@ -57,7 +57,7 @@ HiddenServers hiddenServers(const ServerTable& table, const ListInputs& inputs) 
 }
 
 std::string emptyListText(const CaptureTried& capture, const std::vector<std::string>& asked,
-                          bool communityAsked, const HiddenServers& hidden) {
+                          bool communityAsked, const HiddenServers& hidden, bool communityFailed) {
   std::string text;
   if (hidden.total() > 0) {
     text = "No server in this view; " +
@@ -68,8 +68,9 @@ std::string emptyListText(const CaptureTried& capture, const std::vector<std::st
     text += " (and in \"All\").\n";
   }
   text += captureLine(capture) + '\n' + askedLine(asked) + '\n' +
-          (communityAsked ? "The community server list is asked."
-                          : "The community server list was not asked.");
+          (!communityAsked   ? "The community server list was not asked."
+           : communityFailed ? "The community server list was asked and could not be read."
+                             : "The community server list is asked.");
   return text;
 }
 

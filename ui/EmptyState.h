@@ -31,9 +31,10 @@ HiddenServers hiddenServers(const ServerTable& table, const ListInputs& inputs);
 
 // The lines of the empty list: what was tried, then where hidden servers
 // are. `asked` the servers asked (as shown), `communityAsked` whether the
-// community list is read.
+// community list is read, `communityFailed` whether its last read failed.
 std::string emptyListText(const CaptureTried& capture, const std::vector<std::string>& asked,
-                          bool communityAsked, const HiddenServers& hidden);
+                          bool communityAsked, const HiddenServers& hidden,
+                          bool communityFailed = false);
 
 class EmptyState : public QWidget {
   Q_OBJECT

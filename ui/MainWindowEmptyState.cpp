@@ -75,8 +75,9 @@ void MainWindow::updateEmptyState() {
   const HiddenServers hidden = m_serverTable.counts().servers > 0
                                    ? hiddenServers(m_serverTable, listInputs(currentDateTime()))
                                    : HiddenServers();
-  m_emptyState->setText(emptyListText(tried, asked, askingCommunityList(), hidden),
-                        askingCommunityList() || tried.file);
+  m_emptyState->setText(
+      emptyListText(tried, asked, askingCommunityList(), hidden, !communityListProblem().isEmpty()),
+      askingCommunityList() || tried.file);
   placeEmptyState(m_listView->y());
   if (m_emptyState->isHidden()) {
     m_emptyState->show();

@@ -121,6 +121,18 @@ TEST(EmptyListText, TellsTheCaptureAsItWent) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(emptyListText(c.capture, {}, false, {}).rfind(c.line, 0), 0u) << c.line;
+  const struct {
+    bool asked, failed;
+    const char* line;
+  } lists[] = {
+      {false, false, "The community server list was not asked."},
+      {true, false, "The community server list is asked."},
+      {true, true, "The community server list was asked and could not be read."},
+  };
+  for (const auto& l : lists) {
+    const std::string text = emptyListText({}, {}, l.asked, {}, l.failed);
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), l.line);
+  }
   EXPECT_NE(emptyListText({}, {"a", "b", "c", "d", "e"}, false, {})
                 .find("Asked 5 servers: a, b, c and 2 more."),
             std::string::npos);
