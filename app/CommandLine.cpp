@@ -21,10 +21,10 @@ namespace {
 // What an option sets. A flag sets a bool; a text option a string; a
 // duration a whole number of seconds above 0; a repeatable option collects
 // its values; an address its value, or its default when given without one.
-using Target = std::variant<bool CommandLine::*, std::string CommandLine::*,
-                            std::optional<int> CommandLine::*,
-                            std::vector<std::string> CommandLine::*,
-                            std::optional<std::string> CommandLine::*>;
+using Target =
+    std::variant<bool CommandLine::*, std::string CommandLine::*, std::optional<int> CommandLine::*,
+                 std::vector<std::string> CommandLine::*,
+                 std::optional<std::string> CommandLine::*>;
 
 struct Option {
   const char* name;   // long name without the dashes, or nullptr
@@ -218,7 +218,8 @@ bool checkConflicts(const CommandLine& line, std::string& error) {
         "--demo brings its own capture and game folder; it takes no -i, -r, --json, --json-lines "
         "or --game-dir";
   else if (asks(line) && (!line.captureFile.empty() || line.demo))
-    error = "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo)"
+    error =
+        "--query, --servers, --lan, --master and --once ask servers now; a replay (-r, --demo)"
         " does not";
   else if (line.once && !isHeadless(line))
     error = "--once only applies with --json or --json-lines";
@@ -248,9 +249,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     if (entry.letter) letters += std::string(1, entry.letter) + (entry.value ? ":" : "");
     if (entry.name)
       longOptions.push_back({entry.name,
-                             !entry.value               ? no_argument
-                             : optionalValue(entry)     ? optional_argument
-                                                        : required_argument,
+                             !entry.value           ? no_argument
+                             : optionalValue(entry) ? optional_argument
+                                                    : required_argument,
                              nullptr, code});
   }
   longOptions.push_back({});

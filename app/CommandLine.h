@@ -11,17 +11,17 @@
 #include "session/StartNotices.h"
 
 struct CommandLine {
-  std::string adapter;         // -i NAME
-  std::string captureFile;     // -r FILE ("-" is standard input)
-  bool listAdapters = false;   // -D
-  std::string gameDir;         // --game-dir DIR
-  bool json = false;           // --json
-  bool jsonLines = false;      // --json-lines
-  bool verbose = false;        // -v
-  std::optional<int> seconds;  // --seconds N
-  bool demo = false;           // --demo
-  bool help = false;           // -h, --help
-  bool version = false;        // --version
+  std::string adapter;                // -i NAME
+  std::string captureFile;            // -r FILE ("-" is standard input)
+  bool listAdapters = false;          // -D
+  std::string gameDir;                // --game-dir DIR
+  bool json = false;                  // --json
+  bool jsonLines = false;             // --json-lines
+  bool verbose = false;               // -v
+  std::optional<int> seconds;         // --seconds N
+  bool demo = false;                  // --demo
+  bool help = false;                  // -h, --help
+  bool version = false;               // --version
   std::vector<std::string> queries;   // --query HOST[:PORT], repeatable
   std::string serversFile;            // --servers FILE
   bool lan = false;                   // --lan
@@ -48,7 +48,7 @@ std::optional<std::chrono::seconds> liveCaptureTime(const CommandLine& line);
 // Parses the arguments after the program name. On a mistake returns nothing
 // and sets `error` to one line that says what is wrong.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args,
-                                             std::string& error);
+                                            std::string& error);
 
 // One line of -D, as tcpdump prints it: "1.eth0 (description) [Up, Running]".
 std::string adapterListLine(int number, const AdapterInfo& adapter);

@@ -10,5 +10,5 @@
 // not start, 2 for an unknown adapter. When `stopFd` turns readable (a byte:
 // a signal's number), capture stops early, the table so far is printed, and
 // the status is 128 + that number.
-int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out,
-                std::ostream& err, int stopFd = -1);
+int runHeadless(const CommandLine& line, IPlatform& platform, std::ostream& out, std::ostream& err,
+                int stopFd = -1);

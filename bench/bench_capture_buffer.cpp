@@ -1,8 +1,8 @@
 // Replies lost at 150,000 a second on lo for five seconds, by the size of
 // the kernel's capture buffer: 1,000,000 bytes (the old size), 4 MB and the
 // size live capture uses now, each on a session of its own with the
-// helper's filter, and the capture helper itself read through its pipe. Every frame goes into a server table,
-// as in the program, so the reader is as slow as the program's.
+// helper's filter, and the capture helper itself read through its pipe. Every frame goes into a
+// server table, as in the program, so the reader is as slow as the program's.
 //
 // Needs root: the benchmark moves itself into a network namespace of its own
 // first, so that the traffic never leaves it. Without root it skips.
@@ -54,10 +54,9 @@ std::string replyOf(int server) {
                      "\\timelimit\\30\\fraglimit\\50";
   for (int i = 0; i < 8; ++i) {
     const std::string n = std::to_string(i);
-    text += "\\player_" + n + "\\Kabuto fan " + n + "\\team_" + n +
-            (i % 2 ? "\\Green" : "\\Blue") + "\\frags_" + n + "\\" + std::to_string(i * 4) +
-            "\\deaths_" + n + "\\" + std::to_string(i + 1) + "\\ping_" + n + "\\" +
-            std::to_string(35 + 11 * i);
+    text += "\\player_" + n + "\\Kabuto fan " + n + "\\team_" + n + (i % 2 ? "\\Green" : "\\Blue") +
+            "\\frags_" + n + "\\" + std::to_string(i * 4) + "\\deaths_" + n + "\\" +
+            std::to_string(i + 1) + "\\ping_" + n + "\\" + std::to_string(35 + 11 * i);
   }
   return text + "\\final\\\\queryid\\7.1";
 }

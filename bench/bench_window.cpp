@@ -23,10 +23,10 @@
 //
 // Run it under a display (xvfb-run). Replies other than the live ones go
 // through the server table's frame step, as the capture thread does it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <QApplication>

@@ -163,7 +163,7 @@ class CaptureComponent {
   std::string m_liveReason;
   std::string m_driverError;
   std::string m_openNotice;
-  std::atomic<uint64_t> m_kernelDrops{0};  // of the last session, kept when it closes
+  std::atomic<uint64_t> m_kernelDrops{0};   // of the last session, kept when it closes
   std::atomic<uint64_t> m_framesBefore{0};  // read by the sessions closed
   std::optional<FrameStamp> m_lastStamp;    // of the last session closed
 };

@@ -286,7 +286,8 @@ bool ServerQuerier::done() const {
 
 void ServerQuerier::wake() {
   // A full pipe already wakes the thread.
-  if (m_wake[1] >= 0) [[maybe_unused]] const ssize_t n = write(m_wake[1], "w", 1);
+  if (m_wake[1] >= 0) [[maybe_unused]]
+    const ssize_t n = write(m_wake[1], "w", 1);
 }
 
 bool ServerQuerier::stopping() const {
@@ -624,7 +625,8 @@ void ServerQuerier::broadcast() {
     if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_BROADCAST) ||
         (i->ifa_flags & IFF_LOOPBACK))
       continue;
-    const uint32_t address = reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
+    const uint32_t address =
+        reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr;
     int error = 0;
     if (sendQuery(address, m_options.lanPort, error))
       ++sent;

@@ -19,7 +19,6 @@ int hexDigit(char c) {
 using short_texts::is;
 using short_texts::sameBytes;
 
-
 // A text field takes a value: appended to the emptied field, which keeps its
 // buffer, is a shorter way through the library than assigning, which must
 // allow for a value that overlaps the string.
@@ -68,8 +67,9 @@ struct LastSlot {
 
 PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& last);
 
-[[gnu::always_inline]] inline bool decodePlayerKey(std::string_view key, size_t underscore, PlayerField field,
-                     std::string_view value, ServerReply& record, LastSlot& last) {
+[[gnu::always_inline]] inline bool decodePlayerKey(std::string_view key, size_t underscore,
+                                                   PlayerField field, std::string_view value,
+                                                   ServerReply& record, LastSlot& last) {
   const std::string_view indexText = key.substr(underscore + 1);
   // Index texts are a digit or two: compared here, not through memcmp.
   auto sameIndex = [&] {
@@ -137,7 +137,7 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
 // The field of a key that starts with one of the player prefixes and its
 // underscore, with the underscore's place; None for any other key.
 [[gnu::always_inline]] inline PlayerField playerPrefixOf(std::string_view key, size_t& underscore) {
-  auto starts = [&]<size_t N>(const char (&prefix)[N]) {
+  auto starts = [&]<size_t N>(const char(&prefix)[N]) {
     if (key.size() < N - 1 || !sameBytes(key.data(), prefix)) return false;
     underscore = N - 2;
     return true;
@@ -164,8 +164,24 @@ PlayerSlot* slotOf(std::string_view indexText, ServerReply& record, LastSlot& la
 
 // The fixed keys, told apart by their length first.
 enum class ReplyKey {
-  Other, Final, QueryId, GameName, GameVer, HostName, MapName, GameType, HostPort, NumPlayers, MaxPlayers,
-  GameMode, TimeLimit, FragLimit, TeamFragLimit, FirstBaseComplete, Location, TeamPlay
+  Other,
+  Final,
+  QueryId,
+  GameName,
+  GameVer,
+  HostName,
+  MapName,
+  GameType,
+  HostPort,
+  NumPlayers,
+  MaxPlayers,
+  GameMode,
+  TimeLimit,
+  FragLimit,
+  TeamFragLimit,
+  FirstBaseComplete,
+  Location,
+  TeamPlay
 };
 
 ReplyKey replyKeyOf(std::string_view key) {
@@ -342,16 +358,15 @@ unsigned decodeReply(std::string_view text, ServerReply& record, ReplyPartInfo* 
     size_t underscore = 0;
     const PlayerField field = playerPrefixOf(key, underscore);
     if (field != PlayerField::None) {
-      if (decodePlayerKey(key, underscore, field, value, record, last))
-        sections |= PlayersSection;
+      if (decodePlayerKey(key, underscore, field, value, record, last)) sections |= PlayersSection;
       return;
     }
     const ReplyKey fixed = replyKeyOf(key);
     if (fixed == ReplyKey::Other) {
       underscore = key.find('_');
       if (underscore != std::string_view::npos &&
-          decodePlayerKey(key, underscore, playerFieldOf(key.substr(0, underscore)), value,
-                          record, last))
+          decodePlayerKey(key, underscore, playerFieldOf(key.substr(0, underscore)), value, record,
+                          last))
         sections |= PlayersSection;
       return;
     }

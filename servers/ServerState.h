@@ -29,7 +29,7 @@ struct ServerReasons {
   // takes in texts that read as no version at all.
   bool oldVersion = false;
   bool newerVersion = false;
-  bool closed = false;                     // the game takes no new players
+  bool closed = false;  // the game takes no new players
 };
 
 enum class ServerState { Open, Closed, Outdated };

@@ -40,10 +40,12 @@ std::string nothingSeenText(const TrafficCounts& counts, const CaptureCounts& ca
             "setcap cap_net_raw=eip on vantorel-capture; and whether anything here is "
             "querying the servers, as the game's multiplayer screen does.";
   else
-    text += "\nFrames come, but no Giants server's reply among them: is anything here "
-            "querying the Giants servers?";
+    text +=
+        "\nFrames come, but no Giants server's reply among them: is anything here "
+        "querying the Giants servers?";
   if (source.asking)
-    return text + "\nQuery mode is on; no server has answered yet: check the names asked and "
-                  "that UDP to port 8911 gets out.";
+    return text +
+           "\nQuery mode is on; no server has answered yet: check the names asked and "
+           "that UDP to port 8911 gets out.";
   return text + QueryMode;
 }

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -43,7 +43,8 @@ bool loadServerList(const std::string& path, std::vector<QueryTarget>& targets,
     return false;
   }
   for (const QueryTarget& target : listed) targets.push_back(target);
-  for (const std::string& line : bad) warnings.push_back(std::string(path).append(", ").append(line));
+  for (const std::string& line : bad)
+    warnings.push_back(std::string(path).append(", ").append(line));
   return true;
 }
 

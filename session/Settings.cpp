@@ -43,10 +43,10 @@ constexpr qint64 MaxSettingsBytes = 1 << 20;
 }  // namespace
 
 bool SavedSettings::operator==(const SavedSettings& other) const {
-  return display == other.display && watches == other.watches && adapter == other.adapter && gameDir == other.gameDir &&
-         windowSize == other.windowSize && alerts == other.alerts && friends == other.friends &&
-         askCommunityList == other.askCommunityList && communityListUrl == other.communityListUrl &&
-         listSort == other.listSort;
+  return display == other.display && watches == other.watches && adapter == other.adapter &&
+         gameDir == other.gameDir && windowSize == other.windowSize && alerts == other.alerts &&
+         friends == other.friends && askCommunityList == other.askCommunityList &&
+         communityListUrl == other.communityListUrl && listSort == other.listSort;
 }
 
 QString SettingsStore::defaultPath() {

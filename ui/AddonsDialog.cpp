@@ -166,8 +166,8 @@ void AddonsDialog::createWidgets() {
   // Where a player finds the community, help with the game on today's
   // systems, and the game itself with its last patch.
   m_communityLink = makeLink("communityLink", "https://www.giantswd.org/", 32);
-  m_compatibilityLink = makeLink(
-      "compatibilityLink", "https://www.pcgamingwiki.com/wiki/Giants:_Citizen_Kabuto", 56);
+  m_compatibilityLink =
+      makeLink("compatibilityLink", "https://www.pcgamingwiki.com/wiki/Giants:_Citizen_Kabuto", 56);
   m_encyclopediaLink =
       makeLink("encyclopediaLink", "https://en.wikipedia.org/wiki/Giants:_Citizen_Kabuto", 80);
   m_storeLink = makeLink("storeLink", "https://www.gog.com/game/giants_citizen_kabuto", 104);
@@ -272,7 +272,8 @@ void AddonsDialog::openLink(const QLabel* link) {
 }
 
 void AddonsDialog::removeCensoring() {
-  if (m_platform.messageBox(CensorQuestionText, "", MessageButtons::YesNo) != MessageResult::Yes) return;
+  if (m_platform.messageBox(CensorQuestionText, "", MessageButtons::YesNo) != MessageResult::Yes)
+    return;
   // Found the way detection finds it, whatever the case of its name; a
   // failed deletion shows as the link staying after the rescan.
   const std::string path = resolveFile(joinPath(m_install.gameDir, CensorFile));

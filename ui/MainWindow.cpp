@@ -78,9 +78,10 @@ QPixmap panelGradient() {
   QImage image(1, 41, QImage::Format_RGB32);
   for (int y = 0; y < 41; ++y) {
     const double f = 1.0 - y / 40.0;
-    image.setPixel(0, y,
-                   qRgb(static_cast<int>(std::lround(209 * f)), static_cast<int>(std::lround(206 * f)),
-                        static_cast<int>(std::lround(201 * f))));
+    image.setPixel(
+        0, y,
+        qRgb(static_cast<int>(std::lround(209 * f)), static_cast<int>(std::lround(206 * f)),
+             static_cast<int>(std::lround(201 * f))));
   }
   return QPixmap::fromImage(image);
 }
@@ -405,8 +406,10 @@ void MainWindow::createWidgets() {
   m_optionsDialog = new OptionsDialog(this);
   m_addonsDialog = new AddonsDialog(m_platform, m_install, this);
 
-  connect(m_optionsButton, &QPushButton::clicked, this, [this] { guarded([this] { showOptions(); }); });
-  connect(m_addonsButton, &QPushButton::clicked, this, [this] { guarded([this] { showAddons(); }); });
+  connect(m_optionsButton, &QPushButton::clicked, this,
+          [this] { guarded([this] { showOptions(); }); });
+  connect(m_addonsButton, &QPushButton::clicked, this,
+          [this] { guarded([this] { showAddons(); }); });
   connect(m_serverListButton, &QPushButton::clicked, this,
           [this] { guarded([this] { editServerList(); }); });
   connect(m_freezeButton, &QPushButton::clicked, this,
@@ -490,8 +493,7 @@ void MainWindow::layOutWidgets() {
   // The counts line lies over the list's top, outside the layout.
   const int listTop = m_listView->y();
   const int lineWidth = std::max(0, w - 16);
-  m_countsLine->setGeometry(8, listTop + 8, lineWidth,
-                            m_countsLine->heightForWidth(lineWidth));
+  m_countsLine->setGeometry(8, listTop + 8, lineWidth, m_countsLine->heightForWidth(lineWidth));
   placeEmptyState(listTop);
 }
 
@@ -834,8 +836,8 @@ void MainWindow::locateGame() {
       m_options.gameDirOverride.empty() ? std::nullopt
                                         : std::optional<std::string>(m_options.gameDirOverride);
   m_gameDirProblem.clear();
-  if (!locateGameInstall(m_install, m_installs, m_platform.programPath(),
-                         m_options.gameDirOverride, std::cerr)) {
+  if (!locateGameInstall(m_install, m_installs, m_platform.programPath(), m_options.gameDirOverride,
+                         std::cerr)) {
     // As a machine without the game gets its table headless: the add-ons
     // count as installed, so that no server looks closed for want of them.
     m_install = GameInstall{};
@@ -867,8 +869,7 @@ void MainWindow::startQuerying() {
   // The querier's lines go where the capture's reasons go: standard error.
   std::string error;
   if (!m_monitor.startQuerying(
-          std::move(options),
-          [this](const std::string& line) { noteQuerierLine(line); }, error)) {
+          std::move(options), [this](const std::string& line) { noteQuerierLine(line); }, error)) {
     std::cerr << "vantorel: " << error << '\n';
     return;
   }

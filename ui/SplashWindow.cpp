@@ -54,8 +54,8 @@ SplashWindow::SplashWindow(QWidget* parent)
   setPalette(black);
   setAutoFillBackground(true);
 
-  m_titleLabel = makeLabel(this, "titleLabel", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40,
-                           Qt::white);
+  m_titleLabel =
+      makeLabel(this, "titleLabel", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40, Qt::white);
   m_versionLabel =
       makeLabel(this, "versionLabel", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
   // What works today, the same with or without a game, capture or asking.

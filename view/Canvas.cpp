@@ -12,7 +12,8 @@ QFont arialOfPixelSize(int pixelSize) {
 
 }  // namespace
 
-ListCanvas::ListCanvas(QImage& picture) : m_picture(picture), m_font(arialOfPixelSize(1)), m_metrics(m_font) {
+ListCanvas::ListCanvas(QImage& picture)
+    : m_picture(picture), m_font(arialOfPixelSize(1)), m_metrics(m_font) {
   if (!m_picture.isNull()) {
     m_painter.begin(&m_picture);
     m_painter.setBackgroundMode(Qt::OpaqueMode);

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string* error = nullptr) {
+std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                 std::string* error = nullptr) {
   std::string message;
   auto line = parseCommandLine(args, message);
   if (error) *error = message;
@@ -274,13 +275,13 @@ TEST(CommandLineTest, LiveCaptureLastsAsTheOutputWants) {
     std::vector<std::string> args;
     std::optional<seconds> time;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {{"--json"}, seconds(10)},
-           {{"--json", "--seconds", "3"}, seconds(3)},
-           {{"--json-lines"}, std::nullopt},
-           {{"--json-lines", "--seconds", "30"}, seconds(30)},
-           {{"--json", "-r", "a.pcap"}, std::nullopt},
-           {{"--json-lines", "-r", "-"}, std::nullopt}}) {
+  for (const Case& c :
+       std::initializer_list<Case>{{{"--json"}, seconds(10)},
+                                   {{"--json", "--seconds", "3"}, seconds(3)},
+                                   {{"--json-lines"}, std::nullopt},
+                                   {{"--json-lines", "--seconds", "30"}, seconds(30)},
+                                   {{"--json", "-r", "a.pcap"}, std::nullopt},
+                                   {{"--json-lines", "-r", "-"}, std::nullopt}}) {
     const auto line = parse(c.args);
     ASSERT_TRUE(line) << c.args[0];
     EXPECT_EQ(liveCaptureTime(*line), c.time) << c.args.size() << " arguments from " << c.args[0];
@@ -293,11 +294,24 @@ TEST(CommandLineTest, AnAdapterIsNamedOrNumberedAsMinusDListsIt) {
     const char* given;
     int index;
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"eth0", 0}, {"lo", 2}, {"any", 3}, {"1", 0}, {"3", 2}, {"4", 3},
-           {"2", 1},  // a name goes before a number
-           {"5", -1}, {"0", -1}, {"-1", -1}, {"+1", -1}, {" 1", -1}, {"1x", -1}, {"", -1},
-           {"eth", -1}, {"99999999999999999999", -1}})
+  // clang-format off: a table laid out by hand
+  for (const Case& c : std::initializer_list<Case>{{"eth0", 0},
+                                                   {"lo", 2},
+                                                   {"any", 3},
+                                                   {"1", 0},
+                                                   {"3", 2},
+                                                   {"4", 3},
+                                                   {"2", 1},  // a name goes before a number
+                                                   {"5", -1},
+                                                   {"0", -1},
+                                                   {"-1", -1},
+                                                   {"+1", -1},
+                                                   {" 1", -1},
+                                                   {"1x", -1},
+                                                   {"", -1},
+                                                   {"eth", -1},
+                                                   {"99999999999999999999", -1}})
+    // clang-format on
     EXPECT_EQ(adapterIndexOf(adapters, c.given), c.index) << '"' << c.given << '"';
   EXPECT_EQ(noSuchAdapterText("7"), "vantorel: no adapter number 7 (-D lists them)\n");
   EXPECT_EQ(noSuchAdapterText("eth9"), "vantorel: no adapter named \"eth9\" (-D lists them)\n");
@@ -330,9 +344,9 @@ TEST(CommandLineTest, MinusDLinesReadAsTcpdumpsDo) {
 
 TEST(CommandLineTest, HelpNamesOptionsExitCodesAndEnvironment) {
   const std::string help = usageText();
-  for (const char* part :
-       {"-i NAME", "-r FILE", "-D ", "--game-dir DIR", "--json", "--seconds N", "--demo",
-        "-h, --help", "--version", "--master [URL]", "Exit status", "  2 ", "130", "143", "129", "WINEPREFIX"})
+  for (const char* part : {"-i NAME", "-r FILE", "-D ", "--game-dir DIR", "--json", "--seconds N",
+                           "--demo", "-h, --help", "--version", "--master [URL]", "Exit status",
+                           "  2 ", "130", "143", "129", "WINEPREFIX"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   size_t start = 0;
   for (size_t end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {

@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         ReplayCase{"Generated100kFrames", "generated-100k.json",
                    [](const TempPath& scratch) {
-                     generated_capture::writeGeneratedCapture(scratch.str(), 100000, 160,
-                                                              20261222);
+                     generated_capture::writeGeneratedCapture(scratch.str(), 100000, 160, 20261222);
                      return scratch.str();
                    }},
         ReplayCase{"BundledEveningAsLines", "evening.jsonl.sha256",

@@ -461,7 +461,8 @@ TEST(CaptureComponent, DamagedFileEndsWithItsReason) {
     EXPECT_TRUE(component.fileDone());
     EXPECT_FALSE(component.isActive());
     if (damagedFile) {
-      EXPECT_NE(component.fileError().find("truncated"), std::string::npos) << component.fileError();
+      EXPECT_NE(component.fileError().find("truncated"), std::string::npos)
+          << component.fileError();
     } else {
       EXPECT_EQ(component.fileError(), "");
     }

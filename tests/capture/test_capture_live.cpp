@@ -85,7 +85,8 @@ TEST(HelperLive, PassesTheRepliesByteForByteAndNothingElse) {
   const std::vector<Frame> root = asRoot.frames();
   EXPECT_EQ(firstDifference(root, expected), "") << "through the helper as root";
 
-  if (!whyNotUnprivileged.empty()) GTEST_SKIP() << "as an unprivileged user: " << whyNotUnprivileged;
+  if (!whyNotUnprivileged.empty())
+    GTEST_SKIP() << "as an unprivileged user: " << whyNotUnprivileged;
   unprivileged.reader().stop();
   EXPECT_EQ(firstDifference(unprivileged.reader().frames(), expected), "")
       << "through the helper as an unprivileged user";
@@ -148,8 +149,8 @@ TEST(HelperLive, StopsOnSignalsAndWhenItsOutputCloses) {
     int signal;  // 0: the reader closes the pipe
     bool traffic;
   };
-  const Case cases[] = {{"SIGTERM", SIGTERM, false},  {"SIGINT", SIGINT, false},
-                        {"SIGHUP", SIGHUP, false},    {"SIGPIPE", SIGPIPE, false},
+  const Case cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false},
+                        {"SIGHUP", SIGHUP, false},   {"SIGPIPE", SIGPIPE, false},
                         {"output closed", 0, false}, {"output closed, replies flowing", 0, true}};
   Socket receiver(AF_INET, SOCK_DGRAM, 0);
   ASSERT_EQ(bindTo(receiver, loopback(1, 27902)), 0);
@@ -192,8 +193,8 @@ TEST(HelperLive, StopsOnSignalsAndWhenItsOutputCloses) {
       out[0] = -1;
     }
     int status = -1;
-    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; },
-                                 std::chrono::seconds(5));
+    const bool ended =
+        waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(5));
     flowing = false;
     flow.join();
     if (out[0] >= 0) close(out[0]);

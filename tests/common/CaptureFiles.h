@@ -42,8 +42,8 @@ class TempPath {
   explicit TempPath(const std::string& stem) {
     static std::atomic<int> counter{0};
     m_path = std::filesystem::temp_directory_path() /
-            ("vantorel-" + stem + "-" + std::to_string(::getpid()) + "-" +
-             std::to_string(counter++) + ".pcap");
+             ("vantorel-" + stem + "-" + std::to_string(::getpid()) + "-" +
+              std::to_string(counter++) + ".pcap");
   }
   ~TempPath() {
     std::error_code ignored;

@@ -43,10 +43,14 @@ inline std::string tableText(Random& random, std::string_view prefix) {
   const TextRow& row = *rows[random.below(static_cast<uint32_t>(rows.size()))];
   std::string text(row[random.below(static_cast<uint32_t>(row.size()))]);
   switch (random.below(12)) {
-    case 0: return text + "x";
-    case 1: return text.substr(0, text.size() / 2);
-    case 2: return std::string(prefix) + "Unknown " + std::to_string(random.below(50));
-    default: return text;
+    case 0:
+      return text + "x";
+    case 1:
+      return text.substr(0, text.size() / 2);
+    case 2:
+      return std::string(prefix) + "Unknown " + std::to_string(random.below(50));
+    default:
+      return text;
   }
 }
 
@@ -55,12 +59,18 @@ inline std::string tableText(Random& random, std::string_view prefix) {
 inline std::string numberText(Random& random, uint32_t below) {
   const std::string plain = std::to_string(random.below(below));
   switch (random.below(20)) {
-    case 0: return "0x" + std::to_string(random.below(10)) + "F";
-    case 1: return "  " + plain;
-    case 2: return "-" + plain;
-    case 3: return plain + "z";
-    case 4: return "";
-    default: return plain;
+    case 0:
+      return "0x" + std::to_string(random.below(10)) + "F";
+    case 1:
+      return "  " + plain;
+    case 2:
+      return "-" + plain;
+    case 3:
+      return plain + "z";
+    case 4:
+      return "";
+    default:
+      return plain;
   }
 }
 
@@ -74,9 +84,9 @@ struct Server {
 };
 
 inline std::vector<Server> makeServers(Random& random, uint32_t count, uint32_t frames) {
-  static const char* const hostNames[] = {"Kabuto's Lair",  "Caf\xE9 Mecc",  "Old Timers",
-                                          "Reaper Rumble",  "Sm\370rrebr\370d", "Night Owls",
-                                          "\"Quoted\" \\ no", "Tab\there",    ""};
+  static const char* const hostNames[] = {"Kabuto's Lair",    "Caf\xE9 Mecc",     "Old Timers",
+                                          "Reaper Rumble",    "Sm\370rrebr\370d", "Night Owls",
+                                          "\"Quoted\" \\ no", "Tab\there",        ""};
   static const char* const versions[] = {"1.400", "1.320", "1.500", "", "1.4"};
   std::vector<Server> servers;
   for (uint32_t i = 0; i < count; ++i) {
@@ -212,8 +222,8 @@ inline void writeGeneratedCapture(const std::string& path, uint32_t frames, uint
     cuts.push_back(text.size());
     for (uint32_t part = 1; part <= parts && written < frames; ++part) {
       const size_t from = cuts[part - 1], to = cuts[part];
-      std::string piece = text.substr(from, to - from) + "\\queryid\\" + std::to_string(id) +
-                          "." + std::to_string(part);
+      std::string piece = text.substr(from, to - from) + "\\queryid\\" + std::to_string(id) + "." +
+                          std::to_string(part);
       if (part == parts) piece += "\\final\\";
       if (random.chance(3)) continue;  // lost on the way
       put(makeFrame(piece, s.address));

@@ -612,11 +612,16 @@ TEST(QueryTargetTest, ParsesHostAndPort) {
     uint16_t port;
   };
   const Case cases[] = {
-      {"127.0.0.2", true, "127.0.0.2", 8911},   {" giants.example.org:8912 ", true, "giants.example.org", 8912},
-      {"host:65535", true, "host", 65535},      {"host:0", false, "", 0},
-      {"host:65536", false, "", 0},             {"host:", false, "", 0},
-      {":8911", false, "", 0},                  {"host:89x", false, "", 0},
-      {"a b", false, "", 0},                    {"::1", false, "", 0},
+      {"127.0.0.2", true, "127.0.0.2", 8911},
+      {" giants.example.org:8912 ", true, "giants.example.org", 8912},
+      {"host:65535", true, "host", 65535},
+      {"host:0", false, "", 0},
+      {"host:65536", false, "", 0},
+      {"host:", false, "", 0},
+      {":8911", false, "", 0},
+      {"host:89x", false, "", 0},
+      {"a b", false, "", 0},
+      {"::1", false, "", 0},
       {"-oProxyCommand=x;y", false, "", 0},
   };
   for (const Case& c : cases) {
@@ -653,8 +658,11 @@ TEST(QueryTargetTest, ServerListReadsTheSameFromAWindowsEditor) {
   } cases[] = {
       {"plain", "127.0.0.2\ngiants.example.org:8912\n"},
       {"CR LF line ends", "127.0.0.2\r\ngiants.example.org:8912\r\n"},
-      {"a UTF-8 byte order mark", "\xEF\xBB\xBF" "127.0.0.2\ngiants.example.org:8912\n"},
-      {"both, tabs and a comment", "\xEF\xBB\xBF\t127.0.0.2\t# home\r\ngiants.example.org:8912\r\n"},
+      {"a UTF-8 byte order mark",
+       "\xEF\xBB\xBF"
+       "127.0.0.2\ngiants.example.org:8912\n"},
+      {"both, tabs and a comment",
+       "\xEF\xBB\xBF\t127.0.0.2\t# home\r\ngiants.example.org:8912\r\n"},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.text);

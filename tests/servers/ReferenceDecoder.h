@@ -51,7 +51,6 @@ inline bool decodePlayerKey(std::string_view key, std::string_view value, Server
   return true;
 }
 
-
 inline bool referenceTextToInt(std::string_view text, int32_t& value) {
   // Everything from the first zero byte on is not part of the number.
   text = text.substr(0, text.find('\0'));

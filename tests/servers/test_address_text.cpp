@@ -13,20 +13,13 @@ TEST(AddressTextTest, DottedTextAndBackAgree) {
     const char* text;
     std::optional<std::string> back;  // what addressToText gives again; nothing: no address
   } cases[] = {
-      {"10.0.0.2", "10.0.0.2"},
-      {"255.255.255.255", "255.255.255.255"},
-      {"0.0.0.0", "0.0.0.0"},
-      {"192.168.001.020", "192.168.1.20"},
-      {"256.0.0.1", std::nullopt},
-      {"10.0.0", std::nullopt},
-      {"10.0.0.2.", std::nullopt},
-      {"10..0.2", std::nullopt},
-      {" 10.0.0.2", std::nullopt},
-      {"10.0.0.2x", std::nullopt},
-      {"10.0.0.0002", std::nullopt},
-      {"+1.0.0.2", std::nullopt},
-      {"giants.example", std::nullopt},
-      {"", std::nullopt},
+      {"10.0.0.2", "10.0.0.2"},         {"255.255.255.255", "255.255.255.255"},
+      {"0.0.0.0", "0.0.0.0"},           {"192.168.001.020", "192.168.1.20"},
+      {"256.0.0.1", std::nullopt},      {"10.0.0", std::nullopt},
+      {"10.0.0.2.", std::nullopt},      {"10..0.2", std::nullopt},
+      {" 10.0.0.2", std::nullopt},      {"10.0.0.2x", std::nullopt},
+      {"10.0.0.0002", std::nullopt},    {"+1.0.0.2", std::nullopt},
+      {"giants.example", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -41,22 +41,90 @@ void expectSameRecord(const ServerReply& a, const ServerReply& b, const std::str
 // Replies put together from the keys that servers send and some they do
 // not, with values that test every rule of the number conversion.
 std::string generatedReply(std::mt19937& random) {
-  static const std::vector<std::string> keys = {
-      "gamename", "gamever",    "hostname",  "hostport",      "mapname",
-      "gametype", "numplayers", "maxplayers", "gamemode",     "timelimit",
-      "fraglimit", "teamfraglimit", "firstbasecomplete", "location", "teamplay",
-      "final",    "queryid",    "queryid",   "player_",   "team_",         "frags_",
-      "deaths_",  "ping_",      "Player_",   "frag_",         "x_",
-      "hostnamex", "game_name", "_3",        "player_-1",     "ping_1023",
-      "ping_1024", "frags_0x1f", "team_ 2",   "deaths_$a",     "MAPNAME"};
-  static const std::vector<std::string> values = {
-      "", "0", "7", "-12", "+5", "  42", "0x1F", "0X7fffffff", "$ff", "x10", "X", "0x",
-      "2147483647", "2147483648", "-2147483648", "-2147483649", "123456789", "1234567890",
-      "00012", "1 2", "12a", std::string("9\0tail", 6), std::string("\0", 1), "-", "+",
-      "openplaying", "closedplaying", "giants", "1.400", "Kabuto", "Mecc v. Mecc I (V. Small)",
-      "0x123456789", "0x00000000ff", "\xE9t\xE9", "  ", "-0", "7.1", "7.2", "12.0", "3.",
-      ".2", "4.64", "4.65", "1.2.3"};
-  std::uniform_int_distribution<size_t> pickKey(0, keys.size() - 1), pickValue(0, values.size() - 1);
+  // clang-format off: a table laid out by hand
+  static const std::vector<std::string> keys = {"gamename",
+                                                "gamever",
+                                                "hostname",
+                                                "hostport",
+                                                "mapname",
+                                                "gametype",
+                                                "numplayers",
+                                                "maxplayers",
+                                                "gamemode",
+                                                "timelimit",
+                                                "fraglimit",
+                                                "teamfraglimit",
+                                                "firstbasecomplete",
+                                                "location",
+                                                "teamplay",
+                                                "final",
+                                                "queryid",
+                                                "queryid",
+                                                "player_",
+                                                "team_",
+                                                "frags_",
+                                                "deaths_",
+                                                "ping_",
+                                                "Player_",
+                                                "frag_",
+                                                "x_",
+                                                "hostnamex",
+                                                "game_name",
+                                                "_3",
+                                                "player_-1",
+                                                "ping_1023",
+                                                "ping_1024",
+                                                "frags_0x1f",
+                                                "team_ 2",
+                                                "deaths_$a",
+                                                "MAPNAME"};
+  static const std::vector<std::string> values = {"",
+                                                  "0",
+                                                  "7",
+                                                  "-12",
+                                                  "+5",
+                                                  "  42",
+                                                  "0x1F",
+                                                  "0X7fffffff",
+                                                  "$ff",
+                                                  "x10",
+                                                  "X",
+                                                  "0x",
+                                                  "2147483647",
+                                                  "2147483648",
+                                                  "-2147483648",
+                                                  "-2147483649",
+                                                  "123456789",
+                                                  "1234567890",
+                                                  "00012",
+                                                  "1 2",
+                                                  "12a",
+                                                  std::string("9\0tail", 6),
+                                                  std::string("\0", 1),
+                                                  "-",
+                                                  "+",
+                                                  "openplaying",
+                                                  "closedplaying",
+                                                  "giants",
+                                                  "1.400",
+                                                  "Kabuto",
+                                                  "Mecc v. Mecc I (V. Small)",
+                                                  "0x123456789",
+                                                  "0x00000000ff",
+                                                  "\xE9t\xE9",
+                                                  "  ",
+                                                  "-0",
+                                                  "7.1",
+                                                  "7.2",
+                                                  "12.0",
+                                                  "3.",
+                                                  ".2",
+                                                  "4.64",
+                                                  "4.65",
+                                                  "1.2.3"};
+  // clang-format on
+  std::uniform_int_distribution<size_t> pickKey(0, keys.size() - 1),
+      pickValue(0, values.size() - 1);
   std::uniform_int_distribution<int> count(0, 60), slot(0, 20), coin(0, 9);
   std::string text = coin(random) ? "\\gamename\\giants" : "";
   const int n = count(random);
@@ -92,12 +160,34 @@ TEST(DecoderReferenceTest, GivesWhatTheTokenAtATimeDecoderGives) {
 }
 
 TEST(DecoderReferenceTest, NumbersConvertAsBefore) {
-  const std::vector<std::string> texts = {
-      "", "0", "9", "00", "0x", "0x0", "012345678", "123456789", "999999999", "1000000000",
-      "2147483647", "2147483648", "-2147483648", " 1", "1 ",
-      std::string("1\0" "2", 3),  // a NUL inside the digits
-      "+0", "-0", "$", "$0",
-      "x7FFFFFFF", "X80000000", "0xFFFFFFFF", "0x100000000", "0x0000000001", "١"};
+  const std::vector<std::string> texts = {"",
+                                          "0",
+                                          "9",
+                                          "00",
+                                          "0x",
+                                          "0x0",
+                                          "012345678",
+                                          "123456789",
+                                          "999999999",
+                                          "1000000000",
+                                          "2147483647",
+                                          "2147483648",
+                                          "-2147483648",
+                                          " 1",
+                                          "1 ",
+                                          std::string("1\0"
+                                                      "2",
+                                                      3),  // a NUL inside the digits
+                                          "+0",
+                                          "-0",
+                                          "$",
+                                          "$0",
+                                          "x7FFFFFFF",
+                                          "X80000000",
+                                          "0xFFFFFFFF",
+                                          "0x100000000",
+                                          "0x0000000001",
+                                          "١"};
   for (const std::string& text : texts) {
     int32_t a = 77, b = 77;
     const bool fast = textToInt(text, a), reference = reference::referenceTextToInt(text, b);

@@ -102,8 +102,8 @@ class AllocationFailureTest : public ::testing::TestWithParam<FaultCase> {
     table.takeRedrawRequest();
     const auto guard = table.lock();
     if (GetParam().addressKnown)
-      table.setServers({recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"),
-                        recordAt({2, 2, 2, 2}, "Two")});
+      table.setServers(
+          {recordAt({1, 1, 1, 1}, "One"), recordAt(Watched, "Old"), recordAt({2, 2, 2, 2}, "Two")});
     else
       table.setServers({recordAt({1, 1, 1, 1}, "One"), recordAt({2, 2, 2, 2}, "Two")});
     const std::vector<ServerRef>& servers = table.servers();

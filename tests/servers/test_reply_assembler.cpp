@@ -24,10 +24,10 @@ std::vector<std::string> splitReply(uint32_t id, const std::vector<std::string>&
   return parts;
 }
 
-const std::vector<std::string> ThreeParts = splitReply(
-    7, {"\\gamename\\giants\\hostname\\Split\\numplayers\\2\\player_0\\Ann\\frags_0\\5",
-        "\\deaths_0\\1\\ping_0\\30\\team_0\\Blue\\player_1\\Bob",
-        "\\frags_1\\2\\deaths_1\\3\\ping_1\\44\\team_1\\Red"});
+const std::vector<std::string> ThreeParts =
+    splitReply(7, {"\\gamename\\giants\\hostname\\Split\\numplayers\\2\\player_0\\Ann\\frags_0\\5",
+                   "\\deaths_0\\1\\ping_0\\30\\team_0\\Blue\\player_1\\Bob",
+                   "\\frags_1\\2\\deaths_1\\3\\ping_1\\44\\team_1\\Red"});
 
 // A reply handed on, its text kept beyond the sink's call.
 struct KeptReply {
@@ -120,12 +120,12 @@ TEST(ReplyAssemblerTest, SameQueryIdFromAnotherPortOrAddressIsAnotherReply) {
 
 TEST(ReplyAssemblerTest, SinglePacketRepliesAreHandedOnAtOnceUnchanged) {
   const std::vector<std::string> texts = {
-      "\\gamename\\giants\\hostname\\NoId",               // no query id
-      "\\gamename\\giants\\queryid\\3.1\\final\\",       // whole in one
-      "\\final\\\\queryid\\4.1\\gamename\\giants",        // final before the id
-      "\\gamename\\giants\\queryid\\x.2",                 // an id that is no id
-      "\\gamename\\giants\\queryid\\5.65",                // a part number beyond reason
-      "no backslash \\queryid\\6.2",                      // the decoder reads nothing
+      "\\gamename\\giants\\hostname\\NoId",         // no query id
+      "\\gamename\\giants\\queryid\\3.1\\final\\",  // whole in one
+      "\\final\\\\queryid\\4.1\\gamename\\giants",  // final before the id
+      "\\gamename\\giants\\queryid\\x.2",           // an id that is no id
+      "\\gamename\\giants\\queryid\\5.65",          // a part number beyond reason
+      "no backslash \\queryid\\6.2",                // the decoder reads nothing
   };
   Collected out;
   for (const auto& text : texts) out.assembler.add(9, 8911, text, Start);
@@ -237,9 +237,9 @@ TEST(ReplyAssemblerTest, RepeatsFromTheSecondRoadAreDroppedOnlyWhenAsked) {
   out.assembler.setDropRepeats(true);
   out.replies.clear();
   out.assembler.add(1, 8911, single, Start, 12);
-  out.assembler.add(1, 8911, single, Start + 0.01 * Second);   // the capture's copy
-  out.assembler.add(2, 8911, single, Start + 0.01 * Second);   // another server
-  out.assembler.add(1, 8911, single, Start + 1.5 * Second);    // asked again later
+  out.assembler.add(1, 8911, single, Start + 0.01 * Second);  // the capture's copy
+  out.assembler.add(2, 8911, single, Start + 0.01 * Second);  // another server
+  out.assembler.add(1, 8911, single, Start + 1.5 * Second);   // asked again later
   ASSERT_EQ(out.replies.size(), 3u);
   EXPECT_EQ(out.replies[0].roundTrip, 12);
   EXPECT_EQ(out.replies[1].address, 2u);

@@ -59,8 +59,7 @@ TEST_F(WholeRepliesTest, ASplitStatusReplyIsOneRecordWithEveryPlayer) {
   const size_t cut = bob.find("\\frags_");
   const std::vector<std::string> parts = {
       StatusHead + playerKeys(0, "Ann") + bob.substr(0, cut) + "\\queryid\\9.1",
-      bob.substr(cut) + "\\queryid\\9.2",
-      playerKeys(2, "Cid") + "\\queryid\\9.3\\final\\"};
+      bob.substr(cut) + "\\queryid\\9.2", playerKeys(2, "Cid") + "\\queryid\\9.3\\final\\"};
   watchSource();
   arrive(parts[0]);
   arrive(parts[2]);
@@ -127,8 +126,9 @@ TEST_F(WholeRepliesTest, LighterRepliesKeepWhatAFullerOneSaid) {
   arrive(StatusHead + playerKeys(0, "Ann") + playerKeys(1, "Bob") + "\\queryid\\1.1\\final\\");
   const ServerRef full = servers()[0];
   arrive("\\gamename\\giants\\gamever\\1.400\\location\\0\\queryid\\2.1\\final\\");  // basic only
-  arrive("\\hostname\\Renamed\\hostport\\8912\\mapname\\WNM_Mecc_L2\\gametype\\Team Deathmatch"
-         "\\numplayers\\2\\maxplayers\\8\\gamemode\\openplaying\\queryid\\3.1\\final\\");  // info only
+  arrive(
+      "\\hostname\\Renamed\\hostport\\8912\\mapname\\WNM_Mecc_L2\\gametype\\Team Deathmatch"
+      "\\numplayers\\2\\maxplayers\\8\\gamemode\\openplaying\\queryid\\3.1\\final\\");  // info only
 
   const auto all = servers();
   ASSERT_EQ(all.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(WholeRepliesTest, ALighterReplyOfAnUnknownOrForeignServerIsDropped) {
 TEST_F(WholeRepliesTest, OurQueryAndTheCaptureSeeingItArePublishedOnce) {
   const std::string reply = StatusHead + "\\queryid\\6.1\\final\\";
   table.setBothRoads(true);
-  table.handlePayload(sourceAddress(), 8911, reply, Start, 35);  // our socket
+  table.handlePayload(sourceAddress(), 8911, reply, Start, 35);               // our socket
   table.handlePayload(sourceAddress(), 8911, reply, Start + 0.002 * Second);  // the capture
   watchSource();
   ASSERT_EQ(servers().size(), 1u);

@@ -102,7 +102,8 @@ TEST(TextTableTest, AccentedTextsAreWindows1252Bytes) {
 // does not, and texts that no cell holds.
 int referenceRow(std::string_view prefix, std::string_view text) {
   for (int row = 0; row < TextRows; ++row) {
-    if (TextTable[row][0].substr(0, prefix.size()) != prefix || TextTable[row][0].size() < prefix.size())
+    if (TextTable[row][0].substr(0, prefix.size()) != prefix ||
+        TextTable[row][0].size() < prefix.size())
       continue;
     for (std::string_view cell : TextTable[row])
       if (cell == text) return row;
@@ -111,10 +112,11 @@ int referenceRow(std::string_view prefix, std::string_view text) {
 }
 
 TEST(TextTableTest, IndexedLookupsAgreeWithAWalkOverEveryRow) {
-  const std::vector<std::string> prefixes = {"WN", "GType", "CommTeamNo", "UI", "",
-                                             "W", "WNM_", "CommTeamNo3", "GTypeX", "ui"};
-  std::vector<std::string> texts = {"", "no such map", "kabuto", "KABUTO", "WN", "Verde ",
-                                    "Mecc v. Mecc I", "???x", std::string("Gr\xFC", 3)};
+  const std::vector<std::string> prefixes = {"WN", "GType", "CommTeamNo",  "UI",     "",
+                                             "W",  "WNM_",  "CommTeamNo3", "GTypeX", "ui"};
+  std::vector<std::string> texts = {
+      "",     "no such map",           "kabuto", "KABUTO", "WN", "Verde ", "Mecc v. Mecc I",
+      "???x", std::string("Gr\xFC", 3)};
   for (const TextRow& row : TextTable)
     for (std::string_view cell : row) {
       texts.emplace_back(cell);

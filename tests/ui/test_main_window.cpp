@@ -129,7 +129,8 @@ TEST_F(MainWindowTest, WindowIconIsTheMenuIcon) {
   for (const auto& entry : std::filesystem::directory_iterator(themes)) {
     const QImage menu(QString::fromStdString((entry.path() / "apps" / "vantorel.png").string()));
     ASSERT_FALSE(menu.isNull()) << entry.path();
-    const QImage shown = icon.pixmap(menu.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shown =
+        icon.pixmap(menu.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_TRUE(shown == menu.convertToFormat(QImage::Format_ARGB32_Premultiplied)) << entry.path();
     ++sizes;
   }

@@ -94,7 +94,9 @@ TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
     std::string error;
   };
   const std::string badLine =
-      mine.string() + ", line 4: 'bad host!' is not a host name or IPv4 address with an optional :port";
+      mine.string() +
+      ", line 4: 'bad host!' is not a host name or IPv4 address with an optional :port";
+  // clang-format off: a table laid out by hand
   const Case cases[] = {
       {"nothing given, no default list", false, {}, "", true, {}, {}, ""},
       {"nothing given: the default list", true, {}, "", true, {{"198.51.100.9"}}, {}, ""},
@@ -139,6 +141,7 @@ TEST_F(ServerListTest, CommandLineAndListFilesMakeTheServersToAsk) {
        {},
        "cannot read the server list " + dir.string() + ": Is a directory"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::error_code ignored;
@@ -206,7 +209,8 @@ TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
     EXPECT_EQ(dialog.problemLabel->text().toStdString(), add.problem);
     EXPECT_TRUE(showsWholeText(dialog.problemLabel));
   }
-  const std::vector<QueryTarget> three = {{"192.0.2.1"}, {"giants.example.org", 8912}, {"192.0.2.5"}};
+  const std::vector<QueryTarget> three = {
+      {"192.0.2.1"}, {"giants.example.org", 8912}, {"192.0.2.5"}};
   EXPECT_EQ(dialog.targets(), three);
   ASSERT_EQ(told.size(), 2u) << "told once for each change, never for a refused one";
   EXPECT_EQ(told.back(), three);
@@ -224,8 +228,9 @@ TEST_F(ServerListTest, TheDialogAddsAndRemovesAndKeepsTheListInItsFile) {
   const std::vector<QueryTarget> two = {{"giants.example.org", 8912}, {"192.0.2.5"}};
   EXPECT_EQ(dialog.targets(), two);
   EXPECT_EQ(told.back(), two);
-  EXPECT_EQ(read(path), "# Game servers that Vantorel asks: one host[:port] a line.\n"
-                        "giants.example.org:8912\n192.0.2.5\n");
+  EXPECT_EQ(read(path),
+            "# Game servers that Vantorel asks: one host[:port] a line.\n"
+            "giants.example.org:8912\n192.0.2.5\n");
   dialog.serverList->setCurrentRow(-1);
   dialog.removeButton->click();
   EXPECT_EQ(told.size(), 3u) << "nothing chosen, nothing removed";
@@ -298,8 +303,9 @@ TEST_F(ServerListTest, AListThatCannotBeWrittenStaysAsItWas) {
   int told = 0;
   ServerListDialog dialog(path, {{"192.0.2.1"}}, [&told](const auto&) { ++told; });
   EXPECT_FALSE(dialog.addServer("192.0.2.2"));
-  EXPECT_EQ(dialog.problemLabel->text().toStdString().rfind("cannot write the server list " + path, 0),
-            0u)
+  EXPECT_EQ(
+      dialog.problemLabel->text().toStdString().rfind("cannot write the server list " + path, 0),
+      0u)
       << dialog.problemLabel->text().toStdString();
   EXPECT_TRUE(showsWholeText(dialog.problemLabel)) << dialog.problemLabel->text().toStdString();
   EXPECT_EQ(dialog.targets(), (std::vector<QueryTarget>{{"192.0.2.1"}}));

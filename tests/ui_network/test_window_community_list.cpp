@@ -9,11 +9,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTimer>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QPushButton>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -33,8 +33,8 @@
 #include "ui/MainWindow.h"
 #include "ui/NoticeBar.h"
 #include "ui/OptionsDialog.h"
-#include "ui/ServerListView.h"
 #include "ui/ServerListDialog.h"
+#include "ui/ServerListView.h"
 
 namespace {
 
@@ -72,14 +72,14 @@ class WindowCommunityListTest : public ::testing::Test {
     // Two servers that answer and one behind a firewall.
     s_ready = new QTemporaryDir;
     const QString ready = s_ready->filePath(QStringLiteral("ready"));
-    s_servers = start(
-        {QStringLiteral(VANTOREL_TEST_DATA "/../fake_server/fake_giants_server.py"),
-         QStringLiteral("--bind"), QStringLiteral("10.77.0.2"), QStringLiteral("--bind"),
-         QStringLiteral("10.77.0.3"), QStringLiteral("--silent"), QStringLiteral("10.77.0.4"),
-         QStringLiteral("--players"), QStringLiteral("3"),
-         // Game ports as the list gives them, so that each reply takes its entry.
-         QStringLiteral("--game-port-offset"), QStringLiteral("10800"),
-         QStringLiteral("--ready-file"), ready});
+    s_servers =
+        start({QStringLiteral(VANTOREL_TEST_DATA "/../fake_server/fake_giants_server.py"),
+               QStringLiteral("--bind"), QStringLiteral("10.77.0.2"), QStringLiteral("--bind"),
+               QStringLiteral("10.77.0.3"), QStringLiteral("--silent"), QStringLiteral("10.77.0.4"),
+               QStringLiteral("--players"), QStringLiteral("3"),
+               // Game ports as the list gives them, so that each reply takes its entry.
+               QStringLiteral("--game-port-offset"), QStringLiteral("10800"),
+               QStringLiteral("--ready-file"), ready});
     runUntil([&] { return QFile::exists(ready); }, 10000);
   }
   static void TearDownTestSuite() {
@@ -157,7 +157,8 @@ TEST_F(WindowCommunityListTest, ListedServersAreShownThenAskedAndTheAnswersWin) 
   EXPECT_TRUE(window->communityListProblem().isEmpty());
   // Only asking, no adapter: said in the title, never in a box.
   EXPECT_TRUE(platform.boxes.empty());
-  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("only asking the servers, not listening")))
+  EXPECT_TRUE(
+      window->windowTitle().endsWith(QStringLiteral("only asking the servers, not listening")))
       << window->windowTitle().toStdString();
 
   EXPECT_EQ(window->targetsToAsk().size(), 3u);
@@ -251,7 +252,8 @@ TEST_F(WindowCommunityListTest, TheEmptyListSaysWhyTheCommunityListGaveNone) {
   ASSERT_TRUE(line->isVisible());
   EXPECT_TRUE(line->text().contains(QStringLiteral("Query mode is on")))
       << line->text().toStdString();
-  EXPECT_TRUE(line->text().contains(QStringLiteral("\nThe community server list at http://127.0.0.1:")))
+  EXPECT_TRUE(
+      line->text().contains(QStringLiteral("\nThe community server list at http://127.0.0.1:")))
       << line->text().toStdString();
   EXPECT_TRUE(line->text().endsWith(QStringLiteral("answered HTTP 500 (Internal Server Error).")))
       << line->text().toStdString();

@@ -14,8 +14,8 @@ TEST(ListLayout, APointMapsToTheBandThatSpansIt) {
   struct Case {
     int y;
     ServerRef expected;
-  } cases[] = {{-1, nullptr}, {0, first},       {79, first},
-               {80, second},  {167, second},    {168, nullptr}, {100000, nullptr}};
+  } cases[] = {{-1, nullptr}, {0, first},     {79, first},      {80, second},
+               {167, second}, {168, nullptr}, {100000, nullptr}};
   for (const Case& c : cases) EXPECT_EQ(serverAt(layout, c.y), c.expected) << "y = " << c.y;
 }
 
