@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Builds Vantorel (installing what is missing) with warnings as errors and
-# runs the whole test suite; then builds the program with clang and as a GCC
+# Checks the format and runs clang-tidy (tools/tidy.sh); builds Vantorel
+# (installing what is missing) with warnings as errors and runs the whole
+# test suite; then builds the program with clang and as a GCC
 # Release build, runs the capture component's tests under ThreadSanitizer and
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Each build keeps its own folder (build, build-clang, build-release,
-# build-tsan, build-asan), and ccache, when present, serves the rebuilds.
+# Each build keeps its own folder (build-tidy, build, build-clang,
+# build-release, build-tsan, build-asan), and ccache, when present, serves
+# the rebuilds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 . "$root/tools/setup.sh"
 vantorel_install_packages --lean "${VANTOREL_RUN_PACKAGES[@]}"
 vantorel_install_packages "${VANTOREL_TEST_PACKAGES[@]}"
+
+# The fast checks first: a finding stops the run before any build.
+echo "== clang-format and clang-tidy =="
+find "$root" -path "$root/build*" -prune -o -path "$root/.git" -prune -o \
+  \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+"$root/tools/tidy.sh" "$root/build-tidy"
 
 echo "== GCC build and the whole suite =="
 vantorel_configure "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_TESTS=ON \

@@ -24,8 +24,9 @@ VANTOREL_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick xdotool xcompmgr weston qt6-wayland desktop-file-utils dpkg-dev file
   mandoc man-db appstream lintian python3 iproute2 dbus-daemon openssl
   at-spi2-core python3-pyatspi)
-# The second compiler and the compiler cache of test.sh's extra builds.
-VANTOREL_TEST_PACKAGES+=(clang ccache)
+# The second compiler and the compiler cache of test.sh's extra builds, and
+# its first checks.
+VANTOREL_TEST_PACKAGES+=(clang ccache clang-format clang-tidy)
 
 # Installs those of the given packages that are missing; with --lean first,
 # without the packages they merely recommend. As root it runs apt-get, else

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# clang-tidy over our own sources with the checks in .clang-tidy, through
-# the compile database of a build folder (default build/, configured and
-# built when needed, so that the generated moc files exist). Any finding
-# fails the run. Not part of test.sh: on two cores it takes several minutes.
+# clang-tidy over our own sources with the checks in .clang-tidy. Its own
+# folder (default build-tidy/), configured for clang so that the compile
+# database holds clang's options; of the build it runs only the moc steps
+# (some sources include their .moc), not the compilers, so that it can come
+# before every build. A source unchanged since its last clean check is not
+# checked again (tools/tidy.py). Any finding fails the run.
 #
-#   tools/tidy.sh [BUILD_DIR] [-j N] [-fix] ...   (further options go to run-clang-tidy)
+#   tools/tidy.sh [BUILD_DIR] [--fix]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=${1:-$root/build-tidy}
 . "$root/tools/setup.sh"
-vantorel_install_packages --lean clang-tidy
+vantorel_install_packages --lean clang clang-tidy python3
 
-[[ -f $build/CMakeCache.txt ]] || vantorel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --parallel "${VANTOREL_JOBS:-$(nproc)}"
+vantorel_configure "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVANTOREL_TESTS=ON -DVANTOREL_FUZZ=ON
+# The moc steps straight from their info files: as build targets they wait
+# for every library that their targets link.
+for info in $(find "$build" -path '*_autogen.dir/AutogenInfo.json' ! -path '*_resources_*'); do
+  (cd "$(dirname "$(dirname "$(dirname "$info")")")" &&
+    cmake -E cmake_autogen "$info" RelWithDebInfo)
+done
 
-# The compile database is GCC's: clang does not know all of its warning
-# options (-Wno-error=restrict).
-exec run-clang-tidy -quiet -p "$build" -j "${VANTOREL_JOBS:-$(nproc)}" -extra-arg=-Wno-unknown-warning-option "${@:2}" \
-  "^$root/(app|bench|capture|fuzz|install|master|query|servers|tests|text|ui|view)/"
+exec python3 "$root/tools/tidy.py" "$build" "$root" -j "${VANTOREL_JOBS:-$(nproc)}" "${@:2}"
