@@ -16,6 +16,13 @@
 
 #include "capture/CaptureSession.h"
 
+struct CaptureFileOutcome {
+  bool opened = false;  // both libpcap and the session opened the file
+  bool clean = false;   // and read it to its end without an error
+  size_t frames = 0;    // handed over
+  std::string fault;    // empty when the session read it as libpcap does
+};
+
 namespace capture_file_entry {
 
 struct Frame {
@@ -48,15 +55,16 @@ class MemoryFile {
   bool m_written = false;
 };
 
-// Empty when the session read the file as libpcap reads it.
-inline std::string compare(const std::string& path, bool& opened, bool& clean, size_t& frames) {
+// Empty when the session read the file as libpcap reads it; what both
+// opened and read goes to the outcome.
+inline std::string compare(const std::string& path, CaptureFileOutcome& outcome) {
   char err[PCAP_ERRBUF_SIZE] = "";
   pcap_t* p =
       pcap_open_offline_with_tstamp_precision(path.c_str(), PCAP_TSTAMP_PRECISION_MICRO, err);
   std::string message;
   std::optional<CaptureSession> session =
       CaptureSession::openFile(path, ReplayPace::FullSpeed, message);
-  opened = p && session;
+  outcome.opened = p && session;
   if (!p) {
     if (session) return "the session opened a file that libpcap does not";
     if (message != "Cannot Open Capture File \"" + path + "\": " + err)
@@ -82,8 +90,8 @@ inline std::string compare(const std::string& path, bool& opened, bool& clean, s
         {{bytes, bytes + h->caplen}, h->ts.tv_sec, static_cast<uint32_t>(h->ts.tv_usec)});
   }
   const std::string libpcapError = status == PCAP_ERROR ? pcap_geterr(p) : "";
-  clean = libpcapError.empty();
-  frames = expected.size();
+  outcome.clean = libpcapError.empty();
+  outcome.frames = expected.size();
   const int libpcapSnap = pcap_snapshot(p);
   pcap_close(p);
 
@@ -118,18 +126,10 @@ inline std::string compare(const std::string& path, bool& opened, bool& clean, s
 
 }  // namespace capture_file_entry
 
-struct CaptureFileOutcome {
-  bool opened = false;  // both libpcap and the session opened the file
-  bool clean = false;   // and read it to its end without an error
-  size_t frames = 0;    // handed over
-  std::string fault;    // empty when the session read it as libpcap does
-};
-
 inline CaptureFileOutcome runCaptureFileReaders(const uint8_t* data, size_t size) {
   CaptureFileOutcome outcome;
   const capture_file_entry::MemoryFile file(data, size);
   if (!file.ok()) return outcome;  // no memory file here: nothing to compare
-  outcome.fault =
-      capture_file_entry::compare(file.path(), outcome.opened, outcome.clean, outcome.frames);
+  outcome.fault = capture_file_entry::compare(file.path(), outcome);
   return outcome;
 }
