@@ -153,6 +153,35 @@ int socketFrom(const char* address, const sockaddr_in& to) {
   return fd;
 }
 
+// Sends forged replies from 127.0.1.1 as fast as the socket takes them.
+void forgeReplies(const sockaddr_in& sink, const std::atomic<bool>& stop,
+                  std::atomic<uint64_t>& forged) {
+  const int fd = socketFrom("127.0.1.1", sink);
+  constexpr int Batch = 16;
+  // Each its own buffer: its serial is written into its host name.
+  std::vector<std::string> texts;
+  texts.reserve(Batch);
+  for (int i = 0; i < Batch; ++i) texts.push_back(replyText("Forged 0000000000", 60, i));
+  const size_t serialAt = texts[0].find("0000000000");
+  std::vector<mmsghdr> messages(Batch);
+  std::vector<iovec> parts(Batch);
+  uint64_t serial = 0;
+  while (!stop) {
+    for (int i = 0; i < Batch; ++i) {
+      char digits[11];
+      std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(serial++));
+      std::memcpy(texts[i].data() + serialAt, digits, 10);
+      parts[i] = {texts[i].data(), texts[i].size()};
+      messages[i] = {};
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int sent = sendmmsg(fd, messages.data(), Batch, 0);
+    if (sent > 0) forged += static_cast<uint64_t>(sent);
+  }
+  close(fd);
+}
+
 int live() {
   std::string why;
   if (!enterOwnNetworkNamespace(why)) {
@@ -188,32 +217,7 @@ int live() {
 
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> forged{0}, real{0};
-  std::thread forger([&] {
-    const int fd = socketFrom("127.0.1.1", sink);
-    constexpr int Batch = 16;
-    // Each its own buffer: its serial is written into its host name.
-    std::vector<std::string> texts;
-    texts.reserve(Batch);
-    for (int i = 0; i < Batch; ++i) texts.push_back(replyText("Forged 0000000000", 60, i));
-    const size_t serialAt = texts[0].find("0000000000");
-    std::vector<mmsghdr> messages(Batch);
-    std::vector<iovec> parts(Batch);
-    uint64_t serial = 0;
-    while (!stop) {
-      for (int i = 0; i < Batch; ++i) {
-        char digits[11];
-        std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(serial++));
-        std::memcpy(texts[i].data() + serialAt, digits, 10);
-        parts[i] = {texts[i].data(), texts[i].size()};
-        messages[i] = {};
-        messages[i].msg_hdr.msg_iov = &parts[i];
-        messages[i].msg_hdr.msg_iovlen = 1;
-      }
-      const int sent = sendmmsg(fd, messages.data(), Batch, 0);
-      if (sent > 0) forged += static_cast<uint64_t>(sent);
-    }
-    close(fd);
-  });
+  std::thread forger([&] { forgeReplies(sink, stop, forged); });
   std::thread servers([&] {
     std::vector<int> fds;
     fds.reserve(RealServers);

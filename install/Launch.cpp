@@ -466,6 +466,56 @@ bool startWindowsProgram(const std::string& file, const std::string& parameters,
   return startGameProgram(GameRunner{}, file, parameters, workingDir, reason, watch);
 }
 
+namespace {
+
+// The program's environment: ours without what the command sets or unsets,
+// then what it sets (kept in `changed`, which must outlive the result).
+std::vector<char*> childEnvironment(const LaunchCommand& command,
+                                    std::vector<std::string>& changed) {
+  for (const auto& [key, value] : command.environment) changed.push_back(key + '=' += value);
+  std::vector<char*> envp;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string_view text = *entry;
+    const std::string_view key = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [setKey, value] : command.environment) replaced = replaced || key == setKey;
+    for (const std::string& unsetKey : command.unset) replaced = replaced || key == unsetKey;
+    if (!replaced) envp.push_back(*entry);
+  }
+  for (std::string& entry : changed) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  return envp;
+}
+
+// False, with the reason, when this Wine cannot run the 32-bit game.
+bool wineReady(const std::string& wine, std::string& reason) {
+  std::string versionOutput;
+  int execError = 0;
+  if (wineRuns32BitPrograms(wine, versionOutput, &execError)) return true;
+  reason = execError ? "Could not start wine (" + wine + "): " + std::strerror(execError)
+                     : std::string(Wine32MissingReason);
+  return false;
+}
+
+// execve's argument vector; the strings must outlive it.
+std::vector<char*> argumentVector(std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The launch log, or -1 when there is no place for it.
+int openLaunchLog(const std::string& logPath) {
+  if (logPath.empty()) return -1;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ignored);
+  return open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
 bool startGameProgram(const GameRunner& runner, const std::string& file,
                       const std::string& parameters, const std::string& workingDir,
                       std::string& reason, LaunchWatch* watch) {
@@ -488,43 +538,16 @@ bool startGameProgram(const GameRunner& runner, const std::string& file,
     return false;
   const std::string& wine = command.program;
   const std::string name = command.checkWine32 ? std::string("wine") : baseName(wine);
-  if (command.checkWine32) {
-    std::string versionOutput;
-    int execError = 0;
-    if (!wineRuns32BitPrograms(wine, versionOutput, &execError)) {
-      reason = execError ? "Could not start wine (" + wine + "): " + std::strerror(execError)
-                         : std::string(Wine32MissingReason);
-      return false;
-    }
-  }
+  if (command.checkWine32 && !wineReady(wine, reason)) return false;
 
   // Everything the children need is built before forking.
-  std::vector<char*> argv;
-  argv.reserve(command.arguments.size() + 1);
-  for (std::string& argument : command.arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = argumentVector(command.arguments);
   std::vector<std::string> changed;
-  for (const auto& [key, value] : command.environment) changed.push_back(key + '=' += value);
-  std::vector<char*> envp;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string_view text = *entry;
-    const std::string_view key = text.substr(0, text.find('='));
-    bool replaced = false;
-    for (const auto& [setKey, value] : command.environment) replaced = replaced || key == setKey;
-    for (const std::string& unsetKey : command.unset) replaced = replaced || key == unsetKey;
-    if (!replaced) envp.push_back(*entry);
-  }
-  for (std::string& entry : changed) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> envp = childEnvironment(command, changed);
   const char* folderPath = folder.empty() ? nullptr : folder.c_str();
 
   const std::string logPath = launchLogPath();
-  int logFd = -1;
-  if (!logPath.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(logPath).parent_path(), ignored);
-    logFd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  }
+  const int logFd = openLaunchLog(logPath);
 
   int report[2];
   int status[2] = {-1, -1};

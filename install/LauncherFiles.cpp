@@ -144,6 +144,33 @@ bool readYamlScalars(const std::string& text, std::map<std::string, std::string>
   return true;
 }
 
+namespace {
+
+// The quoted or bare token at text[i], with i moved past it; false for a
+// quote that the text does not close.
+bool readVdfToken(const std::string& text, size_t& i, std::string& token) {
+  if (text[i] != '"') {
+    while (i < text.size() &&
+           std::string_view(" \t\r\n{}\"").find(text[i]) == std::string_view::npos)
+      token += text[i++];
+    return true;
+  }
+  size_t j = i + 1;
+  for (; j < text.size() && text[j] != '"'; ++j) {
+    if (text[j] == '\\' && j + 1 < text.size()) {
+      const char next = text[++j];
+      token += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      token += text[j];
+    }
+  }
+  if (j >= text.size()) return false;
+  i = j + 1;
+  return true;
+}
+
+}  // namespace
+
 bool readVdf(const std::string& text, std::map<std::string, std::string>& values,
              std::string& problem) {
   values.clear();
@@ -180,27 +207,9 @@ bool readVdf(const std::string& text, std::map<std::string, std::string>& values
       ++i;
     } else {
       std::string token;
-      if (c == '"') {
-        size_t j = i + 1;
-        for (; j < text.size() && text[j] != '"'; ++j) {
-          if (text[j] == '\\' && j + 1 < text.size()) {
-            const char next = text[++j];
-            token += next == 'n' ? '\n' : next == 't' ? '\t' : next;
-          } else {
-            token += text[j];
-          }
-        }
-        if (j >= text.size()) {
-          problem = "an unclosed quote";
-          return false;
-        }
-        i = j + 1;
-      } else {
-        size_t j = i;
-        while (j < text.size() &&
-               std::string_view(" \t\r\n{}\"").find(text[j]) == std::string_view::npos)
-          token += text[j++];
-        i = j;
+      if (!readVdfToken(text, i, token)) {
+        problem = "an unclosed quote";
+        return false;
       }
       if (!haveKey) {
         for (char& ch : token)

@@ -113,6 +113,30 @@ void startLookups(const std::shared_ptr<Lookups>& lookups) {
   if (started == 0) lookUp(lookups);
 }
 
+// Names are resolved once a round, on the querier's thread and not on the
+// caller's: a slow name server holds up only this round, and a stop does
+// not wait for it. lookupIndex maps a host to its item.
+std::shared_ptr<Lookups> resolveHosts(const std::vector<QueryTarget>& own,
+                                      const std::vector<QueryTarget>& listed,
+                                      std::unordered_map<std::string, size_t>& lookupIndex,
+                                      const std::function<bool()>& stopping) {
+  auto lookups = std::make_shared<Lookups>();
+  for (const auto* targets : {&own, &listed})
+    for (const QueryTarget& target : *targets) {
+      in_addr address{};
+      if (inet_pton(AF_INET, target.host.c_str(), &address) != 1 &&
+          lookupIndex.emplace(target.host, lookups->items.size()).second)
+        lookups->items.push_back({target.host});
+    }
+  if (!lookups->items.empty()) {
+    startLookups(lookups);
+    std::unique_lock<std::mutex> lock(lookups->lock);
+    while (lookups->finished < lookups->items.size() && !stopping())
+      lookups->changed.wait_for(lock, std::chrono::milliseconds(50));
+  }
+  return lookups;
+}
+
 // The text in single quotes, for a message on a terminal: a binary list
 // file cannot send control sequences to the terminal that reads the warning.
 std::string quoted(std::string_view text) {
@@ -344,6 +368,51 @@ bool ServerQuerier::cutForRefresh() const {
 
 void ServerQuerier::runRound() {
   const Clock::time_point start = Clock::now();
+  RoundReport report;
+  planRound(report);
+
+  m_lanHeard.clear();
+  m_lanListening = false;
+  if (m_options.lan && !stopping()) broadcast();
+
+  // The next round is due at the interval: this one ends by then.
+  const Clock::time_point deadline = start + m_options.interval;
+  size_t next = 0;
+  for (;;) {
+    if (stopping()) {
+      report.stopped = true;
+      break;
+    }
+    Clock::time_point now = Clock::now();
+    if (now >= deadline || cutForRefresh()) break;
+    // Sending waits for a token, a place in the window, or room in the
+    // send queue; whichever comes first ends this pass.
+    Clock::time_point nextToken = deadline;
+    bool sendQueueFull = retryTimedOut(now, nextToken);
+    const int burst = sendFirstTries(now, nextToken, sendQueueFull, next);
+    report.mostInFlight = std::max(report.mostInFlight, m_inFlight);
+    if (m_lanListening && now >= m_lanSent + m_options.timeout) m_lanListening = false;
+    if (next == m_round.size() && m_inFlight == 0 && !m_lanListening) break;
+
+    now = Clock::now();
+    Clock::time_point until = std::min(deadline, now + m_options.timeout);
+    while (!m_due.empty() && (m_round[m_due.front().index].state != Entry::InFlight ||
+                              m_round[m_due.front().index].sentAt != m_due.front().sentAt))
+      m_due.pop_front();
+    if (!m_due.empty()) until = std::min(until, m_due.front().sentAt + m_options.timeout);
+    if (m_lanListening) until = std::min(until, m_lanSent + m_options.timeout);
+    const bool firstTriesWait = next < m_round.size() && m_inFlight < m_window;
+    if (firstTriesWait) until = std::min(until, burst == BurstBetweenReads ? now : nextToken);
+    // A full send queue empties at the link's speed: a look a millisecond on.
+    if (sendQueueFull) until = std::min(until, now + std::chrono::milliseconds(1));
+    pollOnce(until);
+  }
+  endRound(report, next, start);
+}
+
+// The round's servers: the user's own first, then the listed ones not
+// asked for longest; a listed server that backs off is left out.
+void ServerQuerier::planRound(RoundReport& report) {
   std::vector<QueryTarget> own, listed;
   {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -361,30 +430,13 @@ void ServerQuerier::runRound() {
     return m_roundNumber - known.second.lastAsked > KeptRounds;
   });
 
-  RoundReport report;
   m_round.clear();
   m_roundIndex.clear();
   m_due.clear();
   m_inFlight = 0;
   m_roundDropped = 0;
-  // Names are resolved once a round, here and not on the caller's thread:
-  // a slow name server holds up only this round, and a stop does not wait
-  // for it.
-  auto lookups = std::make_shared<Lookups>();
   std::unordered_map<std::string, size_t> lookupIndex;
-  for (const auto* targets : {&own, &listed})
-    for (const QueryTarget& target : *targets) {
-      in_addr address{};
-      if (inet_pton(AF_INET, target.host.c_str(), &address) != 1 &&
-          lookupIndex.emplace(target.host, lookups->items.size()).second)
-        lookups->items.push_back({target.host});
-    }
-  if (!lookups->items.empty()) {
-    startLookups(lookups);
-    std::unique_lock<std::mutex> lock(lookups->lock);
-    while (lookups->finished < lookups->items.size() && !stopping())
-      lookups->changed.wait_for(lock, std::chrono::milliseconds(50));
-  }
+  const auto lookups = resolveHosts(own, listed, lookupIndex, [this] { return stopping(); });
   std::vector<Entry> listedEntries;
   for (const auto* targets : {&own, &listed}) {
     const bool isOwn = targets == &own;
@@ -437,110 +489,88 @@ void ServerQuerier::runRound() {
     m_roundIndex.emplace(endpointKey(m_round[i].address, m_round[i].port), i);
   report.asked = m_round.size();
   m_roundActive = true;
+}
 
-  m_lanHeard.clear();
-  m_lanListening = false;
-  if (m_options.lan && !stopping()) broadcast();
-
-  // The next round is due at the interval: this one ends by then.
-  const Clock::time_point deadline = start + m_options.interval;
-  size_t next = 0;
-  for (;;) {
-    if (stopping()) {
-      report.stopped = true;
-      break;
+// Tries that timed out, in the order they were sent: each is tried again
+// or given up. True when the send queue was full.
+bool ServerQuerier::retryTimedOut(Clock::time_point now, Clock::time_point& nextToken) {
+  while (!m_due.empty() && now >= m_due.front().sentAt + m_options.timeout) {
+    const Due due = m_due.front();
+    Entry& entry = m_round[due.index];
+    if (entry.state != Entry::InFlight || entry.sentAt != due.sentAt) {
+      m_due.pop_front();  // answered, or tried again since
+      continue;
     }
-    Clock::time_point now = Clock::now();
-    if (now >= deadline || cutForRefresh()) break;
-    // Sending waits for a token, a place in the window, or room in the
-    // send queue; whichever comes first ends this pass.
-    Clock::time_point nextToken = deadline;
-    bool sendQueueFull = false;
-    // Tries that timed out, in the order they were sent.
-    while (!m_due.empty() && now >= m_due.front().sentAt + m_options.timeout) {
-      const Due due = m_due.front();
-      Entry& entry = m_round[due.index];
-      if (entry.state != Entry::InFlight || entry.sentAt != due.sentAt) {
-        m_due.pop_front();  // answered, or tried again since
-        continue;
-      }
-      if (entry.heard) {
-        // It answered, only not with a last part: nothing to try again.
-        m_due.pop_front();
-        finishEntry(entry, Entry::Answered);
-      } else if (entry.tries < entry.maxTries) {
-        if (!takeToken(now, nextToken)) break;
-        int error = 0;
-        if (!sendQuery(entry.address, entry.port, error)) {
-          if (error == EAGAIN || error == ENOBUFS) {
-            giveBackToken();
-            sendQueueFull = true;
-            break;
-          }
-          m_due.pop_front();
-          m_onNotice("cannot reach " + entry.name + ": " + std::strerror(error));
-          finishEntry(entry, Entry::Failed);
-          continue;
-        }
-        m_due.pop_front();
-        ++entry.tries;
-        entry.sentAt = now;
-        m_due.push_back({due.index, now});
-      } else {
-        m_due.pop_front();
-        if (entry.own)
-          m_onNotice(entry.name + " did not answer (" + std::to_string(entry.tries) +
-                     (entry.tries == 1 ? " try)" : " tries)"));
-        finishEntry(entry, Entry::Failed);
-        entry.timedOut = true;
-        Known& known = m_known[endpointKey(entry.address, entry.port)];
-        known.silent = std::min(known.silent + 1, MaxBackOffSteps);
-      }
-    }
-    // First tries, a short burst at a time so that answers are read between.
-    int burst = 0;
-    for (; burst < BurstBetweenReads && !sendQueueFull && m_inFlight < m_window &&
-           next < m_round.size() && takeToken(now, nextToken);
-         ++burst) {
-      Entry& entry = m_round[next];
+    if (entry.heard) {
+      // It answered, only not with a last part: nothing to try again.
+      m_due.pop_front();
+      finishEntry(entry, Entry::Answered);
+    } else if (entry.tries < entry.maxTries) {
+      if (!takeToken(now, nextToken)) break;
       int error = 0;
       if (!sendQuery(entry.address, entry.port, error)) {
         if (error == EAGAIN || error == ENOBUFS) {
-          // The send queue is full: this query goes when it has room.
           giveBackToken();
-          sendQueueFull = true;
-          break;
+          return true;
         }
-        ++next;
+        m_due.pop_front();
         m_onNotice("cannot reach " + entry.name + ": " + std::strerror(error));
-        entry.state = Entry::Failed;
+        finishEntry(entry, Entry::Failed);
         continue;
       }
-      ++next;
-      entry.tries = 1;
-      entry.sentAt = now;
-      entry.state = Entry::InFlight;
-      m_due.push_back({static_cast<size_t>(&entry - m_round.data()), now});
-      m_known[endpointKey(entry.address, entry.port)].lastAsked = m_roundNumber;
-      ++m_inFlight;
-    }
-    report.mostInFlight = std::max(report.mostInFlight, m_inFlight);
-    if (m_lanListening && now >= m_lanSent + m_options.timeout) m_lanListening = false;
-    if (next == m_round.size() && m_inFlight == 0 && !m_lanListening) break;
-
-    now = Clock::now();
-    Clock::time_point until = std::min(deadline, now + m_options.timeout);
-    while (!m_due.empty() && (m_round[m_due.front().index].state != Entry::InFlight ||
-                              m_round[m_due.front().index].sentAt != m_due.front().sentAt))
       m_due.pop_front();
-    if (!m_due.empty()) until = std::min(until, m_due.front().sentAt + m_options.timeout);
-    if (m_lanListening) until = std::min(until, m_lanSent + m_options.timeout);
-    const bool firstTriesWait = next < m_round.size() && m_inFlight < m_window;
-    if (firstTriesWait) until = std::min(until, burst == BurstBetweenReads ? now : nextToken);
-    // A full send queue empties at the link's speed: a look a millisecond on.
-    if (sendQueueFull) until = std::min(until, now + std::chrono::milliseconds(1));
-    pollOnce(until);
+      ++entry.tries;
+      entry.sentAt = now;
+      m_due.push_back({due.index, now});
+    } else {
+      m_due.pop_front();
+      if (entry.own)
+        m_onNotice(entry.name + " did not answer (" + std::to_string(entry.tries) +
+                   (entry.tries == 1 ? " try)" : " tries)"));
+      finishEntry(entry, Entry::Failed);
+      entry.timedOut = true;
+      Known& known = m_known[endpointKey(entry.address, entry.port)];
+      known.silent = std::min(known.silent + 1, MaxBackOffSteps);
+    }
   }
+  return false;
+}
+
+// First tries, a short burst at a time so that answers are read between.
+// Returns how many were sent.
+int ServerQuerier::sendFirstTries(Clock::time_point now, Clock::time_point& nextToken,
+                                  bool& sendQueueFull, size_t& next) {
+  int burst = 0;
+  for (; burst < BurstBetweenReads && !sendQueueFull && m_inFlight < m_window &&
+         next < m_round.size() && takeToken(now, nextToken);
+       ++burst) {
+    Entry& entry = m_round[next];
+    int error = 0;
+    if (!sendQuery(entry.address, entry.port, error)) {
+      if (error == EAGAIN || error == ENOBUFS) {
+        // The send queue is full: this query goes when it has room.
+        giveBackToken();
+        sendQueueFull = true;
+        break;
+      }
+      ++next;
+      m_onNotice("cannot reach " + entry.name + ": " + std::strerror(error));
+      entry.state = Entry::Failed;
+      continue;
+    }
+    ++next;
+    entry.tries = 1;
+    entry.sentAt = now;
+    entry.state = Entry::InFlight;
+    m_due.push_back({static_cast<size_t>(&entry - m_round.data()), now});
+    m_known[endpointKey(entry.address, entry.port)].lastAsked = m_roundNumber;
+    ++m_inFlight;
+  }
+  return burst;
+}
+
+// The round's end: who stayed silent, the report and its lines.
+void ServerQuerier::endRound(RoundReport& report, size_t next, Clock::time_point start) {
   m_roundActive = false;
   m_lanListening = false;
   // Cut short, a server that let a try go unanswered had its chance.

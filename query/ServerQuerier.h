@@ -170,6 +170,11 @@ class ServerQuerier {
 
   void run();
   void runRound();
+  void planRound(RoundReport& report);
+  bool retryTimedOut(Clock::time_point now, Clock::time_point& nextToken);
+  int sendFirstTries(Clock::time_point now, Clock::time_point& nextToken, bool& sendQueueFull,
+                     size_t& next);
+  void endRound(RoundReport& report, size_t next, Clock::time_point start);
   bool dueThisRound(uint64_t key) const;
   bool cutForRefresh() const;
   bool waitForNextRound(Clock::time_point roundStart);

@@ -50,8 +50,9 @@ std::string inHome(const std::string& home, const std::string& text) {
   return text.rfind('~', 0) == 0 ? home + text.substr(1) : text;
 }
 
-const std::vector<HomeCase>& homeCases() {
-  static const std::vector<HomeCase> cases = {
+// Wine prefixes and Heroic.
+std::vector<HomeCase> wineAndHeroicCases() {
+  return {
       {"WineWithDestDir",
        [](const std::string& home) {
          makeWinePrefix(home + "/.wine");
@@ -115,6 +116,12 @@ const std::vector<HomeCase>& homeCases() {
        },
        {{"~/Games/Heroic/Giants/", RunnerKind::Wine, "", "", "", ""}},
        {"~/.config/heroic/GamesConfig/1207658890.json: no settings for 1207658890"}},
+  };
+}
+
+// Lutris, Bottles and Steam.
+std::vector<HomeCase> otherLauncherCases() {
+  return {
       {"LutrisWithItsRunnerAndDestDirInSystemReg",
        [](const std::string& home) {
          makeWinePrefix(home + "/Games/giants");
@@ -197,6 +204,12 @@ const std::vector<HomeCase>& homeCases() {
        },
        {{"~/SteamLibrary/steamapps/common/Giants Citizen Kabuto/", RunnerKind::Steam, "Steam",
          "~/SteamLibrary/steamapps/compatdata/1111480/pfx", "", "1111480"}}},
+  };
+}
+
+// Damaged files and files that are no files.
+std::vector<HomeCase> damagedFileCases() {
+  return {
       {"DamagedFilesCostALineEachAndTheSearchGoesOn",
        [](const std::string& home) {
          writeFile(home + "/.local/share/lutris/games/broken.yml", "game:\n\texe: x\n");
@@ -241,6 +254,15 @@ const std::vector<HomeCase>& homeCases() {
        {{"~/.wine/drive_c/GOG Games/Giants/", RunnerKind::Wine, "", "~/.wine", "", ""}},
        {"~/.local/share/lutris/games/a-pipe.yml: is not a file"}},
   };
+}
+
+const std::vector<HomeCase>& homeCases() {
+  static const std::vector<HomeCase> cases = [] {
+    std::vector<HomeCase> all = wineAndHeroicCases();
+    for (HomeCase& c : otherLauncherCases()) all.push_back(std::move(c));
+    for (HomeCase& c : damagedFileCases()) all.push_back(std::move(c));
+    return all;
+  }();
   return cases;
 }
 
