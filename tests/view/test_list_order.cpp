@@ -50,6 +50,7 @@ std::vector<ServerRef> heard() {
 
 std::vector<uint32_t> addressesOf(const std::vector<ServerRef>& list) {
   std::vector<uint32_t> out;
+  out.reserve(list.size());
   for (const ServerRef& s : list) out.push_back(s->address);
   return out;
 }
