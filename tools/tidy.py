@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """clang-tidy over the project's own sources in a compile database.
 
-A source whose preprocessed text, compile command, .clang-tidy and
+A source whose preprocessed text, compile command, .clang-tidy files and
 clang-tidy version are the same as at its last clean check is not checked
 again: a stamp named by their hash, under BUILD/tidy-passed/, says it passed.
 Preprocessing takes a fraction of a second where the checks take ten, so a
@@ -70,8 +70,12 @@ def main():
     with open(os.path.join(args.build, "compile_commands.json"), encoding="utf-8") as f:
         database = json.load(f)
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, check=True).stdout
-    with open(os.path.join(root, ".clang-tidy"), "rb") as f:
-        salt = version + f.read()
+    salt = version
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(("build", ".")))
+        if ".clang-tidy" in files:
+            with open(os.path.join(folder, ".clang-tidy"), "rb") as f:
+                salt += folder.encode() + f.read()
     stamps = os.path.join(args.build, "tidy-passed")
     os.makedirs(stamps, exist_ok=True)
 
