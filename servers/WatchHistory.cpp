@@ -104,6 +104,14 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
       (record.incomplete ? IncompleteFlag : 0));
   m_bytes = sizeof(KeptReply);
 
+  keepTexts(record, previous);
+  keepSlots(record, previous);
+  keepNumbers(record);
+}
+
+// The five texts of the head: the entry before's block when they are all
+// alike, else a block of texts shared where they can be.
+void KeptReply::keepTexts(const ServerReply& record, const KeptReply* previous) {
   const Texts* before = previous ? previous->m_texts.get() : nullptr;
   if (before && *before->gameVer == record.gameVer && *before->gameName == record.gameName &&
       *before->mapName == record.mapName && *before->hostName == record.hostName &&
@@ -130,7 +138,10 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
     m_bytes += textsBlockBytes();
     m_texts = std::move(texts);
   }
+}
 
+// The players' names and teams, shared with the entry before where alike.
+void KeptReply::keepSlots(const ServerReply& record, const KeptReply* previous) {
   const SlotTexts* slotsBefore = previous ? previous->m_slots.get() : nullptr;
   bool same = slotsBefore && slotsBefore->names.size() == record.players.size();
   for (size_t i = 0; same && i < record.players.size(); ++i) {
@@ -200,7 +211,9 @@ KeptReply::KeptReply(const ServerReply& record, const KeptReply* previous)
     m_bytes += slotBlockBytes(*slots);
     m_slots = std::move(slots);
   }
+}
 
+void KeptReply::keepNumbers(const ServerReply& record) {
   // Coded into room for the longest, then copied at exactly their length
   // (shrink_to_fit would hide a failure).
   thread_local std::string numbers;

@@ -89,6 +89,9 @@ class KeptReply {
 
   enum class Part { Everything, Figures, Head };
   void fill(ServerReply& record, Part part) const;
+  void keepTexts(const ServerReply& record, const KeptReply* previous);
+  void keepSlots(const ServerReply& record, const KeptReply* previous);
+  void keepNumbers(const ServerReply& record);
   static size_t textsBlockBytes();
   static size_t slotBlockBytes(const SlotTexts& slots);
 

@@ -55,6 +55,31 @@ QString SettingsStore::defaultPath() {
   return config + "/vantorel/vantorel.conf";
 }
 
+namespace {
+
+// The watched servers, each once, at most MaxWatches of them; what is
+// beyond that is said in the returned line.
+std::string readWatches(const QSettings& settings, std::vector<ServerKey>& watches,
+                        QStringList& damaged) {
+  const QStringList texts = settings.value("watches/addresses").toStringList();
+  for (const QString& text : texts) {
+    if (watches.size() == MaxWatches)
+      return "it names " + std::to_string(texts.size()) + " watches; only the first " +
+             std::to_string(MaxWatches) + " are kept";
+    if (text.trimmed().isEmpty()) continue;
+    // A bare address (as earlier versions wrote) is the server on 8911.
+    if (const auto server = serverKeyFromText(text.trimmed().toStdString())) {
+      if (std::find(watches.begin(), watches.end(), *server) == watches.end())
+        watches.push_back(*server);
+    } else {
+      damaged << "watches/addresses";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 SavedSettings SettingsStore::load(std::string& problem) const {
   problem.clear();
   SavedSettings saved;
@@ -87,23 +112,7 @@ SavedSettings SettingsStore::load(std::string& problem) const {
   // Each value is taken only when it makes sense; what does not is reported
   // once, and its default kept.
   QStringList damaged;
-  const QStringList watches = settings.value("watches/addresses").toStringList();
-  std::string tooMany;
-  for (const QString& text : watches) {
-    if (saved.watches.size() == MaxWatches) {
-      tooMany = "it names " + std::to_string(watches.size()) + " watches; only the first " +
-                std::to_string(MaxWatches) + " are kept";
-      break;
-    }
-    if (text.trimmed().isEmpty()) continue;
-    // A bare address (as earlier versions wrote) is the server on 8911.
-    if (const auto server = serverKeyFromText(text.trimmed().toStdString())) {
-      if (std::find(saved.watches.begin(), saved.watches.end(), *server) == saved.watches.end())
-        saved.watches.push_back(*server);
-    } else {
-      damaged << "watches/addresses";
-    }
-  }
+  const std::string tooMany = readWatches(settings, saved.watches, damaged);
   for (const auto& [key, field] : DisplayKeys) {
     if (!settings.contains(key)) continue;
     if (const auto value = boolOf(settings.value(key)))
