@@ -268,6 +268,9 @@ QToolButton* MainWindow::makeToolButton(const char* name, const QString& caption
   return button;
 }
 
+// Every control of the window, one after another in the layouts' order:
+// long, but without a branch worth a function of its own.
+// NOLINTNEXTLINE(readability-function-size)
 void MainWindow::createWidgets() {
   setObjectName("mainWindow");
   setWindowTitle("Vantorel");
