@@ -13,11 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <istream>
 #include <memory>
-#include <ostream>
 #include <system_error>
 
+#include "query/NameLookups.h"
 #include "text/EscapeControls.h"
 
 namespace {
@@ -32,120 +31,6 @@ uint64_t endpointKey(uint32_t address, uint16_t port) {
   return static_cast<uint64_t>(address) << 16 | port;
 }
 
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool hostNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_';
-}
-
-// Names are looked up several at a time, each lookup on a thread of its
-// own, so that a slow name server costs a round one wait and not one a
-// name. The threads share the lookups with the querier: a stop does not
-// wait for a name server, and a lookup still waiting ends on its own.
-struct Lookup {
-  std::string host;
-  int status = 0;  // getaddrinfo's
-  int error = 0;   // errno, for EAI_SYSTEM
-  in_addr address{};
-};
-
-struct Lookups {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<Lookup> items;  // not resized while threads run
-  size_t next = 0;            // the first item no thread took yet
-  size_t finished = 0;
-};
-
-constexpr size_t LookupThreads = 8;
-
-void lookUp(const std::shared_ptr<Lookups>& lookups) {
-  for (;;) {
-    size_t index = 0;
-    std::string host;
-    {
-      const std::lock_guard<std::mutex> lock(lookups->lock);
-      if (lookups->next == lookups->items.size()) return;
-      index = lookups->next++;
-      host = lookups->items[index].host;
-    }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    int status = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    const int error = errno;
-    in_addr address{};
-    if (status == 0 && found)
-      address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    else if (status == 0)
-      status = EAI_NONAME;
-    if (found) freeaddrinfo(found);
-    {
-      const std::lock_guard<std::mutex> lock(lookups->lock);
-      Lookup& item = lookups->items[index];
-      item.status = status;
-      item.error = error;
-      item.address = address;
-      ++lookups->finished;
-    }
-    lookups->changed.notify_all();
-  }
-}
-
-// Starts the lookups; falls back to this thread when no other can be had.
-void startLookups(const std::shared_ptr<Lookups>& lookups) {
-  const size_t wanted = std::min(LookupThreads, lookups->items.size());
-  size_t started = 0;
-  for (; started < wanted; ++started) {
-    try {
-      std::thread([lookups] { lookUp(lookups); }).detach();
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (started == 0) lookUp(lookups);
-}
-
-// Names are resolved once a round, on the querier's thread and not on the
-// caller's: a slow name server holds up only this round, and a stop does
-// not wait for it. lookupIndex maps a host to its item.
-std::shared_ptr<Lookups> resolveHosts(const std::vector<QueryTarget>& own,
-                                      const std::vector<QueryTarget>& listed,
-                                      std::unordered_map<std::string, size_t>& lookupIndex,
-                                      const std::function<bool()>& stopping) {
-  auto lookups = std::make_shared<Lookups>();
-  for (const auto* targets : {&own, &listed})
-    for (const QueryTarget& target : *targets) {
-      in_addr address{};
-      if (inet_pton(AF_INET, target.host.c_str(), &address) != 1 &&
-          lookupIndex.emplace(target.host, lookups->items.size()).second)
-        lookups->items.push_back({target.host});
-    }
-  if (!lookups->items.empty()) {
-    startLookups(lookups);
-    std::unique_lock<std::mutex> lock(lookups->lock);
-    while (lookups->finished < lookups->items.size() && !stopping())
-      lookups->changed.wait_for(lock, std::chrono::milliseconds(50));
-  }
-  return lookups;
-}
-
-// The text in single quotes, for a message on a terminal: a binary list
-// file cannot send control sequences to the terminal that reads the warning.
-std::string quoted(std::string_view text) {
-  std::string result = escapeControls(text);
-  result.insert(result.begin(), '\'');
-  result += '\'';
-  return result;
-}
-
 std::string addressText(uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};
   in_addr a{};
@@ -155,61 +40,6 @@ std::string addressText(uint32_t address) {
 }
 
 }  // namespace
-
-std::optional<QueryTarget> parseQueryTarget(std::string_view text, std::string& error) {
-  text = trimmed(text);
-  QueryTarget target;
-  const size_t colon = text.find(':');
-  std::string_view host = text.substr(0, colon);
-  if (colon != std::string_view::npos) {
-    const std::string_view port = text.substr(colon + 1);
-    unsigned number = 0;
-    bool digits = !port.empty() && port.size() <= 5;
-    for (const char c : port) {
-      digits = digits && c >= '0' && c <= '9';
-      if (digits) number = number * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (!digits || number == 0 || number > 65535) {
-      error = quoted(text) + " has no port from 1 to 65535 after the colon";
-      return std::nullopt;
-    }
-    target.port = static_cast<uint16_t>(number);
-  }
-  if (host.empty() || !std::all_of(host.begin(), host.end(), hostNameCharacter)) {
-    error = quoted(text) + " is not a host name or IPv4 address with an optional :port";
-    return std::nullopt;
-  }
-  target.host = host;
-  return target;
-}
-
-std::string queryTargetText(const QueryTarget& target) {
-  return target.port == DefaultQueryPort ? target.host
-                                         : target.host + ":" + std::to_string(target.port);
-}
-
-std::vector<QueryTarget> readServerList(std::istream& in, std::vector<std::string>& errors) {
-  std::vector<QueryTarget> targets;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    std::string_view text = line;
-    // A Windows editor may start the file with a UTF-8 byte order mark.
-    if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    text = trimmed(text.substr(0, text.find('#')));
-    if (text.empty()) continue;
-    std::string error;
-    if (auto target = parseQueryTarget(text, error))
-      targets.push_back(*target);
-    else
-      errors.push_back("line " + std::to_string(number) + ": " + error);
-  }
-  return targets;
-}
-
-void writeServerList(std::ostream& out, const std::vector<QueryTarget>& targets) {
-  out << "# Game servers that Vantorel asks: one host[:port] a line.\n";
-  for (const QueryTarget& target : targets) out << queryTargetText(target) << '\n';
-}
 
 ServerQuerier::ServerQuerier(QueryOptions options, AnswerHandler onAnswer, NoticeHandler onNotice,
                              RoundHandler onRound)
