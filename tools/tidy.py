@@ -3,9 +3,12 @@
 
 A source whose preprocessed text, compile command, .clang-tidy files and
 clang-tidy version are the same as at its last clean check is not checked
-again: a stamp named by their hash, under BUILD/tidy-passed/, says it passed.
-Preprocessing takes a fraction of a second where the checks take ten, so a
-run after a small change checks only what the change reached.
+again: a stamp named by their hash says it passed. The stamps live outside
+the tree, as ccache's objects do (VANTOREL_TIDY_CACHE, by default
+~/.cache/vantorel/tidy-passed), and the hash leaves out where the tree and
+its build folder are, so that a fresh clone finds what an earlier one
+checked. Preprocessing takes a fraction of a second where the checks take
+ten, so a run after a small change checks only what the change reached.
 
     tools/tidy.py BUILD SOURCE_ROOT [-j N] [--fix]
 """
@@ -48,14 +51,21 @@ def preprocess_command(entry):
     return out + ["-E", "-o", "-"]
 
 
-def key_of(path, entry, salt):
+def placeless(data, places):
+    """The bytes with the tree's and the build folder's paths named, not spelt."""
+    for path, name in places:
+        data = data.replace(path, name)
+    return data
+
+
+def key_of(path, entry, salt, places):
     command = preprocess_command(entry)
     text = subprocess.run(command, cwd=entry["directory"], capture_output=True, check=False)
     if text.returncode != 0:
         return None  # clang-tidy will say what is wrong
     digest = hashlib.sha256(salt)
-    digest.update(" ".join(command).encode())
-    digest.update(text.stdout)
+    digest.update(placeless(" ".join(command).encode(), places))
+    digest.update(placeless(text.stdout, places))
     return digest.hexdigest()
 
 
@@ -75,13 +85,17 @@ def main():
         dirs[:] = sorted(d for d in dirs if not d.startswith(("build", ".")))
         if ".clang-tidy" in files:
             with open(os.path.join(folder, ".clang-tidy"), "rb") as f:
-                salt += folder.encode() + f.read()
-    stamps = os.path.join(args.build, "tidy-passed")
+                salt += os.path.relpath(folder, root).encode() + f.read()
+    # The build folder first: it is usually inside the tree.
+    build = os.path.realpath(args.build)
+    places = [(build.encode(), b"@BUILD@"), (root.encode(), b"@ROOT@")]
+    cache = os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache")
+    stamps = os.environ.get("VANTOREL_TIDY_CACHE") or os.path.join(cache, "vantorel", "tidy-passed")
     os.makedirs(stamps, exist_ok=True)
 
     def check(item):
         path, entry = item
-        key = None if args.fix else key_of(path, entry, salt)
+        key = None if args.fix else key_of(path, entry, salt, places)
         if key and os.path.exists(os.path.join(stamps, key)):
             return path, True, "", False
         command = ["clang-tidy", "-p", args.build, "--quiet", path]
