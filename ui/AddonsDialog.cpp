@@ -1,6 +1,8 @@
 #include "ui/AddonsDialog.h"
 
+#include <QBoxLayout>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <algorithm>
@@ -18,11 +20,18 @@ namespace {
 constexpr int ClientWidth = 655;
 constexpr int ClientHeight = 183;
 constexpr int PanelLeft = 336;
+constexpr int PanelWidth = 313;
+constexpr int PanelHeight = 169;
 // The narrow dialog ends a little short of the sites panel, so that none of
 // the panel's edge shows.
 constexpr int NarrowClientWidth = PanelLeft - 6;
-// An add-on line's height for one line of text.
+// An add-on line's height for one line of text, and the step between lines.
 constexpr int LineHeight = 20;
+constexpr int LineStep = 32;
+constexpr int LineLeft = 16;
+// The sites panel's caption and links, one every LinkStep px.
+constexpr int LinkStep = 24;
+constexpr int LinkRows = 6;
 
 const QColor Navy(0, 0, 128);
 // The lines of add-ons that cannot be judged without the game.
@@ -52,15 +61,15 @@ QColor fontColor(const QWidget* widget) { return widget->palette().color(QPalett
 // missing add-on's line can be, wraps onto a second line within the rows'
 // spacing instead of running under the dialog's edge.
 void fitLine(AddonLine* line) {
-  const int maxWidth = NarrowClientWidth - 2 * line->x();
+  const int maxWidth = NarrowClientWidth - 2 * LineLeft;
   line->setWordWrap(false);
   const QSize natural = line->sizeHint();
   if (natural.width() <= maxWidth) {
-    line->resize(natural.width(), std::max(natural.height(), LineHeight));
+    line->setFixedSize(natural.width(), std::max(natural.height(), LineHeight));
     return;
   }
   line->setWordWrap(true);
-  line->resize(maxWidth, std::max(line->heightForWidth(maxWidth), LineHeight));
+  line->setFixedSize(maxWidth, std::max(line->heightForWidth(maxWidth), LineHeight));
 }
 
 void showLine(AddonLine* line, bool present, const QString& text) {
@@ -108,7 +117,6 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
 AddonsDialog::AddonsDialog(IPlatform& platform, const GameInstall& install, QWidget* parent)
     : QDialog(parent), m_platform(platform), m_install(install) {
   createWidgets();
-  placeFanSiteLinks();
 }
 
 void AddonsDialog::createWidgets() {
@@ -119,26 +127,29 @@ void AddonsDialog::createWidgets() {
   setFixedSize(ClientWidth, ClientHeight);
   // The buttons' font; the lines and links set their own.
   setFont(dialogFont(11, false));
+  // The whole dialog's width, laid out once: narrowing the dialog leaves
+  // the sites panel beyond its right edge.
+  m_page = new QWidget(this);
+  m_page->setObjectName("addonsPage");
+  m_page->setFixedSize(ClientWidth, ClientHeight);
 
-  auto makeLine = [this](const char* name, const char* caption, int top) {
-    auto* line = new AddonLine(fromWindows1252(caption), this);
+  auto makeLine = [this](const char* name, const char* caption) {
+    auto* line = new AddonLine(fromWindows1252(caption), m_page);
     line->setObjectName(name);
     line->setTextFormat(Qt::PlainText);
     line->setFont(dialogFont(13, true));
-    line->move(16, top);
     fitLine(line);
     return line;
   };
-  m_patchLine = makeLine("patchLine", "Giants patch 1.4", 16);
-  m_pmsMapPackLine = makeLine("pmsMapPackLine", "PMS map pack 1 (1 additional map)", 48);
-  m_unofficialMapPackLine =
-      makeLine("unofficialMapPackLine", "Unofficial map pack 1 (24 maps)", 80);
-  m_gmmLine = makeLine("gmmLine", "GMM (for playing usermade maps)", 112);
+  m_patchLine = makeLine("patchLine", "Giants patch 1.4");
+  m_pmsMapPackLine = makeLine("pmsMapPackLine", "PMS map pack 1 (1 additional map)");
+  m_unofficialMapPackLine = makeLine("unofficialMapPackLine", "Unofficial map pack 1 (24 maps)");
+  m_gmmLine = makeLine("gmmLine", "GMM (for playing usermade maps)");
 
   // Raised inner and lowered outer bevel: an etched groove.
-  m_sitesPanel = new QFrame(this);
+  m_sitesPanel = new QFrame(m_page);
   m_sitesPanel->setObjectName("sitesPanel");
-  m_sitesPanel->setGeometry(PanelLeft, 8, 313, 169);
+  m_sitesPanel->setFixedSize(PanelWidth, PanelHeight);
   m_sitesPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
   m_sitesPanel->setLineWidth(1);
   m_sitesPanel->setMidLineWidth(0);
@@ -147,58 +158,55 @@ void AddonsDialog::createWidgets() {
   m_sitesCaption->setObjectName("sitesCaption");
   m_sitesCaption->setTextFormat(Qt::PlainText);
   m_sitesCaption->setFont(dialogFont(11, false));
-  m_sitesCaption->move(8, 8);
-  m_sitesCaption->adjustSize();
+  m_sitesCaption->setFixedSize(m_sitesCaption->sizeHint());
 
   QFont linkFont = dialogFont(11, false);
   linkFont.setUnderline(true);
-  auto makeLink = [&](const char* name, const char* caption, int top) {
-    auto* link = new LinkLabel(fromWindows1252(caption), m_sitesPanel);
+  auto makeLink = [&](const char* name, const char* caption, QWidget* parent) {
+    auto* link = new LinkLabel(fromWindows1252(caption), parent);
     link->setObjectName(name);
     link->setTextFormat(Qt::PlainText);
     link->setFont(linkFont);
     setFontColor(link, Navy);
     link->setCursor(Qt::PointingHandCursor);
-    link->move(8, top);
-    link->adjustSize();
+    link->setFixedSize(link->sizeHint());
     return link;
   };
   // Where a player finds the community, help with the game on today's
   // systems, and the game itself with its last patch.
-  m_communityLink = makeLink("communityLink", "https://www.giantswd.org/", 32);
+  m_communityLink = makeLink("communityLink", "https://www.giantswd.org/", m_sitesPanel);
   m_compatibilityLink =
-      makeLink("compatibilityLink", "https://www.pcgamingwiki.com/wiki/Giants:_Citizen_Kabuto", 56);
-  m_encyclopediaLink =
-      makeLink("encyclopediaLink", "https://en.wikipedia.org/wiki/Giants:_Citizen_Kabuto", 80);
-  m_storeLink = makeLink("storeLink", "https://www.gog.com/game/giants_citizen_kabuto", 104);
-  m_censorshipLink = makeLink("censorshipLink", "Get rid of censorship in US version", 128);
+      makeLink("compatibilityLink", "https://www.pcgamingwiki.com/wiki/Giants:_Citizen_Kabuto",
+               m_sitesPanel);
+  m_encyclopediaLink = makeLink(
+      "encyclopediaLink", "https://en.wikipedia.org/wiki/Giants:_Citizen_Kabuto", m_sitesPanel);
+  m_storeLink =
+      makeLink("storeLink", "https://www.gog.com/game/giants_citizen_kabuto", m_sitesPanel);
+  m_censorshipLink =
+      makeLink("censorshipLink", "Get rid of censorship in US version", m_sitesPanel);
   for (LinkLabel* link : {m_communityLink, m_compatibilityLink, m_encyclopediaLink, m_storeLink})
     link->onClick = [this, link] { openLink(link); };
   m_censorshipLink->onClick = [this] { removeCensoring(); };
   // Beside the patch line's "Giants: not found", in the links' style.
-  m_chooseFolderLink = new LinkLabel(fromWindows1252(ChooseFolderText), this);
-  m_chooseFolderLink->setObjectName("chooseFolderLink");
-  m_chooseFolderLink->setTextFormat(Qt::PlainText);
-  m_chooseFolderLink->setFont(linkFont);
-  setFontColor(m_chooseFolderLink, Navy);
-  m_chooseFolderLink->setCursor(Qt::PointingHandCursor);
-  m_chooseFolderLink->adjustSize();
+  m_chooseFolderLink = makeLink("chooseFolderLink", ChooseFolderText, m_page);
   m_chooseFolderLink->hide();
   m_chooseFolderLink->onClick = [this] { done(ChooseFolderResult); };
 
-  m_closeButton = new QPushButton("Close", this);
-  m_closeButton->setObjectName("closeButton");
-  m_closeButton->setGeometry(16, 152, 73, 25);
-  m_scanAgainButton = new QPushButton("Scan again", this);
-  m_scanAgainButton->setObjectName("scanAgainButton");
-  m_scanAgainButton->setGeometry(120, 152, 73, 25);
-  m_downloadButton = new QPushButton("Download ->", this);
-  m_downloadButton->setObjectName("downloadButton");
-  m_downloadButton->setGeometry(224, 152, 75, 25);
+  auto makeButton = [this](const char* name, const char* caption, int width) {
+    auto* button = new QPushButton(caption, m_page);
+    button->setObjectName(name);
+    button->setFixedSize(width, 25);
+    return button;
+  };
+  m_closeButton = makeButton("closeButton", "Close", 73);
+  m_scanAgainButton = makeButton("scanAgainButton", "Scan again", 73);
+  m_downloadButton = makeButton("downloadButton", "Download ->", 75);
   // Esc rejects the dialog as well, as "Close" does.
   connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_scanAgainButton, &QPushButton::clicked, this, [this] { done(RetryResult); });
   connect(m_downloadButton, &QPushButton::clicked, this, &AddonsDialog::showDownloadSites);
+
+  layOut();
 
   m_blinkTimer = new QTimer(this);
   m_blinkTimer->setObjectName("blinkTimer");
@@ -207,13 +215,66 @@ void AddonsDialog::createWidgets() {
   m_blinkTimer->start();
 }
 
+void AddonsDialog::layOut() {
+  // The lines one every LineStep px, the folder link beside the first.
+  auto* lines = new QGridLayout;
+  lines->setSpacing(0);
+  auto* firstLine = new QHBoxLayout;
+  firstLine->setSpacing(12);
+  firstLine->addWidget(m_patchLine, 0, Qt::AlignTop);
+  firstLine->addWidget(m_chooseFolderLink, 0, Qt::AlignVCenter);
+  firstLine->addStretch();
+  lines->addLayout(firstLine, 0, 0, Qt::AlignTop);
+  int row = 1;
+  for (AddonLine* line : {m_pmsMapPackLine, m_unofficialMapPackLine, m_gmmLine})
+    lines->addWidget(line, row++, 0, Qt::AlignLeft | Qt::AlignTop);
+  for (int k = 0; k < row; ++k) lines->setRowMinimumHeight(k, LineStep);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(31);
+  for (QPushButton* button : {m_closeButton, m_scanAgainButton, m_downloadButton})
+    buttons->addWidget(button);
+  buttons->addStretch();
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(0);
+  left->addSpacing(8);
+  left->addLayout(lines);
+  left->addStretch();
+  left->addLayout(buttons);
+
+  auto* page = new QHBoxLayout(m_page);
+  page->setContentsMargins(LineLeft, 8, 6, 6);
+  page->setSpacing(0);
+  page->addLayout(left, 1);
+  page->addWidget(m_sitesPanel);
+
+  placeFanSiteLinks();
+  page->activate();
+}
+
 void AddonsDialog::placeFanSiteLinks() {
   // Once per run, so the order stays the same for every showing.
   QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
   const std::array<int, 3> rows = drawFanSiteRows(random);
-  m_communityLink->move(m_communityLink->x(), rows[0]);
-  m_compatibilityLink->move(m_compatibilityLink->x(), rows[1]);
-  m_encyclopediaLink->move(m_encyclopediaLink->x(), rows[2]);
+  auto* links = new QGridLayout;
+  links->setSpacing(0);
+  auto rowOf = [](int top) { return (top - 8) / LinkStep; };
+  links->addWidget(m_sitesCaption, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+  links->addWidget(m_communityLink, rowOf(rows[0]), 0, Qt::AlignLeft | Qt::AlignTop);
+  links->addWidget(m_compatibilityLink, rowOf(rows[1]), 0, Qt::AlignLeft | Qt::AlignTop);
+  links->addWidget(m_encyclopediaLink, rowOf(rows[2]), 0, Qt::AlignLeft | Qt::AlignTop);
+  links->addWidget(m_storeLink, 4, 0, Qt::AlignLeft | Qt::AlignTop);
+  links->addWidget(m_censorshipLink, 5, 0, Qt::AlignLeft | Qt::AlignTop);
+  for (int k = 0; k < LinkRows; ++k) links->setRowMinimumHeight(k, LinkStep);
+  auto* panel = new QVBoxLayout(m_sitesPanel);
+  // Measured from the panel's outer edge, as the links' rows are.
+  const int inset = 8 - m_sitesPanel->frameWidth();
+  panel->setContentsMargins(inset, inset, inset, 0);
+  panel->setSpacing(0);
+  panel->addLayout(links);
+  panel->addStretch();
+  panel->activate();
 }
 
 void AddonsDialog::showEvent(QShowEvent* event) {
@@ -236,18 +297,19 @@ void AddonsDialog::prepareShowing() {
     setFontColor(m_patchLine, AddonColors[false]);
     m_patchLine->setText(fromWindows1252(GameMissingLineText));
     fitLine(m_patchLine);
-    m_chooseFolderLink->move(
-        m_patchLine->x() + m_patchLine->width() + 12,
-        m_patchLine->y() + (m_patchLine->height() - m_chooseFolderLink->height()) / 2);
     for (AddonLine* line : {m_pmsMapPackLine, m_unofficialMapPackLine, m_gmmLine})
       showUnknownAddon(line);
-    return;
+  } else {
+    showLine(m_patchLine, m_install.hasPatch14,
+             fromWindows1252(patchLineText(m_install.gameVersion, m_install.hasPatch14)));
+    showAddon(m_pmsMapPackLine, m_install.hasPmsMapPack1, AddonStateTexts);
+    showAddon(m_unofficialMapPackLine, m_install.hasUnofficialMapPack1, AddonStateTexts);
+    showAddon(m_gmmLine, m_install.hasGmm, AddonStateTexts);
   }
-  showLine(m_patchLine, m_install.hasPatch14,
-           fromWindows1252(patchLineText(m_install.gameVersion, m_install.hasPatch14)));
-  showAddon(m_pmsMapPackLine, m_install.hasPmsMapPack1, AddonStateTexts);
-  showAddon(m_unofficialMapPackLine, m_install.hasUnofficialMapPack1, AddonStateTexts);
-  showAddon(m_gmmLine, m_install.hasGmm, AddonStateTexts);
+  // The lines' new sizes and the folder link take their places before the
+  // dialog shows.
+  m_page->layout()->invalidate();
+  m_page->layout()->activate();
 }
 
 void AddonsDialog::showDownloadSites() {

@@ -90,6 +90,8 @@ class AddonsDialog : public QDialog {
 
  private:
   void createWidgets();
+  void layOut();
+  // The sites panel's rows, the three fan sites in an order drawn once.
   void placeFanSiteLinks();
   // Every showing starts narrow, with the lines telling what is installed.
   void prepareShowing();
@@ -97,6 +99,7 @@ class AddonsDialog : public QDialog {
   IPlatform& m_platform;
   const GameInstall& m_install;
 
+  QWidget* m_page;  // the wide dialog's content; the narrow one shows its left part
   AddonLine* m_patchLine;
   AddonLine* m_pmsMapPackLine;
   AddonLine* m_unofficialMapPackLine;
