@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +45,7 @@
 #include "ui/ServerListDialog.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
+#include "view/BandGrid.h"
 
 namespace {
 
@@ -152,8 +154,17 @@ void MainWindow::applySettings() {
   // The servers are watched before they are heard from again.
   for (const ServerKey& server : m_settings.watches) m_watchBar->restoreWatch(server);
   for (const ServerKey& server : m_options.watches) m_watchBar->restoreWatch(server);
-  if (m_settings.windowSize) fitToScreen(*this, *m_settings.windowSize);
+  fitToScreen(*this, m_settings.windowSize ? *m_settings.windowSize : firstSize());
   m_filterBar->setSort(m_settings.listSort);
+}
+
+QSize MainWindow::firstSize() const {
+  // Wide enough that a band's four team columns fit beside the list's
+  // scroll bar; the screen may cut it down to its available area.
+  const int besideList = width() - m_listView->width();
+  const int teamsWidth =
+      besideList + FourTeamsWidth + m_listView->verticalScrollBar()->sizeHint().width();
+  return {std::max(ClientWidth, teamsWidth), ClientHeight};
 }
 
 SavedSettings MainWindow::currentSettings() const {

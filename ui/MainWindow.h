@@ -204,6 +204,10 @@ class MainWindow : public QWidget {
   // The community list could not be read: one line.
   void communityListFailed(const QString& line);
 
+ public:
+  // The size of a first start, before any is saved, ere the screen fits it.
+  QSize firstSize() const;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

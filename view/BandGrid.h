@@ -5,3 +5,7 @@
 constexpr int ColumnLeft = 300;
 constexpr int ColumnWidth = 140;
 constexpr int RowHeight = 14;
+
+// How wide the list must be for a band's four team columns, the last one's
+// names included.
+constexpr int FourTeamsWidth = ColumnLeft + 4 * ColumnWidth;

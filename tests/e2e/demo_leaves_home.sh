@@ -52,7 +52,9 @@ pids+=("$pid")
 main=$(wait_for '^Vantorel \(demo\)$')
 # The splash lies over the list until it has faded.
 sleep 3.5
-click "$main" 748 20                  # Servers
+# The Servers button sits at the window's right edge, whatever its width.
+width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
+click "$main" $((width - 37)) 20      # Servers
 dialog=$(wait_for '^Servers to ask$')
 xdotool type --delay 20 '198.51.100.4:8912'
 xdotool key Return; sleep 0.5         # Add

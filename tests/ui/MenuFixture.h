@@ -60,6 +60,8 @@ class MainWindowFixture : public ::testing::Test {
     // on every machine, with or without capture rights.
     options.captureFile = (game.path / "no-such-capture.pcap").string();
     mainWindow = std::make_unique<MainWindow>(platform, options);
+    // The places these tests check are those of the smallest window.
+    mainWindow->resize(mainWindow->minimumSize());
     mainWindow->listView()->popupMenuAt = [this](const QPoint& at) { popupsAt.push_back(at); };
     mainWindow->alertShown = [this](const Alert& alert) { alerts.push_back(alert); };
     platform.boxes.clear();

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "ui/QtPlatform.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
+#include "view/BandGrid.h"
 #include "view/HelpPage.h"
 
 namespace {
@@ -39,6 +42,23 @@ class MainWindowTest : public ::testing::Test {
   RecordingPlatform platform;
 };
 
+// Without a saved size the window opens wide enough for a band's four team
+// columns beside the scroll bar, or as wide as the screen's free area.
+TEST_F(MainWindowTest, AFirstStartIsWideEnoughForFourTeamColumns) {
+  auto window = makeWindow();
+  const QSize first = window->firstSize();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(window->size(), first.boundedTo(area.size()).expandedTo(window->minimumSize()));
+  EXPECT_EQ(first.height(), 501);
+  EXPECT_GT(first.width(), 785) << "the old width cut the fourth column off";
+
+  // Laid out at that size, the list leaves room for the fourth column.
+  window->show();
+  window->resize(first);
+  auto* list = child<ServerListView>(window.get(), "serverListView");
+  EXPECT_GE(list->width() - list->verticalScrollBar()->sizeHint().width(), FourTeamsWidth);
+}
+
 TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
   // A lister with one adapter that cannot be opened keeps the test off the
   // real network.
@@ -49,6 +69,7 @@ TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
   auto window = makeWindow();
   EXPECT_EQ(window->objectName(), "mainWindow");
   EXPECT_EQ(window->windowTitle(), "Vantorel");
+  window->resize(window->minimumSize());
   EXPECT_EQ(window->size(), QSize(785, 501));
   window->show();
   // Left to right along one row, the "Servers" button at the right end.
