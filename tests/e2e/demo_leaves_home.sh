@@ -9,9 +9,9 @@ set -euo pipefail
 program=$(realpath "$1")
 shots=${2:-}
 if [ -z "${DISPLAY:-}" ]; then
-  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null ||
-    { echo "skipped: xvfb-run or xdotool missing" >&2; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+  command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+    { echo "skipped: Xvfb or xdotool missing" >&2; exit 77; }
+  exec "$(dirname "$0")/own_display.sh" "$0" "$@"
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/work_folder.sh"

@@ -7,7 +7,7 @@ out=${2:-$(mktemp -d)}
 mkdir -p "$out"
 shot="$out/demo.png"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$(dirname "$0")/own_display.sh" -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   "$1" --demo &
   pid=$!
   sleep 5

@@ -8,9 +8,9 @@ program=$(realpath "$1")
 sample=$(realpath "$2")
 shots=${3:-}
 if [ -z "${DISPLAY:-}" ]; then
-  command -v xvfb-run >/dev/null && command -v xdotool >/dev/null ||
-    { echo "skipped: xvfb-run or xdotool missing" >&2; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+  command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+    { echo "skipped: Xvfb or xdotool missing" >&2; exit 77; }
+  exec "$(dirname "$0")/own_display.sh" "$0" "$@"
 fi
 . "$(dirname "$0")/work_folder.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }

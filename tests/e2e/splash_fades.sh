@@ -8,7 +8,7 @@ out=${2:-$(mktemp -d)}
 mkdir -p "$out"
 command -v xcompmgr >/dev/null || { echo "xcompmgr is not installed (tools/setup.sh)"; exit 77; }
 
-xvfb-run -a -s "-screen 0 1024x768x24 +extension Composite" bash -c '
+"$(dirname "$0")/own_display.sh" -s "-screen 0 1024x768x24 -nolisten tcp +extension Composite" bash -c '
   xcompmgr & manager=$!
   sleep 0.5
   "$1" --demo & pid=$!
