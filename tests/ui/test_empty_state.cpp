@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "PrivateNetwork.h"
 #include "RecordingPlatform.h"
 #include "ReplyArrival.h"
 #include "UiTestSupport.h"
@@ -17,6 +18,9 @@ namespace {
 class EmptyStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // "Ask the community list" starts a real fetch of the list: its name
+    // lookup must stay inside a network of the test's own.
+    if (const std::string reason = enterPrivateNetwork(); !reason.empty()) GTEST_SKIP() << reason;
     testApp();
     setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   }
