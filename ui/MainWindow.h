@@ -233,7 +233,15 @@ class MainWindow : public QWidget {
   void sayCommunityListFailed(const QString& line);
   // Gives the open history windows what their watches kept since.
   void refreshHistoryWindows();
+  // Makes the window's widgets in the layouts' order
+  // (ui/MainWindowWidgets.cpp), one part after another.
   void createWidgets();
+  void createPanel();
+  void createViewGroup();
+  void layOutPanelAndList();
+  void createCountsAndTimers();
+  void connectPanel();
+  void createListControls();
   QToolButton* makeToolButton(const char* name, const QString& caption, int width);
   void startCapture();
   // Captures on the adapter chosen in the combo box.
