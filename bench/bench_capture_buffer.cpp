@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "OwnNetwork.h"
 #include "capture/CaptureHelper.h"
 #include "capture/CaptureSession.h"
 #include "servers/Clock.h"
@@ -171,24 +172,12 @@ void bufferSizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_RepliesLost)->Apply(bufferSizes)->Iterations(1)->Unit(benchmark::kSecond);
 
-// A network namespace of this process's own with lo up; empty when made.
-std::string enterOwnNetworkNamespace() {
-  if (unshare(CLONE_NEWNET) != 0)
-    return std::string("cannot make a network namespace: ") + std::strerror(errno);
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq ifr{};
-  std::strcpy(ifr.ifr_name, "lo");
-  const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0 &&
-                  (ifr.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &ifr) == 0);
-  if (fd >= 0) close(fd);
-  return up ? std::string() : "cannot bring lo up";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  namespaceProblem = enterOwnNetworkNamespace();
+  namespaceProblem.clear();
+  enterOwnNetworkNamespace(namespaceProblem);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
