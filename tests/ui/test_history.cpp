@@ -92,8 +92,8 @@ TEST(HistoryExportTest, CsvNamesThatASpreadsheetWouldRunAreText) {
   } cases[] = {
       {"=HYPERLINK(\"http://x/\",\"go\")", "Ann",
        "\"'=HYPERLINK(\"\"http://x/\"\",\"\"go\"\")\",Ann (0/0/0)"},
-      {"Lair", "+cmd|' /C calc'!A0", "Lair,\"'+cmd|' /C calc'!A0 (0/0/0)\""},
-      {"-2+3", "@SUM(A1)", "\"'-2+3\",\"'@SUM(A1) (0/0/0)\""},
+      {"Lair", "+cmd|' /C calc'!Sheet", "Lair,\"'+cmd|' /C calc'!Sheet (0/0/0)\""},
+      {"-2+3", "@SUM(cells)", "\"'-2+3\",\"'@SUM(cells) (0/0/0)\""},
       {"\tTab", "\rCR", "\"'\tTab\",\"'\rCR (0/0/0)\""},
       // Only the first character counts; a semicolon could split a cell.
       {"A=B-C", "Bob; =1+1", "A=B-C,\"Bob; =1+1 (0/0/0)\""},
