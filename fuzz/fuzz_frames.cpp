@@ -12,34 +12,14 @@
 
 namespace {
 
-bool samePlayers(const ServerReply& a, const ServerReply& b) {
-  if (a.players.size() != b.players.size()) return false;
-  for (size_t i = 0; i < a.players.size(); ++i) {
-    if (!a.players[i] != !b.players[i]) return false;
-    if (!a.players[i]) continue;
-    const PlayerSlot &p = *a.players[i], &q = *b.players[i];
-    if (p.name != q.name || p.team != q.team || p.frags != q.frags || p.deaths != q.deaths ||
-        p.ping != q.ping)
-      return false;
-  }
-  return true;
-}
-
 // Empty when both decoders read the text alike.
 const char* decodersDisagree(std::string_view text) {
   ServerReply fast, reference;
   ReplyPartInfo part;
   if (decodeReply(text, fast, &part) != reference::referenceDecodeReply(text, reference))
     return "the decoders disagree about the sections";
-  if (fast.hostPort != reference.hostPort || fast.numPlayers != reference.numPlayers ||
-      fast.maxPlayers != reference.maxPlayers || fast.openPlaying != reference.openPlaying ||
-      fast.timeLimit != reference.timeLimit || fast.fragLimit != reference.fragLimit ||
-      fast.teamFragLimit != reference.teamFragLimit ||
-      fast.firstBaseComplete != reference.firstBaseComplete || fast.gameVer != reference.gameVer ||
-      fast.gameName != reference.gameName || fast.mapName != reference.mapName ||
-      fast.hostName != reference.hostName || fast.gameType != reference.gameType)
-    return "the decoders disagree about a field";
-  if (!samePlayers(fast, reference)) return "the decoders disagree about the players";
+  // Both stamped by the fixed clock: every field is the decoders' own.
+  if (!(fast == reference)) return "the decoders disagree about the record";
   const ReplyPartInfo expected = reference::referencePartInfo(text);
   if (!(part == expected) || !(replyPartInfo(text) == expected))
     return "the part information differs from the token-at-a-time reading";

@@ -7,36 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "RecordPrinting.h"
 #include "ReferenceDecoder.h"
 #include "servers/Decode.h"
 #include "servers/ReplyAssembler.h"
 
 namespace {
 
-void expectSameRecord(const ServerReply& a, const ServerReply& b, const std::string& text) {
-  EXPECT_EQ(a.hostPort, b.hostPort) << text;
-  EXPECT_EQ(a.numPlayers, b.numPlayers) << text;
-  EXPECT_EQ(a.maxPlayers, b.maxPlayers) << text;
-  EXPECT_EQ(a.openPlaying, b.openPlaying) << text;
-  EXPECT_EQ(a.timeLimit, b.timeLimit) << text;
-  EXPECT_EQ(a.fragLimit, b.fragLimit) << text;
-  EXPECT_EQ(a.teamFragLimit, b.teamFragLimit) << text;
-  EXPECT_EQ(a.firstBaseComplete, b.firstBaseComplete) << text;
-  EXPECT_EQ(a.gameVer, b.gameVer) << text;
-  EXPECT_EQ(a.gameName, b.gameName) << text;
-  EXPECT_EQ(a.mapName, b.mapName) << text;
-  EXPECT_EQ(a.hostName, b.hostName) << text;
-  EXPECT_EQ(a.gameType, b.gameType) << text;
-  ASSERT_EQ(a.players.size(), b.players.size()) << text;
-  for (size_t i = 0; i < a.players.size(); ++i) {
-    ASSERT_EQ(!a.players[i], !b.players[i]) << text << " slot " << i;
-    if (!a.players[i]) continue;
-    const PlayerSlot &p = *a.players[i], &q = *b.players[i];
-    EXPECT_TRUE(p.name == q.name && p.team == q.team && p.frags == q.frags &&
-                p.deaths == q.deaths && p.ping == q.ping)
-        << text << " slot " << i;
-  }
-}
+constexpr DateTime Stamp = 45000.5;
 
 // Replies put together from the keys that servers send and some they do
 // not, with values that test every rule of the number conversion.
@@ -145,7 +123,9 @@ TEST(DecoderReferenceTest, GivesWhatTheTokenAtATimeDecoderGives) {
   std::mt19937 random(20261222);
   for (int i = 0; i < 100000; ++i) {
     const std::string text = generatedReply(random);
-    ServerReply fast, reference;
+    // One time stamp for both: the rest of each record is what its
+    // decoder made of the text, so a fault in any field shows.
+    ServerReply fast(Stamp), reference(Stamp);
     ReplyPartInfo part;
     const unsigned sections = decodeReply(text, fast, &part);
     const unsigned expected = reference::referenceDecodeReply(text, reference);
@@ -154,7 +134,7 @@ TEST(DecoderReferenceTest, GivesWhatTheTokenAtATimeDecoderGives) {
     const ReplyPartInfo expectedPart = reference::referencePartInfo(text);
     ASSERT_EQ(part, expectedPart) << text;
     ASSERT_EQ(replyPartInfo(text), expectedPart) << text;
-    expectSameRecord(fast, reference, text);
+    EXPECT_EQ(fast, reference) << text;
     if (HasFailure()) return;
   }
 }
