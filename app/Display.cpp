@@ -33,19 +33,19 @@ struct HeldMessage {
   QString text;
 };
 
-QtMessageHandler PreviousHandler = nullptr;
-std::vector<HeldMessage> Held;
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage> heldMessages;
 
 void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   const std::string category = context.category ? context.category : "";
   if (type != QtFatalMsg) {
-    Held.push_back({type, category, text});
+    heldMessages.push_back({type, category, text});
     return;
   }
   // The reason is the platform's own first warning ("could not connect to
   // display :3"), not the plugin loader's that follows it.
   std::string reason;
-  for (const HeldMessage& message : Held)
+  for (const HeldMessage& message : heldMessages)
     if ((message.type == QtWarningMsg || message.type == QtCriticalMsg) &&
         message.category != "qt.qpa.plugin") {
       reason = message.text.toStdString();
@@ -61,11 +61,11 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 
 }  // namespace
 
-PlatformStartGuard::PlatformStartGuard() { PreviousHandler = qInstallMessageHandler(holdOrFail); }
+PlatformStartGuard::PlatformStartGuard() { previousHandler = qInstallMessageHandler(holdOrFail); }
 
 PlatformStartGuard::~PlatformStartGuard() {
-  qInstallMessageHandler(PreviousHandler);
-  std::vector<HeldMessage> held = std::exchange(Held, {});
+  qInstallMessageHandler(previousHandler);
+  std::vector<HeldMessage> held = std::exchange(heldMessages, {});
   for (const HeldMessage& message : held) {
     const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
     qt_message_output(message.type, context, message.text);

@@ -8,17 +8,17 @@
 
 namespace {
 
-int SignalPipe[2] = {-1, -1};
+int signalPipe[2] = {-1, -1};
 
 void onSignal(int signal) {
   const auto byte = static_cast<unsigned char>(signal);
-  [[maybe_unused]] const ssize_t written = write(SignalPipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
 
 }  // namespace
 
 int catchQuitSignals() {
-  if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   struct sigaction action {};
   action.sa_handler = onSignal;
   // A read of a capture file from a pipe must not fail because the signal
@@ -32,5 +32,5 @@ int catchQuitSignals() {
       continue;
     sigaction(signal, &action, nullptr);
   }
-  return SignalPipe[0];
+  return signalPipe[0];
 }

@@ -24,11 +24,11 @@
 
 namespace {
 
-CaptureSession* Running = nullptr;
+CaptureSession* runningSession = nullptr;
 
 void onSignal(int) {
   // requestStop only stores a flag and writes to an eventfd.
-  if (Running) Running->requestStop();
+  if (runningSession) runningSession->requestStop();
 }
 
 void report(const std::string& what, const std::string& why) {
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     return HelperExitFailed;
   }
 
-  Running = &*session;
+  runningSession = &*session;
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     tellDrops();
     if (n < 0 && session->end() == CaptureEnd::Running) session->pauseFor(100);
   }
-  Running = nullptr;
+  runningSession = nullptr;
   session->refreshStats();
   tellDrops();
   switch (session->end()) {

@@ -26,7 +26,7 @@
 namespace {
 
 // Set once a signal asked the window to quit.
-bool QuitRequested = false;
+bool quitRequested = false;
 
 // In a window a signal quits as closing the window does. A box open before
 // the event loop runs (a start-up "Error" box) is closed as its
@@ -40,7 +40,7 @@ void quitWindowOnSignals(QApplication& app) {
     unsigned char bytes[16];
     while (read(fd, bytes, sizeof bytes) > 0) {
     }
-    QuitRequested = true;
+    quitRequested = true;
     if (QWidget* box = QApplication::activeModalWidget()) box->close();
     QApplication::quit();
   });
@@ -126,7 +126,7 @@ int runWindow(char* program, const CommandLine& line) {
     if (line.demo) window.setWindowTitle("Vantorel (demo)");
     window.show();
     SplashWindow splash;
-    status = QuitRequested ? 0 : QApplication::exec();
+    status = quitRequested ? 0 : QApplication::exec();
   }
   return status;
 }

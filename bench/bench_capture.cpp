@@ -104,17 +104,17 @@ class BenchFile {
     std::filesystem::remove(m_path, ignored);
     std::filesystem::remove(m_pcapngPath, ignored);
   }
-  const std::string& Path() const { return m_path; }
-  const std::string& PcapngPath() const { return m_pcapngPath; }
+  const std::string& path() const { return m_path; }
+  const std::string& pcapngPath() const { return m_pcapngPath; }
 
  private:
   std::string m_path;
   std::string m_pcapngPath;
 };
 
-const BenchFile& File() {
-  static const BenchFile file;
-  return file;
+const BenchFile& benchFile() {
+  static const BenchFile Written;
+  return Written;
 }
 
 void ignorePcap(u_char*, const pcap_pkthdr*, const u_char*) {}
@@ -147,7 +147,7 @@ int64_t sessionRead(const std::string& path) {
 }
 
 void BM_BareLibpcapRead(benchmark::State& state) {
-  const std::string& path = File().Path();
+  const std::string& path = benchFile().path();
   int64_t frames = 0;
   for (auto _ : state) frames += bareRead(path);
   state.SetItemsProcessed(frames);
@@ -155,7 +155,7 @@ void BM_BareLibpcapRead(benchmark::State& state) {
 BENCHMARK(BM_BareLibpcapRead)->Unit(benchmark::kMillisecond);
 
 void BM_CaptureSessionRead(benchmark::State& state) {
-  const std::string& path = File().Path();
+  const std::string& path = benchFile().path();
   int64_t frames = 0;
   for (auto _ : state) frames += sessionRead(path);
   if (frames != BenchFrames * static_cast<int64_t>(state.iterations()))
@@ -173,7 +173,7 @@ std::chrono::nanoseconds threadTime() {
 }
 
 void BM_BareLibpcapReadPcapng(benchmark::State& state) {
-  const std::string& path = File().PcapngPath();
+  const std::string& path = benchFile().pcapngPath();
   int64_t frames = 0;
   for (auto _ : state) frames += bareRead(path);
   state.SetItemsProcessed(frames);
@@ -181,7 +181,7 @@ void BM_BareLibpcapReadPcapng(benchmark::State& state) {
 BENCHMARK(BM_BareLibpcapReadPcapng)->Unit(benchmark::kMillisecond);
 
 void BM_CaptureSessionReadPcapng(benchmark::State& state) {
-  const std::string& path = File().PcapngPath();
+  const std::string& path = benchFile().pcapngPath();
   int64_t frames = 0;
   for (auto _ : state) frames += sessionRead(path);
   if (frames != BenchFrames * static_cast<int64_t>(state.iterations()))
@@ -194,7 +194,7 @@ BENCHMARK(BM_CaptureSessionReadPcapng)->Unit(benchmark::kMillisecond);
 // and load. ratio is the session's CPU time over plain pcap_loop's, on the
 // classic pcap file (argument 0) or on the pcapng one (1).
 void BM_CaptureSessionOverBareRead(benchmark::State& state) {
-  const std::string& path = state.range(0) ? File().PcapngPath() : File().Path();
+  const std::string& path = state.range(0) ? benchFile().pcapngPath() : benchFile().path();
   std::chrono::nanoseconds bare{};
   std::chrono::nanoseconds session{};
   int64_t lost = 0;
@@ -230,7 +230,7 @@ BENCHMARK(BM_CaptureSessionOverBareRead)
 // requestStop while a replay at the recorded pace waits an hour for its
 // next frame: the time from the request until the receive has returned.
 void BM_StopWhileReplayWaits(benchmark::State& state) {
-  const std::string path = File().Path() + ".gap";
+  const std::string path = benchFile().path() + ".gap";
   {
     pcap_t* dead = pcap_open_dead(DLT_EN10MB, 262144);
     pcap_dumper_t* dumper = pcap_dump_open(dead, path.c_str());

@@ -117,7 +117,7 @@ void fillHistory(ServerTable& table, int kept, bool someDedicated = false, int w
     // The same records over and over: counted as distinct they would pass
     // a history's bound.
     watch.history.setMaxBytes(SIZE_MAX);
-    for (int i = 0; i < kept; ++i) watch.history.push_back(table.servers()[i % 100]);
+    for (int i = 0; i < kept; ++i) watch.history.add(table.servers()[i % 100]);
     table.watches().push_back(std::move(watch));
   }
 }
@@ -160,7 +160,7 @@ void BM_WatchViewRedraw(benchmark::State& state) {
     state.PauseTiming();
     {
       const auto guard = table.lock();
-      table.watches()[0].history.push_back(reply);
+      table.watches()[0].history.add(reply);
     }
     state.ResumeTiming();
     refreshSnapshot(snapshot, table, {view, Language::English, AddonFlags(), {}, now});
@@ -214,8 +214,8 @@ void BM_WatchViewRetaken(benchmark::State& state) {
                  QSize(ViewWidth, ViewHeight));
     benchmark::DoNotOptimize(picture.constBits());
   }
-  static const char* const changes[] = {"language", "ping column", "host left out", "add-ons"};
-  state.SetLabel(changes[std::min(change, 3)]);
+  static const char* const Changes[] = {"language", "ping column", "host left out", "add-ons"};
+  state.SetLabel(Changes[std::min(change, 3)]);
   state.counters["kept_replies"] = static_cast<double>(state.range(1));
 }
 BENCHMARK(BM_WatchViewRetaken)

@@ -178,10 +178,10 @@ void BM_LiveOnLo(benchmark::State& state) {
     sent = sendReplies(rate, SendSeconds);
     const std::string err = finish(run);
     std::smatch m;
-    static const std::regex counts(
+    static const std::regex Counts(
         "(\\d+) frames? captured, (\\d+) dropped by the kernel, \\d+ UDP repl\\w+ from port "
         "8911, (\\d+) Giants repl");
-    if (!std::regex_search(err, m, counts)) {
+    if (!std::regex_search(err, m, Counts)) {
       state.SkipWithError(("no counts from the program: " + err).c_str());
       return;
     }

@@ -118,8 +118,8 @@ class ReplayFile {
 };
 
 const ReplayFile& file() {
-  static const ReplayFile f;
-  return f;
+  static const ReplayFile Recorded;
+  return Recorded;
 }
 
 void ignorePcap(u_char* count, const pcap_pkthdr*, const u_char*) {

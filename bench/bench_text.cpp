@@ -16,12 +16,12 @@ struct Lookup {
 // What one 8-player reply costs the classification: its game type, its map
 // and a team name per player, a few of them in another language.
 const std::vector<Lookup>& replyLookups() {
-  static const std::vector<Lookup> lookups = {
+  static const std::vector<Lookup> Lookups = {
       {"GType", "GTypeDefendBase"}, {"WN", "Three Way Island II"}, {"CommTeamNo", "Kabuto"},
       {"CommTeamNo", "Mecc"},       {"CommTeamNo", "Verde"},       {"CommTeamNo", "Reaper"},
       {"CommTeamNo", "Kabuto"},     {"CommTeamNo", "Mecc"},        {"CommTeamNo", "Sea Reaper"},
       {"CommTeamNo", "no team"}};
-  return lookups;
+  return Lookups;
 }
 
 void BM_FindTextRowPerReply(benchmark::State& state) {

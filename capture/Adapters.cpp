@@ -15,30 +15,30 @@
 
 namespace {
 
-std::mutex HookLock;
-std::atomic<bool> HasFaultScript{false};
-CaptureFaultScript FaultScript;
-std::map<std::string, std::string> StandIns;
-AdapterLister Lister;
-std::atomic<int> SessionsOpen{0};
+std::mutex hookLock;
+std::atomic<bool> hasFaultScript{false};
+CaptureFaultScript faultScript;
+std::map<std::string, std::string> standInFiles;
+AdapterLister adapterLister;
+std::atomic<int> openSessions{0};
 
 }  // namespace
 
 namespace capture_session {
 
 bool scripted(CaptureStep step) {
-  if (!HasFaultScript) return false;
-  std::lock_guard<std::mutex> lock(HookLock);
-  return FaultScript && FaultScript(step);
+  if (!hasFaultScript) return false;
+  std::lock_guard<std::mutex> lock(hookLock);
+  return faultScript && faultScript(step);
 }
 
 std::string standInFor(const std::string& name) {
-  std::lock_guard<std::mutex> lock(HookLock);
-  const auto it = StandIns.find(name);
-  return it == StandIns.end() ? std::string() : it->second;
+  std::lock_guard<std::mutex> lock(hookLock);
+  const auto it = standInFiles.find(name);
+  return it == standInFiles.end() ? std::string() : it->second;
 }
 
-std::atomic<int>& sessionsOpen() { return SessionsOpen; }
+std::atomic<int>& sessionsOpen() { return openSessions; }
 
 }  // namespace capture_session
 
@@ -81,9 +81,9 @@ bool hasEthernetFraming(const char* name) {
 std::vector<AdapterInfo> listCaptureAdapters(std::string* error) {
   std::vector<AdapterInfo> adapters;
   {
-    std::lock_guard<std::mutex> lock(HookLock);
-    if (Lister) {
-      if (!Lister(adapters)) adapters.clear();
+    std::lock_guard<std::mutex> lock(hookLock);
+    if (adapterLister) {
+      if (!adapterLister(adapters)) adapters.clear();
       return adapters;
     }
   }
@@ -112,19 +112,19 @@ bool adapterPresent(const std::string& name) {
 }
 
 void setAdapterLister(AdapterLister lister) {
-  std::lock_guard<std::mutex> lock(HookLock);
-  Lister = std::move(lister);
+  std::lock_guard<std::mutex> lock(hookLock);
+  adapterLister = std::move(lister);
 }
 
 void setCaptureFaultScript(CaptureFaultScript script) {
-  std::lock_guard<std::mutex> lock(HookLock);
-  HasFaultScript = static_cast<bool>(script);
-  FaultScript = std::move(script);
+  std::lock_guard<std::mutex> lock(hookLock);
+  hasFaultScript = static_cast<bool>(script);
+  faultScript = std::move(script);
 }
 
 void setStandInAdapters(std::map<std::string, std::string> files) {
-  std::lock_guard<std::mutex> lock(HookLock);
-  StandIns = std::move(files);
+  std::lock_guard<std::mutex> lock(hookLock);
+  standInFiles = std::move(files);
 }
 
-int openSessionCount() { return SessionsOpen; }
+int openSessionCount() { return openSessions; }

@@ -117,7 +117,7 @@ struct ServerKey {
   uint16_t port = ReplyPort;
 
   ServerKey() = default;
-  ServerKey(uint32_t address_, uint16_t port_ = ReplyPort) : address(address_), port(port_) {}
+  ServerKey(uint32_t ip, uint16_t udpPort = ReplyPort) : address(ip), port(udpPort) {}
   auto operator<=>(const ServerKey&) const = default;
 };
 

@@ -68,13 +68,13 @@ int32_t gameTypeCodeOfKey(std::string_view key) {
 
 int32_t gameTypeCodeOf(std::string_view gameType) {
   // The code of every row's key, worked out once.
-  static const std::array<int32_t, TextRows> codeOfRow = [] {
+  static const std::array<int32_t, TextRows> CodeOfRow = [] {
     std::array<int32_t, TextRows> codes{};
     for (int row = 0; row < TextRows; ++row) codes[row] = gameTypeCodeOfKey(TextTable[row][0]);
     return codes;
   }();
   const int row = memoTextRow(gameTypeRows, "GType", gameType);
-  return row < 0 ? gameTypeCodeOfKey(gameType) : codeOfRow[row];
+  return row < 0 ? gameTypeCodeOfKey(gameType) : CodeOfRow[row];
 }
 
 void classifyMap(ServerReply& record) {
@@ -120,13 +120,13 @@ TeamOfKey teamOfKey(std::string_view key) {
 
 TeamOfKey teamOf(std::string_view team) {
   // Every row's key read once.
-  static const std::array<TeamOfKey, TextRows> teamOfRow = [] {
+  static const std::array<TeamOfKey, TextRows> TeamOfRow = [] {
     std::array<TeamOfKey, TextRows> teams{};
     for (int row = 0; row < TextRows; ++row) teams[row] = teamOfKey(TextTable[row][0]);
     return teams;
   }();
   const int row = memoTextRow(teamRows, "CommTeamNo", team);
-  return row < 0 ? teamOfKey(team) : teamOfRow[row];
+  return row < 0 ? teamOfKey(team) : TeamOfRow[row];
 }
 
 void classifyTeams(ServerReply& record) {
@@ -172,8 +172,8 @@ thread_local ServerRef spareRecord;
 ServerRef freshRecord(DateTime time) {
   ServerRef record = std::move(spareRecord);
   if (!record || record.use_count() != 1) return std::make_shared<ServerReply>(time);
-  static const ServerReply empty(0.0);
-  *record = empty;
+  static const ServerReply EmptyRecord(0.0);
+  *record = EmptyRecord;
   record->created = time;
   return record;
 }

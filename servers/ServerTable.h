@@ -26,8 +26,8 @@ struct Watch {
   uint16_t port = ReplyPort;
 
   Watch() = default;
-  Watch(ServerKey key, WatchHistory history_ = {})
-      : address(key.address), history(std::move(history_)), port(key.port) {}
+  Watch(ServerKey key, WatchHistory replies = {})
+      : address(key.address), history(std::move(replies)), port(key.port) {}
   ServerKey key() const { return {address, port}; }
   bool operator==(const Watch&) const = default;
 };

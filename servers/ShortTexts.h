@@ -39,16 +39,16 @@ inline uint32_t load32(const char* p) {
 // has checked that there are as many bytes as the literal has.
 template <size_t N>
 [[gnu::always_inline]] inline bool sameBytes(const char* p, const char (&literal)[N]) {
-  constexpr size_t n = N - 1;
-  if constexpr (n >= 8) {
-    for (size_t i = 0; i + 8 <= n; i += 8)
+  constexpr size_t Length = N - 1;
+  if constexpr (Length >= 8) {
+    for (size_t i = 0; i + 8 <= Length; i += 8)
       if (load64(p + i) != load64(literal + i)) return false;
-    if constexpr (n % 8 != 0) return load64(p + n - 8) == load64(literal + n - 8);
+    if constexpr (Length % 8 != 0) return load64(p + Length - 8) == load64(literal + Length - 8);
     return true;
-  } else if constexpr (n >= 4) {
-    return load32(p) == load32(literal) && load32(p + n - 4) == load32(literal + n - 4);
+  } else if constexpr (Length >= 4) {
+    return load32(p) == load32(literal) && load32(p + Length - 4) == load32(literal + Length - 4);
   } else {
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < Length; ++i)
       if (p[i] != literal[i]) return false;
     return true;
   }

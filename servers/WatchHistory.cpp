@@ -12,8 +12,8 @@ namespace {
 // What a text takes beyond the record: nothing while it fits in the
 // string itself.
 size_t heapBytes(const std::string& text) {
-  static const size_t inPlace = std::string().capacity();
-  return text.capacity() > inPlace ? text.capacity() + 1 : 0;
+  static const size_t InPlace = std::string().capacity();
+  return text.capacity() > InPlace ? text.capacity() + 1 : 0;
 }
 
 // At most five bytes a number.
@@ -51,8 +51,8 @@ inline int32_t takeNumber(const char*& p) {
 // The empty text that entries without a predecessor start from: it is
 // nobody's, and counted nowhere.
 const KeptReply::Text& noText() {
-  static const KeptReply::Text none = std::make_shared<const std::string>();
-  return none;
+  static const KeptReply::Text NoText = std::make_shared<const std::string>();
+  return NoText;
 }
 
 // A text of its own; every empty text is the one that is nobody's.
@@ -165,9 +165,9 @@ void KeptReply::keepSlots(const ServerReply& record, const KeptReply* previous) 
       m_sharedBytes += textBytes(team);
     }
   } else {
-    static const std::vector<Text> noTexts;
-    const std::vector<Text>& oldNames = slotsBefore ? slotsBefore->names : noTexts;
-    const std::vector<Text>& oldTeams = slotsBefore ? slotsBefore->teams : noTexts;
+    static const std::vector<Text> NoTexts;
+    const std::vector<Text>& oldNames = slotsBefore ? slotsBefore->names : NoTexts;
+    const std::vector<Text>& oldTeams = slotsBefore ? slotsBefore->teams : NoTexts;
     auto slots = std::make_shared<SlotTexts>();
     slots->names.reserve(record.players.size());
     slots->teams.reserve(record.players.size());
@@ -352,12 +352,12 @@ size_t recordBytes(const ServerReply& record) {
 }
 
 WatchHistory::WatchHistory(std::initializer_list<ServerRef> records) {
-  for (const ServerRef& record : records) push_back(record);
+  for (const ServerRef& record : records) add(record);
 }
 
 WatchHistory::WatchHistory(const std::vector<ServerRef>& records) {
   m_entries.reserve(records.size());
-  for (const ServerRef& record : records) push_back(record);
+  for (const ServerRef& record : records) add(record);
 }
 
 ServerRef WatchHistory::operator[](size_t i) const {
@@ -462,7 +462,7 @@ void WatchHistory::clear() {
   m_drops = {};
 }
 
-void WatchHistory::shrink_to_fit() {
+void WatchHistory::shrinkToFit() {
   m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(m_first));
   m_first = 0;
   m_entries.shrink_to_fit();

@@ -171,13 +171,15 @@ class WatchHistory {
   // more than its bound, keeping the newest one whatever its size. After
   // prepare(record) it throws nothing.
   void append(ServerRef record);
-  void push_back(ServerRef record) {
+  // prepare(record) and append(record) in one, for callers that can let
+  // an allocation failure throw.
+  void add(ServerRef record) {
     prepare(record);
     append(std::move(record));
   }
   void clear();
   // Gives back the room of dropped entries and what was reserved.
-  void shrink_to_fit();
+  void shrinkToFit();
 
   const HistoryDrops& drops() const { return m_drops; }
   // Replies appended since the history began: the dropped ones and those

@@ -195,12 +195,12 @@ class GroupIndex {
 constexpr std::array<std::string_view, 4> IndexedPrefixes = {"WN", "GType", "CommTeamNo", "UI"};
 
 const GroupIndex* indexFor(std::string_view prefix) {
-  static const std::array<GroupIndex, IndexedPrefixes.size()> indices = [] {
+  static const std::array<GroupIndex, IndexedPrefixes.size()> Indices = [] {
     return std::array<GroupIndex, IndexedPrefixes.size()>{
         GroupIndex(IndexedPrefixes[0]), GroupIndex(IndexedPrefixes[1]),
         GroupIndex(IndexedPrefixes[2]), GroupIndex(IndexedPrefixes[3])};
   }();
-  for (const GroupIndex& index : indices)
+  for (const GroupIndex& index : Indices)
     if (index.prefix() == prefix) return &index;
   return nullptr;
 }

@@ -201,11 +201,11 @@ QString bandAccessibleName(const ListSnapshot& snapshot, size_t row) {
 }
 
 void installListAccessibility() {
-  static const bool installed = [] {
+  static const bool Installed = [] {
     QAccessible::installFactory(listFactory);
     return true;
   }();
-  (void)installed;
+  (void)Installed;
 }
 
 ListAccessible::ListAccessible(ServerListView* view) : QAccessibleWidget(view, QAccessible::List) {

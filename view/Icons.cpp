@@ -91,8 +91,8 @@ QImage loadIconSheet() {
 }  // namespace
 
 const QImage& iconSheet() {
-  static const QImage sheet = loadIconSheet();
-  return sheet;
+  static const QImage Sheet = loadIconSheet();
+  return Sheet;
 }
 
 namespace {

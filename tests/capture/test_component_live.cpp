@@ -22,8 +22,8 @@ class ComponentLive : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = whyNotLive(); !why.empty()) GTEST_SKIP() << why;
-    m_component.setHelperPath(HelperPath);
-    m_component.setOnDatagram([this](const CapturedDatagram& datagram) {
+    live.setHelperPath(HelperPath);
+    live.setOnDatagram([this](const CapturedDatagram& datagram) {
       uint8_t source[4];
       std::memcpy(source, &datagram.address, 4);
       Datagram d;
@@ -32,28 +32,28 @@ class ComponentLive : public ::testing::Test {
                  source[3];
       d.sourcePort = datagram.port;
       d.payload = datagram.payload;
-      std::lock_guard<std::mutex> guard(m_got.lock);
-      m_got.frames.push_back(std::move(d));
+      std::lock_guard<std::mutex> guard(received.lock);
+      received.frames.push_back(std::move(d));
     });
   }
   bool select(const std::string& name) {
     std::string message;
-    m_component.refreshAdapterList(message);
-    const auto& list = m_component.adapterList();
+    live.refreshAdapterList(message);
+    const auto& list = live.adapterList();
     const auto at = std::find(list.begin(), list.end(), name);
     if (at == list.end()) return false;
-    m_component.selectAdapter(static_cast<int32_t>(at - list.begin()));
+    live.selectAdapter(static_cast<int32_t>(at - list.begin()));
     return true;
   }
 
-  Received m_got;  // before the component: it is written until the component is gone
-  CaptureComponent m_component;
+  Received received;  // before the component: it is written until the component is gone
+  CaptureComponent live;
 };
 
 TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
   ASSERT_TRUE(select("lo"));
   std::string message;
-  ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
+  ASSERT_TRUE(live.activate(message)) << message << ": " << live.lastDriverError();
   std::ifstream flags("/sys/class/net/lo/flags");
   unsigned flagBits = 0;
   flags >> std::hex >> flagBits;
@@ -75,24 +75,24 @@ TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  const bool flowed = waitUntil([&] { return m_got.count() >= 200; });
-  EXPECT_TRUE(m_component.deactivate(message)) << message;
-  EXPECT_FALSE(m_component.isActive());
-  const size_t atStop = m_got.count();
+  const bool flowed = waitUntil([&] { return received.count() >= 200; });
+  EXPECT_TRUE(live.deactivate(message)) << message;
+  EXPECT_FALSE(live.isActive());
+  const size_t atStop = received.count();
   const uint32_t sentAtStop = sent;
   waitUntil([&] { return sent >= sentAtStop + 100; });
   stop = true;
   flow.join();
   ASSERT_TRUE(flowed);
-  EXPECT_EQ(m_got.count(), atStop) << "a frame reached the handler after the stop";
+  EXPECT_EQ(received.count(), atStop) << "a frame reached the handler after the stop";
   EXPECT_EQ(openSessionCount(), 0);
 
   // Every datagram handed over is whole, from 8911, in sending order and
   // with none missing up to the last one seen.
-  std::lock_guard<std::mutex> guard(m_got.lock);
+  std::lock_guard<std::mutex> guard(received.lock);
   long last = -1;
-  for (size_t i = 0; i < m_got.frames.size(); ++i) {
-    const Datagram& d = m_got.frames[i];
+  for (size_t i = 0; i < received.frames.size(); ++i) {
+    const Datagram& d = received.frames[i];
     ASSERT_TRUE(d.valid) << i;
     EXPECT_EQ(d.source, 0x7F000002u) << i;
     const long n = std::stol(d.payload.substr(d.payload.find("\\n\\") + 3));
@@ -104,23 +104,23 @@ TEST_F(ComponentLive, SeesEveryReplyAndStopsWhileTrafficFlows) {
 
 TEST_F(ComponentLive, OffersAnyLastAndCapturesOnIt) {
   ASSERT_TRUE(select(AnyAdapter));
-  EXPECT_EQ(m_component.adapterList().back(), AnyAdapter);
+  EXPECT_EQ(live.adapterList().back(), AnyAdapter);
   std::string message;
-  ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
+  ASSERT_TRUE(live.activate(message)) << message << ": " << live.lastDriverError();
   Socket receiver(AF_INET, SOCK_DGRAM, 0);
   ASSERT_EQ(bindTo(receiver, loopback(1, 27903)), 0);
   Socket sender(AF_INET, SOCK_DGRAM, 0);
   ASSERT_EQ(bindTo(sender, loopback(4, 8911)), 0);
   sendTo(sender, flowPayload(7), loopback(1, 27903));
-  EXPECT_TRUE(waitUntil([&] { return m_got.count() >= 1; }));
+  EXPECT_TRUE(waitUntil([&] { return received.count() >= 1; }));
   // A silent while on "any" is no lost adapter.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  EXPECT_TRUE(m_component.isActive());
-  EXPECT_EQ(m_component.liveEnding(), CaptureEnd::Running);
-  EXPECT_TRUE(m_component.deactivate(message)) << message;
-  std::lock_guard<std::mutex> guard(m_got.lock);
-  ASSERT_FALSE(m_got.frames.empty());
-  const Datagram& d = m_got.frames[0];
+  EXPECT_TRUE(live.isActive());
+  EXPECT_EQ(live.liveEnding(), CaptureEnd::Running);
+  EXPECT_TRUE(live.deactivate(message)) << message;
+  std::lock_guard<std::mutex> guard(received.lock);
+  ASSERT_FALSE(received.frames.empty());
+  const Datagram& d = received.frames[0];
   EXPECT_TRUE(d.valid);
   EXPECT_EQ(d.payload, flowPayload(7));
 }
@@ -129,13 +129,13 @@ TEST_F(ComponentLive, StopsOnASilentAdapterAtOnce) {
   ASSERT_TRUE(select("lo"));
   std::string message;
   for (int round = 0; round < 2; ++round) {
-    ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
+    ASSERT_TRUE(live.activate(message)) << message << ": " << live.lastDriverError();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(m_component.deactivate(message)) << message;
+    EXPECT_TRUE(live.deactivate(message)) << message;
     // A guard against waiting for a timeout, not a measurement.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_FALSE(m_component.isActive());
+    EXPECT_FALSE(live.isActive());
     EXPECT_EQ(openSessionCount(), 0);
   }
 }
@@ -146,7 +146,7 @@ TEST_F(ComponentLive, DestroyingWhileCapturingEndsTheHelper) {
   component->setHelperPath(HelperPath);
   component->setOnDatagram([](const CapturedDatagram&) {});
   std::string message;
-  component->selectAdapter(m_component.adapterIndex());
+  component->selectAdapter(live.adapterIndex());
   ASSERT_TRUE(component->activate(message)) << message;
   component.reset();
   EXPECT_EQ(openSessionCount(), 0);
@@ -178,18 +178,18 @@ TEST_F(ComponentLive, AnAdapterThatVanishesEndsTheCaptureWithItsReason) {
   ASSERT_TRUE(veth.add()) << "ip link add failed";
   ASSERT_TRUE(select("vt-vanish0"));
   std::atomic<int> ended{0};
-  m_component.onTerminated = [&] { ++ended; };
+  live.onTerminated = [&] { ++ended; };
   std::string message;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first" : "after it came back");
-    ASSERT_TRUE(m_component.activate(message)) << message << ": " << m_component.lastDriverError();
+    ASSERT_TRUE(live.activate(message)) << message << ": " << live.lastDriverError();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(veth.remove());
     ASSERT_TRUE(waitUntil([&] { return ended == round + 1; }, std::chrono::seconds(10)));
-    EXPECT_FALSE(m_component.isActive());
-    EXPECT_TRUE(m_component.adapterGone());
-    EXPECT_EQ(m_component.liveAdapter(), "vt-vanish0");
-    EXPECT_FALSE(m_component.liveReason().empty());
+    EXPECT_FALSE(live.isActive());
+    EXPECT_TRUE(live.adapterGone());
+    EXPECT_EQ(live.liveAdapter(), "vt-vanish0");
+    EXPECT_FALSE(live.liveReason().empty());
     EXPECT_FALSE(adapterPresent("vt-vanish0"));
     // An interface of the same name is a new one; capture starts on it.
     ASSERT_TRUE(veth.add());

@@ -24,7 +24,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::string& Path() const { return m_path; }
+  const std::string& path() const { return m_path; }
   std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
 
  private:

@@ -69,9 +69,9 @@ TEST_P(GameFolderProblemTest, NamesTheFolderAndWhatIsWrong) {
   const FolderCase& c = GetParam();
   const TempDir root;
   makeWinePrefix(root / "prefix");
-  c.make(root.Path());
+  c.make(root.path());
   const std::string named = c.named[1] == ':' ? c.named : root / c.named;
-  EXPECT_EQ(gameFolderProblem(named, root / "prefix"), withRoot(c.problem, root.Path()));
+  EXPECT_EQ(gameFolderProblem(named, root / "prefix"), withRoot(c.problem, root.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, GameFolderProblemTest, ::testing::ValuesIn(Cases),
@@ -80,10 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Folders, GameFolderProblemTest, ::testing::ValuesIn(Cas
 TEST(GameFolderProblem, ARelativeFolderIsNamedFromWhereTheProgramRuns) {
   const TempDir root;
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(root.Path());
+  std::filesystem::current_path(root.path());
   const std::string problem = gameFolderProblem("Giants", root / "prefix");
   std::filesystem::current_path(before);
-  EXPECT_EQ(problem, "\"" + root.Path() + "/Giants\" does not exist");
+  EXPECT_EQ(problem, "\"" + root.path() + "/Giants\" does not exist");
 }
 
 TEST(GameFolderProblem, AFolderThatCannotBeReadSaysSo) {
@@ -93,7 +93,7 @@ TEST(GameFolderProblem, AFolderThatCannotBeReadSaysSo) {
   chmod((root / "Giants").c_str(), 0);
   const std::string problem = gameFolderProblem(root / "Giants", root / "prefix");
   chmod((root / "Giants").c_str(), 0755);
-  EXPECT_EQ(problem, "\"" + root.Path() + "/Giants\" cannot be read: Permission denied");
+  EXPECT_EQ(problem, "\"" + root.path() + "/Giants\" cannot be read: Permission denied");
 }
 
 }  // namespace

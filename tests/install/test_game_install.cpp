@@ -45,11 +45,11 @@ std::string gameKey(const std::string& destDir) {
 
 class GameInstallTest : public ::testing::Test {
  protected:
-  void SetUp() override { makeWinePrefix(prefix.Path()); }
+  void SetUp() override { makeWinePrefix(prefix.path()); }
 
   // Beside-the-program game folder and the program's path in it.
-  std::string Beside() const { return root / "beside/"; }
-  std::string programBeside() const { return Beside() + "vantorel"; }
+  std::string besideDir() const { return root / "beside/"; }
+  std::string programBeside() const { return besideDir() + "vantorel"; }
   // A program started outside any game folder.
   std::string programElsewhere() const { return root / "elsewhere/vantorel"; }
   // The game folder under C:, as C:\Games\Giants\ names it.
@@ -57,7 +57,7 @@ class GameInstallTest : public ::testing::Test {
 
   bool detect(const std::string& programPath,
               const std::optional<std::string>& override = std::nullopt) {
-    return detectGameInstall(install, programPath, override, prefix.Path());
+    return detectGameInstall(install, programPath, override, prefix.path());
   }
 
   TempDir root, prefix;
@@ -65,12 +65,12 @@ class GameInstallTest : public ::testing::Test {
 };
 
 TEST_F(GameInstallTest, FoundBesideTheProgramWithoutTheRegistry) {
-  makeGame(Beside(), {.censor = true});
+  makeGame(besideDir(), {.censor = true});
   // A valid registry entry elsewhere is not consulted.
   makeGame(driveGame());
-  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));
+  writeUserReg(prefix.path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(install.gameDir, Beside());
+  EXPECT_EQ(install.gameDir, besideDir());
   EXPECT_TRUE(install.hasPatch14);
   EXPECT_TRUE(install.hasPmsMapPack1);
   EXPECT_TRUE(install.hasUnofficialMapPack1);
@@ -91,7 +91,7 @@ TEST_F(GameInstallTest, FoundThroughTheRegistry) {
       {"c:\\GAMES\\giants", "c:\\GAMES\\giants\\"},
   };
   for (const Case& c : cases) {
-    writeUserReg(prefix.Path(), gameKey(c.destDir));
+    writeUserReg(prefix.path(), gameKey(c.destDir));
     install = {};
     ASSERT_TRUE(detect(programElsewhere())) << c.destDir;
     EXPECT_EQ(install.gameDir, c.gameDir);
@@ -118,15 +118,15 @@ TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
   for (const Case& c : cases) {
     TempDir caseRoot;
     TempDir casePrefix;
-    makeWinePrefix(casePrefix.Path());
+    makeWinePrefix(casePrefix.path());
     makeGame(caseRoot / "game/", {.worldList = c.besideWorldList});
     if (c.registryGame) {
       makeGame(casePrefix / "drive_c/Giants/", {.worldList = c.registryWorldList});
-      writeUserReg(casePrefix.Path(), gameKey("C:\\Giants"));
+      writeUserReg(casePrefix.path(), gameKey("C:\\Giants"));
     }
     GameInstall caseInstall;
     const bool found =
-        detectGameInstall(caseInstall, caseRoot / "game/vantorel", std::nullopt, casePrefix.Path());
+        detectGameInstall(caseInstall, caseRoot / "game/vantorel", std::nullopt, casePrefix.path());
     const std::string expected = std::string(c.found) == "beside"     ? caseRoot / "game/"
                                  : std::string(c.found) == "registry" ? "C:\\Giants\\"
                                                                       : "";
@@ -136,13 +136,13 @@ TEST_F(GameInstallTest, AFolderNeedsBothGiantsExeAndWorldList) {
 }
 
 TEST_F(GameInstallTest, ProbesRequireFilesNotFolders) {
-  makeGame(Beside(), {.worldList = false, .pms = false});
-  std::filesystem::create_directories(Beside() + "bin/worldlist.bin");
+  makeGame(besideDir(), {.worldList = false, .pms = false});
+  std::filesystem::create_directories(besideDir() + "bin/worldlist.bin");
   EXPECT_FALSE(detect(programBeside()));
 
-  std::filesystem::remove(Beside() + "bin/worldlist.bin");
-  writeFile(Beside() + "bin/worldlist.bin");
-  std::filesystem::create_directories(Beside() + "bin/w_m_Mecc_L6.bin");
+  std::filesystem::remove(besideDir() + "bin/worldlist.bin");
+  writeFile(besideDir() + "bin/worldlist.bin");
+  std::filesystem::create_directories(besideDir() + "bin/w_m_Mecc_L6.bin");
   ASSERT_TRUE(detect(programBeside()));
   EXPECT_FALSE(install.hasPmsMapPack1);
 }
@@ -156,7 +156,7 @@ TEST_F(GameInstallTest, PatchIsTheExactSizeOfRelease14) {
     TempDir caseRoot;
     makeGame(caseRoot / "g/", {.exeSize = c.size});
     install.hasPatch14 = !c.patched;
-    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.path()));
     EXPECT_EQ(install.hasPatch14, c.patched) << c.size;
     // Without a version resource, the size is all there is to know.
     EXPECT_EQ(install.gameVersion, c.patched ? "1.400" : "") << c.size;
@@ -187,7 +187,7 @@ TEST_F(GameInstallTest, VersionFromTheProgramsResourcePatchedFrom14On) {
     makeGame(caseRoot / "g/");
     writeFile(caseRoot / "g/Giants.exe", c.exe);
     install = {};
-    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.path()));
     EXPECT_EQ(install.gameVersion, c.version) << c.name;
     EXPECT_EQ(install.hasPatch14, c.patched) << c.name;
     EXPECT_EQ(!install.versionProblem.empty(), c.problem) << c.name;
@@ -202,7 +202,7 @@ TEST_F(GameInstallTest, MapPacks) {
   for (const auto& c : cases) {
     TempDir caseRoot;
     makeGame(caseRoot / "g/", {.pms = c.pms, .unofficial1 = c.first, .unofficial2 = c.second});
-    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+    ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.path()));
     EXPECT_EQ(install.hasPmsMapPack1, c.pms);
     EXPECT_EQ(install.hasUnofficialMapPack1, c.first && c.second) << c.first << c.second;
   }
@@ -228,9 +228,9 @@ TEST_F(GameInstallTest, ModManagerFromItsRegistryEntry) {
     for (const bool beside : {true, false}) {
       TempDir caseRoot;
       if (beside) makeGame(caseRoot / "g/");
-      writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants") + c.sections);
+      writeUserReg(prefix.path(), gameKey("C:\\Games\\Giants") + c.sections);
       install = {};
-      ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.Path()));
+      ASSERT_TRUE(detectGameInstall(install, caseRoot / "g/vantorel", std::nullopt, prefix.path()));
       EXPECT_EQ(install.gameDir, beside ? caseRoot / "g/" : "C:\\Games\\Giants\\");
       EXPECT_EQ(install.gmmDir, c.gmmDir) << c.sections;
       EXPECT_EQ(install.hasGmm, !std::string(c.gmmDir).empty()) << c.sections;
@@ -255,7 +255,7 @@ TEST_F(GameInstallTest, MixedCaseNamesOnDisk) {
 }
 
 TEST_F(GameInstallTest, NothingFoundLeavesTheFlags) {
-  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));  // names a missing folder
+  writeUserReg(prefix.path(), gameKey("C:\\Games\\Giants"));  // names a missing folder
   install.gmmDir = "C:\\GMM\\";
   install.hasPatch14 = false;
   install.isCensored = false;
@@ -276,26 +276,26 @@ TEST_F(GameInstallTest, NothingFoundLeavesTheFlags) {
 
 TEST_F(GameInstallTest, RescansStartOverFromTheProgramsFolder) {
   makeGame(driveGame(), {.censor = true});
-  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));
+  writeUserReg(prefix.path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside()));
   EXPECT_EQ(install.gameDir, "C:\\Games\\Giants\\");
   EXPECT_TRUE(install.isCensored);
 
   std::filesystem::remove(driveGame() + "bin/arpfix.gzp");
-  makeGame(Beside(), {.exeSize = 5});
+  makeGame(besideDir(), {.exeSize = 5});
   ASSERT_TRUE(detect(programBeside()));
-  EXPECT_EQ(install.gameDir, Beside());
+  EXPECT_EQ(install.gameDir, besideDir());
   EXPECT_FALSE(install.hasPatch14);
   EXPECT_FALSE(install.isCensored);
 
-  std::filesystem::remove_all(Beside());
+  std::filesystem::remove_all(besideDir());
   std::filesystem::remove_all(driveGame());
   EXPECT_FALSE(detect(programBeside()));
 }
 
 TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
   makeGame(root / "chosen/", {.censor = true});
-  makeGame(Beside());
+  makeGame(besideDir());
   ASSERT_TRUE(detect(programBeside(), root / "chosen"));
   EXPECT_EQ(install.gameDir, root / "chosen/");
   EXPECT_TRUE(install.isCensored);
@@ -305,7 +305,7 @@ TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
 
   // A relative folder is taken from the current folder.
   const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(root.Path());
+  std::filesystem::current_path(root.path());
   const bool found = detect(programBeside(), "chosen");
   std::filesystem::current_path(old);
   ASSERT_TRUE(found);
@@ -313,13 +313,13 @@ TEST_F(GameInstallTest, GameDirOptionIsTriedFirst) {
 
   // A folder that is no game folder falls back to the program's own
   // folder, then to the registry, as usual.
-  EXPECT_FALSE(isGameFolder(root / "elsewhere", prefix.Path()));
-  EXPECT_TRUE(isGameFolder(root / "chosen", prefix.Path()));
+  EXPECT_FALSE(isGameFolder(root / "elsewhere", prefix.path()));
+  EXPECT_TRUE(isGameFolder(root / "chosen", prefix.path()));
   ASSERT_TRUE(detect(programBeside(), root / "elsewhere"));
-  EXPECT_EQ(install.gameDir, Beside());
-  std::filesystem::remove_all(Beside());
+  EXPECT_EQ(install.gameDir, besideDir());
+  std::filesystem::remove_all(besideDir());
   makeGame(driveGame());
-  writeUserReg(prefix.Path(), gameKey("C:\\Games\\Giants"));
+  writeUserReg(prefix.path(), gameKey("C:\\Games\\Giants"));
   ASSERT_TRUE(detect(programBeside(), root / "elsewhere"));
   EXPECT_EQ(install.gameDir, "C:\\Games\\Giants\\");
 }
@@ -347,8 +347,8 @@ bool makeUnreadable(const std::string& path) {
 }
 
 TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
-  makeGame(Beside(), {.pms = false, .censor = true});
-  if (!makeUnreadable(Beside() + "Giants.exe")) GTEST_SKIP() << "no file here refuses reading";
+  makeGame(besideDir(), {.pms = false, .censor = true});
+  if (!makeUnreadable(besideDir() + "Giants.exe")) GTEST_SKIP() << "no file here refuses reading";
   install.hasPatch14 = false;
   install.hasPmsMapPack1 = true;
   install.isCensored = false;
@@ -360,7 +360,7 @@ TEST_F(GameInstallTest, UnreadableGiantsExeStopsTheRunAfterGameDir) {
     EXPECT_NE(std::string(error.what()).find("Giants.exe"), std::string::npos) << error.what();
     EXPECT_EQ(error.code(), std::errc::permission_denied);
   }
-  EXPECT_EQ(install.gameDir, Beside());
+  EXPECT_EQ(install.gameDir, besideDir());
   EXPECT_FALSE(install.hasPatch14);
   EXPECT_TRUE(install.hasPmsMapPack1);
   EXPECT_FALSE(install.isCensored);

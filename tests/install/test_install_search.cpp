@@ -257,13 +257,13 @@ std::vector<HomeCase> damagedFileCases() {
 }
 
 const std::vector<HomeCase>& homeCases() {
-  static const std::vector<HomeCase> cases = [] {
+  static const std::vector<HomeCase> Cases = [] {
     std::vector<HomeCase> all = wineAndHeroicCases();
     for (HomeCase& c : otherLauncherCases()) all.push_back(std::move(c));
     for (HomeCase& c : damagedFileCases()) all.push_back(std::move(c));
     return all;
   }();
-  return cases;
+  return Cases;
 }
 
 const HomeCase& homeCase(const std::string& name) {
@@ -276,9 +276,9 @@ TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
   for (const HomeCase& c : homeCases()) {
     SCOPED_TRACE(c.name);
     TempDir home;
-    c.build(home.Path());
+    c.build(home.path());
     SearchPlaces places;
-    places.home = home.Path();
+    places.home = home.path();
     if (!c.winePrefix.empty()) places.winePrefix = home / c.winePrefix;
     std::ostringstream err;
     const std::vector<FoundInstall> found = findInstalls(places, err);
@@ -286,15 +286,15 @@ TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
     for (size_t i = 0; i < found.size(); ++i) {
       const Expected& want = c.found[i];
       const GameRunner& runner = found[i].runner;
-      EXPECT_EQ(found[i].gameDir, inHome(home.Path(), want.gameDir));
+      EXPECT_EQ(found[i].gameDir, inHome(home.path(), want.gameDir));
       EXPECT_EQ(runner.kind, want.kind);
       EXPECT_EQ(runner.source, want.source);
-      EXPECT_EQ(runner.prefix, inHome(home.Path(), want.prefix));
-      EXPECT_EQ(runner.program, inHome(home.Path(), want.program));
+      EXPECT_EQ(runner.prefix, inHome(home.path(), want.prefix));
+      EXPECT_EQ(runner.program, inHome(home.path(), want.program));
       const std::string extra = runner.kind == RunnerKind::Steam            ? runner.appId
                                 : runner.kind == RunnerKind::BottlesFlatpak ? runner.bottle
                                                                             : runner.compatDataDir;
-      EXPECT_EQ(extra, inHome(home.Path(), want.extra));
+      EXPECT_EQ(extra, inHome(home.path(), want.extra));
     }
     // One line per damaged file, each naming it.
     std::vector<std::string> lines;
@@ -302,7 +302,7 @@ TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), c.complaints.size()) << err.str();
     for (const std::string& complaint : c.complaints) {
-      const std::string wanted = "vantorel: " + inHome(home.Path(), complaint);
+      const std::string wanted = "vantorel: " + inHome(home.path(), complaint);
       EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                               [&](const std::string& line) { return line.rfind(wanted, 0) == 0; }))
           << wanted << "\n"
@@ -313,11 +313,11 @@ TEST(InstallSearchTest, FindsEachLayoutWithItsPrefixAndRunner) {
 
 TEST(InstallSearchTest, ANamedFolderComesFirstAndTakesTheRunnerOfItsLauncher) {
   TempDir home;
-  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").build(home.Path());
+  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").build(home.path());
   makeWinePrefix(home / ".wine");
   makeGame(home / ".wine/drive_c/GOG Games/Giants");
   SearchPlaces places;
-  places.home = home.Path();
+  places.home = home.path();
   places.gameDir = home / "Games/giants/drive_c/Giants";
   std::ostringstream err;
   const std::vector<FoundInstall> found = findInstalls(places, err);
@@ -357,7 +357,7 @@ TEST(InstallSearchTest, NewerVersionsComeFirstAndUnknownOnesLast) {
   writeFile(home / ".wine/drive_c/GOG Games/A Old/Giants.exe", pe::build({1, 4, 9, 7}));
   writeFile(home / ".wine/drive_c/GOG Games/B New/Giants.exe", pe::build({1, 5, 0, 2}));
   SearchPlaces places;
-  places.home = home.Path();
+  places.home = home.path();
   std::ostringstream err;
   const std::vector<FoundInstall> found = findInstalls(places, err);
   ASSERT_EQ(found.size(), 2u) << err.str();
@@ -373,8 +373,8 @@ namespace {
 // The program's start: the first install found is detected with its runner.
 TEST(InstallSearchTest, TheStartTakesTheFirstInstallWithItsRunner) {
   TempDir home;
-  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").build(home.Path());
-  ScopedEnv homeVariable("HOME", home.Path());
+  homeCase("LutrisWithItsRunnerAndDestDirInSystemReg").build(home.path());
+  ScopedEnv homeVariable("HOME", home.path());
   ScopedEnv prefix("WINEPREFIX", std::nullopt);
   GameInstall install;
   std::vector<FoundInstall> found;
@@ -387,7 +387,7 @@ TEST(InstallSearchTest, TheStartTakesTheFirstInstallWithItsRunner) {
 
   // Nothing in an empty home, and nothing said.
   TempDir empty;
-  ScopedEnv emptyHome("HOME", empty.Path());
+  ScopedEnv emptyHome("HOME", empty.path());
   EXPECT_FALSE(locateGameInstall(install, found, empty / "bin/vantorel", "", err));
   EXPECT_TRUE(found.empty());
   EXPECT_EQ(install.gameDir, "");

@@ -93,7 +93,7 @@ class LaunchTest : public ::testing::Test {
     return args;
   }
 
-  std::string Line(const std::string& name) const {
+  std::string recordLine(const std::string& name) const {
     std::string text = readFile(root / name);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
@@ -116,11 +116,11 @@ TEST_F(LaunchTest, RunsWineDetachedWithTheArgumentsInTheFolder) {
   ASSERT_TRUE(waitForRecord());
   EXPECT_EQ(recordedArgs(), (ArgList{root / "bin/wine", root / "Game/Giants.exe", "-join",
                                      "10.0.0.1", "a b", "c\"d"}));
-  EXPECT_EQ(Line("record.cwd"), root / "Work Dir");
-  EXPECT_EQ(Line("record.stdin"), "/dev/null");
-  EXPECT_EQ(Line("record.stdout"), "/dev/null");
-  EXPECT_EQ(Line("record.prefix"), root / "prefix");
-  EXPECT_NE(Line("record.sid"), std::to_string(getsid(0)));
+  EXPECT_EQ(recordLine("record.cwd"), root / "Work Dir");
+  EXPECT_EQ(recordLine("record.stdin"), "/dev/null");
+  EXPECT_EQ(recordLine("record.stdout"), "/dev/null");
+  EXPECT_EQ(recordLine("record.prefix"), root / "prefix");
+  EXPECT_NE(recordLine("record.sid"), std::to_string(getsid(0)));
   EXPECT_EQ(("\n" + readFile(root / "record.fds")).find("\n77\n"), std::string::npos);
   close(77);
   // Nothing is left for this process to wait for.
@@ -141,7 +141,7 @@ TEST_F(LaunchTest, WindowsPathsGoThroughThePrefix) {
   EXPECT_EQ(recordedArgs(),
             (ArgList{root / "bin/wine", root / "prefix/drive_c/Games/GMM/GiantsModManager.exe",
                      "-join", "1.2.3.4"}));
-  EXPECT_EQ(Line("record.cwd"), root / "prefix/drive_c/Games/GMM");
+  EXPECT_EQ(recordLine("record.cwd"), root / "prefix/drive_c/Games/GMM");
 }
 
 TEST_F(LaunchTest, EmptyWorkingDirKeepsTheCurrentFolder) {
@@ -154,7 +154,7 @@ TEST_F(LaunchTest, EmptyWorkingDirKeepsTheCurrentFolder) {
   ASSERT_TRUE(started) << reason;
   ASSERT_TRUE(waitForRecord());
   EXPECT_EQ(recordedArgs(), (ArgList{root / "bin/wine", root / "Game/Giants.exe"}));
-  EXPECT_EQ(Line("record.cwd"), root / "Work Dir");
+  EXPECT_EQ(recordLine("record.cwd"), root / "Work Dir");
 }
 
 TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
@@ -162,11 +162,11 @@ TEST_F(LaunchTest, ReasonsWhenItCannotStart) {
   const struct {
     std::string path, file, folder, reason;
   } cases[] = {
-      {root / "empty-bin", game, root.Path(), WineNotFoundReason},
-      {"", game, root.Path(), WineNotFoundReason},
-      {root / "bin", root / "Game/Missing.exe", root.Path(),
+      {root / "empty-bin", game, root.path(), WineNotFoundReason},
+      {"", game, root.path(), WineNotFoundReason},
+      {root / "bin", root / "Game/Missing.exe", root.path(),
        "The program \"" + root / "Game/Missing.exe" + "\" was not found."},
-      {root / "bin", root / "Game", root.Path(),
+      {root / "bin", root / "Game", root.path(),
        "The program \"" + root / "Game" + "\" was not found."},
       {root / "bin", game, root / "No Dir\\",
        "The folder \"" + root / "No Dir\\" + "\" was not found."},
@@ -235,8 +235,8 @@ TEST_F(LaunchTest, TheRunnersPrefixReadsWindowsPathsAndIsPassedOn) {
   EXPECT_EQ(recordedArgs(),
             (ArgList{root / "bin/wine", root / "own-prefix/drive_c/GOG Games/Giants/Giants.exe",
                      "-join", "1.2.3.4"}));
-  EXPECT_EQ(Line("record.prefix"), root / "own-prefix");
-  EXPECT_EQ(Line("record.cwd"), root / "own-prefix/drive_c/GOG Games/Giants");
+  EXPECT_EQ(recordLine("record.prefix"), root / "own-prefix");
+  EXPECT_EQ(recordLine("record.cwd"), root / "own-prefix/drive_c/GOG Games/Giants");
 }
 
 TEST_F(LaunchTest, AWineVariableThatLeadsNowhereIsNamed) {

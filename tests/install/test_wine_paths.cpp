@@ -66,7 +66,7 @@ TEST(WinePathsTest, PrefixFromEnvironmentOrHome) {
 class ResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    makeWinePrefix(prefix.Path());
+    makeWinePrefix(prefix.path());
     writeFile(prefix / "drive_c/Games/Giants/BIN/WorldList.BIN");
     writeFile(prefix / "drive_c/Games/Giants/giants.EXE");
     std::filesystem::create_directories(prefix / "drive_c/Games/Giants/bin/Folder.bin");
@@ -83,7 +83,7 @@ class ResolveTest : public ::testing::Test {
 };
 
 TEST_F(ResolveTest, FilesMatchEachNameWithoutCase) {
-  const std::string p = prefix.Path();
+  const std::string p = prefix.path();
   struct Case {
     std::string text;
     std::string found;
@@ -110,7 +110,7 @@ TEST_F(ResolveTest, FilesMatchEachNameWithoutCase) {
 }
 
 TEST_F(ResolveTest, FileExistsBelowAFolderText) {
-  const std::string p = prefix.Path();
+  const std::string p = prefix.path();
   EXPECT_TRUE(fileExists("C:\\Games\\Giants\\", "bin\\worldlist.bin", p));
   EXPECT_TRUE(fileExists("C:\\Games\\Giants", "Giants.exe", p));
   EXPECT_TRUE(fileExists(drive(""), "bin\\worldlist.bin", p));
@@ -122,7 +122,7 @@ TEST_F(ResolveTest, FileExistsBelowAFolderText) {
 TEST_F(ResolveTest, RelativeTextsAreBelowTheCurrentFolder) {
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(drive(""));
-  const std::string found = resolveFile("bin\\worldlist.bin", prefix.Path());
+  const std::string found = resolveFile("bin\\worldlist.bin", prefix.path());
   std::filesystem::current_path(old);
   EXPECT_EQ(found, drive("BIN/WorldList.BIN"));
 }

@@ -40,9 +40,9 @@ const char* const Sections =
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { writeUserReg(prefix.Path(), Sections); }
+  void SetUp() override { writeUserReg(prefix.path(), Sections); }
   std::optional<std::string> read(std::string_view key, std::string_view name) const {
-    return readRegistryString(prefix.Path(), RegistryFile::CurrentUser, key, name);
+    return readRegistryString(prefix.path(), RegistryFile::CurrentUser, key, name);
   }
   std::optional<std::string> giants(std::string_view name) const {
     return read("Software\\PlanetMoon\\Giants", name);
@@ -97,15 +97,15 @@ TEST_F(RegistryTest, WhichKeysExist) {
       {"\\Nowhere", false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(registryKeyExists(prefix.Path(), RegistryFile::CurrentUser, c.key), c.exists)
+    EXPECT_EQ(registryKeyExists(prefix.path(), RegistryFile::CurrentUser, c.key), c.exists)
         << c.key;
   // The other file is another registry.
-  EXPECT_FALSE(registryKeyExists(prefix.Path(), RegistryFile::LocalMachine, "Software"));
+  EXPECT_FALSE(registryKeyExists(prefix.path(), RegistryFile::LocalMachine, "Software"));
 }
 
 TEST_F(RegistryTest, NeverCreatesOrWrites) {
   const std::string before = readFile(prefix / "user.reg");
-  EXPECT_FALSE(registryKeyExists(prefix.Path(), RegistryFile::CurrentUser, "Software\\New\\Key"));
+  EXPECT_FALSE(registryKeyExists(prefix.path(), RegistryFile::CurrentUser, "Software\\New\\Key"));
   EXPECT_EQ(read("Software\\New\\Key", "DestDir"), std::nullopt);
   EXPECT_EQ(readFile(prefix / "user.reg"), before);
   EXPECT_FALSE(std::filesystem::exists(prefix / "system.reg"));
@@ -113,17 +113,17 @@ TEST_F(RegistryTest, NeverCreatesOrWrites) {
 
 TEST(RegistryFileTest, AbsentFileHoldsNoKey) {
   TempDir prefix;
-  EXPECT_FALSE(registryKeyExists(prefix.Path(), RegistryFile::CurrentUser, "Software"));
-  EXPECT_FALSE(registryKeyExists(prefix.Path(), RegistryFile::CurrentUser, "\\"));
-  EXPECT_EQ(readRegistryString(prefix.Path(), RegistryFile::CurrentUser,
+  EXPECT_FALSE(registryKeyExists(prefix.path(), RegistryFile::CurrentUser, "Software"));
+  EXPECT_FALSE(registryKeyExists(prefix.path(), RegistryFile::CurrentUser, "\\"));
+  EXPECT_EQ(readRegistryString(prefix.path(), RegistryFile::CurrentUser,
                                "Software\\PlanetMoon\\Giants", "DestDir"),
             std::nullopt);
 }
 
 TEST(RegistryFileTest, TheDefaultPrefixComesFromTheEnvironment) {
   TempDir prefix;
-  writeUserReg(prefix.Path(), "[Software\\\\PlanetMoon\\\\Giants] 1\n\"DestDir\"=\"D:\\\\G\"\n");
-  ScopedEnv env("WINEPREFIX", prefix.Path());
+  writeUserReg(prefix.path(), "[Software\\\\PlanetMoon\\\\Giants] 1\n\"DestDir\"=\"D:\\\\G\"\n");
+  ScopedEnv env("WINEPREFIX", prefix.path());
   EXPECT_EQ(readRegistryString(defaultWinePrefix(), RegistryFile::CurrentUser,
                                "Software\\PlanetMoon\\Giants", "DestDir"),
             "D:\\G");

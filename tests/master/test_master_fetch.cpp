@@ -17,12 +17,12 @@ namespace {
 
 // The whole executable runs in a network namespace of its own; the fetch
 // tests skip, saying why, when none could be made.
-std::string NoNetworkReason = "not set up";
+std::string noNetworkReason = "not set up";
 
 class MasterEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    NoNetworkReason = enterPrivateNetwork();
+    noNetworkReason = enterPrivateNetwork();
     static int argc = 1;
     static char name[] = "test_master";
     static char* argv[] = {name, nullptr};
@@ -98,7 +98,7 @@ bool trustNewCertificate(const QTemporaryDir& dir) {
 class MasterFetchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!NoNetworkReason.empty()) return;
+    if (!noNetworkReason.empty()) return;
     s_server = new QProcess;
     s_port = startListServer(*s_server);
     if (s_certificates.isValid() && trustNewCertificate(s_certificates)) {
@@ -112,7 +112,7 @@ class MasterFetchTest : public ::testing::Test {
     stopListServer(s_tlsServer);
   }
   void SetUp() override {
-    if (!NoNetworkReason.empty()) GTEST_SKIP() << NoNetworkReason;
+    if (!noNetworkReason.empty()) GTEST_SKIP() << noNetworkReason;
     ASSERT_GT(s_port, 0) << "the list server did not start";
   }
 

@@ -115,7 +115,7 @@ void setSlot(ServerReply& r, size_t index, const PlayerSlot& player) {
   r.players[index] = std::make_unique<PlayerSlot>(player);
 }
 
-PlayerSlot Named(const std::string& name) {
+PlayerSlot namedSlot(const std::string& name) {
   PlayerSlot p;
   p.name = name;
   return p;
@@ -198,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ReplyCase{"slots only grow", "\\player_3\\Ann\\player_1\\Bob",
                   [](ServerReply& r) {
-                    setSlot(r, 3, Named("Ann"));
-                    setSlot(r, 1, Named("Bob"));
+                    setSlot(r, 3, namedSlot("Ann"));
+                    setSlot(r, 1, namedSlot("Bob"));
                   }},
         ReplyCase{"an unknown prefix still makes the player; bad indexes are ignored",
                   "\\score_2\\9\\_5\\x\\player_x\\A\\player_-1\\B\\player_1_2\\C",
@@ -211,6 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\frags_0\\abc\\ping_0\\", [](ServerReply& r) { setSlot(r, 0, {}); }},
         ReplyCase{"indexes above the bound are ignored",
                   "\\player_1023\\Last\\player_1024\\Over\\player_2147483647\\Huge",
-                  [](ServerReply& r) { setSlot(r, MaxPlayerIndex, Named("Last")); }}));
+                  [](ServerReply& r) { setSlot(r, MaxPlayerIndex, namedSlot("Last")); }}));
 
 }  // namespace

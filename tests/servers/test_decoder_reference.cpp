@@ -20,7 +20,7 @@ constexpr DateTime Stamp = 45000.5;
 // not, with values that test every rule of the number conversion.
 std::string generatedReply(std::mt19937& random) {
   // clang-format off: a table laid out by hand
-  static const std::vector<std::string> keys = {"gamename",
+  static const std::vector<std::string> Keys = {"gamename",
                                                 "gamever",
                                                 "hostname",
                                                 "hostport",
@@ -56,7 +56,7 @@ std::string generatedReply(std::mt19937& random) {
                                                 "team_ 2",
                                                 "deaths_$a",
                                                 "MAPNAME"};
-  static const std::vector<std::string> values = {"",
+  static const std::vector<std::string> Values = {"",
                                                   "0",
                                                   "7",
                                                   "-12",
@@ -101,15 +101,15 @@ std::string generatedReply(std::mt19937& random) {
                                                   "4.65",
                                                   "1.2.3"};
   // clang-format on
-  std::uniform_int_distribution<size_t> pickKey(0, keys.size() - 1),
-      pickValue(0, values.size() - 1);
+  std::uniform_int_distribution<size_t> pickKey(0, Keys.size() - 1),
+      pickValue(0, Values.size() - 1);
   std::uniform_int_distribution<int> count(0, 60), slot(0, 20), coin(0, 9);
   std::string text = coin(random) ? "\\gamename\\giants" : "";
   const int n = count(random);
   for (int i = 0; i < n; ++i) {
-    std::string key = keys[pickKey(random)];
+    std::string key = Keys[pickKey(random)];
     if (key.back() == '_') key += std::to_string(slot(random));
-    text += "\\" + key + "\\" + values[pickValue(random)];
+    text += "\\" + key + "\\" + Values[pickValue(random)];
     const int c = coin(random);
     if (c == 0) text += "\\";  // an empty key ends the reply
     if (c == 1) text += "\\\\";

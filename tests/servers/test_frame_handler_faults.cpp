@@ -109,7 +109,7 @@ class AllocationFailureTest : public ::testing::TestWithParam<FaultCase> {
     const std::vector<ServerRef>& servers = table.servers();
     table.watches() = {{addressOf({9, 9, 9, 9}), {}}, {addressOf(Watched), {}}};
     if (GetParam().addressKnown) table.watches()[1].history = {servers[1]};
-    table.watches()[1].history.shrink_to_fit();
+    table.watches()[1].history.shrinkToFit();
   }
 
   ServerTable table;

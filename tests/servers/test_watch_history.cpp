@@ -46,9 +46,9 @@ TEST_P(WatchHistoryBound, KeepsTheNewestWithinTheBoundAndSaysWhatItDropped) {
   // holds the texts that the later ones share with it.
   WatchHistory measure;
   measure.setMaxBytes(SIZE_MAX);
-  measure.push_back(recordWith(c.players, 0));
+  measure.add(recordWith(c.players, 0));
   const size_t first = measure.bytes();
-  measure.push_back(recordWith(c.players, 0));
+  measure.add(recordWith(c.players, 0));
   const size_t one = measure.bytes() - first;
   WatchHistory history;
   history.setMaxBytes(c.boundInRecords > 0 ? first + one * static_cast<size_t>(c.boundInRecords - 1)
@@ -56,7 +56,7 @@ TEST_P(WatchHistoryBound, KeepsTheNewestWithinTheBoundAndSaysWhatItDropped) {
   std::vector<ServerRef> appended;
   for (int i = 0; i < c.records; ++i) {
     appended.push_back(recordWith(c.players, 100.0 + i));
-    history.push_back(appended.back());
+    history.add(appended.back());
   }
   ASSERT_EQ(history.size(), c.kept);
   EXPECT_EQ(history.appended(), static_cast<uint64_t>(c.records));
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WatchHistoryBound,
 
 TEST(WatchHistoryTest, ALowerBoundDropsAtOnceAndClearingForgetsTheDrops) {
   WatchHistory history;
-  history.push_back(recordWith(2, 1.0));
+  history.add(recordWith(2, 1.0));
   const size_t first = history.bytes();
-  for (int i = 1; i < 10; ++i) history.push_back(recordWith(2, 1.0 + i));
+  for (int i = 1; i < 10; ++i) history.add(recordWith(2, 1.0 + i));
   // Room for five: the oldest holds the texts that the others share.
   history.setMaxBytes(first + 4 * ((history.bytes() - first) / 9));
   EXPECT_EQ(history.size(), 5u);
@@ -250,7 +250,7 @@ std::vector<ServerRef> unusualReplies() {
 TEST(KeptReplyTest, EveryFieldComesOutAsItWentIn) {
   const std::vector<ServerRef> records = unusualReplies();
   WatchHistory history;
-  for (const ServerRef& record : records) history.push_back(record);
+  for (const ServerRef& record : records) history.add(record);
   ASSERT_EQ(history.size(), records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     SCOPED_TRACE("reply " + std::to_string(i));
@@ -267,10 +267,10 @@ TEST(KeptReplyTest, EveryFieldComesOutAsItWentIn) {
 TEST(KeptReplyTest, RepliesThatRepeatTheirTextsHoldEachTextOnce) {
   WatchHistory history;
   history.setMaxBytes(SIZE_MAX);
-  history.push_back(replyOf(16, 0));
+  history.add(replyOf(16, 0));
   const size_t first = history.bytes();
   constexpr int Replies = 1000;
-  for (int i = 1; i < Replies; ++i) history.push_back(replyOf(16, i));
+  for (int i = 1; i < Replies; ++i) history.add(replyOf(16, i));
   // Every entry holds the first one's texts themselves.
   for (size_t i = 1; i < history.size(); ++i) {
     ASSERT_EQ(history.entry(i)->hostName(), history.entry(0)->hostName()) << i;
@@ -287,7 +287,7 @@ TEST(KeptReplyTest, RepliesThatRepeatTheirTextsHoldEachTextOnce) {
   // One player renamed: only his name is new, the others stay shared.
   auto renamed = replyOf(16, Replies);
   renamed->players[5]->name = "Someone else entirely, by a long name";
-  history.push_back(renamed);
+  history.add(renamed);
   const KeptReply& last = *history.entry(history.size() - 1);
   const KeptReply& before = *history.entry(history.size() - 2);
   for (size_t p = 0; p < 16; ++p) EXPECT_EQ(last.names()[p] == before.names()[p], p != 5) << p;
@@ -300,11 +300,11 @@ TEST(KeptReplyTest, TheOldestEntryCountsTheTextsItSharedOnceTheOthersGo) {
     SCOPED_TRACE("kept " + std::to_string(keep));
     WatchHistory history;
     history.setMaxBytes(SIZE_MAX);
-    for (const ServerRef& record : records) history.push_back(record);
+    for (const ServerRef& record : records) history.add(record);
     // The same replies appended to a history of their own from the first
     // one kept: it counts the same bytes.
     WatchHistory alone;
-    for (size_t i = records.size() - keep; i < records.size(); ++i) alone.push_back(records[i]);
+    for (size_t i = records.size() - keep; i < records.size(); ++i) alone.add(records[i]);
     const size_t bound = alone.bytes();
     history.setMaxBytes(bound);
     ASSERT_EQ(history.size(), keep);

@@ -459,7 +459,7 @@ class AddonsButtonTest : public ::testing::Test {
     mainWindow = std::make_unique<MainWindow>(platform, options);
     dialog = mainWindow->addonsDialog();
   }
-  QColor CaptionColor() const {
+  QColor captionColor() const {
     return child<QPushButton>(mainWindow.get(), "addonsButton")
         ->palette()
         .color(QPalette::ButtonText);
@@ -559,11 +559,11 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   const QTimer* blinkTimer = child<QTimer>(mainWindow.get(), "addonsBlinkTimer");
   EXPECT_TRUE(blinkTimer->isActive());
   EXPECT_EQ(blinkTimer->interval(), 600);
-  EXPECT_EQ(CaptionColor(), QColor(Qt::black));
+  EXPECT_EQ(captionColor(), QColor(Qt::black));
   const QColor expected[] = {Maroon, Yellow, Maroon, Yellow, Maroon};
   for (const QColor& colour : expected) {
     mainWindow->blinkAddonsButton();
-    EXPECT_EQ(CaptionColor(), colour);
+    EXPECT_EQ(captionColor(), colour);
   }
 
   // The patch installed and rescanned: back to black, and the timer stops.
@@ -571,7 +571,7 @@ TEST_F(AddonsButtonTest, CaptionBlinksMaroonAndYellowWhileThePatchIsMissing) {
   mainWindow->locateGame();
   EXPECT_TRUE(install().hasPatch14);
   EXPECT_FALSE(blinkTimer->isActive());
-  EXPECT_EQ(CaptionColor(), QColor(Qt::black));
+  EXPECT_EQ(captionColor(), QColor(Qt::black));
 
   // Later versions count as patched, earlier ones do not.
   const struct {

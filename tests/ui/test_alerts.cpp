@@ -58,13 +58,15 @@ class NotificationStandIn : public QObject {
   std::vector<QStringList> actions;
   QStringList capabilities{"body"};
  public slots:
+  // NOLINTNEXTLINE(readability-identifier-naming): the D-Bus method's own name
   uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
-              const QStringList& actions_, const QVariantMap&, int) {
+              const QStringList& shownActions, const QVariantMap&, int) {
     summaries << summary;
     bodies << body;
-    actions.push_back(actions_);
+    actions.push_back(shownActions);
     return static_cast<uint>(summaries.size());
   }
+  // NOLINTNEXTLINE(readability-identifier-naming): the D-Bus method's own name
   QStringList GetCapabilities() { return capabilities; }
 };
 

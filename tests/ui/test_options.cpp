@@ -114,7 +114,7 @@ class OptionsButtonTest : public MainWindowFixture {
             box("showDeathsBox")->isChecked(), box("showPingBox")->isChecked(),
             box("showIndexBox")->isChecked()};
   }
-  CheckMarks Flags() const {
+  CheckMarks flags() const {
     const DisplayOptions& o = mainWindow->displayOptions();
     return {o.hideHostOnDedicated, o.showFrags, o.showDeaths, o.showPing, o.showIndex};
   }
@@ -159,19 +159,19 @@ TEST_F(OptionsButtonTest, CancelKeepsTheOptionsAndTheNextShowingForgetsTheChange
               button("cancelButton")->click();
             }),
             defaults);
-  EXPECT_EQ(Flags(), defaults);
+  EXPECT_EQ(flags(), defaults);
   EXPECT_EQ(runOptions([&] {
               box("showPingBox")->setChecked(true);
               pressKey(Qt::Key_Escape);
             }),
             defaults);
-  EXPECT_EQ(Flags(), defaults);
+  EXPECT_EQ(flags(), defaults);
   EXPECT_EQ(runOptions([&] {
               box("showIndexBox")->setChecked(true);
               dialog->close();
             }),
             defaults);
-  EXPECT_EQ(Flags(), defaults);
+  EXPECT_EQ(flags(), defaults);
 }
 
 TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
@@ -192,13 +192,13 @@ TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
     box("showIndexBox")->setChecked(true);
     button("okButton")->click();
   });
-  EXPECT_EQ(Flags(), changed);
+  EXPECT_EQ(flags(), changed);
   mainWindow->redrawIfDirty();
   EXPECT_EQ(bandOf(dedicated), std::make_pair(0, 88));
 
   // The next showing starts from the stored flags; Enter is OK.
   EXPECT_EQ(runOptions([&] { pressKey(Qt::Key_Return); }), changed);
-  EXPECT_EQ(Flags(), changed);
+  EXPECT_EQ(flags(), changed);
   // Options changed behind the dialog's back are what it shows next.
   DisplayOptions options = mainWindow->displayOptions();
   options.showDeaths = false;

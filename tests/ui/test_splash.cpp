@@ -14,24 +14,24 @@
 namespace {
 
 // Counts Qt's warning that the platform cannot set a window's opacity.
-int OpacityWarnings = 0;
-QtMessageHandler PreviousHandler = nullptr;
+int opacityWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
 void countOpacityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.contains(QLatin1String("does not support setting window opacity"))) ++OpacityWarnings;
-  if (PreviousHandler) PreviousHandler(type, context, text);
+  if (text.contains(QLatin1String("does not support setting window opacity"))) ++opacityWarnings;
+  if (previousHandler) previousHandler(type, context, text);
 }
 
 class SplashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testApp();
-    OpacityWarnings = 0;
-    PreviousHandler = qInstallMessageHandler(countOpacityWarnings);
+    opacityWarnings = 0;
+    previousHandler = qInstallMessageHandler(countOpacityWarnings);
     splash = std::make_unique<SplashWindow>();
   }
   void TearDown() override {
     splash.reset();
-    qInstallMessageHandler(PreviousHandler);
+    qInstallMessageHandler(previousHandler);
   }
   QTimer* fadeTimer() const { return child<QTimer>(splash.get(), "fadeTimer"); }
   std::unique_ptr<SplashWindow> splash;
@@ -118,7 +118,7 @@ TEST_F(SplashTest, FadesOutInTwentySixStepsAndHidesAtTheNext) {
   EXPECT_FALSE(fadeTimer()->isActive());
   // Wayland (and the offscreen platform of these tests) cannot fade a window;
   // the user hears of it once at most, not at every step.
-  EXPECT_LE(OpacityWarnings, 1);
+  EXPECT_LE(opacityWarnings, 1);
 }
 
 }  // namespace

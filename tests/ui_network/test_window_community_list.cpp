@@ -38,14 +38,14 @@
 
 namespace {
 
-std::string NoNetworkReason = "not set up";
+std::string noNetworkReason = "not set up";
 
 class PrivateNetworkEnvironment : public ::testing::Environment {
  public:
   // Before any thread starts: the application's own come after.
   void SetUp() override {
-    NoNetworkReason = enterPrivateNetwork();
-    if (NoNetworkReason.empty()) NoNetworkReason = addLocalNetwork("10.77.0.0/24");
+    noNetworkReason = enterPrivateNetwork();
+    if (noNetworkReason.empty()) noNetworkReason = addLocalNetwork("10.77.0.0/24");
   }
 };
 
@@ -64,7 +64,7 @@ bool runUntil(const std::function<bool()>& done, int ms = 15000) {
 class WindowCommunityListTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!NoNetworkReason.empty()) return;
+    if (!noNetworkReason.empty()) return;
     testApp();
     s_list = start({QStringLiteral(VANTOREL_TEST_DATA "/../common/master_list_server.py"),
                     QStringLiteral(VANTOREL_TEST_DATA "/master")});
@@ -102,7 +102,7 @@ class WindowCommunityListTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!NoNetworkReason.empty()) GTEST_SKIP() << NoNetworkReason;
+    if (!noNetworkReason.empty()) GTEST_SKIP() << noNetworkReason;
     ASSERT_GT(s_port, 0) << "the list server did not start";
     ASSERT_TRUE(QFile::exists(s_ready->filePath(QStringLiteral("ready"))))
         << "the fake game servers did not start";

@@ -13,7 +13,7 @@ namespace {
 // A colour no icon pixel has: it is not opaque.
 constexpr uint32_t Untouched = 0x5a123456;
 
-QImage Picture(int width, int height) {
+QImage blankPicture(int width, int height) {
   QImage picture(width, height, QImage::Format_RGB32);
   // Written byte by byte: fill() would force the fourth byte to 0xff.
   for (int y = 0; y < height; ++y)
@@ -34,7 +34,7 @@ struct GuardedPicture {
         image(reinterpret_cast<uchar*>(buffer.data() + Margin * stride + Margin), width, height,
               stride * 4, QImage::Format_RGB32) {}
   // Picture coordinates; the margins lie at -Margin..-1 and past the size.
-  uint32_t At(int x, int y) const {
+  uint32_t at(int x, int y) const {
     return buffer[static_cast<size_t>(y + Margin) * stride + x + Margin];
   }
 };
@@ -99,7 +99,7 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
             x >= c.destX && x < c.destX + c.width && y >= c.destY && y < c.destY + c.height;
         uint32_t expected =
             written ? sheetPixel(c.sheetX + x - c.destX, c.sheetY + y - c.destY) : Untouched;
-        uint32_t got = picture.At(x, y);
+        uint32_t got = picture.at(x, y);
         bool bad = got != expected || (written && (got >> 24) != 0xFF);  // opaque
         if (bad && ++wrong <= 3) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
       }
@@ -109,7 +109,7 @@ TEST(DrawIcon, CopiesTheClippedRectangleAndNothingElse) {
 }
 
 TEST(DrawIcon, LabelReplacesOnlyItsRowsOfTheLogo) {
-  QImage logo = Picture(100, 50);
+  QImage logo = blankPicture(100, 50);
   drawIcon(logo, {16, 6}, 1);
   QImage labelled = logo.copy();
   drawIcon(labelled, {16, 6}, 10);
@@ -134,17 +134,17 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
   // newer-version label.
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
-    QImage english = Picture(64, 8);
+    QImage english = blankPicture(64, 8);
     drawIcon(english, {0, 0}, 10 + k);
     for (int language : {0, 2, 4, 5}) {
-      QImage other = Picture(64, 8);
+      QImage other = blankPicture(64, 8);
       drawIcon(other, {0, 0}, language * 4 + 6 + k);
       if (k == 2 && language != 0)
         EXPECT_NE(other, english) << "language " << language;
       else
         EXPECT_EQ(other, english) << "language " << language;
     }
-    QImage german = Picture(64, 8);
+    QImage german = blankPicture(64, 8);
     drawIcon(german, {0, 0}, 18 + k);
     EXPECT_NE(german, english);
   }
@@ -152,7 +152,7 @@ TEST(DrawIcon, SharedRectanglesGiveIdenticalPixels) {
 
 TEST(DrawIcon, EachLanguageHasItsOwnNewerVersionLabelOverTheOldOnesRows) {
   const auto label = [](int index) {
-    QImage picture = Picture(64, 8);
+    QImage picture = blankPicture(64, 8);
     drawIcon(picture, {0, 0}, index);
     return picture;
   };

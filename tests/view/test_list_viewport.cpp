@@ -496,7 +496,7 @@ TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
     // history's bound long before.
     Watch watch{watched, {}};
     watch.history.setMaxBytes(SIZE_MAX);
-    for (size_t i = 0; i < fit + 2; ++i) watch.history.push_back(spoofed);
+    for (size_t i = 0; i < fit + 2; ++i) watch.history.add(spoofed);
     table.watches() = {std::move(watch)};
   }
   ShownList view;
