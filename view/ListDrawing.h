@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ struct ListSnapshot {
   std::vector<size_t> young;
   // The longest the last refresh held the table's lock at a time, in ns.
   long long lockHeldNs = 0;
+  // Bands stop before their total height would pass this: what an int can
+  // address, which tests lower to reach it with a short list.
+  int heightLimit = std::numeric_limits<int>::max();
 
   // The same picture would be drawn: same inputs, same bands, same states.
   bool showsTheSameAs(const ListSnapshot& other) const;
@@ -148,8 +152,9 @@ struct ListSnapshot {
 
 // Takes a snapshot: one pass over the whole list that classifies every
 // record and lays out the bands of the shown ones. Bands stop before the
-// total height would pass what an int can address.
-ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs);
+// total height would pass `heightLimit`.
+ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs,
+                          int heightLimit = std::numeric_limits<int>::max());
 
 // Brings `snapshot` up to date; true when what it shows changed. A watch
 // history is extended by the replies added since and only its young records

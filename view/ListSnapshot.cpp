@@ -136,7 +136,7 @@ void layOut(ListSnapshot& snapshot, std::vector<BandRecord>& records, DateTime n
           std::min(snapshot.nextStateChange, server->created + OutdatedAfter);
     if (!shown) continue;
     const int height = bandHeight(*server, snapshot.inputs.options);
-    if (total + height > std::numeric_limits<int>::max()) break;
+    if (total + height > snapshot.heightLimit) break;
     // Only a band that is there can be young.
     if (watchView && state != ServerState::Outdated)
       snapshot.young.push_back(snapshot.layout.size());
@@ -156,7 +156,7 @@ bool hidesHostDiffers(const DisplayOptions& before, const DisplayOptions& after)
 // Lays the bands out again for the snapshot's options, which were `before`
 // when they were laid out. Only the bands whose host entry is now shown or
 // left out otherwise are measured again; the rest keep their height and
-// just move. False when the bands would pass what an int can address: they
+// just move. False when the bands would pass the height limit: they
 // must then be cut, which a snapshot taken anew does.
 bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
   int64_t total = 0;
@@ -168,7 +168,7 @@ bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
       band.height = bandHeight(band.server.readFigures(scratch), after);
     band.top = static_cast<int>(total);
     total += band.height;
-    if (total > std::numeric_limits<int>::max()) return false;
+    if (total > snapshot.heightLimit) return false;
   }
   snapshot.height = static_cast<int>(total);
   return true;
@@ -218,8 +218,9 @@ bool reclassifyYoung(ListSnapshot& snapshot, DateTime now) {
 
 }  // namespace
 
-ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs) {
+ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs, int heightLimit) {
   ListSnapshot snapshot;
+  snapshot.heightLimit = heightLimit;
   snapshot.inputs = inputs;
   snapshot.inputs.shown = shownAlike(inputs.shown);
   snapshot.nextStateChange = std::numeric_limits<DateTime>::infinity();
@@ -276,7 +277,7 @@ bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const Lis
       }
     }
   }
-  ListSnapshot fresh = snapshotList(table, inputs);
+  ListSnapshot fresh = snapshotList(table, inputs, snapshot.heightLimit);
   const bool changed = !sameAsBefore || !fresh.showsTheSameAs(snapshot);
   snapshot = std::move(fresh);
   return changed;

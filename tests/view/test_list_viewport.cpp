@@ -482,14 +482,18 @@ TEST_F(ListViewport, AWatchViewBroughtUpToDateAfterAnyChangeEqualsOneTakenAnew) 
   EXPECT_EQ(kept.layout.back().server, last.back());
 }
 
-// Bands stop where the list would pass what an int can address; a record
-// left out then is not among the young, which are classified again later.
+// Bands stop where the list would pass its height limit (what an int can
+// address); a record left out then is not among the young, which are
+// classified again later. The limit is lowered to a hundred spoofed bands
+// and a half: at an int's it takes 130,000 such bands, which only a history
+// without a bound on its memory can hold, and the cut is the same code.
 TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
   const uint32_t watched = 7;
   auto spoofed = newServer(watched);
   for (int p = 0; p < 1024; ++p) addPlayer(*spoofed, p, "S", 1);
   const int band = bandHeight(*spoofed, {});
-  const size_t fit = static_cast<size_t>(std::numeric_limits<int>::max() / band);
+  const size_t fit = 100;
+  const int limit = static_cast<int>(fit) * band + band / 2;
   {
     const auto guard = table.lock();
     // One record in every place: counted each time, it would pass the
@@ -501,8 +505,12 @@ TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
   }
   ShownList view;
   view.watchAddress = watched;
-  ListSnapshot kept = snapshot(view);
+  const auto cutSnapshot = [&](DateTime now, const DisplayOptions& options) {
+    return snapshotList(table, {view, Language::English, {}, options, now}, limit);
+  };
+  ListSnapshot kept = cutSnapshot(Moment, {});
   ASSERT_EQ(kept.layout.size(), fit);
+  EXPECT_LE(kept.height, limit);
   EXPECT_EQ(kept.young.size(), fit);
   EXPECT_LT(kept.young.back(), kept.layout.size());
   // A day later every band has turned Outdated.
@@ -514,7 +522,8 @@ TEST_F(ListViewport, AWatchHistoryCutAtTheLimitKeepsOnlyBandsThatAreThere) {
   DisplayOptions shown;
   shown.hideHostOnDedicated = false;
   EXPECT_TRUE(refreshSnapshot(kept, table, {view, Language::English, {}, shown, Moment + 1}));
-  EXPECT_TRUE(kept.showsTheSameAs(snapshot(view, Moment + 1, shown)));
+  EXPECT_TRUE(kept.showsTheSameAs(cutSnapshot(Moment + 1, shown)));
+  EXPECT_EQ(kept.heightLimit, limit);
 }
 
 }  // namespace
