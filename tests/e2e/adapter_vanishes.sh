@@ -14,16 +14,9 @@ sample=$2
 here=$(cd "$(dirname "$0")" && pwd)
 [ "${VANTOREL_IN_NETNS:-}" = 1 ] || exec "$here/in_netns.sh" "$0" "$@"
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  ip link del vt-gone0 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/work_folder.sh"
+trap 'cleanup; ip link del vt-gone0 2>/dev/null || true' EXIT
 
 veth_up() {
   ip link add vt-gone0 type veth peer name vt-gone0p
@@ -75,15 +68,9 @@ echo "headless: $(cat "$work/err.txt")"
 
 # --- window -----------------------------------------------------------------
 # The display's socket folder is this mount namespace's own (in_netns.sh
-# gave it one): an X server of another network namespace, which cannot see
-# our display's abstract socket, cannot take its place either.
-mkdir -p /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
-Xvfb -displayfd 5 -nolock -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=("$!")
-within "[ -s '$work/display' ]" 100 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+# gave it one).
+own_x_socket_folder
+own_x_display -nolock
 title_is() { xdotool search --name "$1" >/dev/null 2>&1; }
 helper_runs() { pgrep -P "$pid" -f 'vantorel-capture -i vt-gone0' >/dev/null; }
 

@@ -28,45 +28,16 @@ program=$(realpath "$1")
 fake=$(realpath "$2")
 shots=${3:-}
 
-if [ "${VANTOREL_ASKING_NETNS:-}" != 1 ]; then
-  export VANTOREL_ASKING_NETNS=1
-  # A mount namespace too, for a name server of the test's own.
-  if [ "$(id -u)" -eq 0 ] && unshare --net --mount true 2>/dev/null; then
-    exec unshare --net --mount -- "$0" "$@"
-  elif unshare --map-root-user --net --mount true 2>/dev/null; then
-    exec unshare --map-root-user --net --mount -- "$0" "$@"
-  fi
-  echo "skipped: no network namespace of our own (needs root or user namespaces)" >&2
-  exit 77
-fi
-ip link set lo up
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A mount namespace too, for a name server of the test's own.
+. "$(dirname "$0")/own_network.sh" --mount -- "$@"
 
 # A game folder, so that the program's lines on standard error are only its own.
-mkdir -p "$work/game/bin" "$work/home"
-head -c 1630208 /dev/zero >"$work/game/Giants.exe"
-echo x >"$work/game/bin/worldlist.bin"
+stand_in_game "$work/game"
+mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config WINEPREFIX=$work/home/wine
 run() { "$program" --game-dir "$work/game" "$@"; }
 
-# Starts a stand-in server with the given options and waits until it listens.
-fake_server() {
-  local ready
-  ready=$(mktemp -u "$work/ready.XXXXXX")
-  python3 "$fake" --ready-file "$ready" "$@" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -f "$ready" ] && return 0; sleep 0.1; done
-  fail "the stand-in server did not start: $*"
-}
 stop_fake_servers() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -87,12 +58,12 @@ interrupt_asker() {
 # section, D on another port. E never answers.
 start_servers() {
   local size=$1
-  fake_server --bind 127.0.0.2 --silent 127.0.0.5 --players 12 --packet-size "$size"
-  fake_server --bind 127.0.0.3 --dedicated --closed --packet-size "$size" \
+  stand_in_servers --bind 127.0.0.2 --silent 127.0.0.5 --players 12 --packet-size "$size"
+  stand_in_servers --bind 127.0.0.3 --dedicated --closed --packet-size "$size" \
     --player "Kabuto:Red:12:3:95" --player "Sea Reaper:Blue:0:7:120" \
     --player "Mecc Étoile:Green:4:4:60"
-  fake_server --bind 127.0.0.4 --players 16 --packet-per-section --packet-size "$size"
-  fake_server --bind 127.0.0.6:8920 --players 2 --packet-size "$size" --mapname "Three Way Island"
+  stand_in_servers --bind 127.0.0.4 --players 16 --packet-per-section --packet-size "$size"
+  stand_in_servers --bind 127.0.0.6:8920 --players 2 --packet-size "$size" --mapname "Three Way Island"
 }
 
 # The table without what differs from run to run: times and round trips.
@@ -172,7 +143,7 @@ run --json -i lo --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --once \
 # A line a published record: each reply, seen on both roads, is published
 # once, split (the others) or whole in one datagram (F); one round streamed
 # by itself ends with its last answer.
-fake_server --bind 127.0.0.7 --players 3 --packet-size 1400
+stand_in_servers --bind 127.0.0.7 --players 3 --packet-size 1400
 run --json-lines -v -i lo --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 \
   --query 127.0.0.7 --seconds 3 >"$work/both.lines" 2>"$work/both-lines-err.txt" ||
   fail "--json-lines -i lo --query exited $?"
@@ -244,7 +215,7 @@ echo "a split reply missing its last part: published live after its second, befo
 # --- A thousand servers in one list ------------------------------------------------
 for i in $(seq 0 999); do echo "127.0.$((10 + i / 250)).$((1 + i % 250))"; done >"$work/thousand"
 { echo "# a thousand stand-ins"; sed 's/$/:8911/' "$work/thousand"; } >"$work/servers"
-fake_server --bind-file "$work/thousand" --players 4 --delay-ms 20 --log "$work/held.log"
+stand_in_servers --bind-file "$work/thousand" --players 4 --delay-ms 20 --log "$work/held.log"
 start=$(date +%s%N)
 run --json --servers "$work/servers" --once >"$work/thousand.json" 2>"$work/thousand-err.txt" ||
   fail "--servers exited $?: $(cat "$work/thousand-err.txt")"
@@ -269,7 +240,7 @@ echo "a thousand servers: one round in $took ms (timeout 2000 ms)"
 [ "$took" -lt 4000 ] || fail "one round of a thousand took $took ms, more than twice the timeout"
 
 # --- Names that lead nowhere -------------------------------------------------------
-fake_server --bind 127.0.0.2 --players 3
+stand_in_servers --bind 127.0.0.2 --players 3
 run --json --query no-such-server.invalid --query 10.20.30.40 --query 127.0.0.2 --once \
   >"$work/nowhere.json" 2>"$work/nowhere-err.txt" || fail "exited $?: $(cat "$work/nowhere-err.txt")"
 stop_fake_servers
@@ -296,7 +267,7 @@ open("'"$work"'/dns-ready", "w").close()
 time.sleep(600)' &
   pids+=($!)
   for _ in $(seq 50); do [ -f "$work/dns-ready" ] && break; sleep 0.1; done
-  fake_server --bind 127.0.0.2 --players 3
+  stand_in_servers --bind 127.0.0.2 --players 3
   start=$(date +%s%N)
   run --json --query slow-a.example --query slow-b.example --query slow-c.example \
     --query slow-d.example --query 127.0.0.2 --once >"$work/slow.json" 2>"$work/slow-err.txt" ||
@@ -333,7 +304,7 @@ else
 fi
 
 # --- A stop in the middle of a round ----------------------------------------------
-fake_server --bind 127.0.0.2 --silent 127.0.0.3 --silent 127.0.0.4 --players 3
+stand_in_servers --bind 127.0.0.2 --silent 127.0.0.3 --silent 127.0.0.4 --players 3
 "$program" --game-dir "$work/game" --json --query 127.0.0.2 --query 127.0.0.3 \
   --query 127.0.0.4 --once >"$work/stopped.json" 2>"$work/stopped-err.txt" &
 asker=$!
@@ -351,7 +322,7 @@ echo "SIGINT during a round: the table so far, status 130"
 # --- A --seconds longer than poll's milliseconds ---------------------------------
 # 4294968 s is 2^32 ms and a bit: the run must go on until the signal, not end
 # after the 704 ms that are left over in 32 bits.
-fake_server --bind 127.0.0.2 --players 3
+stand_in_servers --bind 127.0.0.2 --players 3
 "$program" --game-dir "$work/game" --json --query 127.0.0.2 --seconds 4294968 \
   >"$work/long.json" 2>"$work/long-err.txt" &
 asker=$!
@@ -395,22 +366,13 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   exit 0
 fi
 start_servers 400
-# The display's socket folder is the test's own too: an X server of another
-# network namespace cannot see this one's abstract socket and would take
-# the place of its socket file in /tmp/.X11-unix (and this one theirs).
-mkdir -p /tmp/.X11-unix 2>/dev/null || true
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || fail "cannot mount a socket folder for the display"
-Xvfb -displayfd 5 -nolock -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+own_x_socket_folder || fail "cannot mount a socket folder for the display"
+own_x_display -nolock
 # Every capability gone, so that capture on lo is refused as for a user
 # without the right.
 # One more server counts the questions: a round at the start, none for the
 # view buttons, one for F5.
-fake_server --bind 127.0.0.8 --players 1 --log "$work/window-asked.log"
+stand_in_servers --bind 127.0.0.8 --players 1 --log "$work/window-asked.log"
 setpriv --bounding-set=-all --inh-caps=-all -- "$program" --game-dir "$work/game" -i lo \
   --query 127.0.0.2 --query 127.0.0.3 --query 127.0.0.4 --query 127.0.0.6:8920 \
   --query 127.0.0.8 2>"$work/window-err.txt" &

@@ -13,14 +13,9 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import
 mkdir -p "$out"
 . "$(dirname "$0")/work_folder.sh"
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
-mkdir -p "$work/game/bin" "$work/config"
-truncate -s 1630208 "$work/game/Giants.exe"
-truncate -s 1 "$work/game/bin/worldlist.bin"
+own_x_display
+stand_in_game "$work/game"
+mkdir -p "$work/config"
 export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
 
 "$(dirname "$0")/in_netns.sh" "$program" --game-dir "$work/game" -i lo -v 2>"$work/err" &

@@ -26,11 +26,7 @@ assert states == {"1.499 Today's Arena": "Open", "1.499 Kabuto Klub": "Open",
 assert doc["installation"]["GameVersion"] == "1.499", doc["installation"]
 PY
 
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+own_x_display
 
 "$program" -r "$work/versions.pcap" --game-dir "$work/game" 2>"$work/window-err" &
 pids+=($!)

@@ -9,39 +9,16 @@ program=$1
 tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
-  export VANTOREL_PRIVATE_NETWORK=1
-  if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n "$0" "$@"
-  elif unshare -rn true 2>/dev/null; then
-    exec unshare -rn "$0" "$@"
-  fi
-  echo "SKIP: no network namespace of our own (needs root or user namespaces)"
-  exit 77
-fi
-ip link set lo up
+. "$(dirname "$0")/own_network.sh" -- "$@"
 # The list may name only addresses a game server can have: the stand-ins
 # live on a private network of the namespace's own, not on loopback.
 ip route add local 10.77.0.0/24 dev lo
 
-. "$(dirname "$0")/work_folder.sh"
-
 # Their game ports are the list's 19711, so that each reply takes its entry.
-python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2 --bind 10.77.0.3 \
-  --game-port-offset 10800 \
-  --silent 10.77.0.4 --players 3 --ready-file "$work/ready" &
-pids+=($!)
-
+stand_in_servers --bind 10.77.0.2 --bind 10.77.0.3 --game-port-offset 10800 \
+  --silent 10.77.0.4 --players 3
 cp "$tests/data/master/lan.json" "$work/servers.json"
-python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
-pids+=($!)
-
-for _ in $(seq 100); do
-  [ -s "$work/port" ] && [ -e "$work/ready" ] && break
-  sleep 0.1
-done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] && [ -e "$work/ready" ] || fail "the fake servers did not start"
+stand_in_community_list
 
 # A fresh configuration: no default server list of the user's.
 export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"

@@ -11,58 +11,27 @@ out=${2:-$(mktemp -d)}
 tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A network namespace, and a mount namespace so that the display's socket
-# folder is ours too: an X server in another network namespace cannot see
-# our display's abstract socket, and would take its place in /tmp/.X11-unix.
-if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
-  export VANTOREL_PRIVATE_NETWORK=1
-  if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n -m "$0" "$@"
-  elif unshare -rnm true 2>/dev/null; then
-    exec unshare -rnm "$0" "$@"
-  fi
-  echo "SKIP: no network and mount namespace of our own (needs root or user namespaces)"
-  exit 77
-fi
+# A mount namespace too, for the display's socket folder.
+. "$(dirname "$0")/own_network.sh" --mount -- "$@"
 for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: no $tool"; exit 77; }
 done
-ip link set lo up
 # The list may name only addresses a game server can have: the stand-ins
 # live on a private network of the namespace's own, not on loopback.
 ip route add local 10.77.0.0/24 dev lo
-mkdir -p /tmp/.X11-unix 2>/dev/null || true
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix ||
-  { echo "SKIP: cannot give the display a socket folder of its own"; exit 77; }
+own_x_socket_folder || { echo "SKIP: cannot give the display a socket folder of its own"; exit 77; }
 mkdir -p "$out"
 
-. "$(dirname "$0")/work_folder.sh"
-
-# Xvfb picks a free number and tells it; no lock file: the display is ours.
-Xvfb -displayfd 3 -nolock -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2 --bind 10.77.0.3 \
-  --game-port-offset 10800 \
-  --silent 10.77.0.4 --players 3 --ready-file "$work/ready" &
-pids+=($!)
+own_x_display -nolock
+stand_in_servers --bind 10.77.0.2 --bind 10.77.0.3 --game-port-offset 10800 \
+  --silent 10.77.0.4 --players 3
 cp "$tests/data/master/lan.json" "$work/servers.json"
-python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/port" ] && [ -e "$work/ready" ] && [ -s "$work/display" ] && break
-  sleep 0.1
-done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] && [ -e "$work/ready" ] || fail "the fake servers did not start"
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -n1 "$work/display")
+stand_in_community_list
 
 # A game folder, and settings that keep the stand-in list's address with
 # the tick still off.
-mkdir -p "$work/game/bin" "$work/config/vantorel"
-truncate -s 1630208 "$work/game/Giants.exe"
-truncate -s 1 "$work/game/bin/worldlist.bin"
+stand_in_game "$work/game"
+mkdir -p "$work/config/vantorel"
 printf '[community]\nask=false\naddress=http://127.0.0.1:%s/api/servers\n' "$port" \
   >"$work/config/vantorel/vantorel.conf"
 export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"

@@ -9,30 +9,15 @@
 # Exit 77 (skipped) without the rights to make a namespace.
 set -euo pipefail
 program=$1
-tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
-  export VANTOREL_PRIVATE_NETWORK=1
-  if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n "$0" "$@"
-  elif unshare -rn true 2>/dev/null; then
-    exec unshare -rn "$0" "$@"
-  fi
-  echo "SKIP: no network namespace of our own (needs root or user namespaces)"
-  exit 77
-fi
-ip link set lo up
+. "$(dirname "$0")/own_network.sh" -- "$@"
 # The list may name only addresses a game server can have: the stand-ins
 # live on a private network of the namespace's own, not on loopback.
 ip route add local 10.77.0.0/24 dev lo
 
-. "$(dirname "$0")/work_folder.sh"
-
 # The game ports 19711 and 19712 beside the query ports.
-python3 "$tests/fake_server/fake_giants_server.py" --bind 10.77.0.2:8911 --bind 10.77.0.2:8912 \
-  --game-port-offset 10800 --players 2 --ready-file "$work/ready" &
-pids+=($!)
+stand_in_servers --bind 10.77.0.2:8911 --bind 10.77.0.2:8912 --game-port-offset 10800 --players 2
 python3 - "$work" <<'PY'
 import json, sys
 def entry(address, port, name):
@@ -43,14 +28,7 @@ def entry(address, port, name):
 json.dump([entry("10.77.0.2", 19712, "Listed Second"), entry("10.77.0.2", 19711, "Listed First"),
            entry("10.77.0.4", 19711, "Listed Silent")], open(sys.argv[1] + "/servers.json", "w"))
 PY
-python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/port" ] && [ -e "$work/ready" ] && break
-  sleep 0.1
-done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] && [ -e "$work/ready" ] || fail "the stand-in servers did not start"
+stand_in_community_list
 export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
 
 json=$("$program" --json --query 10.77.0.2 --query 10.77.0.2:8912 --watch 10.77.0.2:8912 \

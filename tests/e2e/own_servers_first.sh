@@ -10,43 +10,21 @@
 # Exit 77 (skipped) without the rights to make a namespace.
 set -euo pipefail
 program=$1
-tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
-  export VANTOREL_PRIVATE_NETWORK=1
-  if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n "$0" "$@"
-  elif unshare -rn true 2>/dev/null; then
-    exec unshare -rn "$0" "$@"
-  fi
-  echo "SKIP: no network namespace of our own (needs root or user namespaces)"
-  exit 77
-fi
-ip link set lo up
+. "$(dirname "$0")/own_network.sh" -- "$@"
 # The listed servers live on a private network of the namespace's own where
 # nobody listens: each of them is silent.
 ip route add local 10.77.0.0/16 dev lo
 
-. "$(dirname "$0")/work_folder.sh"
-
-python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 --players 2 \
-  --log "$work/own.log" --ready-file "$work/ready" &
-pids+=($!)
+stand_in_servers --bind 127.0.0.2 --players 2 --log "$work/own.log"
 python3 - "$work/servers.json" <<'PY'
 import json, sys
 entries = [{"gameName": "Giants", "sessionName": "Silent %d" % i, "port": 19711,
             "hostIpAddress": "10.77.%d.%d" % (i // 250, i % 250 + 1)} for i in range(1024)]
 json.dump(entries, open(sys.argv[1], "w"))
 PY
-python3 "$tests/common/master_list_server.py" "$work" >"$work/port" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -s "$work/port" ] && [ -e "$work/ready" ] && break
-  sleep 0.1
-done
-port=$(head -n1 "$work/port")
-[ -n "$port" ] && [ -e "$work/ready" ] || fail "the stand-ins did not start"
+stand_in_community_list
 export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
 
 # --- The own server at every interval; --seconds ends the run ---------------------

@@ -9,23 +9,17 @@ program=$1
 sample=$2
 shots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-mkdir -p "$work/home" "$work/game/bin"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config WINEPREFIX=$work/home
-truncate -s 1630208 "$work/game/Giants.exe"
-echo x >"$work/game/bin/worldlist.bin"
-conf=$XDG_CONFIG_HOME/vantorel/vantorel.conf
-
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
+. "$here/work_folder.sh"
+# The program's run of the moment, `pid`, ends with the script too.
 pid=
-trap 'kill $pid "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+trap 'kill $pid 2>/dev/null || true; cleanup' EXIT
+
+mkdir -p "$work/home"
+stand_in_game "$work/game"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config WINEPREFIX=$work/home
+conf=$XDG_CONFIG_HOME/vantorel/vantorel.conf
+own_x_display
 
 # Waits up to 10 s for a window whose name matches; prints its id.
 window() {

@@ -8,37 +8,15 @@
 # Exit 77 (skipped) without the rights to make a namespace.
 set -euo pipefail
 program=$1
-tests=$(cd "$(dirname "$0")/.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-if [ -z "${VANTOREL_PRIVATE_NETWORK:-}" ]; then
-  export VANTOREL_PRIVATE_NETWORK=1
-  if [ "$(id -u)" -eq 0 ]; then
-    exec unshare -n "$0" "$@"
-  elif unshare -rn true 2>/dev/null; then
-    exec unshare -rn "$0" "$@"
-  fi
-  echo "SKIP: no network namespace of our own (needs root or user namespaces)"
-  exit 77
-fi
-ip link set lo up
-
-. "$(dirname "$0")/work_folder.sh"
+. "$(dirname "$0")/own_network.sh" -- "$@"
 
 # Small datagrams: six players' long names and numbers take several parts,
 # and a player's keys fall into two of them.
 common=(--players 6 --packet-size 200)
-python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.2 "${common[@]}" \
-  --lose-part 2 --ready-file "$work/ready-lost" &
-pids+=($!)
-python3 "$tests/fake_server/fake_giants_server.py" --bind 127.0.0.3 "${common[@]}" \
-  --late-part 2:2000 --ready-file "$work/ready-late" &
-pids+=($!)
-for _ in $(seq 100); do
-  [ -e "$work/ready-lost" ] && [ -e "$work/ready-late" ] && break
-  sleep 0.1
-done
-[ -e "$work/ready-lost" ] && [ -e "$work/ready-late" ] || fail "the stand-in servers did not start"
+stand_in_servers --bind 127.0.0.2 "${common[@]}" --lose-part 2
+stand_in_servers --bind 127.0.0.3 "${common[@]}" --late-part 2:2000
 export XDG_CONFIG_HOME="$work/config" WINEPREFIX="$work/wine"
 
 # Long enough for the late part and the wait after it.

@@ -9,23 +9,12 @@
 # exits 77 (skipped) without them.
 set -euo pipefail
 program=$(realpath "$1")
-fake=$(realpath "$2")
+# $2 names the stand-in server, which work_folder.sh finds by itself.
 shots=${3:-}
 
-if [ "${VANTOREL_NO_GAME_NETNS:-}" != 1 ]; then
-  export VANTOREL_NO_GAME_NETNS=1
-  # A mount namespace too, for the display's socket folder.
-  if [ "$(id -u)" -eq 0 ] && unshare --net --mount true 2>/dev/null; then
-    exec unshare --net --mount -- "$0" "$@"
-  elif unshare --map-root-user --net --mount true 2>/dev/null; then
-    exec unshare --map-root-user --net --mount -- "$0" "$@"
-  fi
-  echo "skipped: no network namespace of our own (needs root or user namespaces)" >&2
-  exit 77
-fi
-ip link set lo up
-. "$(dirname "$0")/work_folder.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A mount namespace too, for the display's socket folder.
+. "$(dirname "$0")/own_network.sh" --mount -- "$@"
 
 # An empty home: no Wine prefix, no settings, no game anywhere.
 mkdir -p "$work/home"
@@ -34,11 +23,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
   XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/home/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-ready=$work/ready
-python3 "$fake" --ready-file "$ready" --bind 127.0.0.2 --bind 127.0.0.3 --players 3 &
-pids+=($!)
-for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
-[ -f "$ready" ] || fail "the stand-in servers did not start"
+stand_in_servers --bind 127.0.0.2 --bind 127.0.0.3 --players 3
 
 # Headless: the table with a watch's history, and one line that the game
 # was not found.
@@ -60,15 +45,8 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "window part skipped: Xvfb or xdotool missing"
   exit 0
 fi
-# The display's socket folder is this namespace's own (see asking_servers.sh).
-mkdir -p /tmp/.X11-unix 2>/dev/null || true
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || fail "cannot mount a socket folder for the display"
-Xvfb -displayfd 5 -nolock -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+own_x_socket_folder || fail "cannot mount a socket folder for the display"
+own_x_display -nolock
 
 visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 wait_for() {
