@@ -21,8 +21,9 @@
 //                            10 times a second; peak memory, the flooded
 //                            history, and the real replies kept
 //
-// Run it under a display (xvfb-run). Replies other than the live ones go
-// through the server table's frame step, as the capture thread does it.
+// Run it under a display (tests/e2e/own_display.sh). Replies other than
+// the live ones go through the server table's handlePayload, as the
+// capture thread hands them on.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
