@@ -138,20 +138,25 @@ class Search {
     m_err << "vantorel: " << path << ": " << problem << "; passed over\n";
   }
 
+  // A launcher's file read and parsed by `parse` (text, result, problem);
+  // false, having said why, when it cannot be read or parsed.
+  template <typename Parsed, typename Parse>
+  bool readParsed(const std::string& path, Parsed& parsed, Parse parse) {
+    std::string text, problem;
+    if (!readFile(path, text)) return false;
+    if (parse(text, parsed, problem)) return true;
+    complain(path, problem);
+    return false;
+  }
+
   void lutris() {
     const std::string& home = m_places.home;
     for (const std::string& dir :
          {home + "/.local/share/lutris/games", home + "/.config/lutris/games"}) {
       for (const std::string& name : entriesOf(dir)) {
         if (!endsWithIgnoringCase(name, ".yml")) continue;
-        const std::string path = joined(dir, "/", name);
-        std::string text, problem;
         std::map<std::string, std::string> values;
-        if (!readFile(path, text)) continue;
-        if (!readYamlScalars(text, values, problem)) {
-          complain(path, problem);
-          continue;
-        }
+        if (!readParsed(joined(dir, "/", name), values, readYamlScalars)) continue;
         GameRunner runner;
         runner.source = "Lutris";
         runner.prefix = values["game.prefix"];
@@ -175,13 +180,8 @@ class Search {
     m_lutrisDefaultRead = true;
     for (const std::string& path : {m_places.home + "/.local/share/lutris/runners/wine.yml",
                                     m_places.home + "/.config/lutris/runners/wine.yml"}) {
-      std::string text, problem;
       std::map<std::string, std::string> values;
-      if (!present(path) || !readFile(path, text)) continue;
-      if (!readYamlScalars(text, values, problem)) {
-        complain(path, problem);
-        continue;
-      }
+      if (!present(path) || !readParsed(path, values, readYamlScalars)) continue;
       m_lutrisDefault = values["wine.version"];
       if (!m_lutrisDefault.empty()) break;
     }
@@ -194,27 +194,20 @@ class Search {
          {std::pair<std::string, const char*>{home + "/.config/heroic", "Heroic"},
           {home + "/.var/app/com.heroicgameslauncher.hgl/config/heroic", "Heroic (Flatpak)"}}) {
       const std::string list = root + "/gog_store/installed.json";
-      if (!present(list)) continue;
-      std::string text, problem;
       std::vector<HeroicInstalled> games;
-      if (!readFile(list, text)) continue;
-      if (!readHeroicGogInstalled(text, games, problem)) {
-        complain(list, problem);
-        continue;
-      }
+      if (!present(list) || !readParsed(list, games, readHeroicGogInstalled)) continue;
       for (const HeroicInstalled& game : games) {
         if (!isGameFolder(realFolder(game.installPath), "")) continue;
         GameRunner runner;
         runner.source = source;
         const std::string configPath = root + "/GamesConfig/" + game.appName + ".json";
         HeroicGameConfig config;
+        const auto readConfig = [&](const std::string& text, HeroicGameConfig& into,
+                                    std::string& problem) {
+          return readHeroicGameConfig(text, game.appName, into, problem);
+        };
         // Without its settings the game is still there: plain Wine starts it.
-        if (!readFile(configPath, text)) {
-          add(game.installPath, GameRunner{});
-          continue;
-        }
-        if (!readHeroicGameConfig(text, game.appName, config, problem)) {
-          complain(configPath, problem);
+        if (!readParsed(configPath, config, readConfig)) {
           add(game.installPath, GameRunner{});
           continue;
         }
@@ -240,14 +233,8 @@ class Search {
       for (const std::string& name : entriesOf(dir + "/bottles")) {
         const std::string bottleDir = joined(dir, "/bottles/", name);
         const std::string path = bottleDir + "/bottle.yml";
-        if (!present(path)) continue;
-        std::string text, problem;
         std::map<std::string, std::string> values;
-        if (!readFile(path, text)) continue;
-        if (!readYamlScalars(text, values, problem)) {
-          complain(path, problem);
-          continue;
-        }
+        if (!present(path) || !readParsed(path, values, readYamlScalars)) continue;
         GameRunner runner;
         runner.source = flatpak ? "Bottles (Flatpak)" : "Bottles";
         runner.prefix = bottleDir;
@@ -299,14 +286,8 @@ class Search {
       if (realFolder(root).empty()) continue;
       addLibrary(root, flatpak);
       const std::string vdf = root + "/steamapps/libraryfolders.vdf";
-      if (!present(vdf)) continue;
-      std::string text, problem;
       std::map<std::string, std::string> values;
-      if (!readFile(vdf, text)) continue;
-      if (!readVdf(text, values, problem)) {
-        complain(vdf, problem);
-        continue;
-      }
+      if (!present(vdf) || !readParsed(vdf, values, readVdf)) continue;
       for (const auto& [key, value] : values) {
         // Today's "libraryfolders/N/path", and the older "libraryfolders/N".
         const bool path = key.size() > 5 && key.compare(key.size() - 5, 5, "/path") == 0;
@@ -347,14 +328,8 @@ class Search {
     std::map<std::string, std::string> appOfFolder;
     for (const std::string& name : entriesOf(apps)) {
       if (name.rfind("appmanifest_", 0) != 0 || !endsWithIgnoringCase(name, ".acf")) continue;
-      const std::string path = apps + name;
-      std::string text, problem;
       std::map<std::string, std::string> values;
-      if (!readFile(path, text)) continue;
-      if (!readVdf(text, values, problem)) {
-        complain(path, problem);
-        continue;
-      }
+      if (!readParsed(apps + name, values, readVdf)) continue;
       const std::string dir = values["appstate/installdir"], app = values["appstate/appid"];
       if (!dir.empty() && !app.empty() && app.find_first_not_of("0123456789") == std::string::npos)
         appOfFolder[dir] = app;
