@@ -1,5 +1,6 @@
 #include "session/Alerts.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 
@@ -26,6 +27,21 @@ std::string serverName(const ServerReply& record) {
   return record.hostName.empty() ? address : record.hostName + " (" + address + ")";
 }
 
+// An alert's text in the window's language, its %1 (and %2) filled in at
+// once, so that a "%2" in a player's name stays as it is.
+std::string say(const char* text, const std::string& first) {
+  return toWindows1252(QCoreApplication::translate("Alerts", text).arg(fromWindows1252(first)));
+}
+std::string say(const char* text, const std::string& first, const std::string& second) {
+  return toWindows1252(QCoreApplication::translate("Alerts", text)
+                           .arg(fromWindows1252(first), fromWindows1252(second)));
+}
+
+std::string playersText(const ServerReply& record) {
+  return say(QT_TRANSLATE_NOOP("Alerts", "%1 of %2 players"), std::to_string(record.numPlayers),
+             std::to_string(record.maxPlayers));
+}
+
 }  // namespace
 
 void AlertTracker::setFriends(const std::vector<std::string>& friends) {
@@ -50,15 +66,12 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
     const auto before = m_watched.find(address);
     if (before != m_watched.end()) {
       if (before->second.full && !state.full && !state.outdated)
-        alerts.push_back({"A slot is free on " + serverName(record),
-                          std::to_string(record.numPlayers) + " of " +
-                              std::to_string(record.maxPlayers) + " players",
-                          address});
+        alerts.push_back(
+            {say(QT_TRANSLATE_NOOP("Alerts", "A slot is free on %1"), serverName(record)),
+             playersText(record), address});
       if (before->second.outdated && !state.outdated)
-        alerts.push_back({serverName(record) + " answers again",
-                          std::to_string(record.numPlayers) + " of " +
-                              std::to_string(record.maxPlayers) + " players",
-                          address});
+        alerts.push_back({say(QT_TRANSLATE_NOOP("Alerts", "%1 answers again"), serverName(record)),
+                          playersText(record), address});
     }
     nowWatched[address] = state;
   }
@@ -74,11 +87,12 @@ std::vector<Alert> AlertTracker::update(const std::vector<ServerRef>& servers,
         if (!m_friends.count(name)) continue;
         auto key = std::make_pair(std::move(name), serverKeyOf(*record));
         if (!m_friendsSeen.count(key))
-          alerts.push_back({slot->name + " plays on " + serverName(*record),
-                            record->mapName.empty()
-                                ? std::string()
-                                : "Map: " + shownMapName(record->mapName, m_language),
-                            serverKeyOf(*record)});
+          alerts.push_back(
+              {say(QT_TRANSLATE_NOOP("Alerts", "%1 plays on %2"), slot->name, serverName(*record)),
+               record->mapName.empty() ? std::string()
+                                       : say(QT_TRANSLATE_NOOP("Alerts", "Map: %1"),
+                                             shownMapName(record->mapName, m_language)),
+               serverKeyOf(*record)});
         seen.insert(std::move(key));
       }
     }
@@ -109,7 +123,8 @@ Alert combinedAlert(const std::vector<Alert>& alerts) {
   if (std::all_of(alerts.begin(), alerts.end(),
                   [&](const Alert& a) { return a.server == alerts.front().server; }))
     combined.server = alerts.front().server;
-  combined.title = alerts.front().title + " (and " + std::to_string(alerts.size() - 1) + " more)";
+  combined.title = say(QT_TRANSLATE_NOOP("Alerts", "%1 (and %2 more)"), alerts.front().title,
+                       std::to_string(alerts.size() - 1));
   const size_t listed = std::min(alerts.size(), AlertGatherer::MaxLines);
   for (size_t i = 0; i < listed; ++i) {
     if (i) combined.body += AlertLineBreak;
@@ -120,7 +135,7 @@ Alert combinedAlert(const std::vector<Alert>& alerts) {
     if (!body.empty()) combined.body += " - " + body;
   }
   if (listed < alerts.size())
-    combined.body +=
-        AlertLineBreak + std::string("and ") + std::to_string(alerts.size() - listed) + " more";
+    combined.body += AlertLineBreak + say(QT_TRANSLATE_NOOP("Alerts", "and %1 more"),
+                                          std::to_string(alerts.size() - listed));
   return combined;
 }

@@ -11,6 +11,7 @@ VANTOREL_ROOT=$(cd "$VANTOREL_ROOT/.." && pwd)
 
 # Debian packages that building and running the program need.
 VANTOREL_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libpcap-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   fonts-liberation libcap2-bin ca-certificates)
 # What the Debian package adds (tools/package.sh): dpkg-shlibdeps finds the
 # package's library dependencies, and CPack asks file(1) which files are

@@ -80,21 +80,25 @@ void showLine(AddonLine* line, bool present, const QString& text) {
 
 // The line's caption from its add-on's name and the suffix for its flag.
 void showAddon(AddonLine* line, bool present, const char* const (&suffixes)[2]) {
-  showLine(line, present, line->addonName() + fromWindows1252(suffixes[present]));
+  showLine(line, present, line->addonName() + AddonsDialog::tr(suffixes[present]));
 }
 
 // Without the game: grey, saying why it is not known.
 void showUnknownAddon(AddonLine* line) {
   setFontColor(line, UnknownColor);
-  line->setText(line->addonName() + fromWindows1252(GameMissingAddonText));
+  line->setText(line->addonName() + AddonsDialog::tr(GameMissingAddonText));
   fitLine(line);
 }
 
 }  // namespace
 
 std::string patchLineText(const std::string& gameVersion, bool patched) {
-  if (gameVersion.empty()) return std::string("Giants patch 1.4") + PatchStateTexts[patched];
-  return "Giants " + gameVersion + (patched ? PatchStateTexts[true] : ": patch 1.4 missing");
+  if (gameVersion.empty())
+    return toWindows1252(AddonsDialog::tr("Giants patch 1.4") +
+                         AddonsDialog::tr(PatchStateTexts[patched]));
+  return "Giants " + gameVersion +
+         toWindows1252(patched ? AddonsDialog::tr(PatchStateTexts[true])
+                               : AddonsDialog::tr(": patch 1.4 missing"));
 }
 
 std::array<int, 3> drawFanSiteRows(QRandomGenerator& random) {
@@ -121,7 +125,7 @@ AddonsDialog::AddonsDialog(IPlatform& platform, const GameInstall& install, QWid
 
 void AddonsDialog::createWidgets() {
   setObjectName("addonsDialog");
-  setWindowTitle("Whether or not you've got important addons");
+  setWindowTitle(tr("Whether or not you've got important addons"));
   setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setFixedSize(ClientWidth, ClientHeight);
@@ -133,18 +137,19 @@ void AddonsDialog::createWidgets() {
   m_page->setObjectName("addonsPage");
   m_page->setFixedSize(ClientWidth, ClientHeight);
 
-  auto makeLine = [this](const char* name, const char* caption) {
-    auto* line = new AddonLine(fromWindows1252(caption), m_page);
+  auto makeLine = [this](const char* name, const QString& caption) {
+    auto* line = new AddonLine(caption, m_page);
     line->setObjectName(name);
     line->setTextFormat(Qt::PlainText);
     line->setFont(dialogFont(13, true));
     fitLine(line);
     return line;
   };
-  m_patchLine = makeLine("patchLine", "Giants patch 1.4");
-  m_pmsMapPackLine = makeLine("pmsMapPackLine", "PMS map pack 1 (1 additional map)");
-  m_unofficialMapPackLine = makeLine("unofficialMapPackLine", "Unofficial map pack 1 (24 maps)");
-  m_gmmLine = makeLine("gmmLine", "GMM (for playing usermade maps)");
+  m_patchLine = makeLine("patchLine", tr("Giants patch 1.4"));
+  m_pmsMapPackLine = makeLine("pmsMapPackLine", tr("PMS map pack 1 (1 additional map)"));
+  m_unofficialMapPackLine =
+      makeLine("unofficialMapPackLine", tr("Unofficial map pack 1 (24 maps)"));
+  m_gmmLine = makeLine("gmmLine", tr("GMM (for playing usermade maps)"));
 
   // Raised inner and lowered outer bevel: an etched groove.
   m_sitesPanel = new QFrame(m_page);
@@ -154,7 +159,7 @@ void AddonsDialog::createWidgets() {
   m_sitesPanel->setLineWidth(1);
   m_sitesPanel->setMidLineWidth(0);
 
-  m_sitesCaption = new QLabel("You can get Giants stuff from these sites:", m_sitesPanel);
+  m_sitesCaption = new QLabel(tr("You can get Giants stuff from these sites:"), m_sitesPanel);
   m_sitesCaption->setObjectName("sitesCaption");
   m_sitesCaption->setTextFormat(Qt::PlainText);
   m_sitesCaption->setFont(dialogFont(11, false));
@@ -162,8 +167,8 @@ void AddonsDialog::createWidgets() {
 
   QFont linkFont = dialogFont(11, false);
   linkFont.setUnderline(true);
-  auto makeLink = [&](const char* name, const char* caption, QWidget* parent) {
-    auto* link = new LinkLabel(fromWindows1252(caption), parent);
+  auto makeLink = [&](const char* name, const QString& caption, QWidget* parent) {
+    auto* link = new LinkLabel(caption, parent);
     link->setObjectName(name);
     link->setTextFormat(Qt::PlainText);
     link->setFont(linkFont);
@@ -183,24 +188,24 @@ void AddonsDialog::createWidgets() {
   m_storeLink =
       makeLink("storeLink", "https://www.gog.com/game/giants_citizen_kabuto", m_sitesPanel);
   m_censorshipLink =
-      makeLink("censorshipLink", "Get rid of censorship in US version", m_sitesPanel);
+      makeLink("censorshipLink", tr("Get rid of censorship in US version"), m_sitesPanel);
   for (LinkLabel* link : {m_communityLink, m_compatibilityLink, m_encyclopediaLink, m_storeLink})
     link->onClick = [this, link] { openLink(link); };
   m_censorshipLink->onClick = [this] { removeCensoring(); };
   // Beside the patch line's "Giants: not found", in the links' style.
-  m_chooseFolderLink = makeLink("chooseFolderLink", ChooseFolderText, m_page);
+  m_chooseFolderLink = makeLink("chooseFolderLink", tr(ChooseFolderText), m_page);
   m_chooseFolderLink->hide();
   m_chooseFolderLink->onClick = [this] { done(ChooseFolderResult); };
 
-  auto makeButton = [this](const char* name, const char* caption, int width) {
+  auto makeButton = [this](const char* name, const QString& caption, int width) {
     auto* button = new QPushButton(caption, m_page);
     button->setObjectName(name);
     button->setFixedSize(width, 25);
     return button;
   };
-  m_closeButton = makeButton("closeButton", "Close", 73);
-  m_scanAgainButton = makeButton("scanAgainButton", "Scan again", 73);
-  m_downloadButton = makeButton("downloadButton", "Download ->", 75);
+  m_closeButton = makeButton("closeButton", tr("Close"), 73);
+  m_scanAgainButton = makeButton("scanAgainButton", tr("Scan again"), 73);
+  m_downloadButton = makeButton("downloadButton", tr("Download ->"), 75);
   // Esc rejects the dialog as well, as "Close" does.
   connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_scanAgainButton, &QPushButton::clicked, this, [this] { done(RetryResult); });
@@ -295,7 +300,7 @@ void AddonsDialog::prepareShowing() {
   if (!gameFound) {
     // Red, so that it blinks as a missing patch does.
     setFontColor(m_patchLine, AddonColors[false]);
-    m_patchLine->setText(fromWindows1252(GameMissingLineText));
+    m_patchLine->setText(tr(GameMissingLineText));
     fitLine(m_patchLine);
     for (AddonLine* line : {m_pmsMapPackLine, m_unofficialMapPackLine, m_gmmLine})
       showUnknownAddon(line);
@@ -334,7 +339,8 @@ void AddonsDialog::openLink(const QLabel* link) {
 }
 
 void AddonsDialog::removeCensoring() {
-  if (m_platform.messageBox(CensorQuestionText, "", MessageButtons::YesNo) != MessageResult::Yes)
+  if (m_platform.messageBox(toWindows1252(tr(CensorQuestionText)), "", MessageButtons::YesNo) !=
+      MessageResult::Yes)
     return;
   // Found the way detection finds it, whatever the case of its name; a
   // failed deletion shows as the link staying after the rescan.

@@ -15,27 +15,34 @@
 #include "install/GameInstall.h"
 #include "install/Platform.h"
 
+// The texts below are the English sources; the dialog shows them translated.
 // Font colour of an add-on line, indexed by its flag.
 inline const QColor AddonColors[2] = {QColor(192, 0, 0), QColor(0, 128, 0)};
 // Suffix of the patch line, indexed by its flag.
-inline constexpr const char* PatchStateTexts[2] = {": missing", ": present"};
+inline constexpr const char* PatchStateTexts[2] = {QT_TRANSLATE_NOOP("AddonsDialog", ": missing"),
+                                                   QT_TRANSLATE_NOOP("AddonsDialog", ": present")};
 // The patch line's text: the game's version where it is known ("Giants
 // 1.499: present"), else the patch's name with its state.
 std::string patchLineText(const std::string& gameVersion, bool patched);
 // Suffix of the map-pack and mod-manager lines, indexed by their flags.
-inline constexpr const char* AddonStateTexts[2] = {": missing (required!)", ": present"};
+inline constexpr const char* AddonStateTexts[2] = {
+    QT_TRANSLATE_NOOP("AddonsDialog", ": missing (required!)"),
+    QT_TRANSLATE_NOOP("AddonsDialog", ": present")};
 
 // Without the game: the patch line, the link beside it, and the suffix of
 // the add-on lines.
-inline constexpr char GameMissingLineText[] = "Giants: not found";
-inline constexpr char ChooseFolderText[] = "Choose its folder...";
-inline constexpr char GameMissingAddonText[] = ": not known";
+inline constexpr char GameMissingLineText[] =
+    QT_TRANSLATE_NOOP("AddonsDialog", "Giants: not found");
+inline constexpr char ChooseFolderText[] =
+    QT_TRANSLATE_NOOP("AddonsDialog", "Choose its folder...");
+inline constexpr char GameMissingAddonText[] = QT_TRANSLATE_NOOP("AddonsDialog", ": not known");
 
 // Asked before the US edition's censoring file is deleted.
-inline constexpr char CensorQuestionText[] =
+inline constexpr char CensorQuestionText[] = QT_TRANSLATE_NOOP(
+    "AddonsDialog",
     "You've got a censored Giants version with Delphi wearing a top?\n\nHelp is just a click "
     "away!\n\nSo do you really want me to remove the censoring?\n\n(note that the international "
-    "Giants version is not censored;\nthey censored the US version to get a lower ESRB rating)";
+    "Giants version is not censored;\nthey censored the US version to get a lower ESRB rating)");
 
 // The tops of the three fan-site links: the rows 32, 56 and 80 in an order
 // drawn from random.

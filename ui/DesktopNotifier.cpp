@@ -65,7 +65,7 @@ void DesktopNotifier::sendNote(const Note& note) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   const bool join = note.server && m_actions == Actions::Offered;
   QStringList actions;
-  if (join) actions << JoinAction << "Join";
+  if (join) actions << JoinAction << tr("Join");
   QDBusMessage call = QDBusMessage::createMethodCall(NotificationService, NotificationPath,
                                                      NotificationService, "Notify");
   // app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout

@@ -1,8 +1,10 @@
 #include "ui/EmptyState.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "capture/CaptureHelper.h"
@@ -10,34 +12,44 @@
 
 namespace {
 
-std::string counted(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + ' ' + (n == 1 ? one : many);
-}
+// The texts of the empty state, translated in its context.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(EmptyState)
+};
 
 std::string captureLine(const CaptureTried& capture) {
-  if (capture.file) return "Tried: reading the capture file.";
-  if (capture.adapter.empty()) return "Tried: no capture, there is no adapter to capture on.";
-  const std::string on = "\"" + capture.adapter + "\"";
-  if (capture.running) return "Tried: capture on " + on + ", running.";
-  if (capture.reason.empty()) return "Tried: capture on " + on + ", which did not start.";
+  if (capture.file) return toWindows1252(Texts::tr("Tried: reading the capture file."));
+  if (capture.adapter.empty())
+    return toWindows1252(Texts::tr("Tried: no capture, there is no adapter to capture on."));
+  const QString on = fromWindows1252(capture.adapter);
+  const QString reason = fromWindows1252(capture.reason);
+  if (capture.running)
+    return toWindows1252(Texts::tr("Tried: capture on \"%1\", running.").arg(on));
+  if (capture.reason.empty())
+    return toWindows1252(Texts::tr("Tried: capture on \"%1\", which did not start.").arg(on));
   if (lacksCaptureRight(capture.reason))
-    return "Tried: capture on " + on + ", not allowed: " + capture.reason;
-  return "Tried: capture on " + on + ", which failed: " + capture.reason;
+    return toWindows1252(Texts::tr("Tried: capture on \"%1\", not allowed: %2").arg(on, reason));
+  return toWindows1252(Texts::tr("Tried: capture on \"%1\", which failed: %2").arg(on, reason));
 }
 
 std::string askedLine(const std::vector<std::string>& asked) {
-  if (asked.empty()) return "No server was asked: the list of servers to ask is empty.";
-  std::string line = "Asked " + counted(asked.size(), "server", "servers") + ": ";
+  if (asked.empty())
+    return toWindows1252(Texts::tr("No server was asked: the list of servers to ask is empty."));
   const size_t named = std::min<size_t>(asked.size(), 3);
-  for (size_t i = 0; i < named; ++i) line += (i ? ", " : "") + asked[i];
-  if (asked.size() > named) line += " and " + std::to_string(asked.size() - named) + " more";
-  return line + ".";
+  QStringList names;
+  for (size_t i = 0; i < named; ++i) names << fromWindows1252(asked[i]);
+  QString list = names.join(", ");
+  if (asked.size() > named)
+    list = Texts::tr("%1 and %2 more").arg(list, QString::number(asked.size() - named));
+  const int n = static_cast<int>(asked.size());
+  return toWindows1252((n == 1 ? Texts::tr("Asked %n server: %1.", nullptr, n)
+                               : Texts::tr("Asked %n servers: %1.", nullptr, n))
+                           .arg(list));
 }
 
-void hiddenIn(std::string& line, size_t n, const char* view) {
+void hiddenIn(QStringList& parts, size_t n, const char* view) {
   if (n == 0) return;
-  if (line.back() != ' ') line += ", ";
-  line += std::to_string(n) + " in \"" + view + "\"";
+  parts << Texts::tr("%1 in \"%2\"").arg(n).arg(QCoreApplication::translate("MainWindow", view));
 }
 
 }  // namespace
@@ -60,17 +72,26 @@ std::string emptyListText(const CaptureTried& capture, const std::vector<std::st
                           bool communityAsked, const HiddenServers& hidden, bool communityFailed) {
   std::string text;
   if (hidden.total() > 0) {
-    text = "No server in this view; " +
-           counted(hidden.total(), "server is hidden: ", "servers are hidden: ");
-    hiddenIn(text, hidden.open, "Open");
-    hiddenIn(text, hidden.closed, "Closed");
-    hiddenIn(text, hidden.outdated, "Outdated");
-    text += " (and in \"All\").\n";
+    // The views by their buttons' captions.
+    QStringList parts;
+    hiddenIn(parts, hidden.open, QT_TRANSLATE_NOOP("MainWindow", "Open"));
+    hiddenIn(parts, hidden.closed, QT_TRANSLATE_NOOP("MainWindow", "Closed"));
+    hiddenIn(parts, hidden.outdated, QT_TRANSLATE_NOOP("MainWindow", "Outdated"));
+    const int n = static_cast<int>(hidden.total());
+    text = toWindows1252(
+        (n == 1 ? Texts::tr("No server in this view; %n server is hidden: %1 (and in \"%2\").",
+                            nullptr, n)
+                : Texts::tr("No server in this view; %n servers are hidden: %1 (and in \"%2\").",
+                            nullptr, n))
+            .arg(parts.join(", "), QCoreApplication::translate("MainWindow", "All")));
+    text += '\n';
   }
-  text += captureLine(capture) + '\n' + askedLine(asked) + '\n' +
-          (!communityAsked   ? "The community server list was not asked."
-           : communityFailed ? "The community server list was asked and could not be read."
-                             : "The community server list is asked.");
+  text +=
+      captureLine(capture) + '\n' + askedLine(asked) + '\n' +
+      toWindows1252(!communityAsked ? Texts::tr("The community server list was not asked.")
+                    : communityFailed
+                        ? Texts::tr("The community server list was asked and could not be read.")
+                        : Texts::tr("The community server list is asked."));
   return text;
 }
 
@@ -84,16 +105,16 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   m_text->setStyleSheet(
       "QLabel { color: #e0e0e0; background: transparent; padding: 6px;"
       " font-family: Arial; font-size: 9pt; }");
-  const auto makeButton = [this](const char* name, const char* caption) {
-    auto* button = new QPushButton(QString::fromLatin1(caption), this);
+  const auto makeButton = [this](const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoDefault(false);
     return button;
   };
-  m_askCommunityList = makeButton("askCommunityListButton", "Ask the community list");
-  m_addServer = makeButton("addServerButton", "Add a server...");
-  m_allowCapture = makeButton("allowCaptureButton", "How to allow capture");
+  m_askCommunityList = makeButton("askCommunityListButton", tr("Ask the community list"));
+  m_addServer = makeButton("addServerButton", tr("Add a server..."));
+  m_allowCapture = makeButton("allowCaptureButton", tr("How to allow capture"));
   connect(m_askCommunityList, &QPushButton::clicked, this, &EmptyState::askCommunityListClicked);
   connect(m_addServer, &QPushButton::clicked, this, &EmptyState::addServerClicked);
   connect(m_allowCapture, &QPushButton::clicked, this, &EmptyState::allowCaptureClicked);

@@ -33,7 +33,7 @@ bool writeFile(const QString& path, const std::string& content, QString& reason)
       file.write(content.data(), static_cast<qint64>(content.size())) !=
           static_cast<qint64>(content.size()) ||
       !file.flush()) {
-    reason = QString("Could not write %1: %2").arg(path, file.errorString());
+    reason = HistoryWindow::tr("Could not write %1: %2").arg(path, file.errorString());
     return false;
   }
   return true;
@@ -128,7 +128,7 @@ void HistoryPlot::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(192, 192, 192));
   }
   if (m_history.empty()) {
-    painter.drawText(area, Qt::AlignCenter, "No replies kept yet");
+    painter.drawText(area, Qt::AlignCenter, tr("No replies kept yet"));
     return;
   }
   const int ticks = std::clamp(area.width() / 120, 1, 6);
@@ -167,7 +167,7 @@ void HistoryPlot::mouseMoveEvent(QMouseEvent* event) {
 HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
     : QWidget(parent, Qt::Window), m_address(server) {
   setObjectName("historyWindow");
-  setWindowTitle(QString("History of %1").arg(QString::fromStdString(serverKeyToText(server))));
+  setWindowTitle(tr("History of %1").arg(QString::fromStdString(serverKeyToText(server))));
   auto* layout = new QVBoxLayout(this);
   m_summary = new QLabel(this);
   m_summary->setObjectName("historySummary");
@@ -178,9 +178,9 @@ HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
   layout->addWidget(m_plot, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto* csv = new QPushButton("Save as CSV...", this);
+  auto* csv = new QPushButton(tr("Save as CSV..."), this);
   csv->setObjectName("saveCsvButton");
-  auto* json = new QPushButton("Save as JSON...", this);
+  auto* json = new QPushButton(tr("Save as JSON..."), this);
   json->setObjectName("saveJsonButton");
   buttons->addWidget(csv);
   buttons->addWidget(json);
@@ -255,9 +255,9 @@ void HistoryWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void HistoryWindow::saveAs(bool json) {
-  const QString path =
-      QFileDialog::getSaveFileName(this, json ? "Save as JSON" : "Save as CSV", suggestedPath(json),
-                                   json ? "JSON files (*.json)" : "CSV files (*.csv)");
+  const QString path = QFileDialog::getSaveFileName(
+      this, json ? tr("Save as JSON") : tr("Save as CSV"), suggestedPath(json),
+      json ? tr("JSON files (*.json)") : tr("CSV files (*.csv)"));
   if (path.isEmpty()) return;
   QString reason;
   if (!(json ? saveJson(path, reason) : saveCsv(path, reason))) m_summary->setText(reason);

@@ -1,6 +1,7 @@
 #include "ui/ListAccessible.h"
 
 #include <QAccessibleActionInterface>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 #include <set>
@@ -169,7 +170,8 @@ QString PlayerAccessible::text(QAccessible::Text t) const {
   if (t == QAccessible::Description) {
     const std::vector<size_t> listed = m_band->listedPlayers();
     const int team = teamBucket(p->teamNo);
-    QString text = team == 0 ? QString("no team") : QString("team %1").arg(team);
+    QString text = team == 0 ? QCoreApplication::translate("ListAccessible", "no team")
+                             : QCoreApplication::translate("ListAccessible", "team %1").arg(team);
     const QString figures =
         playerFiguresText(listed[m_index], *p, m_band->view()->snapshot().inputs.options);
     if (!figures.isEmpty()) text += ", " + figures.section('\n', 1).section(": ", 1);
@@ -193,8 +195,11 @@ QString bandAccessibleName(const ListSnapshot& snapshot, size_t row) {
   const ServerReply& server = snapshot.layout.at(row).server.read(scratch);
   QStringList parts;
   parts << fromWindows1252(server.hostName);
-  parts << QString("%1 of %2 players").arg(server.numPlayers).arg(server.maxPlayers);
-  if (row < snapshot.states.size()) parts << stateName(snapshot.states[row]);
+  parts << QCoreApplication::translate("ListAccessible", "%1 of %2 players")
+               .arg(server.numPlayers)
+               .arg(server.maxPlayers);
+  if (row < snapshot.states.size())
+    parts << QCoreApplication::translate("MainWindow", stateName(snapshot.states[row]));
   if (!server.mapName.empty())
     parts << fromWindows1252(shownMapName(server.mapName, snapshot.inputs.language));
   return parts.join(", ");
@@ -219,7 +224,8 @@ ListAccessible::~ListAccessible() {
 ServerListView* ListAccessible::view() const { return static_cast<ServerListView*>(widget()); }
 
 QString ListAccessible::text(QAccessible::Text t) const {
-  if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return "Server list";
+  if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+    return QCoreApplication::translate("ListAccessible", "Server list");
   return QAccessibleWidget::text(t);
 }
 

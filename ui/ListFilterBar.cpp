@@ -20,20 +20,21 @@ ListFilterBar::ListFilterBar(QWidget* parent) : QWidget(parent) {
 
   m_search = new QLineEdit(this);
   m_search->setObjectName("searchField");
-  m_search->setPlaceholderText("Search servers, maps, players (Ctrl+F)");
+  m_search->setPlaceholderText(tr("Search servers, maps, players (Ctrl+F)"));
   m_search->setClearButtonEnabled(true);
   m_search->setMinimumWidth(160);
   m_search->installEventFilter(this);
 
-  auto* sortLabel = new QLabel("Sort by", this);
+  auto* sortLabel = new QLabel(tr("Sort by"), this);
   m_sort = new QComboBox(this);
   m_sort->setObjectName("sortBox");
-  for (const char* name : {"First heard", "Players", "Round trip", "Name", "Map"})
-    m_sort->addItem(name);
+  for (const char* name : {QT_TR_NOOP("First heard"), QT_TR_NOOP("Players"),
+                           QT_TR_NOOP("Round trip"), QT_TR_NOOP("Name"), QT_TR_NOOP("Map")})
+    m_sort->addItem(tr(name));
   sortLabel->setBuddy(m_sort);
-  m_notFull = new QCheckBox("Not full", this);
+  m_notFull = new QCheckBox(tr("Not full"), this);
   m_notFull->setObjectName("notFullFilter");
-  m_notEmpty = new QCheckBox("Not empty", this);
+  m_notEmpty = new QCheckBox(tr("Not empty"), this);
   m_notEmpty->setObjectName("notEmptyFilter");
 
   auto* row = new QHBoxLayout(this);
@@ -52,7 +53,7 @@ ListFilterBar::ListFilterBar(QWidget* parent) : QWidget(parent) {
   connect(m_notEmpty, &QCheckBox::toggled, this, &ListFilterBar::filterChanged);
 
   // Ctrl+F from anywhere in the window, the bar open or not.
-  m_find = new QAction("Search", this);
+  m_find = new QAction(tr("Search"), this);
   m_find->setObjectName("findAction");
   m_find->setShortcut(QKeySequence::Find);
   m_find->setShortcutContext(Qt::WindowShortcut);

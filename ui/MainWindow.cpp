@@ -295,8 +295,8 @@ bool MainWindow::chooseGameFolder() {
       locateGame();
       return !m_install.gameDir.empty();
     }
-    if (m_platform.messageBox(notTheGameFolderText(problem), "Error", MessageButtons::YesNo) !=
-        MessageResult::Yes)
+    if (m_platform.messageBox(notTheGameFolderText(problem), toWindows1252(tr("Error")),
+                              MessageButtons::YesNo) != MessageResult::Yes)
       return false;
   }
 }
@@ -326,7 +326,7 @@ void MainWindow::joinServerOf(ServerKey key) {
 void MainWindow::joinRecord(const ServerRef& server) {
   if (!server) return;
   if (m_install.gameDir.empty() &&
-      (m_platform.messageBox(joinWithoutGameText(m_gameDirProblem), "Warning",
+      (m_platform.messageBox(joinWithoutGameText(m_gameDirProblem), toWindows1252(tr("Warning")),
                              MessageButtons::YesNo) != MessageResult::Yes ||
        !chooseGameFolder()))
     return;

@@ -20,6 +20,7 @@
 #include "session/Monitor.h"
 #include "session/Querying.h"
 #include "session/Settings.h"
+#include "text/Windows1252.h"
 #include "view/ListDrawing.h"
 
 class AddonsDialog;
@@ -333,6 +334,6 @@ void MainWindow::guarded(F&& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    m_platform.messageBox(error.what(), "Error", MessageButtons::Ok);
+    m_platform.messageBox(error.what(), toWindows1252(tr("Error")), MessageButtons::Ok);
   }
 }

@@ -151,17 +151,19 @@ void MainWindow::sayCaptureEnded() {
   const CaptureComponent& capture = m_monitor.capture();
   if (m_closing || capture.liveEnding() != CaptureEnd::Running || !capture.fileDone()) return;
   if (capture.fileError().empty()) {
-    setWindowTitle(windowTitle() + " - replay finished");
+    setWindowTitle(windowTitle() + tr(" - replay finished"));
   } else {
-    setWindowTitle(windowTitle() + " - replay stopped");
-    m_platform.messageBox("The capture file \"" + m_options.captureFile +
-                              "\" could not be read to its end:\n" + capture.fileError(),
-                          "Error", MessageButtons::Ok);
+    setWindowTitle(windowTitle() + tr(" - replay stopped"));
+    m_platform.messageBox(
+        toWindows1252(
+            tr("The capture file \"%1\" could not be read to its end:\n%2")
+                .arg(fromWindows1252(m_options.captureFile), fromWindows1252(capture.fileError()))),
+        toWindows1252(tr("Error")), MessageButtons::Ok);
   }
 }
 
 void MainWindow::sayOnlyAsking() {
-  const QString note = QStringLiteral(" - only asking the servers, not listening");
+  const QString note = tr(" - only asking the servers, not listening");
   if (!windowTitle().endsWith(note)) setWindowTitle(windowTitle() + note);
 }
 

@@ -38,7 +38,8 @@ void MainWindow::createEmptyState() {
           [this] { guarded([this] { editServerList(); }); });
   connect(m_emptyState, &EmptyState::allowCaptureClicked, this, [this] {
     m_platform.messageBox(captureRightsAdvice(m_monitor.capture().helperPath()),
-                          "How to allow capture", MessageButtons::Ok);
+                          toWindows1252(EmptyState::tr("How to allow capture")),
+                          MessageButtons::Ok);
   });
 }
 
@@ -109,9 +110,10 @@ void MainWindow::updateNotices() {
   const std::string reason = capture.lastDriverError();
   if (!m_closing && m_options.captureFile.empty() && (querying() || askingCommunityList()) &&
       !capture.isActive() && !m_monitor.resuming() && !reason.empty()) {
-    captureNotice = fromWindows1252(
-        (lacksCaptureRight(reason) ? "Capture is not allowed: " : "Capture failed: ") + reason +
-        "; only asking the servers.");
+    captureNotice =
+        (lacksCaptureRight(reason) ? tr("Capture is not allowed: %1; only asking the servers.")
+                                   : tr("Capture failed: %1; only asking the servers."))
+            .arg(fromWindows1252(reason));
   }
   m_noticeBar->setNotice(NoticeBar::Kind::Capture, captureNotice);
   const bool any = !m_noticeBar->fullText().isEmpty();

@@ -159,18 +159,18 @@ void MainWindow::createPanel() {
   m_panelBackdrop->setScaledContents(true);
   m_panelBackdrop->setPixmap(panelGradient());
 
-  m_optionsButton = new QPushButton("Options", m_topPanel);
+  m_optionsButton = new QPushButton(tr("Options"), m_topPanel);
   m_optionsButton->setObjectName("optionsButton");
   m_optionsButton->setFixedSize(57, ButtonHeight);
-  m_addonsButton = new QPushButton("Addons", m_topPanel);
+  m_addonsButton = new QPushButton(tr("Addons"), m_topPanel);
   m_addonsButton->setObjectName("addonsButton");
   m_addonsButton->setFixedSize(49, ButtonHeight);
 
-  m_helpButton = makeToolButton("helpButton", "Help", 33);
-  m_openViewButton = makeToolButton("openViewButton", "Open", 41);
-  m_closedViewButton = makeToolButton("closedViewButton", "Closed", 41);
-  m_outdatedViewButton = makeToolButton("outdatedViewButton", "Outdated", 49);
-  m_allViewButton = makeToolButton("allViewButton", "All", 25);
+  m_helpButton = makeToolButton("helpButton", tr("Help"), 33);
+  m_openViewButton = makeToolButton("openViewButton", tr("Open"), 41);
+  m_closedViewButton = makeToolButton("closedViewButton", tr("Closed"), 41);
+  m_outdatedViewButton = makeToolButton("outdatedViewButton", tr("Outdated"), 49);
+  m_allViewButton = makeToolButton("allViewButton", tr("All"), 25);
 
   // Choosing another adapter and freezing capture are kept, hidden.
   auto* combo = new NotifyingComboBox(m_topPanel);
@@ -184,7 +184,7 @@ void MainWindow::createPanel() {
   m_adapterCombo->hide();
 
   // The servers Vantorel asks, at the panel's right end.
-  m_serverListButton = new QPushButton("Servers", m_topPanel);
+  m_serverListButton = new QPushButton(tr("Servers"), m_topPanel);
   m_serverListButton->setObjectName("serverListButton");
   m_serverListButton->setFixedSize(57, ButtonHeight);
 

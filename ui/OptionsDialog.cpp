@@ -33,14 +33,14 @@ Widget* fixed(Widget* widget, const char* name, int width, int height) {
   return widget;
 }
 
-QCheckBox* makeCheckBox(const char* name, const char* caption, int width, bool ticked,
+QCheckBox* makeCheckBox(const char* name, const QString& caption, int width, bool ticked,
                         QWidget* parent) {
   auto* box = fixed(new QCheckBox(caption, parent), name, width, CheckBoxHeight);
   box->setChecked(ticked);
   return box;
 }
 
-QPushButton* makeButton(const char* name, const char* caption, int width, QWidget* parent) {
+QPushButton* makeButton(const char* name, const QString& caption, int width, QWidget* parent) {
   return fixed(new QPushButton(caption, parent), name, width, ButtonHeight);
 }
 
@@ -70,7 +70,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName("optionsDialog");
-  setWindowTitle("Options");
+  setWindowTitle(tr("Options"));
   // The fixed sizes below fit the captions in a narrow 8-point face; "Arial"
   // (Liberation Sans) is one, the desktop's default sans often is not.
   setFont(QFont("Arial", 8));
@@ -78,24 +78,27 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   setFixedSize(DialogWidth, DialogHeight);
 
   const DisplayOptions defaults;
-  m_hideHostBox = makeCheckBox("hideHostBox", "Hide host on dedicated servers", 185,
+  m_hideHostBox = makeCheckBox("hideHostBox", tr("Hide host on dedicated servers"), 185,
                                defaults.hideHostOnDedicated, this);
-  m_showFragsBox = makeCheckBox("showFragsBox", "Show player frags", 121, defaults.showFrags, this);
+  m_showFragsBox =
+      makeCheckBox("showFragsBox", tr("Show player frags"), 121, defaults.showFrags, this);
   m_showDeathsBox =
-      makeCheckBox("showDeathsBox", "Show player deaths", 121, defaults.showDeaths, this);
-  m_showPingBox = makeCheckBox("showPingBox", "Show player ping", 121, defaults.showPing, this);
-  m_showIndexBox = makeCheckBox("showIndexBox", "Show player index", 121, defaults.showIndex, this);
+      makeCheckBox("showDeathsBox", tr("Show player deaths"), 121, defaults.showDeaths, this);
+  m_showPingBox = makeCheckBox("showPingBox", tr("Show player ping"), 121, defaults.showPing, this);
+  m_showIndexBox =
+      makeCheckBox("showIndexBox", tr("Show player index"), 121, defaults.showIndex, this);
 
   // Below the list's options, what a player asks of the program beyond it.
-  m_alertsBox = makeCheckBox("alertsBox", "Desktop alerts: a free slot, a server back, a friend",
-                             ColumnWidth, true, this);
-  m_friendsLabel = fixed(new QLabel("Friends, one name a line:", this), "friendsLabel", ColumnWidth,
-                         LabelHeight);
+  m_alertsBox =
+      makeCheckBox("alertsBox", tr("Desktop alerts: a free slot, a server back, a friend"),
+                   ColumnWidth, true, this);
+  m_friendsLabel = fixed(new QLabel(tr("Friends, one name a line:"), this), "friendsLabel",
+                         ColumnWidth, LabelHeight);
   m_friendsEdit = fixed(new QPlainTextEdit(this), "friendsEdit", ColumnWidth, 72);
   m_friendsEdit->setTabChangesFocus(true);
   // A name is one line.
   m_friendsEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-  m_askCommunityListBox = makeCheckBox("askCommunityListBox", "Ask the community server list",
+  m_askCommunityListBox = makeCheckBox("askCommunityListBox", tr("Ask the community server list"),
                                        ColumnWidth, false, this);
   connect(m_alertsBox, &QCheckBox::toggled, this, [this](bool on) {
     m_friendsLabel->setEnabled(on);
@@ -104,21 +107,21 @@ OptionsDialog::OptionsDialog(QWidget* parent)
 
   // Which install joins: those found, or a folder of the user's.
   auto* gameLabel =
-      fixed(new QLabel("Giants to join with:", this), "gameLabel", ColumnWidth, LabelHeight);
+      fixed(new QLabel(tr("Giants to join with:"), this), "gameLabel", ColumnWidth, LabelHeight);
   m_installsBox = fixed(new QComboBox(this), "installsBox", ColumnWidth, 22);
   m_runnerLabel = fixed(new QLabel(this), "runnerLabel", ColumnWidth, 68);
   m_runnerLabel->setWordWrap(true);
   m_runnerLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_runnerLabel->setTextFormat(Qt::PlainText);
-  m_chooseFolderButton = makeButton("chooseFolderButton", "Choose folder...", 100, this);
+  m_chooseFolderButton = makeButton("chooseFolderButton", tr("Choose folder..."), 100, this);
   connect(m_installsBox, &QComboBox::currentIndexChanged, this, [this] { showRunner(); });
   connect(m_chooseFolderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
   showRunner();
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
-  m_okButton = makeButton("okButton", "OK", 75, this);
+  m_okButton = makeButton("okButton", tr("OK"), 75, this);
   m_okButton->setDefault(true);
-  m_cancelButton = makeButton("cancelButton", "Cancel", 75, this);
+  m_cancelButton = makeButton("cancelButton", tr("Cancel"), 75, this);
   connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -206,12 +209,14 @@ std::string OptionsDialog::chosenGameDir() const {
 void OptionsDialog::showRunner() {
   const int index = m_installsBox->currentIndex();
   if (index < 0) {
-    m_runnerLabel->setText("No Giants was found. Choose the folder that holds Giants.exe.");
+    m_runnerLabel->setText(tr("No Giants was found. Choose the folder that holds Giants.exe."));
     return;
   }
   const FoundInstall& install = m_installs[static_cast<size_t>(index)];
-  m_runnerLabel->setText(breakablePath(QString::fromStdString(install.gameDir)) + "\nStarted by " +
-                         breakablePath(QString::fromStdString(runnerDescription(install.runner))));
+  m_runnerLabel->setText(
+      tr("%1\nStarted by %2")
+          .arg(breakablePath(QString::fromStdString(install.gameDir)),
+               breakablePath(QString::fromStdString(runnerDescription(install.runner)))));
   m_installsBox->setToolTip(QString::fromStdString(install.gameDir));
 }
 

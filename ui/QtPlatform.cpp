@@ -80,7 +80,9 @@ bool QtPlatform::startProgram(const GameRunner& runner, const std::string& file,
       std::unique_ptr<WatchedStart> done = std::move(*it);
       m_starts.erase(it);
       done->notifier.release()->deleteLater();
-      if (!failure.empty()) messageBox(failure, "Error", MessageButtons::Ok);
+      if (!failure.empty())
+        messageBox(failure, toWindows1252(QCoreApplication::translate("MainWindow", "Error")),
+                   MessageButtons::Ok);
       break;
     }
   });

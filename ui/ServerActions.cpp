@@ -11,6 +11,7 @@
 
 #include "servers/ServerTable.h"
 #include "session/Querying.h"
+#include "text/Windows1252.h"
 #include "ui/ServerListView.h"
 
 ServerActions::ServerActions(ServerListView& list, ServerTable& table, IPlatform& platform,
@@ -29,7 +30,7 @@ ServerActions::ServerActions(ServerListView& list, ServerTable& table, IPlatform
   });
   connect(list.joinAddressAction(), &QAction::triggered, this, [this] { joinAddress(); });
   // Reachable with no band to open the menu on, as in an empty list.
-  m_joinAddressShortcut = new QAction("Join address...", &window);
+  m_joinAddressShortcut = new QAction(tr("Join address..."), &window);
   m_joinAddressShortcut->setObjectName("joinAddressShortcut");
   m_joinAddressShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
   m_joinAddressShortcut->setShortcutContext(Qt::WindowShortcut);
@@ -67,9 +68,9 @@ void ServerActions::joinAddress() {
     text = addressAsker();
   } else {
     bool ok = false;
-    const QString typed = QInputDialog::getText(
-        &m_window, "Join address", "Server address (address or address:port):", QLineEdit::Normal,
-        QString(), &ok);
+    const QString typed = QInputDialog::getText(&m_window, tr("Join address"),
+                                                tr("Server address (address or address:port):"),
+                                                QLineEdit::Normal, QString(), &ok);
     if (ok) text = typed;
   }
   if (text) joinAddress(*text);
@@ -80,8 +81,9 @@ void ServerActions::joinAddress(const QString& text) {
   const std::optional<ServerKey> key = serverKeyFromText(typed);
   if (!key) {
     m_platform.messageBox(
-        "\"" + typed + "\" is not a server address.\nType it as 1.2.3.4 or 1.2.3.4:8911.",
-        "Join address", MessageButtons::Ok);
+        toWindows1252(tr("\"%1\" is not a server address.\nType it as 1.2.3.4 or 1.2.3.4:8911.")
+                          .arg(text.trimmed())),
+        toWindows1252(tr("Join address")), MessageButtons::Ok);
     return;
   }
   ServerRef server;
@@ -97,8 +99,9 @@ void ServerActions::joinAddress(const QString& text) {
   // joined, with the checks, once it answers.
   if (!m_mayAsk) {
     m_platform.messageBox(
-        serverKeyToText(*key) + " has not answered, so it cannot be checked and joined.",
-        "Join address", MessageButtons::Ok);
+        toWindows1252(tr("%1 has not answered, so it cannot be checked and joined.")
+                          .arg(QString::fromStdString(serverKeyToText(*key)))),
+        toWindows1252(tr("Join address")), MessageButtons::Ok);
     return;
   }
   if (asker)
@@ -130,6 +133,7 @@ void ServerActions::lookForPendingAnswer() {
   const ServerKey key = *m_pendingJoin;
   m_pendingJoin.reset();
   m_pendingTimer->stop();
-  m_platform.messageBox(serverKeyToText(key) + " did not answer, so it cannot be joined.",
-                        "Join address", MessageButtons::Ok);
+  m_platform.messageBox(toWindows1252(tr("%1 did not answer, so it cannot be joined.")
+                                          .arg(QString::fromStdString(serverKeyToText(key)))),
+                        toWindows1252(tr("Join address")), MessageButtons::Ok);
 }

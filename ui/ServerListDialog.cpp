@@ -23,11 +23,12 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
       m_targets(std::move(targets)),
       m_changed(std::move(changed)) {
   setObjectName("ServerListDlg");
-  setWindowTitle("Servers to ask");
+  setWindowTitle(tr("Servers to ask"));
   setFont(QFont("Arial", 8));
   setFixedSize(313, 276);
 
-  auto* hint = new QLabel("Vantorel asks these servers. Address or name, :port if not 8911:", this);
+  auto* hint =
+      new QLabel(tr("Vantorel asks these servers. Address or name, :port if not 8911:"), this);
   // The hint and a problem wrap: a reason with a file's path takes lines.
   hint->setWordWrap(true);
   hint->setFixedSize(281, 30);
@@ -35,7 +36,7 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
   addressEdit->setObjectName("addressEdit");
   addressEdit->setFixedSize(193, 21);
   addressEdit->setPlaceholderText("192.0.2.10:8911");
-  addButton = new QPushButton("Add", this);
+  addButton = new QPushButton(tr("Add"), this);
   addButton->setObjectName("addButton");
   addButton->setFixedSize(75, 25);
   addButton->setDefault(true);
@@ -47,10 +48,10 @@ ServerListDialog::ServerListDialog(std::string path, std::vector<QueryTarget> ta
   serverList = new QListWidget(this);
   serverList->setObjectName("serverList");
   serverList->setFixedSize(281, 121);
-  removeButton = new QPushButton("Remove", this);
+  removeButton = new QPushButton(tr("Remove"), this);
   removeButton->setObjectName("removeButton");
   removeButton->setFixedSize(75, 25);
-  closeButton = new QPushButton("Close", this);
+  closeButton = new QPushButton(tr("Close"), this);
   closeButton->setObjectName("closeButton");
 
   // Top down: the hint, the address with Add, a problem, the list, and
@@ -119,7 +120,7 @@ bool ServerListDialog::addServer(const QString& text) {
   }
   for (const QueryTarget& known : m_targets)
     if (known == *target) {
-      problemLabel->setText("already in the list");
+      problemLabel->setText(tr("already in the list"));
       return false;
     }
   std::vector<QueryTarget> targets = m_targets;

@@ -41,21 +41,21 @@ ServerListView::ServerListView(ServerTable& table, QWidget* parent)
   m_serverAddressAction = m_serverMenu->addAction("placeholder for game IP");
   m_serverAddressAction->setObjectName("serverAddressAction");
   m_serverAddressAction->setEnabled(false);
-  m_joinAction = m_serverMenu->addAction("Join this game");
+  m_joinAction = m_serverMenu->addAction(tr("Join this game"));
   m_joinAction->setObjectName("joinAction");
   m_serverMenu->addSeparator()->setObjectName("serverMenuSeparator");
-  m_watchAction = m_serverMenu->addAction("Watch this game");
+  m_watchAction = m_serverMenu->addAction(tr("Watch this game"));
   m_watchAction->setObjectName("watchAction");
   m_watchAction->setCheckable(true);
-  m_historyAction = m_serverMenu->addAction("History...");
+  m_historyAction = m_serverMenu->addAction(tr("History..."));
   m_historyAction->setObjectName("serverHistoryAction");
   m_serverMenu->addSeparator();
-  m_copyAddressAction = m_serverMenu->addAction("Copy address");
+  m_copyAddressAction = m_serverMenu->addAction(tr("Copy address"));
   m_copyAddressAction->setObjectName("copyAddressAction");
-  m_refreshAction = m_serverMenu->addAction("Refresh this server");
+  m_refreshAction = m_serverMenu->addAction(tr("Refresh this server"));
   m_refreshAction->setObjectName("refreshAction");
   m_serverMenu->addSeparator();
-  m_joinAddressAction = m_serverMenu->addAction("Join address...");
+  m_joinAddressAction = m_serverMenu->addAction(tr("Join address..."));
   m_joinAddressAction->setObjectName("joinAddressAction");
   connect(m_copyAddressAction, &QAction::triggered, this, [this] {
     if (m_selectedServer) copyAddressOf(*m_selectedServer);

@@ -21,9 +21,9 @@ QFont splashFont(int characterHeight) {
   return font;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QRect& place,
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place,
                   int characterHeight, const QColor& color) {
-  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -57,11 +57,12 @@ SplashWindow::SplashWindow(QWidget* parent)
   m_titleLabel =
       makeLabel(this, "titleLabel", "Vantorel by Quillmar", QRect(8, 8, 455, 45), 40, Qt::white);
   m_versionLabel =
-      makeLabel(this, "versionLabel", "version 1.0", QRect(94, 48, 96, 23), 20, Qt::white);
+      makeLabel(this, "versionLabel", tr("version 1.0"), QRect(94, 48, 96, 23), 20, Qt::white);
   // What works today, the same with or without a game, capture or asking.
-  m_instructionLabel = makeLabel(this, "instructionLabel",
-                                 "Servers show as they answer; tick the community list in Options",
-                                 QRect(70, 88, 339, 46), 20, Qt::yellow);
+  m_instructionLabel =
+      makeLabel(this, "instructionLabel",
+                tr("Servers show as they answer; tick the community list in Options"),
+                QRect(70, 88, 339, 46), 20, Qt::yellow);
   // Sized to their text; the instruction keeps its width and wraps.
   m_titleLabel->adjustSize();
   m_versionLabel->adjustSize();

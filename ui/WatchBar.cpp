@@ -32,7 +32,7 @@ WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
   setObjectName("watchBar");
   m_buttonMenu = new QMenu(panel);
   m_buttonMenu->setObjectName("watchButtonMenu");
-  m_historyAction = m_buttonMenu->addAction("History...");
+  m_historyAction = m_buttonMenu->addAction(tr("History..."));
   m_historyAction->setObjectName("historyAction");
   connect(m_historyAction, &QAction::triggered, this,
           [this] { emit historyRequested(m_menuAddress); });

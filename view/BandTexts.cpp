@@ -1,10 +1,10 @@
 // The texts and measures of one server's band: its title, settings, player
 // lines and height, which the drawing and the window's tooltips share.
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "text/TextTable.h"
 #include "text/Windows1252.h"
@@ -116,37 +116,39 @@ int playerAt(const ServerReply& server, const DisplayOptions& options, QPoint po
 }
 
 QString playerFiguresText(size_t index, const PlayerSlot& player, const DisplayOptions& options) {
-  const auto counted = [](int n, const char* one, const char* many) {
-    return QString("%1 %2").arg(n).arg(n == 1 ? one : many);
+  // English picks its form by n == 1; the translations by their own rules.
+  const auto tr = [](const char* text, int n = -1) {
+    return QCoreApplication::translate("BandTexts", text, nullptr, n);
   };
   QStringList names, figures;
   if (options.showIndex) {
-    names << "slot";
-    figures << QString("slot %1").arg(index);
+    names << tr("slot");
+    figures << tr("slot %1").arg(index);
   }
   if (options.showFrags) {
-    names << "frags";
-    figures << counted(player.frags, "frag", "frags");
+    names << tr("frags");
+    figures << (player.frags == 1 ? tr("%n frag", player.frags) : tr("%n frags", player.frags));
   }
   if (options.showDeaths) {
-    names << "deaths";
-    figures << counted(player.deaths, "death", "deaths");
+    names << tr("deaths");
+    figures << (player.deaths == 1 ? tr("%n death", player.deaths)
+                                   : tr("%n deaths", player.deaths));
   }
   if (options.showPing) {
-    names << "ping";
-    figures << QString("ping %1 ms").arg(player.ping);
+    names << tr("ping");
+    figures << tr("ping %1 ms").arg(player.ping);
   }
   if (names.isEmpty()) return {};
   return "(" + names.join('/') + ")\n" + fromWindows1252(player.name) + ": " + figures.join(", ");
 }
 
 std::string playerCountText(const ServerReply& server) {
-  char buffer[64];
   if (server.listed && server.maxPlayers <= 0)  // the entry gave no player limit
-    std::snprintf(buffer, sizeof buffer, "%d / ? players", server.numPlayers);
-  else
-    std::snprintf(buffer, sizeof buffer, "%d / %d players", server.numPlayers, server.maxPlayers);
-  return buffer;
+    return toWindows1252(
+        QCoreApplication::translate("BandTexts", "%1 / ? players").arg(server.numPlayers));
+  return toWindows1252(QCoreApplication::translate("BandTexts", "%1 / %2 players")
+                           .arg(server.numPlayers)
+                           .arg(server.maxPlayers));
 }
 
 QString timeOfDayText(DateTime value, const QLocale& locale) {

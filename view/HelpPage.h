@@ -1,6 +1,7 @@
 #pragma once
 // The fixed legend shown in place of the server list.
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <cstdint>
 #include <string>
@@ -11,8 +12,10 @@ constexpr int HelpWidth = 800;
 constexpr int HelpHeight = 610;
 constexpr QColor HelpColor(192, 192, 192);  // silver
 // The line under the first that says what a player's figures are.
-constexpr const char* PlayerFiguresHelp =
-    "(3/1) before a player's name: frags/deaths; Options can add the slot and the ping";
+// (In English; the page shows it translated.)
+constexpr const char* PlayerFiguresHelp = QT_TRANSLATE_NOOP(
+    "HelpPage",
+    "(3/1) before a player's name: frags/deaths; Options can add the slot and the ping");
 
 // Redraws `picture` as the 800 x 610 help page (in device-independent
 // pixels; at a device pixel ratio the image holds that many times more and

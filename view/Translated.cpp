@@ -1,0 +1,9 @@
+#include "view/Translated.h"
+
+#include <QCoreApplication>
+
+#include "text/Windows1252.h"
+
+std::string translated(const char* context, const char* source, const char* comment, int n) {
+  return toWindows1252(QCoreApplication::translate(context, source, comment, n));
+}
