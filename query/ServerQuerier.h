@@ -79,6 +79,15 @@ struct QueryAnswer {
   int32_t roundTripMs = -1;  // from the try it answers to its first datagram
 };
 
+// A server of a round that was asked and gave no answer: its tries timed
+// out, or it could not be reached.
+struct UnansweredServer {
+  std::string name;      // as the user or the list wrote it
+  uint32_t address = 0;  // network order, as in QueryAnswer
+  uint16_t port = 0;
+  bool operator==(const UnansweredServer&) const = default;
+};
+
 struct RoundReport {
   size_t asked = 0;        // servers of the list, after resolving and dropping repeats
   size_t answered = 0;     // those that answered
@@ -89,6 +98,9 @@ struct RoundReport {
   size_t notReached = 0;   // listed servers the round ended before asking
   std::chrono::milliseconds took{0};
   bool stopped = false;  // the round was cut short by stop()
+  // Those asked that did not answer, in the round's order; not the ones it
+  // never reached, nor those whose tries it cut short.
+  std::vector<UnansweredServer> unanswered;
 };
 
 class ServerQuerier {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "servers/Decode.h"
@@ -388,6 +389,11 @@ bool ServerTable::publishRecord(const ServerRef& record, ReplySections sections,
     if (previous.use_count() == 1) spareRecord = std::move(previous);
   }
   markHeard(index);
+  // Heard at last: it is silent no more.
+  if (!m_silent.empty())
+    std::erase_if(m_silent, [key = serverKeyOf(*merged)](const ServerRef& silent) {
+      return serverKeyOf(*silent) == key;
+    });
   if (watch >= 0) m_watches[watch].history.append(merged);
   requestRedraw();
   if (!fromList) ++m_giantsReplies;
@@ -493,4 +499,45 @@ void ServerTable::clear() {
   const std::lock_guard<std::mutex> guard(m_mutex);
   clearEntries();
   m_watches.clear();
+  m_silent.clear();
+}
+
+void ServerTable::noteSilent(const std::vector<AskedServer>& silent, DateTime asked) {
+  if (silent.empty()) return;
+  const std::lock_guard<std::mutex> guard(m_mutex);
+  // A server shown from the list alone is found by its query port only by
+  // a look through the whole list: done once for the round.
+  std::unordered_set<uint64_t> known;
+  known.reserve(m_servers.size());
+  for (const ServerRef& server : m_servers)
+    known.insert(replyKey(server->address, server->queryPort));
+  bool changed = false;
+  for (const AskedServer& server : silent) {
+    if (known.contains(replyKey(server.key.address, server.key.port))) continue;
+    const auto kept = std::find_if(m_silent.begin(), m_silent.end(), [&](const ServerRef& s) {
+      return serverKeyOf(*s) == server.key;
+    });
+    if (kept == m_silent.end() && m_silent.size() >= m_capacity) continue;
+    // Records never change once out: a new time is a new record.
+    auto record = std::make_shared<ServerReply>(asked);
+    record->address = server.key.address;
+    record->queryPort = server.key.port;
+    record->hostName = server.name;
+    record->received = asked;
+    if (kept == m_silent.end())
+      m_silent.push_back(std::move(record));
+    else
+      *kept = std::move(record);
+    changed = true;
+  }
+  if (changed) requestRedraw();
+}
+
+void ServerTable::keepSilentNamed(const std::vector<std::string>& names) {
+  const std::lock_guard<std::mutex> guard(m_mutex);
+  const size_t before = m_silent.size();
+  std::erase_if(m_silent, [&](const ServerRef& silent) {
+    return std::find(names.begin(), names.end(), silent->hostName) == names.end();
+  });
+  if (m_silent.size() != before) requestRedraw();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -47,6 +48,12 @@ struct TrafficCounts {
   size_t servers = 0;             // servers in the table
 
   bool operator==(const TrafficCounts&) const = default;
+};
+
+// A server that was asked and did not answer, as the asking names it.
+struct AskedServer {
+  ServerKey key;
+  std::string name;
 };
 
 class ServerTable {
@@ -100,6 +107,20 @@ class ServerTable {
   // came from a reply that is not outdated at the listed record's time, the
   // listed one is dropped. Returns whether it was published.
   bool publishListed(const ServerRef& record);
+
+  // The servers asked that have not answered, in the order they were first
+  // noted: a record each with only the address, the query port, the name
+  // as written (hostName) and when it was last asked (created). They are
+  // no server of the list: the list shows them greyed, the JSON never. One
+  // leaves when the table takes a record of it. Under the lock.
+  const std::vector<ServerRef>& silentServers() const { return m_silent; }
+  // One round's servers that did not answer, asked at `asked`: noted, or
+  // their time brought up to date; one the table holds a record of is
+  // none. Takes the lock, and asks for a redraw when anything changed.
+  void noteSilent(const std::vector<AskedServer>& silent, DateTime asked);
+  // Forgets the silent servers whose name is not among `names` (no longer
+  // asked). Takes the lock.
+  void keepSilentNamed(const std::vector<std::string>& names);
 
   // The counts so far; any thread, without holding the lock.
   TrafficCounts counts() const;
@@ -197,6 +218,7 @@ class ServerTable {
   size_t m_historyShare = WatchHistory::MaxBytes;
   bool m_boundReported = false;
   std::vector<Watch> m_watches;
+  std::vector<ServerRef> m_silent;
   std::atomic<bool> m_redrawRequested{true};
   std::function<void(const ServerReply&)> m_onPublished;
   std::atomic<uint64_t> m_queryPortReplies{0}, m_giantsReplies{0};

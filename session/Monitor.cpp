@@ -101,7 +101,13 @@ bool Monitor::startQuerying(QueryOptions options, std::function<void(const std::
   m_ownTargets = options.targets;
   options.listed = m_listedTargets;
   auto session = std::make_unique<QuerySession>(
-      m_table, std::move(options), std::move(notice), [this](const RoundReport&) {
+      m_table, std::move(options), std::move(notice), [this](const RoundReport& report) {
+        // Those that did not answer are shown, greyed, until they do.
+        std::vector<AskedServer> silent;
+        silent.reserve(report.unanswered.size());
+        for (const UnansweredServer& server : report.unanswered)
+          silent.push_back({{server.address, server.port}, server.name});
+        m_table.noteSilent(silent, currentDateTime());
         QMetaObject::invokeMethod(this, &Monitor::roundEnded, Qt::QueuedConnection);
       });
   if (!session->start(error)) return false;
@@ -111,7 +117,14 @@ bool Monitor::startQuerying(QueryOptions options, std::function<void(const std::
 
 void Monitor::setOwnTargets(std::vector<QueryTarget> own) {
   m_ownTargets = std::move(own);
+  forgetSilentNotAsked();
   if (m_querying) m_querying->setTargets(m_ownTargets, m_listedTargets);
+}
+
+void Monitor::forgetSilentNotAsked() {
+  std::vector<std::string> names;
+  for (const QueryTarget& target : targetsToAsk()) names.push_back(queryTargetText(target));
+  m_table.keepSilentNamed(names);
 }
 
 std::vector<QueryTarget> Monitor::targetsToAsk() const {
@@ -140,6 +153,7 @@ void Monitor::stopCommunityList() {
   m_communityList.reset();
   m_listedTargets.clear();
   m_communityListProblem.clear();
+  forgetSilentNotAsked();
   m_table.requestRedraw();
   if (m_querying) m_querying->setTargets(m_ownTargets, m_listedTargets);
 }
@@ -151,6 +165,7 @@ void Monitor::takeCommunityList() {
   std::vector<QueryTarget> listed = m_communityList->targets();
   const bool changed = listed != m_listedTargets;
   m_listedTargets = std::move(listed);
+  if (changed) forgetSilentNotAsked();
   // A list that names new servers has them asked now, not at the next round.
   if (m_querying && (changed || !m_refreshOnNewList)) {
     m_querying->setTargets(m_ownTargets, m_listedTargets);

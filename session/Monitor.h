@@ -137,6 +137,8 @@ class Monitor : public QObject {
   void captureFinished();
   void resumeLostAdapter();
   void takeCommunityList();
+  // The silent servers that are asked no more are shown no more.
+  void forgetSilentNotAsked();
   void lookForAlerts(DateTime now);
 
   ServerTable m_table;

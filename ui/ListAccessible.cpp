@@ -2,6 +2,7 @@
 
 #include <QAccessibleActionInterface>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QWindow>
 #include <set>
@@ -193,6 +194,9 @@ QAccessibleInterface* listFactory(const QString& className, QObject* object) {
 QString bandAccessibleName(const ListSnapshot& snapshot, size_t row) {
   ServerReply scratch(0.0);
   const ServerReply& server = snapshot.layout.at(row).server.read(scratch);
+  if (snapshot.isSilent(row))
+    return QCoreApplication::translate("ListAccessible", "%1, did not answer, last asked at %2")
+        .arg(fromWindows1252(server.hostName), timeOfDayText(server.created, QLocale::system()));
   QStringList parts;
   parts << fromWindows1252(server.hostName);
   parts << QCoreApplication::translate("ListAccessible", "%1 of %2 players")

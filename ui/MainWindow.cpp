@@ -29,6 +29,7 @@
 #include "ui/MissingGame.h"
 #include "ui/OptionsDialog.h"
 #include "ui/QtPlatform.h"
+#include "ui/ServerActions.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
 
@@ -311,7 +312,13 @@ void MainWindow::blinkAddonsButton() {
 
 void MainWindow::joinSelectedServer() {
   // The record is shared and only read here; the selection keeps it alive.
-  joinRecord(m_listView->selectedServer());
+  const ServerRef server = m_listView->selectedServer();
+  // One that did not answer is asked again, and joined if it answers now.
+  if (server && m_listView->selectedIsSilent()) {
+    m_serverActions->joinWhenItAnswers(serverKeyOf(*server));
+    return;
+  }
+  joinRecord(server);
 }
 
 void MainWindow::joinServerOf(ServerKey key) {

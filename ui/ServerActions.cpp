@@ -95,20 +95,24 @@ void ServerActions::joinAddress(const QString& text) {
     if (join) join(server);
     return;
   }
+  joinWhenItAnswers(*key);
+}
+
+void ServerActions::joinWhenItAnswers(ServerKey key) {
   // Nothing heard from it: nothing to check it by. It is asked now and
   // joined, with the checks, once it answers.
   if (!m_mayAsk) {
     m_platform.messageBox(
         toWindows1252(tr("%1 has not answered, so it cannot be checked and joined.")
-                          .arg(QString::fromStdString(serverKeyToText(*key)))),
+                          .arg(QString::fromStdString(serverKeyToText(key)))),
         toWindows1252(tr("Join address")), MessageButtons::Ok);
     return;
   }
   if (asker)
-    asker(*key);
+    asker(key);
   else
-    refresh(*key);
-  m_pendingJoin = *key;
+    refresh(key);
+  m_pendingJoin = key;
   m_pendingSince.start();
   m_pendingTimer->start();
 }

@@ -60,6 +60,10 @@ class ServerActions : public QObject {
   // answers.
   void joinAddress();
   void joinAddress(const QString& text);
+  // A server not heard (typed, or asked and silent): asked now and joined,
+  // with the checks, once it answers; a replay, which asks nobody, says
+  // that it cannot be joined.
+  void joinWhenItAnswers(ServerKey key);
   // The shortcut of "Join address..." on the window.
   QAction* joinAddressShortcut() const { return m_joinAddressShortcut; }
 

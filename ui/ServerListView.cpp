@@ -284,6 +284,9 @@ void ServerListView::selectServer(const ServerRef& server) {
   // Only a watched server has a history to show.
   m_historyAction->setEnabled(m_selectedWasWatched);
   m_selectedServer = server;
+  m_selectedIsSilent = false;
+  for (size_t row = 0; row < m_snapshot.layout.size(); ++row)
+    if (m_snapshot.layout[row].server == server) m_selectedIsSilent = m_snapshot.isSilent(row);
 }
 
 void ServerListView::popupServerMenu(const QPoint& at) {

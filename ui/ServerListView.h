@@ -55,6 +55,9 @@ class ServerListView : public QAbstractScrollArea {
   // a checkable item before its handler runs, so the watch action's own
   // mark no longer tells.
   bool selectedWasWatched() const { return m_selectedWasWatched; }
+  // Whether the selected server is one asked that did not answer: it has
+  // nothing to check a join by.
+  bool selectedIsSilent() const { return m_selectedIsSilent; }
 
   QMenu* serverMenu() const { return m_serverMenu; }
   QAction* joinAction() const { return m_joinAction; }
@@ -158,6 +161,7 @@ class ServerListView : public QAbstractScrollArea {
   QAction* m_joinAddressAction;
   ServerRef m_selectedServer;
   bool m_selectedWasWatched = false;
+  bool m_selectedIsSilent = false;
   int m_currentRow = -1;
   ServerRef m_currentRecord;
 };

@@ -2,6 +2,7 @@
 // only the part on screen.
 #include "view/ListDrawing.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 #include <vector>
@@ -156,6 +157,21 @@ void drawBand(ListCanvas& canvas, const ServerReply& server, int y, ServerState 
   }
 }
 
+// The band of a server asked that did not answer: where it is, the name it
+// was asked by, and when it was last asked, all in grey.
+void drawSilentBand(ListCanvas& canvas, const ServerReply& server, int y, const QLocale& locale) {
+  canvas.setColor(SilentColor);
+  canvas.setFontSize(8);
+  const QString caption = QString::fromLatin1(addressToText(server.address).c_str());
+  canvas.drawText(48 - canvas.textWidth(caption) / 2, y + 32, caption);
+  canvas.setFontSize(16);
+  canvas.drawText(84, y, server.hostName);
+  canvas.setFontSize(8);
+  canvas.drawText(88, y + 32,
+                  QCoreApplication::translate("ListDrawing", "Did not answer; last asked at %1.")
+                      .arg(timeOfDayText(server.created, locale)));
+}
+
 }  // namespace
 
 void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize size,
@@ -201,9 +217,14 @@ void drawListPart(QImage& picture, const ListSnapshot& snapshot, int top, QSize 
   ServerReply scratch(0.0);
   for (; band != layout.end() && band->top < bottom + Overhang; ++band) {
     const ServerReply& server = band->server.read(scratch);
+    const auto row = static_cast<size_t>(band - layout.begin());
+    if (snapshot.isSilent(row)) {
+      drawSilentBand(canvas, server, band->top - top, locale);
+      continue;
+    }
     const QString caption = watchView ? timeOfDayText(server.received, locale)
                                       : QString::fromLatin1(addressToText(server.address).c_str());
-    const ServerState state = snapshot.states[static_cast<size_t>(band - layout.begin())];
+    const ServerState state = snapshot.states[row];
     drawBand(canvas, server, band->top - top, state, caption, snapshot.inputs, -Overhang,
              size.height() + Overhang);
   }

@@ -64,6 +64,8 @@ constexpr QColor CaptionColor(128, 255, 128);  // light green
 constexpr QColor TitleColor(255, 255, 128);    // light yellow
 constexpr QColor PlayerCountColor(255, 255, 0);
 constexpr QColor PlayerColor(192, 192, 192);  // silver
+// A server asked that did not answer: every text of its band grey.
+constexpr QColor SilentColor(128, 128, 128);
 // A player the search found: orange, unlike any other text of the list.
 constexpr QColor FoundPlayerColor(255, 150, 40);
 
@@ -137,12 +139,21 @@ struct ListSnapshot {
   const KeptReply* sourceLast = nullptr;
   // Bands of a watch view whose record may still turn Outdated.
   std::vector<size_t> young;
+  // The last bands of a server list in the views that show Outdated
+  // records: the servers asked that did not answer (the table's
+  // silentServers), after those that did, drawn greyed; their state is
+  // Outdated.
+  size_t silentBands = 0;
   // The longest the last refresh held the table's lock at a time, in ns.
   long long lockHeldNs = 0;
   // Bands stop before their total height would pass this: what an int can
   // address, which tests lower to reach it with a short list.
   int heightLimit = std::numeric_limits<int>::max();
 
+  // Whether the band at `row` is one of a server that did not answer.
+  bool isSilent(size_t row) const {
+    return row < layout.size() && row >= layout.size() - silentBands;
+  }
   // The same picture would be drawn: same inputs, same bands, same states.
   bool showsTheSameAs(const ListSnapshot& other) const;
   // Taken, or last brought up to date, with the language, add-ons and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "view/ListDrawing.h"
@@ -120,4 +121,13 @@ void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, La
       });
       break;
   }
+}
+
+bool silentServerMatches(const ServerReply& silent, const ListFilter& filter) {
+  if (filter.notFull || filter.notEmpty) return false;
+  if (filter.search.empty()) return true;
+  const std::string folded = foldCase(filter.search);
+  return containsFolded(addressToText(silent.address) + ':' + std::to_string(silent.queryPort),
+                        folded) ||
+         containsFolded(silent.hostName, folded);
 }

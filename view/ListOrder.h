@@ -42,3 +42,9 @@ bool playerMatches(const PlayerSlot& player, std::string_view folded);
 // rest stably by the key: players most first, round trip shortest first
 // (none last), name and map alphabetically without regard to case.
 void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, Language language);
+
+// Whether a server that was asked and did not answer stays in the list:
+// nothing is known of its players, so either quick filter leaves it out;
+// the search looks through its address with the port and the name it was
+// asked by (hostName).
+bool silentServerMatches(const ServerReply& silent, const ListFilter& filter);

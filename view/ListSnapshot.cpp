@@ -26,7 +26,7 @@ bool ListInputs::drawsAlike(const ListInputs& other) const {
 
 bool ListSnapshot::showsTheSameAs(const ListSnapshot& other) const {
   if (!inputs.drawsAlike(other.inputs) || height != other.height || states != other.states ||
-      layout.size() != other.layout.size())
+      layout.size() != other.layout.size() || silentBands != other.silentBands)
     return false;
   for (size_t i = 0; i < layout.size(); ++i)
     if (layout[i].server != other.layout[i].server || layout[i].top != other.layout[i].top)
@@ -56,7 +56,7 @@ bool sameInputs(const ListSnapshot& snapshot, const ListInputs& inputs) {
 // waits for one slice at most. Between holds it may grow at its end and
 // drop records at its start; records are found by their sequence number.
 bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
-                 std::vector<BandRecord>& records) {
+                 std::vector<BandRecord>& records, std::vector<ServerRef>* silent = nullptr) {
   constexpr size_t Slice = 4096;
   const ShownList& view = snapshot.inputs.shown;
   records.clear();
@@ -89,6 +89,7 @@ bool takeRecords(ListSnapshot& snapshot, const ServerTable& table, bool extend,
     // taken while the lock is held.
     if (first) records.reserve(listSize - std::min(listSize, from));
     const size_t stop = view.watchAddress ? std::min(listSize, from + Slice) : listSize;
+    if (silent && first) *silent = table.silentServers();
     if (view.watchAddress)
       for (size_t i = from; i < stop; ++i) records.emplace_back(history->entry(i));
     else
@@ -142,6 +143,21 @@ void layOut(ListSnapshot& snapshot, std::vector<BandRecord>& records, DateTime n
       snapshot.young.push_back(snapshot.layout.size());
     snapshot.layout.push_back({static_cast<int>(total), height, std::move(record)});
     snapshot.states.push_back(state);
+    total += height;
+  }
+  snapshot.height = static_cast<int>(total);
+}
+
+// Appends the bands of the servers that did not answer, after all others.
+void layOutSilent(ListSnapshot& snapshot, const std::vector<ServerRef>& silent) {
+  int64_t total = snapshot.height;
+  for (const ServerRef& server : silent) {
+    if (!silentServerMatches(*server, snapshot.inputs.shown.filter)) continue;
+    const int height = bandHeight(*server, snapshot.inputs.options);
+    if (total + height > std::numeric_limits<int>::max()) break;
+    snapshot.layout.push_back({static_cast<int>(total), height, server});
+    snapshot.states.push_back(ServerState::Outdated);
+    ++snapshot.silentBands;
     total += height;
   }
   snapshot.height = static_cast<int>(total);
@@ -229,7 +245,12 @@ ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs, in
     return snapshot;
   }
   std::vector<BandRecord> records;
-  takeRecords(snapshot, table, false, records);
+  // Those that did not answer belong with the Outdated ones, whose state
+  // they share; a watch history is of a server that answered.
+  const ShownList& shown = snapshot.inputs.shown;
+  std::vector<ServerRef> silent;
+  const bool withSilent = shown.showOutdated && !shown.watchAddress;
+  takeRecords(snapshot, table, false, records, withSilent ? &silent : nullptr);
   // Off the lock: the references are the snapshot's own. The server list
   // holds its records themselves, never a history's entries.
   if (!snapshot.inputs.shown.watchAddress && !(snapshot.inputs.shown.filter == ListFilter())) {
@@ -240,6 +261,7 @@ ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs, in
     records.assign(refs.begin(), refs.end());
   }
   layOut(snapshot, records, inputs.now);
+  layOutSilent(snapshot, silent);
   return snapshot;
 }
 

@@ -31,6 +31,8 @@ TEST_F(ServerQuerierTest, OneRoundHearsEveryServerAndNamesTheSilentOne) {
   EXPECT_EQ(servers.queriesTo(2), 3) << "the first try and two retries";
   EXPECT_TRUE(out.noticed("127.0.0.4 did not answer (3 tries)"));
   EXPECT_EQ(out.notices.size(), 1u);
+  const std::vector<UnansweredServer> silent = {{"127.0.0.4", address("127.0.0.4"), 8911}};
+  EXPECT_EQ(out.rounds[0].unanswered, silent) << "only the silent one, as it was written";
 
   ASSERT_EQ(out.answers.size(), 6u) << "every part of both answers";
   for (const QueryAnswer& a : out.answers) {

@@ -164,6 +164,59 @@ TEST_F(ServerTableTest, AListedRecordGivesWayToAReplyWhileTheReplyLasts) {
   EXPECT_FALSE(table.publishListed(std::make_shared<ServerReply>()));  // another game's
 }
 
+// Servers asked that did not answer are kept beside the list, never in it:
+// only those the table has no record of, until they answer or are asked
+// no more.
+TEST_F(ServerTableTest, SilentServersAreKeptApartUntilTheyAnswer) {
+  const auto key = [](std::array<uint8_t, 4> bytes, uint16_t port = ReplyPort) {
+    uint32_t address = 0;
+    std::memcpy(&address, bytes.data(), 4);
+    return ServerKey(address, port);
+  };
+  const auto silent = [&] {
+    std::vector<std::string> names;
+    const auto guard = table.lock();
+    for (const ServerRef& s : table.silentServers()) names.push_back(s->hostName);
+    return names;
+  };
+  arrive("\\gamename\\giants\\hostname\\Heard", {1, 1, 1, 1});
+  table.takeRedrawRequest();
+  const DateTime asked = 46000.5;
+  table.noteSilent({{key({1, 1, 1, 1}), "heard.example"},
+                    {key({2, 2, 2, 2}), "quiet.example"},
+                    {key({2, 2, 2, 2}, 8912), "2.2.2.2:8912"}},
+                   asked);
+  EXPECT_EQ(silent(), (std::vector<std::string>{"quiet.example", "2.2.2.2:8912"}))
+      << "a server with a record is not silent";
+  EXPECT_TRUE(table.takeRedrawRequest());
+  EXPECT_EQ(servers().size(), 1u) << "silent servers are no servers of the list";
+  EXPECT_EQ(table.counts().servers, 1u);
+  ServerRef first;
+  {
+    const auto guard = table.lock();
+    first = table.silentServers()[0];
+    EXPECT_EQ(serverKeyOf(*first), key({2, 2, 2, 2}));
+    EXPECT_EQ(first->created, asked);
+  }
+  // Asked again: the same place, a new record with the new time.
+  table.noteSilent({{key({2, 2, 2, 2}), "quiet.example"}}, asked + 0.001);
+  {
+    const auto guard = table.lock();
+    ASSERT_EQ(table.silentServers().size(), 2u);
+    EXPECT_NE(table.silentServers()[0], first);
+    EXPECT_EQ(table.silentServers()[0]->created, asked + 0.001);
+    EXPECT_EQ(first->created, asked) << "a record out never changes";
+  }
+  // It answers on its query port; the other port of that host stays silent.
+  arrive("\\gamename\\giants\\hostname\\Quiet", {2, 2, 2, 2});
+  EXPECT_EQ(silent(), std::vector<std::string>{"2.2.2.2:8912"});
+  table.keepSilentNamed({"quiet.example"});
+  EXPECT_TRUE(silent().empty()) << "no longer asked";
+  table.noteSilent({{key({3, 3, 3, 3}), "3.3.3.3"}}, asked);
+  table.clear();
+  EXPECT_TRUE(silent().empty());
+}
+
 TEST_F(ServerTableTest, NoAddressIsWatchedInAFreshTable) {
   const auto guard = table.lock();
   EXPECT_EQ(table.watchIndexOf(0), -1);

@@ -8,6 +8,7 @@
 
 #include "CaptureFiles.h"
 #include "FrameBuilder.h"
+#include "PrivateNetwork.h"
 #include "servers/Clock.h"
 #include "session/Monitor.h"
 
@@ -107,6 +108,48 @@ TEST(MonitorTest, AFriendPlayingIsOneAlertWhenAlertsAreOn) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Timmy plays on Lair (10.0.0.1)");
   }
+}
+
+// A server asked that did not answer is kept by the table, for the list to
+// show greyed, until it is no longer among those asked.
+TEST(MonitorTest, AServerThatDidNotAnswerIsKeptUntilItIsAskedNoMore) {
+  static const std::string noNetwork = enterPrivateNetwork();
+  if (!noNetwork.empty()) GTEST_SKIP() << noNetwork;
+  testApp();
+  Monitor monitor;
+  QueryOptions options;
+  options.targets = {{"127.0.0.7", 8913}};
+  options.timeout = std::chrono::milliseconds(50);
+  options.retries = 0;
+  options.once = true;
+  QEventLoop loop;
+  bool ended = false;
+  QObject::connect(&monitor, &Monitor::roundEnded, &loop, [&] {
+    ended = true;
+    loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  std::string error;
+  ASSERT_TRUE(monitor.startQuerying(options, {}, error)) << error;
+  loop.exec();
+  ASSERT_TRUE(ended);
+  {
+    const auto guard = monitor.table().lock();
+    ASSERT_EQ(monitor.table().silentServers().size(), 1u);
+    const ServerReply& silent = *monitor.table().silentServers()[0];
+    EXPECT_EQ(addressToText(silent.address), "127.0.0.7");
+    EXPECT_EQ(silent.queryPort, 8913);
+    EXPECT_EQ(silent.hostName, "127.0.0.7:8913");
+    EXPECT_TRUE(monitor.table().servers().empty());
+  }
+  monitor.setOwnTargets({{"127.0.0.7", 8913}, {"127.0.0.8", 8911}});
+  {
+    const auto guard = monitor.table().lock();
+    EXPECT_EQ(monitor.table().silentServers().size(), 1u) << "still asked";
+  }
+  monitor.setOwnTargets({{"127.0.0.8", 8911}});
+  const auto guard = monitor.table().lock();
+  EXPECT_TRUE(monitor.table().silentServers().empty());
 }
 
 }  // namespace

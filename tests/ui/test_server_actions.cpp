@@ -2,10 +2,12 @@
 // watched server, one server asked again, and "Join address...".
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QKeySequence>
 
 #include "MenuFixture.h"
 #include "ui/HistoryWindow.h"
+#include "ui/ListAccessible.h"
 #include "ui/ServerActions.h"
 
 namespace {
@@ -105,6 +107,51 @@ TEST_F(ServerActionsTest, AnAddressNotHeardYetIsAskedAndJoinedWhenItAnswers) {
   ASSERT_EQ(platform.starts.size(), 1u);
   EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.3");
   EXPECT_FALSE(actions().pendingJoin());
+}
+
+// A server asked that did not answer has a band of its own in "All": the
+// keyboard reaches it, a screen reader hears that it did not answer, its
+// address can be copied, and a join asks it first.
+TEST_F(ServerActionsTest, ASilentServersBandIsReachedCopiedAndAskedBeforeAJoin) {
+  actions().setMayAsk(true);
+  const ServerKey silent(addressOf({10, 0, 0, 9}), 8913);
+  mainWindow->serverTable().noteSilent({{silent, "quiet.example:8913"}}, FixedNow);
+  redraw();
+  ASSERT_EQ(list().layout().size(), 3u);
+  const size_t row = 2;
+  ASSERT_TRUE(list().snapshot().isSilent(row));
+  EXPECT_EQ(bandAccessibleName(list().snapshot(), row).left(40),
+            "quiet.example:8913, did not answer, last")
+      << "the name says it did not answer";
+
+  const auto key = [this](int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent down(QEvent::KeyPress, k, modifiers);
+    QApplication::sendEvent(&list(), &down);
+  };
+  key(Qt::Key_End);
+  EXPECT_EQ(list().currentRow(), 2);
+  key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "10.0.0.9:8913");
+  ASSERT_TRUE(rightClick(5, list().layout()[row].top + 5));
+  EXPECT_TRUE(list().selectedIsSilent());
+  QApplication::clipboard()->clear();
+  list().copyAddressAction()->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "10.0.0.9:8913");
+
+  // Enter joins nothing blind: the server is asked, and joined once it answers.
+  key(Qt::Key_Return);
+  EXPECT_TRUE(platform.starts.empty());
+  EXPECT_TRUE(platform.boxes.empty());
+  ASSERT_EQ(asked, std::vector<ServerKey>{silent});
+  ASSERT_EQ(actions().pendingJoin(), silent);
+  ServerRef back = makeServer(silent.address, "Back");
+  back->queryPort = silent.port;
+  publish(back);
+  actions().lookForPendingAnswer();
+  ASSERT_EQ(platform.starts.size(), 1u);
+  EXPECT_EQ(platform.starts[0].parameters, "-join 10.0.0.9");
+  redraw();
+  EXPECT_EQ(list().snapshot().silentBands, 0u) << "a normal band now";
 }
 
 TEST_F(ServerActionsTest, JoinAddressIsInTheMenuAndOnCtrlJ) {
