@@ -243,6 +243,7 @@ class MainWindow : public QWidget {
   void createCountsAndTimers();
   void connectPanel();
   void createListControls();
+  void createActionBar();
   QToolButton* makeToolButton(const char* name, const QString& caption, int width);
   void startCapture();
   // Captures on the adapter chosen in the combo box.
@@ -312,6 +313,8 @@ class MainWindow : public QWidget {
   ServerListView* m_listView;
   ServerActions* m_serverActions = nullptr;
   ListFilterBar* m_filterBar = nullptr;
+  // Below the list: the search and "Join address..." as buttons.
+  QWidget* m_actionBar = nullptr;
   WatchBar* m_watchBar;
   QTimer* m_redrawTimer;
   QLabel* m_countsLine;

@@ -72,6 +72,7 @@ constexpr int PanelHeight = 41;
 constexpr int ButtonHeight = 25;
 constexpr int PanelMargin = 8;
 constexpr int PanelSpacing = 7;
+constexpr int ActionBarMargin = 4;
 // The extra room between the Help button and the views.
 constexpr int GroupGap = 16;
 constexpr int ServersButtonWidth = 57;
@@ -310,11 +311,47 @@ void MainWindow::createListControls() {
   };
   // A replay (and the demo) asks nobody.
   m_serverActions->setMayAsk(m_options.captureFile.empty());
+  createActionBar();
   connect(m_redrawTimer, &QTimer::timeout, this, &MainWindow::redrawIfDirty);
   connect(m_addonsBlinkTimer, &QTimer::timeout, this, &MainWindow::blinkAddonsButton);
 
   connect(m_watchBar, &WatchBar::historyRequested, this,
           [this](ServerKey server) { guarded([this, server] { showHistory(server); }); });
+}
+
+// Where players look for them, as in other server browsers: the search at
+// the list's bottom left, joining by address at its bottom right.
+void MainWindow::createActionBar() {
+  m_actionBar = new QWidget(this);
+  m_actionBar->setObjectName("listActionBar");
+  m_actionBar->setAutoFillBackground(true);
+  QPalette light = m_actionBar->palette();
+  light.setColor(QPalette::Window, QColor(0xd1, 0xce, 0xc9));
+  m_actionBar->setPalette(light);
+  const auto makeButton = [this](const char* name, const QString& caption, const QString& tip) {
+    auto* button = new QPushButton(caption, m_actionBar);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setAutoDefault(false);
+    button->setFixedHeight(ButtonHeight);
+    button->setMinimumWidth(button->sizeHint().width() + 8);
+    return button;
+  };
+  QPushButton* search =
+      makeButton("searchButton", tr("Search..."), tr("Search servers, maps and players (Ctrl+F)"));
+  QPushButton* joinAddress = makeButton("joinAddressButton", tr("Join address..."),
+                                        tr("Join a server by its address (Ctrl+J)"));
+  auto* row = new QHBoxLayout(m_actionBar);
+  row->setContentsMargins(PanelMargin, ActionBarMargin, PanelMargin, ActionBarMargin);
+  row->setSpacing(PanelSpacing);
+  row->addWidget(search);
+  row->addStretch(1);
+  row->addWidget(joinAddress);
+  layout()->addWidget(m_actionBar);
+  connect(search, &QPushButton::clicked, m_filterBar, &ListFilterBar::openForSearch);
+  connect(joinAddress, &QPushButton::clicked, this,
+          [this] { guarded([this] { m_serverActions->joinAddress(); }); });
 }
 
 bool MainWindow::focusNextPrevChild(bool next) { return focusNextInReadingOrder(this, next); }
@@ -335,7 +372,7 @@ void MainWindow::layOutWidgets() {
   // However many rows of watch buttons there are, one band of the list
   // stays in view: the window grows rather than the list vanishing.
   const int lowest =
-      std::max(ClientHeight, panelHeight + MinimumListHeight +
+      std::max(ClientHeight, panelHeight + MinimumListHeight + m_actionBar->sizeHint().height() +
                                  (m_filterBar->isHidden() ? 0 : m_filterBar->sizeHint().height()));
   if (minimumHeight() != lowest) setMinimumHeight(lowest);
   m_topPanel->setFixedHeight(panelHeight);

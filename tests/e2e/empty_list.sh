@@ -36,12 +36,12 @@ counts="vantorel: 0 frames captured, 0 dropped by the kernel, 0 UDP replies from
 grep -qx "$counts" "$work/err" || fail "no counts on standard error: $(cat "$work/err")"
 
 # The line and the empty state's buttons are drawn at the top of the list
-# area, and nothing below them.
+# area, and nothing below them down to the action bar (33 pixels high).
 lit() {
   convert "$out/empty-list.png" -crop "$1" +repage -fill white +opaque black -colorspace gray \
     -format '%[fx:mean]' info:
 }
-top=$(lit 785x100+0+41) below=$(lit 785x240+0+261)
+top=$(lit 785x100+0+41) below=$(lit 785x207+0+261)
 echo "empty list: $top of its top lit, $below below ($out/empty-list.png)"
 awk -v t="$top" -v b="$below" 'BEGIN { exit !(t > 0.03 && b == 0) }' ||
   fail "the empty list's line is not where it belongs: $top at the top, $below below"

@@ -8,11 +8,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <set>
 
 #include "MenuFixture.h"
 #include "ui/FocusRing.h"
+#include "ui/ListFilterBar.h"
+#include "ui/ServerActions.h"
 
 namespace {
 
@@ -118,8 +121,49 @@ TEST_F(KeyboardTest, TabGoesInReadingOrderAndShowsARingAroundEachButton) {
   EXPECT_EQ(order[7], bar().buttons().at(0)->objectName());
   press(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), mainWindow->listView());
+  // Below the list, the search at the left and "Join address..." at the
+  // right, each with the ring; then round to the panel again.
+  for (const char* name : {"searchButton", "joinAddressButton"}) {
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+    EXPECT_TRUE(ring->isVisible()) << name;
+  }
+  press(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "optionsButton");
+  press(Qt::Key_Backtab);
+  press(Qt::Key_Backtab);
+  press(Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget(), mainWindow->listView());
   press(Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "serverListButton");
+}
+
+// The buttons below the list do what their shortcuts do: the search opens
+// the bar with its field focused, "Join address..." asks for the address.
+TEST_F(KeyboardTest, TheSearchAndJoinAddressButtonsWorkFromTheKeyboard) {
+  int asked = 0;
+  mainWindow->serverActions()->addressAsker = [&]() -> std::optional<QString> {
+    ++asked;
+    return std::nullopt;
+  };
+  auto* search = child<QPushButton>(mainWindow.get(), "searchButton");
+  auto* joinAddress = child<QPushButton>(mainWindow.get(), "joinAddressButton");
+  EXPECT_EQ(search->text(), "Search...");
+  EXPECT_EQ(joinAddress->text(), "Join address...");
+  const QRect list(mainWindow->listView()->mapTo(mainWindow.get(), QPoint(0, 0)),
+                   mainWindow->listView()->size());
+  EXPECT_GE(search->mapTo(mainWindow.get(), QPoint(0, 0)).y(), list.bottom()) << "below the list";
+  EXPECT_LT(search->x(), joinAddress->x());
+  EXPECT_LE(joinAddress->mapTo(mainWindow.get(), QPoint(joinAddress->width(), 0)).x(),
+            mainWindow->width() - 8);
+
+  search->setFocus();
+  press(Qt::Key_Space);
+  EXPECT_TRUE(mainWindow->filterBar()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), mainWindow->filterBar()->searchField());
+  joinAddress->setFocus();
+  press(Qt::Key_Space);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(KeyboardTest, ArrowsPagesHomeAndEndMoveTheCurrentBand) {

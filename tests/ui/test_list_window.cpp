@@ -92,7 +92,7 @@ TEST_F(ListWindowTest, ScrollingDrawsOnlyTheStripThatComesIntoView) {
   const QImage whole = wholePicture();
   ASSERT_EQ(list().listHeight(), whole.height());
   ASSERT_GT(whole.height(), 3000);
-  EXPECT_EQ(scrollBar()->maximum(), whole.height() - 460);
+  EXPECT_EQ(scrollBar()->maximum(), whole.height() - 427);
   QCoreApplication::processEvents();  // the scroll bar takes its place
   EXPECT_EQ(list().picture().size(), list().viewport()->size()) << "beside the scroll bar";
   EXPECT_LT(list().picture().width(), 785);
@@ -108,7 +108,7 @@ TEST_F(ListWindowTest, ScrollingDrawsOnlyTheStripThatComesIntoView) {
                {297, true},
                {2000, false},
                {1950, true},
-               {whole.height() - 460, false},
+               {whole.height() - 427, false},
                {whole.height() - 470, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.to);
@@ -332,12 +332,12 @@ TEST_F(ListWindowTest, TheWindowResizesAndTheListTakesItsWidth) {
   mainWindow->resize(1200, 700);
   EXPECT_EQ(panel->geometry(), QRect(0, 0, 1200, 41));
   EXPECT_EQ(servers->geometry(), QRect(1135, 8, 57, 25));
-  EXPECT_EQ(list().geometry(), QRect(0, 41, 1200, 659));
+  EXPECT_EQ(list().geometry(), QRect(0, 41, 1200, 626));
   // A resize draws the part in view again, from what the last redraw took.
   EXPECT_EQ(list().wholeDrawings(), draws + 1);
-  EXPECT_EQ(list().picture().size(), QSize(1200, 659));
+  EXPECT_EQ(list().picture().size(), QSize(1200, 626));
   EXPECT_FALSE(isBlack(list().picture(), 785, 860, 32, 46)) << "the fourth column's names";
-  EXPECT_TRUE(isBlack(list().picture(), 860, 1200, 32, 659)) << "no fifth column";
+  EXPECT_TRUE(isBlack(list().picture(), 860, 1200, 32, 626)) << "no fifth column";
   EXPECT_FALSE(isBlack(list().picture(), 800, 1200, 0, 24)) << "the title runs on";
   EXPECT_TRUE(rightClick(1100, 10));
 }
@@ -379,7 +379,7 @@ TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
     const int rows = (6 + w.perRow - 1) / w.perRow;
     EXPECT_EQ(panel->height(), 41 + 33 * (rows - 1));
     EXPECT_EQ(list().y(), panel->height());
-    EXPECT_EQ(list().y() + list().height(), 501);
+    EXPECT_EQ(list().y() + list().height(), 501 - 33) << "the action bar below";
     const std::vector<QToolButton*> buttons = bar().buttons();
     for (int k = 0; k < 6; ++k) {
       SCOPED_TRACE(k);
@@ -393,7 +393,7 @@ TEST_F(ListWindowTest, WatchButtonsWrapBeforeThePanelsRightButton) {
   bar().removeWatch(addressOf({10, 1, 0, 2}));
   bar().removeWatch(addressOf({10, 1, 0, 3}));
   EXPECT_EQ(panel->height(), 41);
-  EXPECT_EQ(list().geometry(), QRect(0, 41, 785, 460));
+  EXPECT_EQ(list().geometry(), QRect(0, 41, 785, 427));
 }
 
 }  // namespace

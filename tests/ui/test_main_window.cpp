@@ -90,8 +90,8 @@ TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
     right = place.right();
   }
   EXPECT_EQ(right, 785 - 8 - 1) << "the last button ends 8 pixels before the edge";
-  // The list takes the window below the panel.
-  EXPECT_EQ(child<QWidget>(window.get(), "serverListView")->geometry(), QRect(0, 41, 785, 460));
+  // The list takes the window between the panel and the action bar.
+  EXPECT_EQ(child<QWidget>(window.get(), "serverListView")->geometry(), QRect(0, 41, 785, 427));
   // Of the controls kept for capture, none shows.
   for (const char* name : {"adapterCombo", "freezeButton"})
     EXPECT_FALSE(child<QWidget>(window.get(), name)->isVisible()) << name;
@@ -174,21 +174,21 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
   EXPECT_FALSE(window->serverTable().redrawRequested());
   EXPECT_EQ(window->listView()->listHeight(), 0);
   const QImage& picture = window->listView()->picture();
-  EXPECT_EQ(picture.size(), QSize(785, 460));
+  EXPECT_EQ(picture.size(), QSize(785, 427));
   EXPECT_EQ(picture.pixel(400, 200), qRgb(0, 0, 0));
   child<QToolButton>(window.get(), "helpButton")->click();
   EXPECT_TRUE(window->serverTable().redrawRequested());
   window->redrawIfDirty();
-  // The page is taller than the list's 460 rows: the part in view is drawn,
+  // The page is taller than the list's 427 rows: the part in view is drawn,
   // beside the scroll bar.
   const QImage& part = window->listView()->picture();
-  EXPECT_EQ(part.height(), 460);
+  EXPECT_EQ(part.height(), 427);
   EXPECT_GT(part.width(), 763);
   EXPECT_LT(part.width(), 785);
   EXPECT_EQ(window->listView()->listHeight(), 610);
   QImage page;
   showHelp(page);
-  EXPECT_TRUE(part == page.copy(0, 0, part.width(), 460));
+  EXPECT_TRUE(part == page.copy(0, 0, part.width(), 427));
 }
 
 TEST_F(MainWindowTest, AnotherLanguageRetranslatesTheCaptionsAndRedraws) {
