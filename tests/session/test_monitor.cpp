@@ -113,8 +113,8 @@ TEST(MonitorTest, AFriendPlayingIsOneAlertWhenAlertsAreOn) {
 // A server asked that did not answer is kept by the table, for the list to
 // show greyed, until it is no longer among those asked.
 TEST(MonitorTest, AServerThatDidNotAnswerIsKeptUntilItIsAskedNoMore) {
-  static const std::string noNetwork = enterPrivateNetwork();
-  if (!noNetwork.empty()) GTEST_SKIP() << noNetwork;
+  static const std::string NoNetwork = enterPrivateNetwork();
+  if (!NoNetwork.empty()) GTEST_SKIP() << NoNetwork;
   testApp();
   Monitor monitor;
   QueryOptions options;
