@@ -5,71 +5,71 @@
     <name>AddonsDialog</name>
     <message>
         <source>Giants patch 1.4</source>
-        <translation type="unfinished"></translation>
+        <translation>Parche 1.4 de Giants</translation>
     </message>
     <message>
         <source>: patch 1.4 missing</source>
-        <translation type="unfinished"></translation>
+        <translation>: falta el parche 1.4</translation>
     </message>
     <message>
         <source>Whether or not you&apos;ve got important addons</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Tienes los add-ons importantes?</translation>
     </message>
     <message>
         <source>PMS map pack 1 (1 additional map)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack de mapas PMS 1 (1 mapa más)</translation>
     </message>
     <message>
         <source>Unofficial map pack 1 (24 maps)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack no oficial 1 (24 mapas)</translation>
     </message>
     <message>
         <source>GMM (for playing usermade maps)</source>
-        <translation type="unfinished"></translation>
+        <translation>GMM (para mapas de usuarios)</translation>
     </message>
     <message>
         <source>You can get Giants stuff from these sites:</source>
-        <translation type="unfinished"></translation>
+        <translation>Encontrarás todo para Giants en estos sitios:</translation>
     </message>
     <message>
         <source>Get rid of censorship in US version</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar la censura de la versión de EE. UU.</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
     <message>
         <source>Scan again</source>
-        <translation type="unfinished"></translation>
+        <translation>Reanalizar</translation>
     </message>
     <message>
         <source>Download -&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Descargar -&gt;</translation>
     </message>
     <message>
         <source>: missing</source>
-        <translation type="unfinished"></translation>
+        <translation>: falta</translation>
     </message>
     <message>
         <source>: present</source>
-        <translation type="unfinished"></translation>
+        <translation>: presente</translation>
     </message>
     <message>
         <source>: missing (required!)</source>
-        <translation type="unfinished"></translation>
+        <translation>: falta (¡necesario!)</translation>
     </message>
     <message>
         <source>Giants: not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Giants: no encontrado</translation>
     </message>
     <message>
         <source>Choose its folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir su carpeta...</translation>
     </message>
     <message>
         <source>: not known</source>
-        <translation type="unfinished"></translation>
+        <translation>: desconocido</translation>
     </message>
     <message>
         <source>You&apos;ve got a censored Giants version with Delphi wearing a top?
@@ -80,265 +80,273 @@ So do you really want me to remove the censoring?
 
 (note that the international Giants version is not censored;
 they censored the US version to get a lower ESRB rating)</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Tienes una versión censurada de Giants en la que Delphi lleva top?
+
+¡La solución está a un clic!
+
+¿De verdad quieres que quite la censura?
+
+(la versión internacional de Giants no está censurada;
+la de EE. UU. se censuró para obtener una clasificación ESRB más baja)</translation>
     </message>
 </context>
 <context>
     <name>Alerts</name>
     <message>
         <source>%1 of %2 players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de %2 jugadores</translation>
     </message>
     <message>
         <source>A slot is free on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay una plaza libre en %1</translation>
     </message>
     <message>
         <source>%1 answers again</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 vuelve a responder</translation>
     </message>
     <message>
         <source>%1 plays on %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 juega en %2</translation>
     </message>
     <message>
         <source>Map: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Mapa: %1</translation>
     </message>
     <message>
         <source>%1 (and %2 more)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (y %2 más)</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>y %1 más</translation>
     </message>
 </context>
 <context>
     <name>BandTexts</name>
     <message>
         <source>%1 / ? players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 / ? jugadores</translation>
     </message>
     <message>
         <source>%1 / %2 players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 / %2 jugadores</translation>
     </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
     <message>
         <source>Join</source>
-        <translation type="unfinished"></translation>
+        <translation>Unirse</translation>
     </message>
 </context>
 <context>
     <name>EmptyState</name>
     <message>
         <source>Tried: reading the capture file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Intentado: leer el archivo de captura.</translation>
     </message>
     <message>
         <source>Tried: no capture, there is no adapter to capture on.</source>
-        <translation type="unfinished"></translation>
+        <translation>Intentado: sin captura, no hay ningún adaptador en el que capturar.</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Intentado: captura en &quot;%1&quot;, en marcha.</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, which did not start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Intentado: captura en &quot;%1&quot;, que no se ha iniciado.</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, not allowed: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Intentado: captura en &quot;%1&quot;, no permitida: %2</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, which failed: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Intentado: captura en &quot;%1&quot;, que ha fallado: %2</translation>
     </message>
     <message>
         <source>No server was asked: the list of servers to ask is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha consultado ningún servidor: la lista de servidores a consultar está vacía.</translation>
     </message>
     <message>
         <source>%1 and %2 more</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 y %2 más</translation>
     </message>
     <message numerus="yes">
         <source>Asked %n server: %1.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Se ha consultado %n servidor: %1.</numerusform>
+            <numerusform>Se han consultado %n servidores: %1.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Asked %n servers: %1.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Se ha consultado %n servidor: %1.</numerusform>
+            <numerusform>Se han consultado %n servidores: %1.</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 in &quot;%2&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 en &quot;%2&quot;</translation>
     </message>
     <message numerus="yes">
         <source>No server in this view; %n server is hidden: %1 (and in &quot;%2&quot;).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Ningún servidor en esta vista; %n servidor está oculto: %1 (y en &quot;%2&quot;).</numerusform>
+            <numerusform>Ningún servidor en esta vista; %n servidores están ocultos: %1 (y en &quot;%2&quot;).</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>No server in this view; %n servers are hidden: %1 (and in &quot;%2&quot;).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Ningún servidor en esta vista; %n servidor está oculto: %1 (y en &quot;%2&quot;).</numerusform>
+            <numerusform>Ningún servidor en esta vista; %n servidores están ocultos: %1 (y en &quot;%2&quot;).</numerusform>
         </translation>
     </message>
     <message>
         <source>The community server list was not asked.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha consultado la lista de servidores de la comunidad.</translation>
     </message>
     <message>
         <source>The community server list was asked and could not be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha consultado la lista de servidores de la comunidad, pero no se ha podido leer.</translation>
     </message>
     <message>
         <source>The community server list is asked.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se está consultando la lista de servidores de la comunidad.</translation>
     </message>
     <message>
         <source>Ask the community list</source>
-        <translation type="unfinished"></translation>
+        <translation>Consultar la lista de la comunidad</translation>
     </message>
     <message>
         <source>Add a server...</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir un servidor...</translation>
     </message>
     <message>
         <source>How to allow capture</source>
-        <translation type="unfinished"></translation>
+        <translation>Cómo permitir la captura</translation>
     </message>
 </context>
 <context>
     <name>HelpPage</name>
     <message>
         <source>Right-click games to join or watch them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Haz clic derecho en una partida para unirte o seguirla.</translation>
     </message>
     <message>
         <source>A joinable Giants server</source>
-        <translation type="unfinished"></translation>
+        <translation>Un servidor de Giants al que puedes unirte</translation>
     </message>
     <message>
         <source>A server you can&apos;t join (reason is shown)</source>
-        <translation type="unfinished"></translation>
+        <translation>Un servidor al que no puedes unirte (se indica el motivo)</translation>
     </message>
     <message>
         <source>A joinable Giants server playing a GMM map
 (if you&apos;ve got GMM installed - if not that server is shown under not joinable)</source>
-        <translation type="unfinished"></translation>
+        <translation>Un servidor de Giants al que puedes unirte, con un mapa de GMM
+(si tienes GMM - si no, ese servidor aparece entre aquellos a los que no puedes unirte)</translation>
     </message>
     <message>
         <source>An outdated server - most likely it&apos;s dead and not joinable any more</source>
-        <translation type="unfinished"></translation>
+        <translation>Un servidor caducado - lo más probable es que esté apagado y ya no puedas unirte</translation>
     </message>
     <message>
         <source>Each face stands for a team of that race</source>
-        <translation type="unfinished"></translation>
+        <translation>Cada cara representa un equipo de esa raza</translation>
     </message>
     <message>
         <source>Big blue text stands for original PMS maps (here: Lost World)</source>
-        <translation type="unfinished"></translation>
+        <translation>El texto grande azul indica los mapas PMS originales (aquí: Mundo Perdido)</translation>
     </message>
     <message>
         <source>Capture the Smartie</source>
-        <translation type="unfinished"></translation>
+        <translation>Captura el Smartie</translation>
     </message>
     <message>
         <source>Base build</source>
-        <translation type="unfinished"></translation>
+        <translation>Construcción de base</translation>
     </message>
     <message>
         <source>Full base</source>
-        <translation type="unfinished"></translation>
+        <translation>Base completa</translation>
     </message>
     <message>
         <source>Party house only (opposite of Full Base)</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo Party House (lo contrario de Base completa)</translation>
     </message>
     <message>
         <source>Defend the base</source>
-        <translation type="unfinished"></translation>
+        <translation>Defiende la base</translation>
     </message>
     <message>
         <source>Unknown game type</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de juego desconocido</translation>
     </message>
     <message>
         <source>The following add-ons are known to this tool:</source>
-        <translation type="unfinished"></translation>
+        <translation>Este programa conoce los siguientes add-ons:</translation>
     </message>
     <message>
         <source>GMM (Giants Mod Manager): required for usermade maps but not for those in the following 2 map packs</source>
-        <translation type="unfinished"></translation>
+        <translation>GMM (Giants Mod Manager): necesario para los mapas de usuarios, salvo los de los 2 packs siguientes</translation>
     </message>
     <message>
         <source>PMS map pack 1: contains the &quot;Mecc vs. Mecc VI&quot; map by the authors of Giants</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack de mapas PMS 1: contiene el mapa &quot;Mecc vs. Mecc VI&quot; de los autores de Giants</translation>
     </message>
     <message>
         <source>Unofficial map pack 1: contains 24 maps made by various authors</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack de mapas no oficial 1: contiene 24 mapas de varios autores</translation>
     </message>
     <message>
         <source>(3/1) before a player&apos;s name: frags/deaths; Options can add the slot and the ping</source>
-        <translation type="unfinished"></translation>
+        <translation>(3/1) antes del nombre de un jugador: frags/muertes; en Opciones puedes añadir la plaza y el ping</translation>
     </message>
 </context>
 <context>
     <name>HistoryPlot</name>
     <message>
         <source>No replies kept yet</source>
-        <translation type="unfinished"></translation>
+        <translation>Aún no hay respuestas guardadas</translation>
     </message>
 </context>
 <context>
     <name>HistoryWindow</name>
     <message>
         <source>Could not write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido escribir %1: %2</translation>
     </message>
     <message>
         <source>History of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Historial de %1</translation>
     </message>
     <message>
         <source>Save as CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar como CSV...</translation>
     </message>
     <message>
         <source>Save as JSON...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar como JSON...</translation>
     </message>
     <message>
         <source>Save as JSON</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar como JSON</translation>
     </message>
     <message>
         <source>Save as CSV</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar como CSV</translation>
     </message>
     <message>
         <source>JSON files (*.json)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivos JSON (*.json)</translation>
     </message>
     <message>
         <source>CSV files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivos CSV (*.csv)</translation>
     </message>
 </context>
 <context>
@@ -346,377 +354,421 @@ they censored the US version to get a lower ESRB rating)</source>
     <message>
         <source>This game is full.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Esta partida está llena.
+</translation>
     </message>
     <message>
         <source>This server is using an outdated Giants version.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Este servidor usa una versión antigua de Giants.
+</translation>
     </message>
     <message>
         <source>This server is using a newer Giants version than yours. Update your game to join it.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Este servidor usa una versión de Giants más reciente que la tuya. Actualiza el juego para unirte.
+</translation>
     </message>
     <message>
         <source>This server does not allow new players.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Este servidor no admite jugadores nuevos.
+</translation>
     </message>
     <message>
         <source>You don&apos;t have the PMS map pack 1 but the server is using it. Click &quot;Addons&quot; and download it first.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No tienes el pack de mapas PMS 1, que usa este servidor. Haz clic en &quot;Add-ons&quot; y descárgalo primero.
+</translation>
     </message>
     <message>
         <source>You don&apos;t have the unofficial map pack 1 but the server is using it. Click &quot;Addons&quot; and download it first.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No tienes el pack de mapas no oficial 1, que usa este servidor. Haz clic en &quot;Add-ons&quot; y descárgalo primero.
+</translation>
     </message>
     <message>
         <source>This is a GMM game but you don&apos;t have GMM installed. Click &quot;Addons&quot; and download it first.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Es una partida de GMM, pero no tienes GMM instalado. Haz clic en &quot;Add-ons&quot; y descárgalo primero.
+</translation>
     </message>
     <message>
         <source>This server does not seem to be existing any more.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Parece que este servidor ya no existe.
+</translation>
     </message>
     <message>
         <source>
 Do you really want to join that server?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+¿De verdad quieres unirte a ese servidor?</translation>
     </message>
     <message>
         <source>The game could not be started.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido iniciar el juego.
+</translation>
     </message>
 </context>
 <context>
     <name>ListAccessible</name>
     <message>
         <source>no team</source>
-        <translation type="unfinished"></translation>
+        <translation>sin equipo</translation>
     </message>
     <message>
         <source>team %1</source>
-        <translation type="unfinished"></translation>
+        <translation>equipo %1</translation>
     </message>
     <message>
         <source>%1 of %2 players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 de %2 jugadores</translation>
     </message>
     <message>
         <source>Server list</source>
-        <translation type="unfinished"></translation>
+        <translation>Lista de servidores</translation>
+    </message>
+    <message>
+        <source>%1, did not answer, last asked at %2</source>
+        <translation>%1, no ha respondido, última consulta a las %2</translation>
+    </message>
+</context>
+<context>
+    <name>ListDrawing</name>
+    <message>
+        <source>Did not answer; last asked at %1.</source>
+        <translation>No ha respondido; última consulta a las %1.</translation>
     </message>
 </context>
 <context>
     <name>ListFilterBar</name>
     <message>
         <source>Search servers, maps, players (Ctrl+F)</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscar servidores, mapas, jugadores (Ctrl+F)</translation>
     </message>
     <message>
         <source>Sort by</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordenar por</translation>
     </message>
     <message>
         <source>First heard</source>
-        <translation type="unfinished"></translation>
+        <translation>Llegada</translation>
     </message>
     <message>
         <source>Players</source>
-        <translation type="unfinished"></translation>
+        <translation>Jugadores</translation>
     </message>
     <message>
         <source>Round trip</source>
-        <translation type="unfinished"></translation>
+        <translation>Latencia</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre</translation>
     </message>
     <message>
         <source>Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Mapa</translation>
     </message>
     <message>
         <source>Not full</source>
-        <translation type="unfinished"></translation>
+        <translation>No lleno</translation>
     </message>
     <message>
         <source>Not empty</source>
-        <translation type="unfinished"></translation>
+        <translation>No vacío</translation>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscar</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Abiertos</translation>
     </message>
     <message>
         <source>Closed</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrados</translation>
     </message>
     <message>
         <source>Outdated</source>
-        <translation type="unfinished"></translation>
+        <translation>Caducados</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Todos</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Advertencia</translation>
     </message>
     <message>
         <source> - replay finished</source>
-        <translation type="unfinished"></translation>
+        <translation> - reproducción terminada</translation>
     </message>
     <message>
         <source> - replay stopped</source>
-        <translation type="unfinished"></translation>
+        <translation> - reproducción interrumpida</translation>
     </message>
     <message>
         <source>The capture file &quot;%1&quot; could not be read to its end:
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido leer el archivo de captura &quot;%1&quot; hasta el final:
+%2</translation>
     </message>
     <message>
         <source> - only asking the servers, not listening</source>
-        <translation type="unfinished"></translation>
+        <translation> - solo se consultan los servidores, sin escuchar</translation>
     </message>
     <message>
         <source>Capture is not allowed: %1; only asking the servers.</source>
-        <translation type="unfinished"></translation>
+        <translation>La captura no está permitida: %1; solo se consultan los servidores.</translation>
     </message>
     <message>
         <source>Capture failed: %1; only asking the servers.</source>
-        <translation type="unfinished"></translation>
+        <translation>La captura ha fallado: %1; solo se consultan los servidores.</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opciones</translation>
     </message>
     <message>
         <source>Addons</source>
-        <translation type="unfinished"></translation>
+        <translation>Add-ons</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ayuda</translation>
     </message>
     <message>
         <source>Servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidores</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Buscar...</translation>
+    </message>
+    <message>
+        <source>Search servers, maps and players (Ctrl+F)</source>
+        <translation>Buscar servidores, mapas y jugadores (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Join address...</source>
+        <translation>Unirse a una dirección...</translation>
+    </message>
+    <message>
+        <source>Join a server by its address (Ctrl+J)</source>
+        <translation>Unirse a un servidor por su dirección (Ctrl+J)</translation>
     </message>
 </context>
 <context>
     <name>MissingGame</name>
     <message>
         <source>The game folder %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>La carpeta del juego %1.</translation>
     </message>
     <message>
         <source>Giants was not found. The list works without it; to join a game, choose its folder in &quot;Addons&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha encontrado Giants. La lista funciona sin él; para unirte a una partida, elige su carpeta en &quot;Add-ons&quot;.</translation>
     </message>
     <message>
         <source>Giants was not found on this machine, so this game cannot be joined yet.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha encontrado Giants en este equipo, así que aún no puedes unirte a esta partida.
+</translation>
     </message>
     <message>
         <source>
 Do you want to choose the folder Giants is installed in (the one that holds Giants.exe)?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+¿Quieres elegir la carpeta en la que está instalado Giants (la que contiene Giants.exe)?</translation>
     </message>
     <message>
         <source>That folder does not hold the game: %1.
 
 Do you want to choose another?</source>
-        <translation type="unfinished"></translation>
+        <translation>Esa carpeta no contiene el juego: %1.
+
+¿Quieres elegir otra?</translation>
     </message>
     <message>
         <source>Choose the Giants folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Elegir la carpeta de Giants</translation>
     </message>
 </context>
 <context>
     <name>OptionsDialog</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opciones</translation>
     </message>
     <message>
         <source>Hide host on dedicated servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Ocultar el host si es dedicado</translation>
     </message>
     <message>
         <source>Show player frags</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar frags</translation>
     </message>
     <message>
         <source>Show player deaths</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar muertes</translation>
     </message>
     <message>
         <source>Show player ping</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar ping</translation>
     </message>
     <message>
         <source>Show player index</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar plaza</translation>
     </message>
     <message>
         <source>Desktop alerts: a free slot, a server back, a friend</source>
-        <translation type="unfinished"></translation>
+        <translation>Avisos: plaza libre, servidor que vuelve, amigo</translation>
     </message>
     <message>
         <source>Friends, one name a line:</source>
-        <translation type="unfinished"></translation>
+        <translation>Amigos, un nombre por línea:</translation>
     </message>
     <message>
         <source>Ask the community server list</source>
-        <translation type="unfinished"></translation>
+        <translation>Consultar la lista de la comunidad</translation>
     </message>
     <message>
         <source>Giants to join with:</source>
-        <translation type="unfinished"></translation>
+        <translation>Giants con el que unirse:</translation>
     </message>
     <message>
         <source>Choose folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Examinar...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>Aceptar</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
         <source>No Giants was found. Choose the folder that holds Giants.exe.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha encontrado Giants. Elige la carpeta que contiene Giants.exe.</translation>
     </message>
     <message>
         <source>%1
 Started by %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Iniciado por %2</translation>
     </message>
 </context>
 <context>
     <name>ServerActions</name>
     <message>
         <source>Join address...</source>
-        <translation type="unfinished"></translation>
+        <translation>Unirse a una dirección...</translation>
     </message>
     <message>
         <source>Join address</source>
-        <translation type="unfinished"></translation>
+        <translation>Unirse a una dirección</translation>
     </message>
     <message>
         <source>Server address (address or address:port):</source>
-        <translation type="unfinished"></translation>
+        <translation>Dirección del servidor (dirección o dirección:puerto):</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a server address.
 Type it as 1.2.3.4 or 1.2.3.4:8911.</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; no es una dirección de servidor.
+Escríbela como 1.2.3.4 o 1.2.3.4:8911.</translation>
     </message>
     <message>
         <source>%1 has not answered, so it cannot be checked and joined.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no ha respondido, así que no se puede comprobar ni unirse a él.</translation>
     </message>
     <message>
         <source>%1 did not answer, so it cannot be joined.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 no ha respondido, así que no puedes unirte a él.</translation>
     </message>
 </context>
 <context>
     <name>ServerListDialog</name>
     <message>
         <source>Servers to ask</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidores a consultar</translation>
     </message>
     <message>
         <source>Vantorel asks these servers. Address or name, :port if not 8911:</source>
-        <translation type="unfinished"></translation>
+        <translation>Vantorel consulta estos servidores. Dirección o nombre, :puerto si no es 8911:</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
     <message>
         <source>already in the list</source>
-        <translation type="unfinished"></translation>
+        <translation>ya está en la lista</translation>
     </message>
 </context>
 <context>
     <name>ServerListView</name>
     <message>
         <source>Join this game</source>
-        <translation type="unfinished"></translation>
+        <translation>Unirse a esta partida</translation>
     </message>
     <message>
         <source>Watch this game</source>
-        <translation type="unfinished"></translation>
+        <translation>Seguir esta partida</translation>
     </message>
     <message>
         <source>History...</source>
-        <translation type="unfinished"></translation>
+        <translation>Historial...</translation>
     </message>
     <message>
         <source>Copy address</source>
-        <translation type="unfinished"></translation>
+        <translation>Copiar dirección</translation>
     </message>
     <message>
         <source>Refresh this server</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizar este servidor</translation>
     </message>
     <message>
         <source>Join address...</source>
-        <translation type="unfinished"></translation>
+        <translation>Unirse a una dirección...</translation>
     </message>
 </context>
 <context>
     <name>SplashWindow</name>
     <message>
         <source>version 1.0</source>
-        <translation type="unfinished"></translation>
+        <translation>versión 1.0</translation>
     </message>
     <message>
         <source>Servers show as they answer; tick the community list in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Los servidores aparecen según responden; marca la lista de la comunidad en Opciones</translation>
     </message>
 </context>
 <context>
     <name>WatchBar</name>
     <message>
         <source>History...</source>
-        <translation type="unfinished"></translation>
+        <translation>Historial...</translation>
     </message>
 </context>
 </TS>

@@ -5,71 +5,71 @@
     <name>AddonsDialog</name>
     <message>
         <source>Giants patch 1.4</source>
-        <translation type="unfinished"></translation>
+        <translation>Patch 1.4 di Giants</translation>
     </message>
     <message>
         <source>: patch 1.4 missing</source>
-        <translation type="unfinished"></translation>
+        <translation>: patch 1.4 mancante</translation>
     </message>
     <message>
         <source>Whether or not you&apos;ve got important addons</source>
-        <translation type="unfinished"></translation>
+        <translation>Hai gli add-on importanti?</translation>
     </message>
     <message>
         <source>PMS map pack 1 (1 additional map)</source>
-        <translation type="unfinished"></translation>
+        <translation>Map pack PMS 1 (1 mappa in più)</translation>
     </message>
     <message>
         <source>Unofficial map pack 1 (24 maps)</source>
-        <translation type="unfinished"></translation>
+        <translation>Map pack non ufficiale 1 (24 mappe)</translation>
     </message>
     <message>
         <source>GMM (for playing usermade maps)</source>
-        <translation type="unfinished"></translation>
+        <translation>GMM (per le mappe degli utenti)</translation>
     </message>
     <message>
         <source>You can get Giants stuff from these sites:</source>
-        <translation type="unfinished"></translation>
+        <translation>Trovi tutto per Giants su questi siti:</translation>
     </message>
     <message>
         <source>Get rid of censorship in US version</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovi la censura della versione USA</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>Scan again</source>
-        <translation type="unfinished"></translation>
+        <translation>Rianalizza</translation>
     </message>
     <message>
         <source>Download -&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Scarica -&gt;</translation>
     </message>
     <message>
         <source>: missing</source>
-        <translation type="unfinished"></translation>
+        <translation>: mancante</translation>
     </message>
     <message>
         <source>: present</source>
-        <translation type="unfinished"></translation>
+        <translation>: presente</translation>
     </message>
     <message>
         <source>: missing (required!)</source>
-        <translation type="unfinished"></translation>
+        <translation>: mancante (necessario!)</translation>
     </message>
     <message>
         <source>Giants: not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Giants: non trovato</translation>
     </message>
     <message>
         <source>Choose its folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli la sua cartella...</translation>
     </message>
     <message>
         <source>: not known</source>
-        <translation type="unfinished"></translation>
+        <translation>: sconosciuto</translation>
     </message>
     <message>
         <source>You&apos;ve got a censored Giants version with Delphi wearing a top?
@@ -80,265 +80,273 @@ So do you really want me to remove the censoring?
 
 (note that the international Giants version is not censored;
 they censored the US version to get a lower ESRB rating)</source>
-        <translation type="unfinished"></translation>
+        <translation>Hai una versione censurata di Giants in cui Delphi indossa un top?
+
+La soluzione è a un clic di distanza!
+
+Vuoi davvero che rimuova la censura?
+
+(la versione internazionale di Giants non è censurata;
+quella USA è stata censurata per ottenere una classificazione ESRB più bassa)</translation>
     </message>
 </context>
 <context>
     <name>Alerts</name>
     <message>
         <source>%1 of %2 players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 giocatori su %2</translation>
     </message>
     <message>
         <source>A slot is free on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>C&apos;è un posto libero su %1</translation>
     </message>
     <message>
         <source>%1 answers again</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 risponde di nuovo</translation>
     </message>
     <message>
         <source>%1 plays on %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 gioca su %2</translation>
     </message>
     <message>
         <source>Map: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Mappa: %1</translation>
     </message>
     <message>
         <source>%1 (and %2 more)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (e altri %2)</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>e altri %1</translation>
     </message>
 </context>
 <context>
     <name>BandTexts</name>
     <message>
         <source>%1 / ? players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 / ? giocatori</translation>
     </message>
     <message>
         <source>%1 / %2 players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 / %2 giocatori</translation>
     </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
     <message>
         <source>Join</source>
-        <translation type="unfinished"></translation>
+        <translation>Entra</translation>
     </message>
 </context>
 <context>
     <name>EmptyState</name>
     <message>
         <source>Tried: reading the capture file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentato: lettura del file di cattura.</translation>
     </message>
     <message>
         <source>Tried: no capture, there is no adapter to capture on.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentato: nessuna cattura, non c&apos;è una scheda di rete su cui catturare.</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, running.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentato: cattura su &quot;%1&quot;, in corso.</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, which did not start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentato: cattura su &quot;%1&quot;, che non è partita.</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, not allowed: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentato: cattura su &quot;%1&quot;, non consentita: %2</translation>
     </message>
     <message>
         <source>Tried: capture on &quot;%1&quot;, which failed: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Tentato: cattura su &quot;%1&quot;, non riuscita: %2</translation>
     </message>
     <message>
         <source>No server was asked: the list of servers to ask is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun server interrogato: l&apos;elenco dei server da interrogare è vuoto.</translation>
     </message>
     <message>
         <source>%1 and %2 more</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 e altri %2</translation>
     </message>
     <message numerus="yes">
         <source>Asked %n server: %1.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n server interrogato: %1.</numerusform>
+            <numerusform>%n server interrogati: %1.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>Asked %n servers: %1.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n server interrogato: %1.</numerusform>
+            <numerusform>%n server interrogati: %1.</numerusform>
         </translation>
     </message>
     <message>
         <source>%1 in &quot;%2&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 in &quot;%2&quot;</translation>
     </message>
     <message numerus="yes">
         <source>No server in this view; %n server is hidden: %1 (and in &quot;%2&quot;).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Nessun server in questa vista; %n server è nascosto: %1 (e in &quot;%2&quot;).</numerusform>
+            <numerusform>Nessun server in questa vista; %n server sono nascosti: %1 (e in &quot;%2&quot;).</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>No server in this view; %n servers are hidden: %1 (and in &quot;%2&quot;).</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Nessun server in questa vista; %n server è nascosto: %1 (e in &quot;%2&quot;).</numerusform>
+            <numerusform>Nessun server in questa vista; %n server sono nascosti: %1 (e in &quot;%2&quot;).</numerusform>
         </translation>
     </message>
     <message>
         <source>The community server list was not asked.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;elenco dei server della comunità non è stato consultato.</translation>
     </message>
     <message>
         <source>The community server list was asked and could not be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;elenco dei server della comunità è stato consultato, ma non è stato possibile leggerlo.</translation>
     </message>
     <message>
         <source>The community server list is asked.</source>
-        <translation type="unfinished"></translation>
+        <translation>L&apos;elenco dei server della comunità viene consultato.</translation>
     </message>
     <message>
         <source>Ask the community list</source>
-        <translation type="unfinished"></translation>
+        <translation>Consulta l&apos;elenco della comunità</translation>
     </message>
     <message>
         <source>Add a server...</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi un server...</translation>
     </message>
     <message>
         <source>How to allow capture</source>
-        <translation type="unfinished"></translation>
+        <translation>Come consentire la cattura</translation>
     </message>
 </context>
 <context>
     <name>HelpPage</name>
     <message>
         <source>Right-click games to join or watch them.</source>
-        <translation type="unfinished"></translation>
+        <translation>Clic destro su una partita per entrarci o seguirla.</translation>
     </message>
     <message>
         <source>A joinable Giants server</source>
-        <translation type="unfinished"></translation>
+        <translation>Un server Giants in cui puoi entrare</translation>
     </message>
     <message>
         <source>A server you can&apos;t join (reason is shown)</source>
-        <translation type="unfinished"></translation>
+        <translation>Un server in cui non puoi entrare (il motivo è indicato)</translation>
     </message>
     <message>
         <source>A joinable Giants server playing a GMM map
 (if you&apos;ve got GMM installed - if not that server is shown under not joinable)</source>
-        <translation type="unfinished"></translation>
+        <translation>Un server Giants in cui puoi entrare, su una mappa GMM
+(se hai GMM - altrimenti quel server appare tra quelli in cui non puoi entrare)</translation>
     </message>
     <message>
         <source>An outdated server - most likely it&apos;s dead and not joinable any more</source>
-        <translation type="unfinished"></translation>
+        <translation>Un server scaduto - molto probabilmente è spento e non puoi più entrarci</translation>
     </message>
     <message>
         <source>Each face stands for a team of that race</source>
-        <translation type="unfinished"></translation>
+        <translation>Ogni volto rappresenta una squadra di quella razza</translation>
     </message>
     <message>
         <source>Big blue text stands for original PMS maps (here: Lost World)</source>
-        <translation type="unfinished"></translation>
+        <translation>Il testo grande blu indica le mappe PMS originali (qui: Mondo perduto)</translation>
     </message>
     <message>
         <source>Capture the Smartie</source>
-        <translation type="unfinished"></translation>
+        <translation>Cattura lo Smartie</translation>
     </message>
     <message>
         <source>Base build</source>
-        <translation type="unfinished"></translation>
+        <translation>Costruzione base</translation>
     </message>
     <message>
         <source>Full base</source>
-        <translation type="unfinished"></translation>
+        <translation>Base completa</translation>
     </message>
     <message>
         <source>Party house only (opposite of Full Base)</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo Party House (il contrario di Base completa)</translation>
     </message>
     <message>
         <source>Defend the base</source>
-        <translation type="unfinished"></translation>
+        <translation>Difendi la base</translation>
     </message>
     <message>
         <source>Unknown game type</source>
-        <translation type="unfinished"></translation>
+        <translation>Modalità sconosciuta</translation>
     </message>
     <message>
         <source>The following add-ons are known to this tool:</source>
-        <translation type="unfinished"></translation>
+        <translation>Questo programma conosce i seguenti add-on:</translation>
     </message>
     <message>
         <source>GMM (Giants Mod Manager): required for usermade maps but not for those in the following 2 map packs</source>
-        <translation type="unfinished"></translation>
+        <translation>GMM (Giants Mod Manager): necessario per le mappe degli utenti, tranne quelle dei 2 map pack seguenti</translation>
     </message>
     <message>
         <source>PMS map pack 1: contains the &quot;Mecc vs. Mecc VI&quot; map by the authors of Giants</source>
-        <translation type="unfinished"></translation>
+        <translation>Map pack PMS 1: contiene la mappa &quot;Mecc vs. Mecc VI&quot; degli autori di Giants</translation>
     </message>
     <message>
         <source>Unofficial map pack 1: contains 24 maps made by various authors</source>
-        <translation type="unfinished"></translation>
+        <translation>Map pack non ufficiale 1: contiene 24 mappe di vari autori</translation>
     </message>
     <message>
         <source>(3/1) before a player&apos;s name: frags/deaths; Options can add the slot and the ping</source>
-        <translation type="unfinished"></translation>
+        <translation>(3/1) prima del nome di un giocatore: frag/morti; in Opzioni puoi aggiungere posto e ping</translation>
     </message>
 </context>
 <context>
     <name>HistoryPlot</name>
     <message>
         <source>No replies kept yet</source>
-        <translation type="unfinished"></translation>
+        <translation>Ancora nessuna risposta conservata</translation>
     </message>
 </context>
 <context>
     <name>HistoryWindow</name>
     <message>
         <source>Could not write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossibile scrivere %1: %2</translation>
     </message>
     <message>
         <source>History of %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cronologia di %1</translation>
     </message>
     <message>
         <source>Save as CSV...</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva come CSV...</translation>
     </message>
     <message>
         <source>Save as JSON...</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva come JSON...</translation>
     </message>
     <message>
         <source>Save as JSON</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva come JSON</translation>
     </message>
     <message>
         <source>Save as CSV</source>
-        <translation type="unfinished"></translation>
+        <translation>Salva come CSV</translation>
     </message>
     <message>
         <source>JSON files (*.json)</source>
-        <translation type="unfinished"></translation>
+        <translation>File JSON (*.json)</translation>
     </message>
     <message>
         <source>CSV files (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>File CSV (*.csv)</translation>
     </message>
 </context>
 <context>
@@ -346,377 +354,421 @@ they censored the US version to get a lower ESRB rating)</source>
     <message>
         <source>This game is full.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Questa partita è piena.
+</translation>
     </message>
     <message>
         <source>This server is using an outdated Giants version.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Questo server usa una vecchia versione di Giants.
+</translation>
     </message>
     <message>
         <source>This server is using a newer Giants version than yours. Update your game to join it.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Questo server usa una versione di Giants più recente della tua. Aggiorna il gioco per entrarci.
+</translation>
     </message>
     <message>
         <source>This server does not allow new players.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Questo server non accetta nuovi giocatori.
+</translation>
     </message>
     <message>
         <source>You don&apos;t have the PMS map pack 1 but the server is using it. Click &quot;Addons&quot; and download it first.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Non hai il map pack PMS 1, che questo server usa. Fai clic su &quot;Add-on&quot; e scaricalo prima.
+</translation>
     </message>
     <message>
         <source>You don&apos;t have the unofficial map pack 1 but the server is using it. Click &quot;Addons&quot; and download it first.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Non hai il map pack non ufficiale 1, che questo server usa. Fai clic su &quot;Add-on&quot; e scaricalo prima.
+</translation>
     </message>
     <message>
         <source>This is a GMM game but you don&apos;t have GMM installed. Click &quot;Addons&quot; and download it first.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>È una partita GMM, ma GMM non è installato. Fai clic su &quot;Add-on&quot; e scaricalo prima.
+</translation>
     </message>
     <message>
         <source>This server does not seem to be existing any more.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Questo server sembra non esistere più.
+</translation>
     </message>
     <message>
         <source>
 Do you really want to join that server?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Vuoi davvero entrare in quel server?</translation>
     </message>
     <message>
         <source>The game could not be started.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Non è stato possibile avviare il gioco.
+</translation>
     </message>
 </context>
 <context>
     <name>ListAccessible</name>
     <message>
         <source>no team</source>
-        <translation type="unfinished"></translation>
+        <translation>nessuna squadra</translation>
     </message>
     <message>
         <source>team %1</source>
-        <translation type="unfinished"></translation>
+        <translation>squadra %1</translation>
     </message>
     <message>
         <source>%1 of %2 players</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 giocatori su %2</translation>
     </message>
     <message>
         <source>Server list</source>
-        <translation type="unfinished"></translation>
+        <translation>Elenco dei server</translation>
+    </message>
+    <message>
+        <source>%1, did not answer, last asked at %2</source>
+        <translation>%1, non ha risposto, ultima interrogazione alle %2</translation>
+    </message>
+</context>
+<context>
+    <name>ListDrawing</name>
+    <message>
+        <source>Did not answer; last asked at %1.</source>
+        <translation>Non ha risposto; ultima interrogazione alle %1.</translation>
     </message>
 </context>
 <context>
     <name>ListFilterBar</name>
     <message>
         <source>Search servers, maps, players (Ctrl+F)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca server, mappe, giocatori (Ctrl+F)</translation>
     </message>
     <message>
         <source>Sort by</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordina per</translation>
     </message>
     <message>
         <source>First heard</source>
-        <translation type="unfinished"></translation>
+        <translation>Arrivo</translation>
     </message>
     <message>
         <source>Players</source>
-        <translation type="unfinished"></translation>
+        <translation>Giocatori</translation>
     </message>
     <message>
         <source>Round trip</source>
-        <translation type="unfinished"></translation>
+        <translation>Latenza</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nome</translation>
     </message>
     <message>
         <source>Map</source>
-        <translation type="unfinished"></translation>
+        <translation>Mappa</translation>
     </message>
     <message>
         <source>Not full</source>
-        <translation type="unfinished"></translation>
+        <translation>Non pieno</translation>
     </message>
     <message>
         <source>Not empty</source>
-        <translation type="unfinished"></translation>
+        <translation>Non vuoto</translation>
     </message>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerca</translation>
     </message>
 </context>
 <context>
     <name>MainWindow</name>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Aperti</translation>
     </message>
     <message>
         <source>Closed</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiusi</translation>
     </message>
     <message>
         <source>Outdated</source>
-        <translation type="unfinished"></translation>
+        <translation>Scaduti</translation>
     </message>
     <message>
         <source>All</source>
-        <translation type="unfinished"></translation>
+        <translation>Tutti</translation>
     </message>
     <message>
         <source>Error</source>
-        <translation type="unfinished"></translation>
+        <translation>Errore</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Avviso</translation>
     </message>
     <message>
         <source> - replay finished</source>
-        <translation type="unfinished"></translation>
+        <translation> - riproduzione terminata</translation>
     </message>
     <message>
         <source> - replay stopped</source>
-        <translation type="unfinished"></translation>
+        <translation> - riproduzione interrotta</translation>
     </message>
     <message>
         <source>The capture file &quot;%1&quot; could not be read to its end:
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Non è stato possibile leggere il file di cattura &quot;%1&quot; fino alla fine:
+%2</translation>
     </message>
     <message>
         <source> - only asking the servers, not listening</source>
-        <translation type="unfinished"></translation>
+        <translation> - solo interrogazione dei server, senza ascolto</translation>
     </message>
     <message>
         <source>Capture is not allowed: %1; only asking the servers.</source>
-        <translation type="unfinished"></translation>
+        <translation>La cattura non è consentita: %1; i server vengono solo interrogati.</translation>
     </message>
     <message>
         <source>Capture failed: %1; only asking the servers.</source>
-        <translation type="unfinished"></translation>
+        <translation>La cattura non è riuscita: %1; i server vengono solo interrogati.</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opzioni</translation>
     </message>
     <message>
         <source>Addons</source>
-        <translation type="unfinished"></translation>
+        <translation>Add-on</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Aiuto</translation>
     </message>
     <message>
         <source>Servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Cerca...</translation>
+    </message>
+    <message>
+        <source>Search servers, maps and players (Ctrl+F)</source>
+        <translation>Cerca server, mappe e giocatori (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Join address...</source>
+        <translation>Entra tramite indirizzo...</translation>
+    </message>
+    <message>
+        <source>Join a server by its address (Ctrl+J)</source>
+        <translation>Entra in un server tramite il suo indirizzo (Ctrl+J)</translation>
     </message>
 </context>
 <context>
     <name>MissingGame</name>
     <message>
         <source>The game folder %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>La cartella del gioco %1.</translation>
     </message>
     <message>
         <source>Giants was not found. The list works without it; to join a game, choose its folder in &quot;Addons&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Giants non è stato trovato. L&apos;elenco funziona anche senza; per entrare in una partita, scegli la sua cartella in &quot;Add-on&quot;.</translation>
     </message>
     <message>
         <source>Giants was not found on this machine, so this game cannot be joined yet.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Giants non è stato trovato su questo computer, quindi non puoi ancora entrare in questa partita.
+</translation>
     </message>
     <message>
         <source>
 Do you want to choose the folder Giants is installed in (the one that holds Giants.exe)?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Vuoi scegliere la cartella in cui è installato Giants (quella che contiene Giants.exe)?</translation>
     </message>
     <message>
         <source>That folder does not hold the game: %1.
 
 Do you want to choose another?</source>
-        <translation type="unfinished"></translation>
+        <translation>Quella cartella non contiene il gioco: %1.
+
+Vuoi sceglierne un&apos;altra?</translation>
     </message>
     <message>
         <source>Choose the Giants folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Scegli la cartella di Giants</translation>
     </message>
 </context>
 <context>
     <name>OptionsDialog</name>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Opzioni</translation>
     </message>
     <message>
         <source>Hide host on dedicated servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Nascondi l&apos;host se dedicato</translation>
     </message>
     <message>
         <source>Show player frags</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra i frag</translation>
     </message>
     <message>
         <source>Show player deaths</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra le morti</translation>
     </message>
     <message>
         <source>Show player ping</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra il ping</translation>
     </message>
     <message>
         <source>Show player index</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostra il posto</translation>
     </message>
     <message>
         <source>Desktop alerts: a free slot, a server back, a friend</source>
-        <translation type="unfinished"></translation>
+        <translation>Notifiche: posto libero, server che torna, amico</translation>
     </message>
     <message>
         <source>Friends, one name a line:</source>
-        <translation type="unfinished"></translation>
+        <translation>Amici, un nome per riga:</translation>
     </message>
     <message>
         <source>Ask the community server list</source>
-        <translation type="unfinished"></translation>
+        <translation>Consulta l&apos;elenco della comunità</translation>
     </message>
     <message>
         <source>Giants to join with:</source>
-        <translation type="unfinished"></translation>
+        <translation>Giants con cui entrare:</translation>
     </message>
     <message>
         <source>Choose folder...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sfoglia...</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Annulla</translation>
     </message>
     <message>
         <source>No Giants was found. Choose the folder that holds Giants.exe.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nessun Giants trovato. Scegli la cartella che contiene Giants.exe.</translation>
     </message>
     <message>
         <source>%1
 Started by %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+Avviato da %2</translation>
     </message>
 </context>
 <context>
     <name>ServerActions</name>
     <message>
         <source>Join address...</source>
-        <translation type="unfinished"></translation>
+        <translation>Entra tramite indirizzo...</translation>
     </message>
     <message>
         <source>Join address</source>
-        <translation type="unfinished"></translation>
+        <translation>Entra tramite indirizzo</translation>
     </message>
     <message>
         <source>Server address (address or address:port):</source>
-        <translation type="unfinished"></translation>
+        <translation>Indirizzo del server (indirizzo o indirizzo:porta):</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a server address.
 Type it as 1.2.3.4 or 1.2.3.4:8911.</source>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; non è un indirizzo di server.
+Scrivilo come 1.2.3.4 o 1.2.3.4:8911.</translation>
     </message>
     <message>
         <source>%1 has not answered, so it cannot be checked and joined.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 non ha risposto, quindi non si può controllare né entrarci.</translation>
     </message>
     <message>
         <source>%1 did not answer, so it cannot be joined.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 non ha risposto, quindi non puoi entrarci.</translation>
     </message>
 </context>
 <context>
     <name>ServerListDialog</name>
     <message>
         <source>Servers to ask</source>
-        <translation type="unfinished"></translation>
+        <translation>Server da interrogare</translation>
     </message>
     <message>
         <source>Vantorel asks these servers. Address or name, :port if not 8911:</source>
-        <translation type="unfinished"></translation>
+        <translation>Vantorel interroga questi server. Indirizzo o nome, :porta se non è 8911:</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiungi</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Rimuovi</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Chiudi</translation>
     </message>
     <message>
         <source>already in the list</source>
-        <translation type="unfinished"></translation>
+        <translation>già nell&apos;elenco</translation>
     </message>
 </context>
 <context>
     <name>ServerListView</name>
     <message>
         <source>Join this game</source>
-        <translation type="unfinished"></translation>
+        <translation>Entra in questa partita</translation>
     </message>
     <message>
         <source>Watch this game</source>
-        <translation type="unfinished"></translation>
+        <translation>Segui questa partita</translation>
     </message>
     <message>
         <source>History...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cronologia...</translation>
     </message>
     <message>
         <source>Copy address</source>
-        <translation type="unfinished"></translation>
+        <translation>Copia indirizzo</translation>
     </message>
     <message>
         <source>Refresh this server</source>
-        <translation type="unfinished"></translation>
+        <translation>Aggiorna questo server</translation>
     </message>
     <message>
         <source>Join address...</source>
-        <translation type="unfinished"></translation>
+        <translation>Entra tramite indirizzo...</translation>
     </message>
 </context>
 <context>
     <name>SplashWindow</name>
     <message>
         <source>version 1.0</source>
-        <translation type="unfinished"></translation>
+        <translation>versione 1.0</translation>
     </message>
     <message>
         <source>Servers show as they answer; tick the community list in Options</source>
-        <translation type="unfinished"></translation>
+        <translation>I server appaiono man mano che rispondono; spunta l&apos;elenco della comunità in Opzioni</translation>
     </message>
 </context>
 <context>
     <name>WatchBar</name>
     <message>
         <source>History...</source>
-        <translation type="unfinished"></translation>
+        <translation>Cronologia...</translation>
     </message>
 </context>
 </TS>
