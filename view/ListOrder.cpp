@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "view/ListDrawing.h"
 
@@ -13,7 +14,7 @@ namespace {
 constexpr std::array<const char*, 5> SortNames = {"first heard", "players", "round trip", "name",
                                                   "map"};
 
-unsigned char foldByte(unsigned char c) {
+constexpr unsigned char foldByteOnce(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
   // Windows-1252's accented capitals sit 32 below their small letters, as
   // in Latin-1; 0xD7 is the multiplication sign. Š, Œ, Ž and Ÿ stand apart.
@@ -23,14 +24,17 @@ unsigned char foldByte(unsigned char c) {
   return c;
 }
 
-bool isFull(const ServerReply& server) { return server.numPlayers == server.maxPlayers; }
+// Every byte folded once, at compile time: the search and the sort by name
+// fold every byte of a thousand servers' names and players at each redraw.
+constexpr std::array<unsigned char, 256> FoldTable = [] {
+  std::array<unsigned char, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) table[c] = foldByteOnce(static_cast<unsigned char>(c));
+  return table;
+}();
 
-// Compares two texts without regard to case, byte by byte.
-bool lessFolded(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return foldByte(static_cast<unsigned char>(x)) < foldByte(static_cast<unsigned char>(y));
-  });
-}
+inline unsigned char foldByte(unsigned char c) { return FoldTable[c]; }
+
+bool isFull(const ServerReply& server) { return server.numPlayers == server.maxPlayers; }
 
 }  // namespace
 
@@ -110,11 +114,18 @@ void filterAndSort(std::vector<ServerRef>& records, const ListFilter& filter, La
         return key(a) < key(b);
       });
       break;
-    case ListSort::Name:
-      byKey([](const ServerReply& a, const ServerReply& b) {
-        return lessFolded(a.hostName, b.hostName);
-      });
+    case ListSort::Name: {
+      // Each name folded once, not at every comparison; folded texts
+      // compare as their bytes unsigned, as std::string does.
+      std::vector<std::pair<std::string, ServerRef>> named;
+      named.reserve(records.size());
+      for (ServerRef& server : records)
+        named.emplace_back(foldCase(server->hostName), std::move(server));
+      std::stable_sort(named.begin(), named.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (size_t i = 0; i < named.size(); ++i) records[i] = std::move(named[i].second);
       break;
+    }
     case ListSort::Map:
       byKey([&](const ServerReply& a, const ServerReply& b) {
         return foldedMap(a.mapName) < foldedMap(b.mapName);
