@@ -149,22 +149,20 @@ size_t headlessReplay(const std::string& path) {
   return out.str().size();
 }
 
-// The same with --json-lines into a file, as a user's redirection or a
-// bot's file takes it (or into /dev/null, which shows the program's own
-// part); the bytes written.
-size_t headlessLines(const std::string& path, bool devNull) {
+// The same with --json-lines into `linesPath`: a new file, as a user's
+// redirection or a bot's file takes it, or /dev/null, which shows the
+// program's own part; the bytes written.
+size_t headlessLines(const std::string& path, const std::string& linesPath) {
   RecordingPlatform platform;
   CommandLine line;
   line.captureFile = path;
   line.jsonLines = true;
   line.gameDir = "/nonexistent-game-folder";
-  const std::string linesPath = devNull ? "/dev/null" : path + ".jsonl";
   std::ofstream out(linesPath, std::ios::binary | std::ios::trunc);
   std::ostringstream err;
   if (runHeadless(line, platform, out, err) != 0) throw std::runtime_error(err.str());
   const auto written = static_cast<size_t>(out.tellp());
   out.close();
-  if (!devNull) std::filesystem::remove(linesPath);
   return written;
 }
 
@@ -192,9 +190,11 @@ BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Both in turn on every iteration, the order alternating, so that they
 // meet the same cache and load; ratio is the replay's time over the bare
-// read's, in wall time and in process CPU time.
-template <typename Replay>
-void replayOverBare(benchmark::State& state, const std::string& path, Replay replay) {
+// read's, in wall time and in process CPU time. `after` runs after each
+// replay, untimed.
+template <typename Replay, typename After = void (*)()>
+void replayOverBare(
+    benchmark::State& state, const std::string& path, Replay replay, After after = [] {}) {
   using Wall = std::chrono::steady_clock;
   std::chrono::nanoseconds bareCpu{}, replayCpu{};
   Wall::duration bareWall{}, replayWall{};
@@ -211,6 +211,7 @@ void replayOverBare(benchmark::State& state, const std::string& path, Replay rep
         benchmark::DoNotOptimize(replay());
         replayCpu += processTime() - cpu;
         replayWall += Wall::now() - wall;
+        after();
       }
     }
   }
@@ -243,7 +244,16 @@ void BM_JsonLinesOverBarePcapLoop(benchmark::State& state) {
   const bool devNull = state.range(0) != 0;
   state.SetLabel(devNull ? "into /dev/null" : "into a file");
   const std::string& path = file().path(false);
-  replayOverBare(state, path, [&] { return headlessLines(path, devNull); });
+  const std::string linesPath = devNull ? "/dev/null" : path + ".jsonl";
+  // The lines' file is removed after each replay, outside its time: letting
+  // go of some 110 MB in the page cache costs the kernel about 10 ms, which
+  // is neither the program's work nor a user's, and the next replay then
+  // writes a new file as a redirection does.
+  replayOverBare(
+      state, path, [&] { return headlessLines(path, linesPath); },
+      [&] {
+        if (!devNull) std::filesystem::remove(linesPath);
+      });
 }
 BENCHMARK(BM_JsonLinesOverBarePcapLoop)
     ->ArgName("devnull")
