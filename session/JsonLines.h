@@ -7,11 +7,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <ostream>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "servers/Records.h"
 #include "servers/ServerState.h"
@@ -44,27 +43,35 @@ class JsonLinesWriter {
   static bool isTerminal(const std::ostream& out);
 
  private:
-  // Hands the lines that wait to the writing thread; the lock is held.
-  void handOver(std::unique_lock<std::mutex>& lock, bool flush);
+  // A buffer of lines: room made once, not cleared for each line.
+  struct Text {
+    std::unique_ptr<char[]> bytes;
+    size_t room = 0;
+  };
+  // Makes room for `bound` bytes more after the lines that wait, first
+  // handing those to the writing thread when they would not fit; the lock
+  // is held.
+  void makeRoom(std::unique_lock<std::mutex>& lock, size_t bound);
+  // The lines that wait go out as soon as the writing thread is free,
+  // `flush`ed after; the lock is held.
+  void wantOut(bool flush);
   void run();
 
   std::ostream& m_out;
   const bool m_perLine;
   std::mutex m_mutex;
   std::condition_variable m_wake, m_done;
-  // The lines that wait are m_pending's first m_used bytes; the rest of it
-  // is room, made once.
-  std::string m_pending;
+  // The lines that wait are m_pending's first m_used bytes. The writing
+  // thread takes them all at once: while it writes, the lines of the
+  // batches that follow gather, and go out in one write after.
+  Text m_pending;
   size_t m_used = 0;
-  struct Batch {
-    std::string text;
-    size_t used = 0;     // its bytes that are lines
-    bool flush = false;  // the output is flushed after it
-  };
-  // Handed over, oldest first.
-  std::deque<Batch> m_ready;
-  std::vector<std::string> m_spare;  // written buffers, for reuse
-  bool m_unflushed = false;          // handed over last without a flush
+  // Written buffers, the one written longest ago first: the next lines go
+  // into one that the writing thread has not read from lately.
+  std::deque<Text> m_spare;
+  bool m_outWanted = false;    // the lines that wait are to go out now
+  bool m_flushWanted = false;  // and the output flushed after them
+  bool m_unflushed = false;    // written last without a flush
   bool m_writing = false;
   bool m_stop = false;
   std::thread m_thread;

@@ -2,8 +2,11 @@
 // and lines that come out whole and in order.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +133,73 @@ TEST(JsonLinesWriterTest, LinesOfAnyLengthComeOutWholeAndInOrder) {
     EXPECT_GT(serverJsonLineBound(records[300]), size_t{300} * 1024);
   }
   EXPECT_EQ(out.str(), expected);
+}
+
+// An output whose first write waits until it is let go; it keeps each write
+// and each flush as they come.
+class HeldOutput : public std::streambuf {
+ public:
+  void waitForFirstWrite() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_seen.empty(); });
+  }
+  void letGo() {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_held = false;
+    m_changed.notify_all();
+  }
+  std::vector<std::string> seen() {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    return m_seen;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_seen.emplace_back(s, static_cast<size_t>(n));
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_held; });
+    return n;
+  }
+  int sync() override {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    m_seen.emplace_back("flush");
+    return 0;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::string> m_seen;
+  bool m_held = true;
+};
+
+// While one batch is being written, the batches that end meanwhile gather
+// and go out after it in one write, flushed: none is lost or reordered.
+TEST(JsonLinesWriterTest, BatchesThatEndDuringAWriteGoOutTogetherAfterIt) {
+  std::vector<ServerReply> records(3);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].hostName = "Server " + std::to_string(i);
+    lines.push_back(serverToJsonLine(records[i], AddonFlags(), records[i].created));
+  }
+  HeldOutput held;
+  std::ostream out(&held);
+  {
+    JsonLinesWriter writer(out, false);
+    writer.deferOnThisThread();
+    writer.add(records[0], AddonFlags(), records[0].created);
+    writer.flush();
+    held.waitForFirstWrite();
+    for (size_t i = 1; i < records.size(); ++i) {
+      writer.add(records[i], AddonFlags(), records[i].created);
+      writer.flush();
+    }
+    held.letGo();
+    writer.drain();
+  }
+  EXPECT_EQ(held.seen(),
+            (std::vector<std::string>{lines[0], "flush", lines[1] + lines[2], "flush"}));
 }
 
 }  // namespace
