@@ -194,17 +194,24 @@ QString MainWindow::uiText(const char* key) const {
 
 void MainWindow::retranslate() {
   m_freezeButton->setText(uiText("UIfreeze"));
-  requestRedraw();
+  requestRestyle();
 }
 
 void MainWindow::setDisplayOptions(const DisplayOptions& options) {
   m_displayOptions = options;
   settingsChanged();
-  requestRedraw();
+  requestRestyle();
 }
 
 void MainWindow::redrawIfDirty() {
   const DateTime now = currentDateTime();
+  // An option or the language changed: the view draws it from the snapshot
+  // it holds, or asks the table for what only the table can give, which
+  // the Monitor's tick then tells with the table's own changes.
+  if (m_restyleRequested) {
+    m_restyleRequested = false;
+    m_listView->restyle(listInputs(now));
+  }
   // The redraw timer gives the Monitor its ticks: split replies past their
   // second, the redraw request, the alerts.
   const bool dirty = m_monitor.tick(now);
@@ -265,7 +272,7 @@ void MainWindow::showOptions() {
     }
     settingsChanged();
   }
-  requestRedraw();
+  requestRestyle();
 }
 
 void MainWindow::showAddons() {

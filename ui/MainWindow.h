@@ -145,6 +145,11 @@ class MainWindow : public QWidget {
 
   // Asks the redraw timer to draw the list again at its next tick.
   void requestRedraw() { m_serverTable.requestRedraw(); }
+  // An option or the language changed, not the table: the next tick draws
+  // it from the view's snapshot where it can, without the table.
+  void requestRestyle() { m_restyleRequested = true; }
+  // The next tick draws the list: the table or what it is drawn from changed.
+  bool redrawPending() const { return m_restyleRequested || m_serverTable.redrawRequested(); }
   // The redraw timer's tick: draws the list if anything asked for it.
   void redrawIfDirty();
   void setLanguage(Language language);
@@ -291,6 +296,7 @@ class MainWindow : public QWidget {
   std::vector<FoundInstall> m_installs;  // every install found, the one in use first
   Language m_language = Language::English;
   DisplayOptions m_displayOptions;
+  bool m_restyleRequested = false;
   // The capture is stopped: the window is closing.
   bool m_closing = false;
   QString m_titleBeforeLoss;

@@ -113,6 +113,22 @@ bool ServerListView::redraw(const ListInputs& inputs) {
   return true;
 }
 
+void ServerListView::restyle(const ListInputs& inputs) {
+  if (m_haveSnapshot && m_snapshot.takenWith(inputs) &&
+      m_snapshot.inputs.shown == shownAlike(inputs.shown))
+    return;
+  if (!m_haveSnapshot || !restyleSnapshot(m_snapshot, inputs)) {
+    // Only the table can give it: the redraw timer's tick takes it from there.
+    m_table.requestRedraw();
+    return;
+  }
+  keepCurrent();
+  fitScrollBar();
+  drawWhole();
+  viewport()->update();
+  emit listChanged();
+}
+
 void ServerListView::refreshWatchSnapshots(const ListInputs& inputs) {
   std::vector<ServerKey> watched;
   {

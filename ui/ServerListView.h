@@ -25,6 +25,11 @@ class ServerListView : public QAbstractScrollArea {
   // Takes what is shown from the table again and draws the part in view
   // when it changed. Returns whether it drew.
   bool redraw(const ListInputs& inputs);
+  // The same when only the inputs changed since, not the table: another
+  // option or language is drawn from the snapshot held, without reading the
+  // table. What needs the table (another list, other add-ons, time) asks
+  // the table for a redraw instead.
+  void restyle(const ListInputs& inputs);
   // The moment after which a record shown turns Outdated and so changes its
   // look with no reply; infinite when none will.
   DateTime nextChangeByTime() const { return m_snapshot.nextStateChange; }

@@ -149,6 +149,8 @@ struct ListSnapshot {
   // Bands stop before their total height would pass this: what an int can
   // address, which tests lower to reach it with a short list.
   int heightLimit = std::numeric_limits<int>::max();
+  // Bands were left out at the limit.
+  bool cut = false;
 
   // Whether the band at `row` is one of a server that did not answer.
   bool isSilent(size_t row) const {
@@ -176,6 +178,16 @@ ListSnapshot snapshotList(const ServerTable& table, const ListInputs& inputs,
 // without classifying any record. A server list, or a history that started
 // again, is taken anew and compared.
 bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const ListInputs& inputs);
+
+// Brings `snapshot` to other inputs while the table has not changed since
+// it was taken or brought up to date, without reading the table: another
+// language or other display options change only the drawing, or (a
+// dedicated host's entry shown or left out) the heights of the bands,
+// measured again from the records held. False, with the snapshot as it
+// was, where only the table can give the new picture: another list or
+// add-ons, a record turned Outdated since, a search or sort read in
+// another language, bands cut at the height limit whose heights change.
+bool restyleSnapshot(ListSnapshot& snapshot, const ListInputs& inputs);
 
 // The part of the list picture with its top-left corner at `top` (list
 // pixels), `size` device-independent pixels large, drawn into `picture`

@@ -137,7 +137,10 @@ void layOut(ListSnapshot& snapshot, std::vector<BandRecord>& records, DateTime n
           std::min(snapshot.nextStateChange, server->created + OutdatedAfter);
     if (!shown) continue;
     const int height = bandHeight(*server, snapshot.inputs.options);
-    if (total + height > snapshot.heightLimit) break;
+    if (total + height > snapshot.heightLimit) {
+      snapshot.cut = true;
+      break;
+    }
     // Only a band that is there can be young.
     if (watchView && state != ServerState::Outdated)
       snapshot.young.push_back(snapshot.layout.size());
@@ -169,24 +172,31 @@ bool hidesHostDiffers(const DisplayOptions& before, const DisplayOptions& after)
   return before.hideHostOnDedicated != after.hideHostOnDedicated;
 }
 
-// Lays the bands out again for the snapshot's options, which were `before`
+// Lays the bands out again for `after`, the options having been `before`
 // when they were laid out. Only the bands whose host entry is now shown or
 // left out otherwise are measured again; the rest keep their height and
-// just move. False when the bands would pass the height limit: they
-// must then be cut, which a snapshot taken anew does.
-bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before) {
+// just move. False, with the bands as they were, when they would pass the
+// height limit: they must then be cut, which a snapshot taken anew does.
+bool relayOut(ListSnapshot& snapshot, const DisplayOptions& before, const DisplayOptions& after) {
+  std::vector<int> heights;
+  heights.reserve(snapshot.layout.size());
   int64_t total = 0;
   ServerReply scratch(0.0);
-  for (ListBand& band : snapshot.layout) {
-    const DisplayOptions& after = snapshot.inputs.options;
+  for (const ListBand& band : snapshot.layout) {
     const ServerReply& server = band.server.readHead(scratch);
-    if (hidesHost(server, before) != hidesHost(server, after))
-      band.height = bandHeight(band.server.readFigures(scratch), after);
-    band.top = static_cast<int>(total);
-    total += band.height;
+    heights.push_back(hidesHost(server, before) != hidesHost(server, after)
+                          ? bandHeight(band.server.readFigures(scratch), after)
+                          : band.height);
+    total += heights.back();
     if (total > snapshot.heightLimit) return false;
   }
-  snapshot.height = static_cast<int>(total);
+  int top = 0;
+  for (size_t i = 0; i < heights.size(); ++i) {
+    snapshot.layout[i].top = top;
+    snapshot.layout[i].height = heights[i];
+    top += heights[i];
+  }
+  snapshot.height = top;
   return true;
 }
 
@@ -286,7 +296,7 @@ bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const Lis
       snapshot.inputs.language = inputs.language;
       snapshot.inputs.options = inputs.options;
       const bool heightsChange = hidesHostDiffers(before, inputs.options);
-      if (!heightsChange || (whole && relayOut(snapshot, before))) {
+      if (!heightsChange || (whole && relayOut(snapshot, before, inputs.options))) {
         // States depend on the add-ons and on time, but an Outdated record
         // stays Outdated: only the young ones are classified again.
         if (!(snapshot.inputs.addons == inputs.addons) || inputs.now > snapshot.nextStateChange) {
@@ -303,4 +313,23 @@ bool refreshSnapshot(ListSnapshot& snapshot, const ServerTable& table, const Lis
   const bool changed = !sameAsBefore || !fresh.showsTheSameAs(snapshot);
   snapshot = std::move(fresh);
   return changed;
+}
+
+bool restyleSnapshot(ListSnapshot& snapshot, const ListInputs& inputs) {
+  const ShownList& view = snapshot.inputs.shown;
+  // A search or sort of the server list reads the maps' names in the language.
+  const bool readsLanguage = !view.help && !view.watchAddress && !(view.filter == ListFilter()) &&
+                             inputs.language != snapshot.inputs.language;
+  // Until the next record turns Outdated every state stays as it was.
+  const bool sameStates = snapshot.inputs.addons == inputs.addons &&
+                          inputs.now >= snapshot.inputs.now &&
+                          inputs.now <= snapshot.nextStateChange;
+  if (!(view == shownAlike(inputs.shown)) || !sameStates || readsLanguage) return false;
+  if (!view.help && hidesHostDiffers(snapshot.inputs.options, inputs.options) &&
+      (snapshot.cut || !relayOut(snapshot, snapshot.inputs.options, inputs.options)))
+    return false;
+  snapshot.inputs.language = inputs.language;
+  snapshot.inputs.options = inputs.options;
+  snapshot.inputs.now = inputs.now;
+  return true;
 }

@@ -194,12 +194,13 @@ TEST_F(MainWindowTest, StartsWithoutAdaptersShowingTheIndexError) {
 TEST_F(MainWindowTest, AnotherLanguageRetranslatesTheCaptionsAndRedraws) {
   setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
   auto window = makeWindow();
-  window->serverTable().takeRedrawRequest();
+  window->redrawIfDirty();
+  EXPECT_FALSE(window->redrawPending());
   window->setLanguage(Language::German);
   EXPECT_EQ(window->language(), Language::German);
   EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Pause");
   EXPECT_EQ(window->listInputs(0).language, Language::German);
-  EXPECT_TRUE(window->serverTable().redrawRequested());
+  EXPECT_TRUE(window->redrawPending());
   window->setLanguage(Language::English);
   EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Freeze");
 }

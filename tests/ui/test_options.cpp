@@ -137,10 +137,11 @@ class OptionsButtonTest : public MainWindowFixture {
         dialog->done(QDialog::Rejected);
       }
     });
-    mainWindow->serverTable().takeRedrawRequest();
+    mainWindow->redrawIfDirty();
+    EXPECT_FALSE(mainWindow->redrawPending());
     child<QPushButton>(mainWindow.get(), "optionsButton")->click();
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(mainWindow->serverTable().redrawRequested());
+    EXPECT_TRUE(mainWindow->redrawPending());
     return shown;
   }
 
@@ -205,6 +206,37 @@ TEST_F(OptionsButtonTest, OkStoresTheTicksAsTheOptionsTheListIsDrawnWith) {
   mainWindow->setDisplayOptions(options);
   EXPECT_EQ(runOptions([&] { button("okButton")->click(); }),
             (CheckMarks{false, false, false, true, true}));
+}
+
+// The table did not change, so the next tick draws the new options from the
+// list the view holds: once, as the table would give it, without asking the
+// table for a redraw; nothing is drawn before that tick.
+TEST_F(OptionsButtonTest, AnOptionIsDrawnAtTheNextTickWithoutAskingTheTable) {
+  ServerRef dedicated = makeServer(addressOf({10, 0, 0, 1}), "Dedicated", 4);
+  dedicated->players[0]->name = "[Server]";
+  dedicated->numPlayers = 3;
+  dedicated->dedicated = true;
+  publish(dedicated);
+  publish(makeServer(addressOf({10, 0, 0, 2}), "Plain", 2));
+  redraw();
+  ASSERT_EQ(bandOf(dedicated), std::make_pair(0, 80));
+  const QImage before = list().picture();
+  const int drawn = list().wholeDrawings();
+  runOptions([&] {
+    box("hideHostBox")->setChecked(false);
+    box("showPingBox")->setChecked(true);
+    button("okButton")->click();
+  });
+  EXPECT_FALSE(mainWindow->serverTable().redrawRequested());
+  EXPECT_TRUE(list().picture() == before);
+  mainWindow->redrawIfDirty();
+  EXPECT_FALSE(mainWindow->redrawPending());
+  EXPECT_EQ(list().wholeDrawings(), drawn + 1);
+  EXPECT_FALSE(list().picture() == before);
+  EXPECT_EQ(bandOf(dedicated), std::make_pair(0, 88));
+  const ListSnapshot& shown = list().snapshot();
+  EXPECT_TRUE(shown.showsTheSameAs(
+      snapshotList(mainWindow->serverTable(), mainWindow->listInputs(shown.inputs.now))));
 }
 
 TEST_F(OptionsButtonTest, OkKeepsTheAlertsTheFriendsAndTheCommunityListTick) {
