@@ -21,50 +21,46 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config WINEPREFIX=$work/home
 conf=$XDG_CONFIG_HOME/vantorel/vantorel.conf
 own_x_display
 
-# Waits up to 10 s for a window whose name matches; prints its id.
-window() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 | grep . && return 0
-    sleep 0.1
-  done
-  fail "no window \"$1\" within 10 s"
-}
-click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; sleep 0.5; }
+. "$here/window_waits.sh"
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 # Closes the window as its close button would and waits for the program.
 quit() {
   "$here/close_window.py" "$1"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window closed"
+  wait_until "the program's end after its window closed" program_ended
   wait "$pid" || fail "the program ended with status $?: $(cat "$work/err.txt")"
   pid=
 }
 # "History..." on watch button k (0, 1): the window it opens names the
 # server; it is closed again, so that it covers no button.
 history_of_button() {
-  click "$main" $((424 + 88 * $1)) 20 3
+  open_menu "$main" $((424 + 88 * $1)) 20
   xdotool mousemove_relative 20 10 click 1
   local id
   id=$(window '^History of ')
   xdotool getwindowname "$id"
   "$here/close_window.py" "$id"
-  sleep 0.3
+  wait_until "the history window's close" window_gone '^History of '
 }
+# The first band's line with the server's name: another view shows
+# another server there.
+first_name=600x24+80+42
 
-# First run: the replay's first round of replies is in after two seconds.
+# First run: the first open server's menu, then the first closed one's.
 "$program" -r "$sample" --game-dir "$work/game" 2>"$work/err.txt" &
 pid=$!
-main=$(window '^Vantorel$')
-sleep 3
-click "$main" 204 20                  # Open
-click "$main" 400 70 3                # the first open server's menu
-xdotool key Down Down Return; sleep 0.5   # Watch this game
-click "$main" 252 20                  # Closed
-click "$main" 400 70 3
-xdotool key Down Down Return; sleep 0.5
+main=$(main_window '^Vantorel$')
+click "$main" 204 20                  # Open, the view a first start shows
+open_menu "$main" 400 70
+menu_keys Down Down Return            # Watch this game
+click_and_wait_for_change "$main" 252 20 "$first_name"   # Closed
+open_menu "$main" 400 70
+menu_keys Down Down Return
 click "$main" 36 20                   # Options
 options=$(window '^Options$')
 click "$options" 24 80                # Show player ping
 click "$options" 108 428              # OK
+wait_until "the options' close" window_gone '^Options$'
 quit "$main"
 
 [ -f "$conf" ] || fail "no settings file at $conf"
@@ -81,12 +77,11 @@ grep -qx "folder=$work/game/" "$conf" || grep -qx "folder=$work/game" "$conf" ||
 # in the same order, the option ticked.
 "$program" -r "$sample" 2>"$work/err.txt" &
 pid=$!
-main=$(window '^Vantorel$')
-# The splash is gone after 2.9 s: before, it lies over the list in the
-# picture, as nothing here stacks or composites windows.
-sleep 3
+main=$(main_window '^Vantorel$')
 xdotool search --name '^Error$' >/dev/null 2>&1 && fail "an error box at the second start"
 grep -q 'the game was not found' "$work/err.txt" && fail "the kept game folder was not used"
+# The picture is taken once the splash has faded: before, it lies over the list.
+wait_until "the splash's end" splash_gone
 [ -z "$shots" ] || { mkdir -p "$shots"; import -window "$main" "$shots/settings-restored.png"; }
 [ "$(history_of_button 0)" = "History of $first" ] || fail "the first button is not $first"
 [ "$(history_of_button 1)" = "History of $second" ] ||
@@ -94,7 +89,8 @@ grep -q 'the game was not found' "$work/err.txt" && fail "the kept game folder w
 click "$main" 36 20
 options=$(window '^Options$')
 [ -z "$shots" ] || import -window "$options" "$shots/options-restored.png"
-xdotool key Escape; sleep 0.3
+xdotool key Escape
+wait_until "the options' close" window_gone '^Options$'
 quit "$main"
 [ "$(sed -n 's/^addresses=//p' "$conf")" = "$watches" ] ||
   fail "the second run did not have the watches back: $(cat "$conf")"

@@ -12,10 +12,14 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Waits up to $2 tenths of a second for process $1 to end.
+# Waits up to $2 seconds for process $1 to end: long enough for a loaded
+# machine, short enough to tell a program that stays.
 ends_within() {
-  for _ in $(seq "$2"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  ! kill -0 "$1" 2>/dev/null
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
 }
 
 # No game anywhere: an empty Wine prefix and home, the program outside a
@@ -37,24 +41,29 @@ box_open() { xdotool search --name '^Error$' >/dev/null 2>&1; }
 for signal in TERM INT HUP; do
   "$program" -r "$work/none.pcap" 2>"$work/window.txt" &
   pid=$!
-  for _ in $(seq 100); do box_open && break; sleep 0.1; done
-  box_open || {
-    kill -KILL "$pid" 2>/dev/null || true
-    fail "no \"Cannot Open Capture File\" box within 10 s: $(cat "$work/window.txt")"
-  }
+  deadline=$((SECONDS + 60))
+  until box_open; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its box: $(cat "$work/window.txt")"
+    ((SECONDS < deadline)) || {
+      kill -KILL "$pid" 2>/dev/null || true
+      fail "no \"Cannot Open Capture File\" box within 60 s: $(cat "$work/window.txt")"
+    }
+    sleep 0.1
+  done
   kill -"$signal" "$pid"
-  if ! ends_within "$pid" 50; then
-    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  if ! ends_within "$pid" 30; then
+    # It may end in the meantime: its CPU then reads as nothing.
+    before=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)
     sleep 1
-    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    after=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo "$before")
     kill -KILL "$pid"
-    fail "SIG$signal left the box open for 5 s, using $((after - before)) ticks of CPU a second"
+    fail "SIG$signal left the box open for 30 s, using $((after - before)) ticks of CPU a second"
   fi
   set +e
   wait "$pid"
   status=$?
   set -e
-  [ "$status" -eq 0 ] || fail "SIG$signal at the box: status $status, not 0"
+  [ "$status" -eq 0 ] || fail "SIG$signal at the box: status $status, not 0: $(cat "$work/window.txt")"
 done
 
 # Headless, reading standard input from a pipe that stays open. The capture
@@ -73,7 +82,7 @@ for case in INT:130 TERM:143 HUP:129; do
   kill -"$signal" "$pid"
   # The capture notices the stop when its read of the pipe returns.
   exec 3>&-
-  ends_within "$pid" 100 || {
+  ends_within "$pid" 60 || {
     kill -KILL "$pid" 2>/dev/null || true
     fail "--json on SIG$signal did not end"
   }
@@ -86,6 +95,8 @@ for case in INT:130 TERM:143 HUP:129; do
     fail "--json on SIG$signal printed no table: $(head -c 300 "$work/out.json")"
 done
 # Under nohup SIGHUP stays ignored; SIGTERM still ends the run in order.
+# SIGHUP comes first (the lower number is taken first when both wait), so
+# a run that heeded it would end with 129, not 143.
 rm -f "$work/pipe"
 mkfifo "$work/pipe"
 nohup "$program" --json -r - <"$work/pipe" >"$work/out.json" 2>"$work/err.txt" &
@@ -93,11 +104,9 @@ pid=$!
 exec 3>"$work/pipe"
 { cat "$sample"; tail -c +25 "$sample"; } >&3
 kill -HUP "$pid"
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "SIGHUP ended a run under nohup"
 kill -TERM "$pid"
 exec 3>&-
-ends_within "$pid" 100 || {
+ends_within "$pid" 60 || {
   kill -KILL "$pid" 2>/dev/null || true
   fail "--json under nohup did not end on SIGTERM"
 }
@@ -105,6 +114,7 @@ set +e
 wait "$pid"
 status=$?
 set -e
-[ "$status" -eq 143 ] || fail "--json under nohup exited $status on SIGTERM, not 143"
+[ "$status" -ne 129 ] || fail "SIGHUP ended a run under nohup"
+[ "$status" -eq 143 ] || fail "--json under nohup exited $status on SIGTERM, not 143: $(cat "$work/err.txt")"
 grep -q '"GameName":"giants"' "$work/out.json" || fail "--json under nohup printed no table"
 echo "signals ok"
