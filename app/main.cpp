@@ -77,6 +77,8 @@ int runWindow(char* program, const CommandLine& line) {
   options.adapterName = line.adapter;
   options.captureFile = line.captureFile;
   options.verbose = line.verbose;
+  // The window speaks the desktop's language; the terminal stays English.
+  options.desktopLanguage = true;
   // The demo is a try-out: it neither reads nor changes what is kept.
   if (!line.demo) options.settingsPath = SettingsStore::defaultPath();
   for (const std::string& watch : line.watches)

@@ -46,7 +46,8 @@ bool SavedSettings::operator==(const SavedSettings& other) const {
   return display == other.display && watches == other.watches && adapter == other.adapter &&
          gameDir == other.gameDir && windowSize == other.windowSize && alerts == other.alerts &&
          friends == other.friends && askCommunityList == other.askCommunityList &&
-         communityListUrl == other.communityListUrl && listSort == other.listSort;
+         communityListUrl == other.communityListUrl && listSort == other.listSort &&
+         language == other.language;
 }
 
 QString SettingsStore::defaultPath() {
@@ -149,6 +150,13 @@ SavedSettings SettingsStore::load(std::string& problem) const {
     else
       damaged << "list/sort";
   }
+  if (settings.contains("window/language")) {
+    const std::string code = settings.value("window/language").toString().toStdString();
+    if (const auto language = languageOfCode(code))
+      saved.language = *language;
+    else if (code != "auto")
+      damaged << "window/language";
+  }
   if (settings.contains("community/address")) {
     const QString text = settings.value("community/address").toString();
     const QUrl url(text, QUrl::StrictMode);
@@ -206,6 +214,8 @@ void SettingsStore::fill(QSettings& settings, const SavedSettings& saved) {
   settings.setValue("alerts/friends", friends);
   settings.setValue("community/ask", saved.askCommunityList);
   settings.setValue("list/sort", QString::fromLatin1(sortKeyName(saved.listSort)));
+  settings.setValue("window/language",
+                    QString::fromLatin1(saved.language ? languageCode(*saved.language) : "auto"));
   if (!saved.communityListUrl.empty())
     settings.setValue("community/address", QString::fromStdString(saved.communityListUrl));
 }

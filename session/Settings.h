@@ -33,6 +33,8 @@ struct SavedSettings {
   // The server list's sort key; the search and quick filters are for the
   // moment and not kept.
   ListSort listSort = ListSort::FirstHeard;
+  // The window's language as chosen in Options; none: the desktop's.
+  std::optional<Language> language;
 
   bool operator==(const SavedSettings& other) const;
 };

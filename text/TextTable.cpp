@@ -228,3 +228,25 @@ std::string originalText(std::string_view prefix, std::string_view text) {
   const int row = findTextRow(prefix, text);
   return std::string(row < 0 ? text : TextTable[row][0]);
 }
+
+const char* languageCode(Language language) {
+  switch (language) {
+    case Language::English:
+      return "en";
+    case Language::French:
+      return "fr";
+    case Language::German:
+      return "de";
+    case Language::Italian:
+      return "it";
+    case Language::Spanish:
+      return "es";
+  }
+  return "en";
+}
+
+std::optional<Language> languageOfCode(std::string_view code) {
+  for (Language language : Languages)
+    if (code == languageCode(language)) return language;
+  return std::nullopt;
+}

@@ -105,16 +105,17 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   m_text->setStyleSheet(
       "QLabel { color: #e0e0e0; background: transparent; padding: 6px;"
       " font-family: Arial; font-size: 9pt; }");
-  const auto makeButton = [this](const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, this);
+  const auto makeButton = [this](const char* name) {
+    auto* button = new QPushButton(this);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setAutoDefault(false);
     return button;
   };
-  m_askCommunityList = makeButton("askCommunityListButton", tr("Ask the community list"));
-  m_addServer = makeButton("addServerButton", tr("Add a server..."));
-  m_allowCapture = makeButton("allowCaptureButton", tr("How to allow capture"));
+  m_askCommunityList = makeButton("askCommunityListButton");
+  m_addServer = makeButton("addServerButton");
+  m_allowCapture = makeButton("allowCaptureButton");
+  retranslate();
   connect(m_askCommunityList, &QPushButton::clicked, this, &EmptyState::askCommunityListClicked);
   connect(m_addServer, &QPushButton::clicked, this, &EmptyState::addServerClicked);
   connect(m_allowCapture, &QPushButton::clicked, this, &EmptyState::allowCaptureClicked);
@@ -128,6 +129,17 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
   column->setSpacing(2);
   column->addWidget(m_text);
   column->addLayout(buttons);
+}
+
+void EmptyState::retranslate() {
+  m_askCommunityList->setText(tr("Ask the community list"));
+  m_addServer->setText(tr("Add a server..."));
+  m_allowCapture->setText(tr("How to allow capture"));
+}
+
+void EmptyState::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void EmptyState::setText(const std::string& text, bool communityAsked) {

@@ -55,7 +55,14 @@ class EmptyState : public QWidget {
   void addServerClicked();
   void allowCaptureClicked();
 
+ protected:
+  // Another language: the buttons' captions in it (the text comes anew
+  // from its owner).
+  void changeEvent(QEvent* event) override;
+
  private:
+  void retranslate();
+
   QLabel* m_text;
   QPushButton* m_askCommunityList;
   QPushButton* m_addServer;

@@ -167,7 +167,6 @@ void HistoryPlot::mouseMoveEvent(QMouseEvent* event) {
 HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
     : QWidget(parent, Qt::Window), m_address(server) {
   setObjectName("historyWindow");
-  setWindowTitle(tr("History of %1").arg(QString::fromStdString(serverKeyToText(server))));
   auto* layout = new QVBoxLayout(this);
   m_summary = new QLabel(this);
   m_summary->setObjectName("historySummary");
@@ -178,10 +177,11 @@ HistoryWindow::HistoryWindow(ServerKey server, QWidget* parent)
   layout->addWidget(m_plot, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto* csv = new QPushButton(tr("Save as CSV..."), this);
+  auto* csv = m_saveCsvButton = new QPushButton(this);
   csv->setObjectName("saveCsvButton");
-  auto* json = new QPushButton(tr("Save as JSON..."), this);
+  auto* json = m_saveJsonButton = new QPushButton(this);
   json->setObjectName("saveJsonButton");
+  retranslate();
   buttons->addWidget(csv);
   buttons->addWidget(json);
   layout->addLayout(buttons);
@@ -200,12 +200,11 @@ void HistoryWindow::setHistory(std::vector<ServerRef> history, const AddonFlags&
 }
 
 QString HistoryWindow::summary() const {
-  QString summary = QString("%1 replies kept").arg(m_history.size());
+  QString summary = tr("%n replies kept", nullptr, static_cast<int>(m_history.size()));
   if (m_drops.replies > 0)
-    summary += QString(
-                   "; %1 older replies were dropped, the last of them from %2, to keep the "
-                   "history within its share of memory")
-                   .arg(m_drops.replies)
+    summary += tr("; %n older replies were dropped, the last of them from %1, to keep the "
+                  "history within its share of memory",
+                  nullptr, static_cast<int>(m_drops.replies))
                    .arg(timeOfDayText(m_drops.last, QLocale()));
   if (!m_history.empty() && !m_history.back()->hostName.empty())
     summary = fromWindows1252(m_history.back()->hostName) + " - " + summary;
@@ -252,6 +251,19 @@ void HistoryWindow::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void HistoryWindow::retranslate() {
+  setWindowTitle(tr("History of %1").arg(QString::fromStdString(serverKeyToText(m_address))));
+  m_saveCsvButton->setText(tr("Save as CSV..."));
+  m_saveJsonButton->setText(tr("Save as JSON..."));
+}
+
+void HistoryWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  retranslate();
+  m_summary->setText(summary());
 }
 
 void HistoryWindow::saveAs(bool json) {

@@ -67,9 +67,12 @@ class HistoryWindow : public QWidget {
  protected:
   // Escape closes the window, as it does a dialog.
   void keyPressEvent(QKeyEvent* event) override;
+  // Another language: the title, buttons and summary in it.
+  void changeEvent(QEvent* event) override;
 
  private:
   void saveAs(bool json);
+  void retranslate();
 
   ServerKey m_address;
   std::vector<ServerRef> m_history;
@@ -77,4 +80,6 @@ class HistoryWindow : public QWidget {
   AddonFlags m_addons;
   HistoryPlot* m_plot;
   QLabel* m_summary;
+  QPushButton* m_saveCsvButton;
+  QPushButton* m_saveJsonButton;
 };

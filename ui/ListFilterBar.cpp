@@ -20,21 +20,18 @@ ListFilterBar::ListFilterBar(QWidget* parent) : QWidget(parent) {
 
   m_search = new QLineEdit(this);
   m_search->setObjectName("searchField");
-  m_search->setPlaceholderText(tr("Search servers, maps, players (Ctrl+F)"));
   m_search->setClearButtonEnabled(true);
   m_search->setMinimumWidth(160);
   m_search->installEventFilter(this);
 
-  auto* sortLabel = new QLabel(tr("Sort by"), this);
+  auto* sortLabel = m_sortLabel = new QLabel(this);
   m_sort = new QComboBox(this);
   m_sort->setObjectName("sortBox");
-  for (const char* name : {QT_TR_NOOP("First heard"), QT_TR_NOOP("Players"),
-                           QT_TR_NOOP("Round trip"), QT_TR_NOOP("Name"), QT_TR_NOOP("Map")})
-    m_sort->addItem(tr(name));
+  for (int i = 0; i < 5; ++i) m_sort->addItem(QString());
   sortLabel->setBuddy(m_sort);
-  m_notFull = new QCheckBox(tr("Not full"), this);
+  m_notFull = new QCheckBox(this);
   m_notFull->setObjectName("notFullFilter");
-  m_notEmpty = new QCheckBox(tr("Not empty"), this);
+  m_notEmpty = new QCheckBox(this);
   m_notEmpty->setObjectName("notEmptyFilter");
 
   auto* row = new QHBoxLayout(this);
@@ -53,13 +50,31 @@ ListFilterBar::ListFilterBar(QWidget* parent) : QWidget(parent) {
   connect(m_notEmpty, &QCheckBox::toggled, this, &ListFilterBar::filterChanged);
 
   // Ctrl+F from anywhere in the window, the bar open or not.
-  m_find = new QAction(tr("Search"), this);
+  m_find = new QAction(this);
   m_find->setObjectName("findAction");
   m_find->setShortcut(QKeySequence::Find);
   m_find->setShortcutContext(Qt::WindowShortcut);
   connect(m_find, &QAction::triggered, this, &ListFilterBar::openForSearch);
   if (parent) parent->addAction(m_find);
+  retranslate();
   hide();
+}
+
+void ListFilterBar::retranslate() {
+  m_search->setPlaceholderText(tr("Search servers, maps, players (Ctrl+F)"));
+  m_sortLabel->setText(tr("Sort by"));
+  // In the order of ListSort.
+  const char* const sorts[] = {QT_TR_NOOP("First heard"), QT_TR_NOOP("Players"),
+                               QT_TR_NOOP("Round trip"), QT_TR_NOOP("Name"), QT_TR_NOOP("Map")};
+  for (int i = 0; i < 5; ++i) m_sort->setItemText(i, tr(sorts[i]));
+  m_notFull->setText(tr("Not full"));
+  m_notEmpty->setText(tr("Not empty"));
+  m_find->setText(tr("Search"));
+}
+
+void ListFilterBar::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void ListFilterBar::openForSearch() {

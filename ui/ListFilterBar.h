@@ -44,9 +44,14 @@ class ListFilterBar : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Another language: the bar's texts in it.
+  void changeEvent(QEvent* event) override;
 
  private:
+  void retranslate();
+
   QLineEdit* m_search;
+  class QLabel* m_sortLabel;
   QComboBox* m_sort;
   QCheckBox* m_notFull;
   QCheckBox* m_notEmpty;

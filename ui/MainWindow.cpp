@@ -31,11 +31,16 @@
 #include "ui/QtPlatform.h"
 #include "ui/ServerActions.h"
 #include "ui/ServerListView.h"
+#include "ui/Translators.h"
 #include "ui/WatchBar.h"
 
 MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_options(std::move(options)) {
   loadSettings();
+  // Before the widgets, which are then made in it.
+  m_language = languageOf(m_settings.language);
+  installTranslators(m_language);
+  m_monitor.setAlertLanguage(m_language);
   createWidgets();
   applySettings();
   m_settingsWriteTimer = new QTimer(this);
@@ -188,12 +193,55 @@ void MainWindow::setLanguage(Language language) {
   retranslate();
 }
 
+Language MainWindow::languageOf(std::optional<Language> choice) const {
+  if (choice) return *choice;
+  return m_options.desktopLanguage ? systemLanguage() : Language::English;
+}
+
+void MainWindow::chooseLanguage(std::optional<Language> choice) {
+  const bool changed = choice != m_settings.language;
+  m_settings.language = choice;
+  const Language language = languageOf(choice);
+  if (language != m_language) {
+    installTranslators(language);
+    setLanguage(language);
+  }
+  if (changed) settingsChanged();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  retranslate();
+  // The dialogs, made once and kept, are made anew in the language.
+  delete m_optionsDialog;
+  m_optionsDialog = new OptionsDialog(this);
+  delete m_addonsDialog;
+  m_addonsDialog = new AddonsDialog(m_platform, m_install, this);
+}
+
 QString MainWindow::uiText(const char* key) const {
   return fromWindows1252(lookupText("UI", key, m_language));
 }
 
 void MainWindow::retranslate() {
+  // A caption longer than the button was made for widens it.
+  const auto caption = [](QAbstractButton* button, const QString& text) {
+    button->setText(text);
+    const int designed = button->property("designedWidth").toInt();
+    const int needed = button->fontMetrics().horizontalAdvance(text) + 6;
+    button->setFixedWidth(std::max(designed, needed));
+  };
+  caption(m_optionsButton, tr("Options"));
+  caption(m_addonsButton, tr("Addons"));
+  caption(m_helpButton, tr("Help"));
+  caption(m_openViewButton, tr("Open"));
+  caption(m_closedViewButton, tr("Closed"));
+  caption(m_outdatedViewButton, tr("Outdated"));
+  caption(m_allViewButton, tr("All"));
+  caption(m_serverListButton, tr("Servers"));
   m_freezeButton->setText(uiText("UIfreeze"));
+  m_watchBar->retranslate();
   requestRestyle();
 }
 
@@ -248,6 +296,7 @@ ShownList MainWindow::shownList() const {
 }
 
 void MainWindow::showOptions() {
+  m_optionsDialog->setLanguageChoice(m_settings.language);
   m_optionsDialog->setOptions(m_displayOptions);
   m_optionsDialog->setAlertsOn(m_settings.alerts);
   m_optionsDialog->setFriends(m_settings.friends);
@@ -271,6 +320,8 @@ void MainWindow::showOptions() {
       emit askCommunityListChanged(ask);
     }
     settingsChanged();
+    // Last: the dialog is made anew in another language.
+    chooseLanguage(m_optionsDialog->languageChoice());
   }
   requestRestyle();
 }

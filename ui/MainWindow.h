@@ -68,6 +68,9 @@ struct StartOptions {
   std::string masterUrl;
   // -v: the counts of what was seen on standard error every 10 seconds.
   bool verbose = false;
+  // Without a language chosen in Options, the desktop's; else English (the
+  // tests, whatever the locale of the machine they run on).
+  bool desktopLanguage = false;
 };
 
 class MainWindow : public QWidget {
@@ -85,6 +88,10 @@ class MainWindow : public QWidget {
   GameInstall& gameInstall() { return m_install; }
   const std::vector<FoundInstall>& installsFound() const { return m_installs; }
   Language language() const { return m_language; }
+  // The language chosen in Options (none: the desktop's), kept in the
+  // settings; the window, its dialogs and the list switch to it at once.
+  std::optional<Language> chosenLanguage() const { return m_settings.language; }
+  void chooseLanguage(std::optional<Language> choice);
   // What the list shows of each player and of a dedicated host.
   const DisplayOptions& displayOptions() const { return m_displayOptions; }
   void setDisplayOptions(const DisplayOptions& options);
@@ -270,6 +277,11 @@ class MainWindow : public QWidget {
   void noteQuerierLine(const std::string& line);
   // The captions and hints in the current language.
   void retranslate();
+  // Qt's translators installed anew: every caption again, and the dialogs
+  // made anew in the language.
+  void changeEvent(QEvent* event) override;
+  // The language that `choice` means here.
+  Language languageOf(std::optional<Language> choice) const;
   QString uiText(const char* key) const;
   void redraw(DateTime now);
   // Places the panel, its right-hand button, the watch buttons and the list

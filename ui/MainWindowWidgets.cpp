@@ -96,6 +96,7 @@ QToolButton* MainWindow::makeToolButton(const char* name, const QString& caption
   button->setText(caption);
   button->setCheckable(true);
   button->setFixedSize(width, ButtonHeight);
+  button->setProperty("designedWidth", width);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return button;
 }
@@ -163,9 +164,11 @@ void MainWindow::createPanel() {
   m_optionsButton = new QPushButton(tr("Options"), m_topPanel);
   m_optionsButton->setObjectName("optionsButton");
   m_optionsButton->setFixedSize(57, ButtonHeight);
+  m_optionsButton->setProperty("designedWidth", 57);
   m_addonsButton = new QPushButton(tr("Addons"), m_topPanel);
   m_addonsButton->setObjectName("addonsButton");
   m_addonsButton->setFixedSize(49, ButtonHeight);
+  m_addonsButton->setProperty("designedWidth", 49);
 
   m_helpButton = makeToolButton("helpButton", tr("Help"), 33);
   m_openViewButton = makeToolButton("openViewButton", tr("Open"), 41);
@@ -188,6 +191,7 @@ void MainWindow::createPanel() {
   m_serverListButton = new QPushButton(tr("Servers"), m_topPanel);
   m_serverListButton->setObjectName("serverListButton");
   m_serverListButton->setFixedSize(57, ButtonHeight);
+  m_serverListButton->setProperty("designedWidth", 57);
 
   m_freezeButton = new QPushButton("Freeze", m_topPanel);
   m_freezeButton->setObjectName("freezeButton");

@@ -14,6 +14,7 @@
 #include "text/Windows1252.h"
 #include "ui/MissingGame.h"
 #include "ui/QtPlatform.h"
+#include "ui/Translators.h"
 
 namespace {
 
@@ -116,6 +117,13 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   m_chooseFolderButton = makeButton("chooseFolderButton", tr("Choose folder..."), 100, this);
   connect(m_installsBox, &QComboBox::currentIndexChanged, this, [this] { showRunner(); });
   connect(m_chooseFolderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
+  m_languageLabel = new QLabel(tr("Language:"), this);
+  m_languageLabel->setObjectName("languageLabel");
+  m_languageBox = new QComboBox(this);
+  m_languageBox->setObjectName("languageBox");
+  m_languageBox->addItem(tr("Automatic"));
+  for (Language language : Languages) m_languageBox->addItem(languageName(language));
+  m_languageLabel->setBuddy(m_languageBox);
   showRunner();
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
@@ -149,6 +157,16 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   column->addLayout(buttons);
   column->addStretch();
   column->activate();
+  // Right of "Choose folder...", outside the column, so that it moves
+  // nothing: the language, each named in itself.
+  const QRect folderButton = m_chooseFolderButton->geometry();
+  const int boxWidth = 110;
+  const int boxLeft = Margin + ColumnWidth - boxWidth;
+  const int labelLeft = folderButton.right() + 1 + 8;
+  m_languageLabel->setGeometry(labelLeft, folderButton.y(), boxLeft - 6 - labelLeft,
+                               folderButton.height());
+  m_languageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_languageBox->setGeometry(boxLeft, folderButton.y(), boxWidth, folderButton.height());
 
   // Centred on the screen rather than over the main window.
   centreOnScreen(*this);
@@ -182,6 +200,19 @@ std::vector<std::string> OptionsDialog::friends() const {
 
 void OptionsDialog::setFriends(const std::vector<std::string>& friends) {
   m_friendsEdit->setPlainText(friendsToText(friends));
+}
+
+std::optional<Language> OptionsDialog::languageChoice() const {
+  const int index = m_languageBox->currentIndex();
+  if (index <= 0) return std::nullopt;
+  return Languages[static_cast<size_t>(index - 1)];
+}
+
+void OptionsDialog::setLanguageChoice(std::optional<Language> choice) {
+  int index = 0;
+  for (size_t i = 0; choice && i < Languages.size(); ++i)
+    if (Languages[i] == *choice) index = static_cast<int>(i) + 1;
+  m_languageBox->setCurrentIndex(index);
 }
 
 bool OptionsDialog::askCommunityList() const { return m_askCommunityListBox->isChecked(); }

@@ -33,6 +33,9 @@ class OptionsDialog : public QDialog {
   void setFriends(const std::vector<std::string>& friends);
   bool askCommunityList() const;
   void setAskCommunityList(bool ask);
+  // The language chosen: one of the five, or none for the desktop's.
+  std::optional<Language> languageChoice() const;
+  void setLanguageChoice(std::optional<Language> choice);
 
   // The installs found, the one in use (by its folder) selected.
   void setInstalls(const std::vector<FoundInstall>& installs, const std::string& current);
@@ -52,6 +55,8 @@ class OptionsDialog : public QDialog {
   QLabel* m_friendsLabel;
   QPlainTextEdit* m_friendsEdit;
   QCheckBox* m_askCommunityListBox;
+  QLabel* m_languageLabel;
+  QComboBox* m_languageBox;
   QComboBox* m_installsBox;
   QLabel* m_runnerLabel;
   QPushButton* m_chooseFolderButton;

@@ -16,6 +16,20 @@
 #include "text/Windows1252.h"
 #include "ui/ListAccessible.h"
 
+void ServerListView::retranslateMenu() {
+  m_joinAction->setText(tr("Join this game"));
+  m_watchAction->setText(tr("Watch this game"));
+  m_historyAction->setText(tr("History..."));
+  m_copyAddressAction->setText(tr("Copy address"));
+  m_refreshAction->setText(tr("Refresh this server"));
+  m_joinAddressAction->setText(tr("Join address..."));
+}
+
+void ServerListView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) retranslateMenu();
+}
+
 ServerListView::ServerListView(ServerTable& table, QWidget* parent)
     : QAbstractScrollArea(parent), m_table(table) {
   setObjectName("serverListView");
@@ -41,22 +55,23 @@ ServerListView::ServerListView(ServerTable& table, QWidget* parent)
   m_serverAddressAction = m_serverMenu->addAction("placeholder for game IP");
   m_serverAddressAction->setObjectName("serverAddressAction");
   m_serverAddressAction->setEnabled(false);
-  m_joinAction = m_serverMenu->addAction(tr("Join this game"));
+  m_joinAction = m_serverMenu->addAction(QString());
   m_joinAction->setObjectName("joinAction");
   m_serverMenu->addSeparator()->setObjectName("serverMenuSeparator");
-  m_watchAction = m_serverMenu->addAction(tr("Watch this game"));
+  m_watchAction = m_serverMenu->addAction(QString());
   m_watchAction->setObjectName("watchAction");
   m_watchAction->setCheckable(true);
-  m_historyAction = m_serverMenu->addAction(tr("History..."));
+  m_historyAction = m_serverMenu->addAction(QString());
   m_historyAction->setObjectName("serverHistoryAction");
   m_serverMenu->addSeparator();
-  m_copyAddressAction = m_serverMenu->addAction(tr("Copy address"));
+  m_copyAddressAction = m_serverMenu->addAction(QString());
   m_copyAddressAction->setObjectName("copyAddressAction");
-  m_refreshAction = m_serverMenu->addAction(tr("Refresh this server"));
+  m_refreshAction = m_serverMenu->addAction(QString());
   m_refreshAction->setObjectName("refreshAction");
   m_serverMenu->addSeparator();
-  m_joinAddressAction = m_serverMenu->addAction(tr("Join address..."));
+  m_joinAddressAction = m_serverMenu->addAction(QString());
   m_joinAddressAction->setObjectName("joinAddressAction");
+  retranslateMenu();
   connect(m_copyAddressAction, &QAction::triggered, this, [this] {
     if (m_selectedServer) copyAddressOf(*m_selectedServer);
   });

@@ -108,6 +108,8 @@ class ServerListView : public QAbstractScrollArea {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Another language: the menu's texts in it.
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -119,6 +121,7 @@ class ServerListView : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
 
  private:
+  void retranslateMenu();
   // The viewport's size in device-independent pixels, and its ratio.
   QSize partSize() const;
   qreal pixelRatio() const;

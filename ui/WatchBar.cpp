@@ -27,6 +27,8 @@ constexpr int PanelHeight = 41;
 
 }  // namespace
 
+void WatchBar::retranslate() { m_historyAction->setText(tr("History...")); }
+
 WatchBar::WatchBar(ServerTable& table, QWidget* panel, QButtonGroup* viewGroup)
     : QObject(panel), m_table(table), m_panel(panel), m_viewGroup(viewGroup) {
   setObjectName("watchBar");

@@ -39,6 +39,8 @@ class WatchBar : public QObject {
   // Brings each button's caption up to its server's current name; cheap
   // when no watched server has a new record.
   void refreshCaptions();
+  // The menu's texts in the language now in force.
+  void retranslate();
   // Position of the address's watch in the bar, or -1.
   int watchIndexOf(ServerKey address) const;
 

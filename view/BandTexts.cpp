@@ -32,6 +32,11 @@ QString timeFormatWithoutZone(const QString& format) {
   return result;
 }
 
+// The band's texts, translated in their own context.
+struct Texts {
+  Q_DECLARE_TR_FUNCTIONS(BandTexts)
+};
+
 }  // namespace
 
 int teamBucket(int32_t teamNo) { return teamNo >= 1 && teamNo <= 4 ? teamNo : 0; }
@@ -117,26 +122,24 @@ int playerAt(const ServerReply& server, const DisplayOptions& options, QPoint po
 
 QString playerFiguresText(size_t index, const PlayerSlot& player, const DisplayOptions& options) {
   // English picks its form by n == 1; the translations by their own rules.
-  const auto tr = [](const char* text, int n = -1) {
-    return QCoreApplication::translate("BandTexts", text, nullptr, n);
-  };
   QStringList names, figures;
   if (options.showIndex) {
-    names << tr("slot");
-    figures << tr("slot %1").arg(index);
+    names << Texts::tr("slot");
+    figures << Texts::tr("slot %1").arg(index);
   }
   if (options.showFrags) {
-    names << tr("frags");
-    figures << (player.frags == 1 ? tr("%n frag", player.frags) : tr("%n frags", player.frags));
+    names << Texts::tr("frags");
+    figures << (player.frags == 1 ? Texts::tr("%n frag", nullptr, player.frags)
+                                  : Texts::tr("%n frags", nullptr, player.frags));
   }
   if (options.showDeaths) {
-    names << tr("deaths");
-    figures << (player.deaths == 1 ? tr("%n death", player.deaths)
-                                   : tr("%n deaths", player.deaths));
+    names << Texts::tr("deaths");
+    figures << (player.deaths == 1 ? Texts::tr("%n death", nullptr, player.deaths)
+                                   : Texts::tr("%n deaths", nullptr, player.deaths));
   }
   if (options.showPing) {
-    names << tr("ping");
-    figures << tr("ping %1 ms").arg(player.ping);
+    names << Texts::tr("ping");
+    figures << Texts::tr("ping %1 ms").arg(player.ping);
   }
   if (names.isEmpty()) return {};
   return "(" + names.join('/') + ")\n" + fromWindows1252(player.name) + ": " + figures.join(", ");

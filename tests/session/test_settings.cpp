@@ -40,6 +40,7 @@ TEST_F(SettingsTest, WhatIsSavedComesBack) {
   saved.askCommunityList = true;
   saved.communityListUrl = "http://192.0.2.7:8080/api/servers?api-version=1.0";
   saved.listSort = ListSort::RoundTrip;
+  saved.language = Language::German;
   std::string problem = "untouched";
   ASSERT_TRUE(SettingsStore(path()).save(saved, problem)) << problem;
   EXPECT_EQ(problem, "");

@@ -94,7 +94,7 @@ TEST(OptionsDialogTest, ShowsItsControlsInOneColumnInTheirPlaces) {
     rowTop = control->y();
     rowBottom = control->geometry().bottom() + 1;
   }
-  EXPECT_EQ(shown, 15);
+  EXPECT_EQ(shown, 17);
 }
 
 class OptionsButtonTest : public MainWindowFixture {
