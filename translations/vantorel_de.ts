@@ -496,6 +496,17 @@ Willst du diesem Server wirklich beitreten?</translation>
         <source>Server list</source>
         <translation>Serverliste</translation>
     </message>
+    <message>
+        <source>%1, did not answer, last asked at %2</source>
+        <translation>%1, hat nicht geantwortet, zuletzt gefragt um %2</translation>
+    </message>
+</context>
+<context>
+    <name>ListDrawing</name>
+    <message>
+        <source>Did not answer; last asked at %1.</source>
+        <translation>Keine Antwort; zuletzt gefragt um %1.</translation>
+    </message>
 </context>
 <context>
     <name>ListFilterBar</name>
@@ -607,6 +618,22 @@ Willst du diesem Server wirklich beitreten?</translation>
     <message>
         <source>Servers</source>
         <translation>Server</translation>
+    </message>
+    <message>
+        <source>Search...</source>
+        <translation>Suchen...</translation>
+    </message>
+    <message>
+        <source>Search servers, maps and players (Ctrl+F)</source>
+        <translation>Server, Karten und Spieler suchen (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Join address...</source>
+        <translation>Über Adresse beitreten...</translation>
+    </message>
+    <message>
+        <source>Join a server by its address (Ctrl+J)</source>
+        <translation>Einem Server über seine Adresse beitreten (Strg+J)</translation>
     </message>
 </context>
 <context>
@@ -721,11 +748,11 @@ Gestartet mit %2</translation>
     <name>ServerActions</name>
     <message>
         <source>Join address...</source>
-        <translation>Adresse beitreten...</translation>
+        <translation>Über Adresse beitreten...</translation>
     </message>
     <message>
         <source>Join address</source>
-        <translation>Adresse beitreten</translation>
+        <translation>Über Adresse beitreten</translation>
     </message>
     <message>
         <source>Server address (address or address:port):</source>
@@ -797,7 +824,7 @@ Gib sie als 1.2.3.4 oder 1.2.3.4:8911 ein.</translation>
     </message>
     <message>
         <source>Join address...</source>
-        <translation>Adresse beitreten...</translation>
+        <translation>Über Adresse beitreten...</translation>
     </message>
 </context>
 <context>

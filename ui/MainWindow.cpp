@@ -240,6 +240,16 @@ void MainWindow::retranslate() {
   caption(m_outdatedViewButton, tr("Outdated"));
   caption(m_allViewButton, tr("All"));
   caption(m_serverListButton, tr("Servers"));
+  // The buttons below the list, sized to their captions.
+  const auto below = [this](const char* name, const QString& text, const QString& tip) {
+    if (auto* button = findChild<QPushButton*>(name)) {
+      button->setText(text);
+      button->setToolTip(tip);
+      button->setMinimumWidth(button->sizeHint().width() + 8);
+    }
+  };
+  below("searchButton", tr("Search..."), tr("Search servers, maps and players (Ctrl+F)"));
+  below("joinAddressButton", tr("Join address..."), tr("Join a server by its address (Ctrl+J)"));
   m_freezeButton->setText(uiText("UIfreeze"));
   m_watchBar->retranslate();
   requestRestyle();
