@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Unofficial map pack 1 (24 maps)</source>
-        <translation>Inoffizielles Kartenpaket 1 (24 Karten)</translation>
+        <translation>Inoff. Kartenpaket 1 (24 Karten)</translation>
     </message>
     <message>
         <source>GMM (for playing usermade maps)</source>
@@ -699,7 +699,7 @@ Willst du einen anderen wählen?</translation>
     </message>
     <message>
         <source>Desktop alerts: a free slot, a server back, a friend</source>
-        <translation>Meldungen: ein freier Platz, ein Server zurück, ein Freund</translation>
+        <translation>Meldungen: freier Platz, Server zurück, ein Freund</translation>
     </message>
     <message>
         <source>Friends, one name a line:</source>

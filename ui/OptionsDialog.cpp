@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 #include <utility>
 
 #include "install/GameFolderCheck.h"
@@ -36,7 +39,17 @@ Widget* fixed(Widget* widget, const char* name, int width, int height) {
 
 QCheckBox* makeCheckBox(const char* name, const QString& caption, int width, bool ticked,
                         QWidget* parent) {
-  auto* box = fixed(new QCheckBox(caption, parent), name, width, CheckBoxHeight);
+  auto* box = new QCheckBox(caption, parent);
+  // A translation longer than the box was made for widens it, within the
+  // column: the caption's room is the box less its mark.
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.rect = QRect(0, 0, width, CheckBoxHeight);
+  option.text = caption;
+  const int mark =
+      width - box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+  const int needed = mark + box->fontMetrics().horizontalAdvance(caption);
+  fixed(box, name, std::clamp(needed, width, ColumnWidth), CheckBoxHeight);
   box->setChecked(ticked);
   return box;
 }
@@ -117,13 +130,6 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   m_chooseFolderButton = makeButton("chooseFolderButton", tr("Choose folder..."), 100, this);
   connect(m_installsBox, &QComboBox::currentIndexChanged, this, [this] { showRunner(); });
   connect(m_chooseFolderButton, &QPushButton::clicked, this, [this] { chooseFolder(); });
-  m_languageLabel = new QLabel(tr("Language:"), this);
-  m_languageLabel->setObjectName("languageLabel");
-  m_languageBox = new QComboBox(this);
-  m_languageBox->setObjectName("languageBox");
-  m_languageBox->addItem(tr("Automatic"));
-  for (Language language : Languages) m_languageBox->addItem(languageName(language));
-  m_languageLabel->setBuddy(m_languageBox);
   showRunner();
 
   // Enter presses OK; Esc (and closing the window) reject, as Cancel does.
@@ -157,6 +163,20 @@ OptionsDialog::OptionsDialog(QWidget* parent)
   column->addLayout(buttons);
   column->addStretch();
   column->activate();
+  addLanguageChoice();
+
+  // Centred on the screen rather than over the main window.
+  centreOnScreen(*this);
+}
+
+void OptionsDialog::addLanguageChoice() {
+  m_languageLabel = new QLabel(tr("Language:"), this);
+  m_languageLabel->setObjectName("languageLabel");
+  m_languageBox = new QComboBox(this);
+  m_languageBox->setObjectName("languageBox");
+  m_languageBox->addItem(tr("Automatic"));
+  for (Language language : Languages) m_languageBox->addItem(languageName(language));
+  m_languageLabel->setBuddy(m_languageBox);
   // Right of "Choose folder...", outside the column, so that it moves
   // nothing: the language, each named in itself.
   const QRect folderButton = m_chooseFolderButton->geometry();
@@ -167,9 +187,9 @@ OptionsDialog::OptionsDialog(QWidget* parent)
                                folderButton.height());
   m_languageLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_languageBox->setGeometry(boxLeft, folderButton.y(), boxWidth, folderButton.height());
-
-  // Centred on the screen rather than over the main window.
-  centreOnScreen(*this);
+  // Read after the folder's button, before OK.
+  setTabOrder(m_chooseFolderButton, m_languageBox);
+  setTabOrder(m_languageBox, m_okButton);
 }
 
 DisplayOptions OptionsDialog::options() const {

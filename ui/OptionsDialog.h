@@ -65,5 +65,7 @@ class OptionsDialog : public QDialog {
   QPushButton* m_cancelButton;
 
   void chooseFolder();
+  // The language, right of "Choose folder...", each named in itself.
+  void addLanguageChoice();
   void showRunner();
 };
