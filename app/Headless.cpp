@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@ namespace {
 // How often a live run looks for split replies whose other parts did not
 // come within their second.
 constexpr std::chrono::milliseconds TickInterval(250);
+// The JSON lines of a capture file read at full speed go out this many
+// bytes at a time: its batches of frames come back to back.
+constexpr size_t ReplayLinesBytes = size_t{1} << 20;
 
 // The byte waiting on `fd` (a signal's number), else 0; never blocks.
 // `closed` tells that no stop can come any more.
@@ -150,9 +154,13 @@ HeadlessRun::HeadlessRun(const CommandLine& line, std::vector<QueryTarget> targe
   ServerTable& table = m_monitor.table();
   // --json-lines: each record as the table publishes it, State judged at
   // its own arrival; a pipe sees the lines of each batch of frames as it
-  // ends, a terminal each line at once.
+  // ends (of a capture file, which is read at once, a megabyte at a time),
+  // a terminal each line at once.
   if (line.jsonLines) {
     m_lines.emplace(out, JsonLinesWriter::isTerminal(out));
+    std::error_code unknown;
+    if (m_fromFile && std::filesystem::is_regular_file(line.captureFile, unknown))
+      m_lines->flushEvery(ReplayLinesBytes);
     table.setOnPublished([this](const ServerReply& record) {
       const ServerState state = stateOf(record, m_addons, record.received);
       m_stateWritten[serverKeyOf(record)] = state;

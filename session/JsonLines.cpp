@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <utility>
 
@@ -23,7 +24,8 @@ constexpr size_t MostSpare = 3;
 
 }  // namespace
 
-JsonLinesWriter::JsonLinesWriter(std::ostream& out, bool perLine) : m_out(out), m_perLine(perLine) {
+JsonLinesWriter::JsonLinesWriter(std::ostream& out, bool perLine)
+    : m_out(out), m_perLine(perLine), m_pieceBytes(PendingBytes) {
   if (!m_perLine) m_thread = std::thread([this] { run(); });
 }
 
@@ -44,6 +46,12 @@ bool JsonLinesWriter::isTerminal(const std::ostream& out) {
 
 void JsonLinesWriter::deferOnThisThread() { deferring = this; }
 
+void JsonLinesWriter::flushEvery(size_t bytes) {
+  const std::lock_guard<std::mutex> guard(m_mutex);
+  m_flushBytes = bytes;
+  m_pieceBytes = std::max(bytes, PendingBytes);
+}
+
 void JsonLinesWriter::add(const ServerReply& server, const AddonFlags& addons, DateTime now) {
   add(server, stateOf(server, addons, now));
 }
@@ -62,13 +70,14 @@ void JsonLinesWriter::add(const ServerReply& server, ServerState state) {
     m_used = 0;
   } else if (deferring != this) {
     wantOut(true);
-  } else if (m_used >= PendingBytes && !m_outWanted) {
+  } else if (m_used >= m_pieceBytes && !m_outWanted) {
     wantOut(false);
   }
 }
 
 void JsonLinesWriter::flush() {
   const std::lock_guard<std::mutex> guard(m_mutex);
+  if (m_used < m_flushBytes) return;
   // Also when what waited went out unflushed in the middle of the batch.
   if (m_used > 0 || m_unflushed) wantOut(true);
 }

@@ -38,6 +38,11 @@ class JsonLinesWriter {
   // The lines this thread adds from now on wait for flush(): the capture
   // thread's, which flushes after each batch.
   void deferOnThisThread();
+  // From now on the lines that wait go out once `bytes` of them do (and at
+  // drain()), not at every flush(): for a capture file read at full speed,
+  // whose batches come back to back, so that the output takes fewer and
+  // larger writes.
+  void flushEvery(size_t bytes);
 
   // Whether the program's own standard output is a terminal, for `perLine`.
   static bool isTerminal(const std::ostream& out);
@@ -66,6 +71,8 @@ class JsonLinesWriter {
   // batches that follow gather, and go out in one write after.
   Text m_pending;
   size_t m_used = 0;
+  size_t m_flushBytes = 0;  // flush() waits for this many
+  size_t m_pieceBytes;      // a long batch goes out in pieces of this many
   // Written buffers, the one written longest ago first: the next lines go
   // into one that the writing thread has not read from lately.
   std::deque<Text> m_spare;

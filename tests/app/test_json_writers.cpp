@@ -202,4 +202,43 @@ TEST(JsonLinesWriterTest, BatchesThatEndDuringAWriteGoOutTogetherAfterIt) {
             (std::vector<std::string>{lines[0], "flush", lines[1] + lines[2], "flush"}));
 }
 
+// Told to, the writer lets the lines of many batches gather and writes them
+// that many bytes or more at a time; drain() writes the rest, flushed.
+TEST(JsonLinesWriterTest, LinesGatherAcrossBatchesWhenToldTo) {
+  std::vector<ServerReply> records(200);
+  std::string expected;
+  for (size_t i = 0; i < records.size(); ++i) {
+    records[i].hostName = "Server " + std::to_string(i);
+    expected += serverToJsonLine(records[i], AddonFlags(), records[i].created);
+  }
+  constexpr size_t Gather = 8 * 1024;
+  ASSERT_GT(expected.size(), 4 * Gather);
+  HeldOutput output;
+  output.letGo();
+  std::ostream out(&output);
+  {
+    JsonLinesWriter writer(out, false);
+    writer.deferOnThisThread();
+    writer.flushEvery(Gather);
+    for (const ServerReply& record : records) {
+      writer.add(record, AddonFlags(), record.created);
+      writer.flush();  // a batch of one line
+    }
+    writer.drain();
+  }
+  const std::vector<std::string> seen = output.seen();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.back(), "flush");
+  std::string written;
+  for (size_t i = 0; i + 1 < seen.size(); ++i) {
+    if (seen[i] == "flush") continue;
+    // Only the rest that drain() wrote may be shorter.
+    if (i + 2 < seen.size()) {
+      EXPECT_GE(seen[i].size(), Gather) << i;
+    }
+    written += seen[i];
+  }
+  EXPECT_EQ(written, expected);
+}
+
 }  // namespace
