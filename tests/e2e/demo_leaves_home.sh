@@ -34,48 +34,45 @@ state() {
 }
 before=$(state)
 
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-wait_for() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(visible "$1") || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window \"$1\" within 10 s: $(cat "$work/err.txt")"
-}
-click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; sleep 0.5; }
+. "$here/window_waits.sh"
+click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 
 "$program" --demo 2>"$work/err.txt" &
 pid=$!
 pids+=("$pid")
-main=$(wait_for '^Vantorel \(demo\)$')
+main=$(main_window '^Vantorel \(demo\)$')
 # The splash lies over the list until it has faded.
-sleep 3.5
+wait_until "the splash's end" splash_gone
 # The Servers button sits at the window's right edge, whatever its width.
 width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
 click "$main" $((width - 37)) 20      # Servers
-dialog=$(wait_for '^Servers to ask$')
+dialog=$(focused_window '^Servers to ask$')
+# The dialog's list of servers, below the address field.
+servers=280x120+16+112
+listed=$(picture_of "$dialog" "$servers")
 xdotool type --delay 20 '198.51.100.4:8912'
-xdotool key Return; sleep 0.5         # Add
+xdotool key Return                    # Add
+wait_until "the added server in the dialog's list" \
+  picture_differs "$dialog" "$servers" "$listed"
 [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/demo-servers.png"; }
 click "$dialog" 259 255               # Close
+wait_until "the Servers dialog's close" window_gone '^Servers to ask$'
 click "$main" 204 20                  # Open
-click "$main" 400 70 3                # the first open server's menu
-xdotool key Down Down Return; sleep 0.5   # Watch this game
+open_menu "$main" 400 70              # the first open server's menu
+menu_keys Down Down Return            # Watch this game
 [ -z "$shots" ] || import -window root "$shots/demo-watched.png"
-click "$main" 424 20 3                # the watch button's menu
-xdotool mousemove_relative 20 10 click 1; sleep 0.5   # History...
-history=$(wait_for '^History of ')
+open_menu "$main" 424 20              # the watch button's menu
+xdotool mousemove_relative 20 10 click 1   # History...
+history=$(window '^History of ')
 click "$history" 500 360              # Save as CSV...
-wait_for '^Save as CSV' >/dev/null
-sleep 0.5
+focused_window '^Save as CSV' >/dev/null
 [ -z "$shots" ] || import -window root "$shots/demo-save.png"
-xdotool key Escape; sleep 0.5
-"$here/close_window.py" "$history"; sleep 0.3
+xdotool key Escape
+wait_until "the save dialog's close" window_gone '^Save as CSV'
+"$here/close_window.py" "$history"
+wait_until "the history window's close" window_gone '^History of '
 "$here/close_window.py" "$main"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the demo did not end when its window closed"
+wait_until "the demo's end after its window closed" program_ended
 wait "$pid" || fail "the demo ended with status $?: $(cat "$work/err.txt")"
 
 after=$(state)

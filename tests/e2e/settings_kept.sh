@@ -87,7 +87,7 @@ wait_until "the splash's end" splash_gone
 [ "$(history_of_button 1)" = "History of $second" ] ||
   fail "the second button is not $second"
 click "$main" 36 20
-options=$(window '^Options$')
+options=$(focused_window '^Options$')
 [ -z "$shots" ] || import -window "$options" "$shots/options-restored.png"
 xdotool key Escape
 wait_until "the options' close" window_gone '^Options$'

@@ -31,6 +31,20 @@ window() {
   visible_window "$1"
 }
 
+# Whether the keyboard's input goes to window $1. Without a window manager
+# the main window never holds it (keys go where the pointer is); a dialog
+# takes it once the program has seen it shown.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Waits for a visible window whose name matches to take the keyboard;
+# prints its id. Keys sent before would go to a window the dialog blocks.
+focused_window() {
+  local id
+  id=$(window "$1") || exit 1
+  wait_until "the keyboard's focus on \"$1\"" has_focus "$id"
+  echo "$id"
+}
+
 # Waits for the program's main window, named NAME; prints its id. The
 # splash carries the program's name too.
 main_window() {
