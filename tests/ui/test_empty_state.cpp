@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <chrono>
 
 #include "PrivateNetwork.h"
 #include "RecordingPlatform.h"
 #include "ReplyArrival.h"
 #include "UiTestSupport.h"
 #include "capture/CaptureSession.h"
+#include "session/CommunityList.h"
 #include "ui/EmptyState.h"
 #include "ui/MainWindow.h"
 #include "ui/ServerListView.h"
@@ -83,12 +86,23 @@ TEST_F(EmptyStateTest, AskingTheCommunityListFromTheEmptyListTurnsItOnAndKeepsIt
   ASSERT_TRUE(empty->isVisible());
   ASSERT_FALSE(window->askCommunityList());
   empty->askCommunityListButton()->click();
-  EXPECT_TRUE(window->askCommunityList());
+  ASSERT_TRUE(window->askCommunityList());
+  // The fetch it starts fails in this network without routes.
+  bool fetchEnded = false;
+  const auto ended = [&fetchEnded] { fetchEnded = true; };
+  QObject::connect(window->communityList(), &CommunityList::problem, ended);
+  QObject::connect(window->communityList(), &CommunityList::listRead, ended);
   EXPECT_TRUE(window->currentSettings().askCommunityList);
   window->redrawIfDirty();
   EXPECT_TRUE(empty->textLabel()->text().contains("The community server list is asked."))
       << empty->textLabel()->text().toStdString();
   EXPECT_FALSE(empty->askCommunityListButton()->isEnabled());
+  // Ended before the test does: a name lookup still running in Qt's lookup
+  // thread when the process exits crashes there.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!fetchEnded && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  EXPECT_TRUE(fetchEnded);
 }
 
 TEST_F(EmptyStateTest, AViewThatHidesServersSaysHowManyAndWhere) {
