@@ -14,9 +14,19 @@ wait_until() {
   local what=$1 deadline=$((SECONDS + 60))
   shift
   until "$@"; do
-    ((SECONDS < deadline)) || fail "$what did not come within 60 s"
+    ((SECONDS < deadline)) || fail "$what did not come within 60 s; $(what_is_shown)"
     sleep 0.1
   done
+}
+
+# For a failure's message: whether the program runs, and its windows shown.
+what_is_shown() {
+  local id names=
+  kill -0 "${pid:-}" 2>/dev/null || { echo "the program has ended"; return; }
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    names+=" \"$(xdotool getwindowname "$id" 2>/dev/null)\""
+  done
+  echo "the program's windows shown:${names:- none}"
 }
 
 # The first visible window whose name matches; nothing when there is none.
