@@ -133,55 +133,55 @@ la de EE. UU. se censuró para obtener una clasificación ESRB más baja)</trans
     </message>
     <message>
         <source>slot</source>
-        <translation type="unfinished"></translation>
+        <translation>plaza</translation>
     </message>
     <message>
         <source>slot %1</source>
-        <translation type="unfinished"></translation>
+        <translation>plaza %1</translation>
     </message>
     <message>
         <source>frags</source>
-        <translation type="unfinished"></translation>
+        <translation>frags</translation>
     </message>
     <message numerus="yes">
         <source>%n frag</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frag</numerusform>
+            <numerusform>%n frags</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n frags</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frag</numerusform>
+            <numerusform>%n frags</numerusform>
         </translation>
     </message>
     <message>
         <source>deaths</source>
-        <translation type="unfinished"></translation>
+        <translation>muertes</translation>
     </message>
     <message numerus="yes">
         <source>%n death</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n muerte</numerusform>
+            <numerusform>%n muertes</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n deaths</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n muerte</numerusform>
+            <numerusform>%n muertes</numerusform>
         </translation>
     </message>
     <message>
         <source>ping</source>
-        <translation type="unfinished"></translation>
+        <translation>ping</translation>
     </message>
     <message>
         <source>ping %1 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ping %1 ms</translation>
     </message>
 </context>
 <context>
@@ -402,16 +402,16 @@ la de EE. UU. se censuró para obtener una clasificación ESRB más baja)</trans
     </message>
     <message numerus="yes">
         <source>%n replies kept</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n respuesta guardada</numerusform>
+            <numerusform>%n respuestas guardadas</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>; %n older replies were dropped, the last of them from %1, to keep the history within its share of memory</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>; se ha descartado %n respuesta más antigua, de las %1, para mantener el historial dentro de su parte de memoria</numerusform>
+            <numerusform>; se han descartado %n respuestas más antiguas, la última de las %1, para mantener el historial dentro de su parte de memoria</numerusform>
         </translation>
     </message>
 </context>
@@ -737,11 +737,11 @@ Iniciado por %2</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Idioma:</translation>
     </message>
     <message>
         <source>Automatic</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático</translation>
     </message>
 </context>
 <context>

@@ -133,55 +133,55 @@ la version US l&apos;a été pour obtenir une classification ESRB plus basse)</t
     </message>
     <message>
         <source>slot</source>
-        <translation type="unfinished"></translation>
+        <translation>place</translation>
     </message>
     <message>
         <source>slot %1</source>
-        <translation type="unfinished"></translation>
+        <translation>place %1</translation>
     </message>
     <message>
         <source>frags</source>
-        <translation type="unfinished"></translation>
+        <translation>frags</translation>
     </message>
     <message numerus="yes">
         <source>%n frag</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frag</numerusform>
+            <numerusform>%n frags</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n frags</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frag</numerusform>
+            <numerusform>%n frags</numerusform>
         </translation>
     </message>
     <message>
         <source>deaths</source>
-        <translation type="unfinished"></translation>
+        <translation>morts</translation>
     </message>
     <message numerus="yes">
         <source>%n death</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n mort</numerusform>
+            <numerusform>%n morts</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n deaths</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n mort</numerusform>
+            <numerusform>%n morts</numerusform>
         </translation>
     </message>
     <message>
         <source>ping</source>
-        <translation type="unfinished"></translation>
+        <translation>ping</translation>
     </message>
     <message>
         <source>ping %1 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ping %1 ms</translation>
     </message>
 </context>
 <context>
@@ -402,16 +402,16 @@ la version US l&apos;a été pour obtenir une classification ESRB plus basse)</t
     </message>
     <message numerus="yes">
         <source>%n replies kept</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n réponse conservée</numerusform>
+            <numerusform>%n réponses conservées</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>; %n older replies were dropped, the last of them from %1, to keep the history within its share of memory</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>&#xa0;; %n réponse plus ancienne a été retirée, datant de %1, pour garder l&apos;historique dans sa part de mémoire</numerusform>
+            <numerusform>&#xa0;; %n réponses plus anciennes ont été retirées, la dernière datant de %1, pour garder l&apos;historique dans sa part de mémoire</numerusform>
         </translation>
     </message>
 </context>
@@ -737,11 +737,11 @@ Lancé par %2</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Langue&#xa0;:</translation>
     </message>
     <message>
         <source>Automatic</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatique</translation>
     </message>
 </context>
 <context>

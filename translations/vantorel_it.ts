@@ -133,55 +133,55 @@ quella USA è stata censurata per ottenere una classificazione ESRB più bassa)<
     </message>
     <message>
         <source>slot</source>
-        <translation type="unfinished"></translation>
+        <translation>posto</translation>
     </message>
     <message>
         <source>slot %1</source>
-        <translation type="unfinished"></translation>
+        <translation>posto %1</translation>
     </message>
     <message>
         <source>frags</source>
-        <translation type="unfinished"></translation>
+        <translation>frag</translation>
     </message>
     <message numerus="yes">
         <source>%n frag</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frag</numerusform>
+            <numerusform>%n frag</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n frags</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frag</numerusform>
+            <numerusform>%n frag</numerusform>
         </translation>
     </message>
     <message>
         <source>deaths</source>
-        <translation type="unfinished"></translation>
+        <translation>morti</translation>
     </message>
     <message numerus="yes">
         <source>%n death</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n morte</numerusform>
+            <numerusform>%n morti</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n deaths</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n morte</numerusform>
+            <numerusform>%n morti</numerusform>
         </translation>
     </message>
     <message>
         <source>ping</source>
-        <translation type="unfinished"></translation>
+        <translation>ping</translation>
     </message>
     <message>
         <source>ping %1 ms</source>
-        <translation type="unfinished"></translation>
+        <translation>ping %1 ms</translation>
     </message>
 </context>
 <context>
@@ -402,16 +402,16 @@ quella USA è stata censurata per ottenere una classificazione ESRB più bassa)<
     </message>
     <message numerus="yes">
         <source>%n replies kept</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n risposta conservata</numerusform>
+            <numerusform>%n risposte conservate</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>; %n older replies were dropped, the last of them from %1, to keep the history within its share of memory</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>; %n risposta più vecchia è stata scartata, delle %1, per tenere la cronologia nella sua quota di memoria</numerusform>
+            <numerusform>; %n risposte più vecchie sono state scartate, l&apos;ultima delle %1, per tenere la cronologia nella sua quota di memoria</numerusform>
         </translation>
     </message>
 </context>
@@ -737,11 +737,11 @@ Avviato da %2</translation>
     </message>
     <message>
         <source>Language:</source>
-        <translation type="unfinished"></translation>
+        <translation>Lingua:</translation>
     </message>
     <message>
         <source>Automatic</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatica</translation>
     </message>
 </context>
 <context>
