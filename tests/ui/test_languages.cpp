@@ -11,6 +11,7 @@
 
 #include "MenuFixture.h"
 #include "UiTestSupport.h"
+#include "text/Windows1252.h"
 #include "ui/EmptyState.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Translators.h"
@@ -107,10 +108,11 @@ TEST_F(WindowLanguageTest, TheOptionsDialogChoosesTheLanguageAndTheSettingsKeepI
 }
 
 // Every message of a translation is done, and keeps the placeholders of
-// its source (%1, %n) in each of its forms. (French, Italian and Spanish
-// join the table when they are done.)
-TEST(Translations, AreCompleteAndKeepTheirPlaceholders) {
-  for (const char* code : {"de"}) {
+// its source (%1, %n) in each of its forms; and each form has only
+// characters of Windows-1252, since the list and the boxes take the texts
+// as its bytes (a missing one would show as '?').
+TEST(Translations, AreCompleteKeepTheirPlaceholdersAndFitWindows1252) {
+  for (const char* code : {"de", "fr", "it", "es"}) {
     SCOPED_TRACE(code);
     QFile file(QStringLiteral(VANTOREL_TEST_DATA "/../../translations/vantorel_%1.ts").arg(code));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
@@ -144,6 +146,7 @@ TEST(Translations, AreCompleteAndKeepTheirPlaceholders) {
         for (const QString& form : forms) {
           EXPECT_FALSE(form.isEmpty()) << source.toStdString();
           EXPECT_EQ(placeholders(form), placeholders(source)) << form.toStdString();
+          EXPECT_EQ(fromWindows1252(toWindows1252(form)), form) << form.toStdString();
         }
       }
     }
