@@ -185,6 +185,112 @@ nur die US-Version wurde für eine niedrigere ESRB-Einstufung zensiert)</transla
     </message>
 </context>
 <context>
+    <name>Counts</name>
+    <message numerus="yes">
+        <source>%n frame captured</source>
+        <translation>
+            <numerusform>%n Frame mitgeschnitten</numerusform>
+            <numerusform>%n Frames mitgeschnitten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frames captured</source>
+        <translation>
+            <numerusform>%n Frame mitgeschnitten</numerusform>
+            <numerusform>%n Frames mitgeschnitten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n dropped by the kernel</source>
+        <translation>
+            <numerusform>, %n vom Kernel verworfen</numerusform>
+            <numerusform>, %n vom Kernel verworfen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n UDP reply from port 8911</source>
+        <translation>
+            <numerusform>, %n UDP-Antwort von Port 8911</numerusform>
+            <numerusform>, %n UDP-Antworten von Port 8911</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n UDP replies from port 8911</source>
+        <translation>
+            <numerusform>, %n UDP-Antwort von Port 8911</numerusform>
+            <numerusform>, %n UDP-Antworten von Port 8911</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n Giants reply</source>
+        <translation>
+            <numerusform>, %n Giants-Antwort</numerusform>
+            <numerusform>, %n Giants-Antworten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n Giants replies</source>
+        <translation>
+            <numerusform>, %n Giants-Antwort</numerusform>
+            <numerusform>, %n Giants-Antworten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n server</source>
+        <translation>
+            <numerusform>, %n Server</numerusform>
+            <numerusform>, %n Server</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n servers</source>
+        <translation>
+            <numerusform>, %n Server</numerusform>
+            <numerusform>, %n Server</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing seen yet: %1.</source>
+        <translation>Noch nichts gesehen: %1.</translation>
+    </message>
+    <message>
+        <source>
+No reply of a Giants server in the capture file so far.</source>
+        <translation>
+Bisher keine Antwort eines Giants-Servers in der Mitschnittdatei.</translation>
+    </message>
+    <message>
+        <source>
+Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
+        <translation>
+Prüfe den Adapter: -D listet sie auf, -i NAME wählt einen anderen; das Recht zum Mitschneiden: setcap cap_net_raw=eip auf vantorel-capture; und ob hier etwas die Server fragt, wie es der Mehrspieler-Bildschirm des Spiels tut.</translation>
+    </message>
+    <message>
+        <source>
+Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
+        <translation>
+Prüfe den Adapter (jetzt „%1“): -D listet sie auf, -i NAME wählt einen anderen; das Recht zum Mitschneiden: setcap cap_net_raw=eip auf vantorel-capture; und ob hier etwas die Server fragt, wie es der Mehrspieler-Bildschirm des Spiels tut.</translation>
+    </message>
+    <message>
+        <source>
+Frames come, but no Giants server&apos;s reply among them: is anything here querying the Giants servers?</source>
+        <translation>
+Es kommen Frames, aber keine Antwort eines Giants-Servers darunter: fragt hier überhaupt etwas die Giants-Server?</translation>
+    </message>
+    <message>
+        <source>
+Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
+        <translation>
+Der Abfragemodus ist an; noch hat kein Server geantwortet: prüfe die gefragten Namen und ob UDP zu Port 8911 hinausgeht.</translation>
+    </message>
+    <message>
+        <source>
+Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
+        <translation>
+Im Abfragemodus fragt das Programm die Server selbst: der Knopf „Server“, --query HOST, --servers DATEI, --lan, oder die heutigen Server aus der Liste der Community: --master, oder „Serverliste der Community fragen“ in den Optionen.</translation>
+    </message>
+</context>
+<context>
     <name>DesktopNotifier</name>
     <message>
         <source>Join</source>

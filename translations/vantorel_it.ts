@@ -185,6 +185,106 @@ quella USA è stata censurata per ottenere una classificazione ESRB più bassa)<
     </message>
 </context>
 <context>
+    <name>Counts</name>
+    <message numerus="yes">
+        <source>%n frame captured</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frames captured</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n dropped by the kernel</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n UDP reply from port 8911</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n UDP replies from port 8911</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n Giants reply</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n Giants replies</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n server</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n servers</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing seen yet: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+No reply of a Giants server in the capture file so far.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Frames come, but no Giants server&apos;s reply among them: is anything here querying the Giants servers?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DesktopNotifier</name>
     <message>
         <source>Join</source>
