@@ -188,100 +188,106 @@ la de EE. UU. se censuró para obtener una clasificación ESRB más baja)</trans
     <name>Counts</name>
     <message numerus="yes">
         <source>%n frame captured</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n trama capturada</numerusform>
+            <numerusform>%n tramas capturadas</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n frames captured</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n trama capturada</numerusform>
+            <numerusform>%n tramas capturadas</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n dropped by the kernel</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n descartada por el núcleo</numerusform>
+            <numerusform>, %n descartadas por el núcleo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n UDP reply from port 8911</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n respuesta UDP del puerto 8911</numerusform>
+            <numerusform>, %n respuestas UDP del puerto 8911</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n UDP replies from port 8911</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n respuesta UDP del puerto 8911</numerusform>
+            <numerusform>, %n respuestas UDP del puerto 8911</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n Giants reply</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n respuesta de Giants</numerusform>
+            <numerusform>, %n respuestas de Giants</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n Giants replies</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n respuesta de Giants</numerusform>
+            <numerusform>, %n respuestas de Giants</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n server</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n servidor</numerusform>
+            <numerusform>, %n servidores</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n servers</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n servidor</numerusform>
+            <numerusform>, %n servidores</numerusform>
         </translation>
     </message>
     <message>
         <source>Nothing seen yet: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nada visto todavía: %1.</translation>
     </message>
     <message>
         <source>
 No reply of a Giants server in the capture file so far.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+De momento ninguna respuesta de un servidor de Giants en el archivo de captura.</translation>
     </message>
     <message>
         <source>
 Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Revisa el adaptador: -D los lista, -i NOMBRE elige otro; el permiso de captura: setcap cap_net_raw=eip en vantorel-capture; y si algo aquí consulta los servidores, como hace la pantalla multijugador del juego.</translation>
     </message>
     <message>
         <source>
 Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Revisa el adaptador (ahora &quot;%1&quot;): -D los lista, -i NOMBRE elige otro; el permiso de captura: setcap cap_net_raw=eip en vantorel-capture; y si algo aquí consulta los servidores, como hace la pantalla multijugador del juego.</translation>
     </message>
     <message>
         <source>
 Frames come, but no Giants server&apos;s reply among them: is anything here querying the Giants servers?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Llegan tramas, pero ninguna respuesta de un servidor de Giants entre ellas: ¿hay algo aquí que consulte los servidores de Giants?</translation>
     </message>
     <message>
         <source>
 Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+El modo de consulta está activo; ningún servidor ha respondido aún: revisa los nombres consultados y que el UDP al puerto 8911 salga.</translation>
     </message>
     <message>
         <source>
 Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+El modo de consulta pregunta a los servidores por sí mismo: el botón Servidores, --query HOST, --servers ARCHIVO, --lan, o los servidores de hoy de la lista de la comunidad: --master, o &quot;Consultar la lista de la comunidad&quot; en Opciones.</translation>
     </message>
 </context>
 <context>

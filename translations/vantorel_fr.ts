@@ -188,100 +188,106 @@ la version US l&apos;a été pour obtenir une classification ESRB plus basse)</t
     <name>Counts</name>
     <message numerus="yes">
         <source>%n frame captured</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n trame capturée</numerusform>
+            <numerusform>%n trames capturées</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n frames captured</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n trame capturée</numerusform>
+            <numerusform>%n trames capturées</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n dropped by the kernel</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n perdue par le noyau</numerusform>
+            <numerusform>, %n perdues par le noyau</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n UDP reply from port 8911</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n réponse UDP du port 8911</numerusform>
+            <numerusform>, %n réponses UDP du port 8911</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n UDP replies from port 8911</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n réponse UDP du port 8911</numerusform>
+            <numerusform>, %n réponses UDP du port 8911</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n Giants reply</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n réponse Giants</numerusform>
+            <numerusform>, %n réponses Giants</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n Giants replies</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n réponse Giants</numerusform>
+            <numerusform>, %n réponses Giants</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n server</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n serveur</numerusform>
+            <numerusform>, %n serveurs</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n servers</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n serveur</numerusform>
+            <numerusform>, %n serveurs</numerusform>
         </translation>
     </message>
     <message>
         <source>Nothing seen yet: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien vu pour l&apos;instant : %1.</translation>
     </message>
     <message>
         <source>
 No reply of a Giants server in the capture file so far.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Aucune réponse d&apos;un serveur Giants dans le fichier de capture pour l&apos;instant.</translation>
     </message>
     <message>
         <source>
 Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Vérifiez l&apos;adaptateur : -D les liste, -i NOM en choisit un autre ; le droit de capture : setcap cap_net_raw=eip sur vantorel-capture ; et si quelque chose ici interroge les serveurs, comme le fait l&apos;écran multijoueur du jeu.</translation>
     </message>
     <message>
         <source>
 Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Vérifiez l&apos;adaptateur (« %1 » pour l&apos;instant) : -D les liste, -i NOM en choisit un autre ; le droit de capture : setcap cap_net_raw=eip sur vantorel-capture ; et si quelque chose ici interroge les serveurs, comme le fait l&apos;écran multijoueur du jeu.</translation>
     </message>
     <message>
         <source>
 Frames come, but no Giants server&apos;s reply among them: is anything here querying the Giants servers?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Des trames arrivent, mais aucune réponse d&apos;un serveur Giants parmi elles : quelque chose ici interroge-t-il les serveurs Giants ?</translation>
     </message>
     <message>
         <source>
 Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Le mode requête est actif ; aucun serveur n&apos;a encore répondu : vérifiez les noms demandés et que l&apos;UDP vers le port 8911 sort bien.</translation>
     </message>
     <message>
         <source>
 Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Le mode requête interroge lui-même les serveurs : le bouton Serveurs, --query HÔTE, --servers FICHIER, --lan, ou les serveurs du jour de la liste de la communauté : --master, ou « Consulter la liste de la communauté » dans Options.</translation>
     </message>
 </context>
 <context>

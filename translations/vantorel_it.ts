@@ -188,100 +188,106 @@ quella USA è stata censurata per ottenere una classificazione ESRB più bassa)<
     <name>Counts</name>
     <message numerus="yes">
         <source>%n frame captured</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frame catturato</numerusform>
+            <numerusform>%n frame catturati</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n frames captured</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n frame catturato</numerusform>
+            <numerusform>%n frame catturati</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n dropped by the kernel</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n scartato dal kernel</numerusform>
+            <numerusform>, %n scartati dal kernel</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n UDP reply from port 8911</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n risposta UDP dalla porta 8911</numerusform>
+            <numerusform>, %n risposte UDP dalla porta 8911</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n UDP replies from port 8911</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n risposta UDP dalla porta 8911</numerusform>
+            <numerusform>, %n risposte UDP dalla porta 8911</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n Giants reply</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n risposta Giants</numerusform>
+            <numerusform>, %n risposte Giants</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n Giants replies</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n risposta Giants</numerusform>
+            <numerusform>, %n risposte Giants</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n server</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n server</numerusform>
+            <numerusform>, %n server</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>, %n servers</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>, %n server</numerusform>
+            <numerusform>, %n server</numerusform>
         </translation>
     </message>
     <message>
         <source>Nothing seen yet: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ancora niente visto: %1.</translation>
     </message>
     <message>
         <source>
 No reply of a Giants server in the capture file so far.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Finora nessuna risposta di un server Giants nel file di cattura.</translation>
     </message>
     <message>
         <source>
 Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Controlla l&apos;adattatore: -D li elenca, -i NOME ne sceglie un altro; il permesso di cattura: setcap cap_net_raw=eip su vantorel-capture; e se qualcosa qui interroga i server, come fa la schermata multigiocatore del gioco.</translation>
     </message>
     <message>
         <source>
 Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Controlla l&apos;adattatore (ora &quot;%1&quot;): -D li elenca, -i NOME ne sceglie un altro; il permesso di cattura: setcap cap_net_raw=eip su vantorel-capture; e se qualcosa qui interroga i server, come fa la schermata multigiocatore del gioco.</translation>
     </message>
     <message>
         <source>
 Frames come, but no Giants server&apos;s reply among them: is anything here querying the Giants servers?</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Arrivano frame, ma nessuna risposta di un server Giants: qualcosa qui interroga i server Giants?</translation>
     </message>
     <message>
         <source>
 Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+La modalità di interrogazione è attiva; nessun server ha ancora risposto: controlla i nomi chiesti e che l&apos;UDP verso la porta 8911 esca.</translation>
     </message>
     <message>
         <source>
 Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+La modalità di interrogazione chiede ai server da sé: il pulsante Server, --query HOST, --servers FILE, --lan, o i server di oggi dall&apos;elenco della comunità: --master, o &quot;Consulta l&apos;elenco della comunità&quot; nelle Opzioni.</translation>
     </message>
 </context>
 <context>
