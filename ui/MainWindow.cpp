@@ -1,7 +1,6 @@
 #include "ui/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -94,8 +93,8 @@ SavedSettings MainWindow::currentSettings() const {
     for (const Watch& watch : m_serverTable.watches()) saved.watches.push_back(watch.key());
   }
   // The adapter of a live capture; a replay leaves the kept one alone.
-  if (m_options.captureFile.empty() && m_adapterCombo->currentIndex() >= 0)
-    saved.adapter = toWindows1252(m_adapterCombo->currentText());
+  const std::string adapter = chosenAdapter();
+  if (m_options.captureFile.empty() && !adapter.empty()) saved.adapter = adapter;
   saved.windowSize = size();
   saved.listSort = m_filterBar->sort();
   return saved;
@@ -220,10 +219,6 @@ void MainWindow::changeEvent(QEvent* event) {
   m_addonsDialog = new AddonsDialog(m_platform, m_install, this);
 }
 
-QString MainWindow::uiText(const char* key) const {
-  return fromWindows1252(lookupText("UI", key, m_language));
-}
-
 void MainWindow::retranslate() {
   // A caption longer than the button was made for widens it.
   const auto caption = [](QAbstractButton* button, const QString& text) {
@@ -250,7 +245,6 @@ void MainWindow::retranslate() {
   };
   below("searchButton", tr("Search..."), tr("Search servers, maps and players (Ctrl+F)"));
   below("joinAddressButton", tr("Join address..."), tr("Join a server by its address (Ctrl+J)"));
-  m_freezeButton->setText(uiText("UIfreeze"));
   m_watchBar->retranslate();
   requestRestyle();
 }

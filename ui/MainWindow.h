@@ -31,7 +31,6 @@ class EmptyState;
 class NoticeBar;
 class OptionsDialog;
 class QButtonGroup;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -133,6 +132,9 @@ class MainWindow : public QWidget {
   AddonsDialog* addonsDialog() const { return m_addonsDialog; }
   // The capture; nothing once the window is closing.
   CaptureComponent* capture() { return m_closing ? nullptr : &m_monitor.capture(); }
+  // The adapter chosen for capture (-i, else the one kept, else the first
+  // listed), by its name; empty when the capture lists none.
+  std::string chosenAdapter() const;
 
   // Which list the view buttons, the help button or a watch button ask for.
   ShownList shownList() const;
@@ -160,9 +162,6 @@ class MainWindow : public QWidget {
   // The redraw timer's tick: draws the list if anything asked for it.
   void redrawIfDirty();
   void setLanguage(Language language);
-  // "Freeze" stops capture and lets another adapter be chosen; "Continue"
-  // goes on.
-  void toggleFreeze();
   // "Options": the options dialog, then a redraw.
   void showOptions();
   // "Addons": the add-ons dialog, again after every rescan it asks for.
@@ -258,11 +257,8 @@ class MainWindow : public QWidget {
   void createActionBar();
   QToolButton* makeToolButton(const char* name, const QString& caption, int width);
   void startCapture();
-  // Captures on the adapter chosen in the combo box.
-  void captureOnChosenAdapter();
-  // The adapter list opens as wide as the window and closes to its size.
-  void widenAdapterList();
-  void narrowAdapterList();
+  // Captures on the adapter at `index` of the capture's list.
+  void captureOnAdapter(int index);
   // While the table is empty, the line over the list that says what was
   // seen and what to check; hidden once a server is in it. Each redraw tick.
   void updateCountsLine();
@@ -282,7 +278,6 @@ class MainWindow : public QWidget {
   void changeEvent(QEvent* event) override;
   // The language that `choice` means here.
   Language languageOf(std::optional<Language> choice) const;
-  QString uiText(const char* key) const;
   void redraw(DateTime now);
   // Places the panel, its right-hand button, the watch buttons and the list
   // for the window's size.
@@ -325,8 +320,6 @@ class MainWindow : public QWidget {
   QToolButton* m_closedViewButton;
   QToolButton* m_outdatedViewButton;
   QToolButton* m_allViewButton;
-  QComboBox* m_adapterCombo;
-  QPushButton* m_freezeButton;
   QButtonGroup* m_viewGroup;
   ServerListView* m_listView;
   ServerActions* m_serverActions = nullptr;

@@ -1,5 +1,4 @@
 // The main window's capture, asking and community list, by way of its Monitor.
-#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -51,13 +50,9 @@ void MainWindow::updateCountsLine() {
     if (m_countsLine->isVisible()) m_countsLine->hide();
     return;
   }
-  std::string adapter;
   const CaptureComponent& capture = m_monitor.capture();
-  if (!m_closing && m_options.captureFile.empty()) {
-    const int index = m_adapterCombo->currentIndex();
-    if (index >= 0 && index < static_cast<int>(capture.adapterList().size()))
-      adapter = capture.adapterList()[static_cast<size_t>(index)];
-  }
+  const std::string adapter =
+      !m_closing && m_options.captureFile.empty() ? chosenAdapter() : std::string();
   FrameSource source;
   source.file = !m_options.captureFile.empty();
   source.asking = querying() || askingCommunityList();
@@ -105,15 +100,13 @@ void MainWindow::startCapture() {
   m_monitor.setFriends(m_settings.friends);
   if (!m_options.captureFile.empty()) m_monitor.replayFile(m_options.captureFile, true);
 
-  m_adapterCombo->clear();
-  for (const std::string& name : m_monitor.capture().adapterList())
-    m_adapterCombo->addItem(fromWindows1252(name));
-  m_adapterCombo->setEditText("< SELECT ADAPTER >");
-  int first = 0;
-  if (!m_options.adapterName.empty())
-    first = m_adapterCombo->findText(fromWindows1252(m_options.adapterName), Qt::MatchExactly);
-  // The command line's adapter is known to be there; a kept one may not be.
-  m_adapterCombo->setCurrentIndex(std::max(first, 0));
+  // The command line's adapter is known to be there; a kept one may not be,
+  // and then the first listed is taken.
+  const std::vector<std::string>& adapters = m_monitor.capture().adapterList();
+  const auto named = m_options.adapterName.empty()
+                         ? adapters.end()
+                         : std::find(adapters.begin(), adapters.end(), m_options.adapterName);
+  const int chosen = named == adapters.end() ? 0 : static_cast<int>(named - adapters.begin());
 
   if (!m_options.masterUrl.empty() || m_settings.askCommunityList) setAskCommunityList(true);
   startQuerying();
@@ -121,12 +114,12 @@ void MainWindow::startCapture() {
     // Asking needs no capture rights: a capture that cannot start is said
     // once in the title, not in a box.
     try {
-      captureOnChosenAdapter();
+      captureOnAdapter(chosen);
     } catch (const std::exception&) {
       sayOnlyAsking();
     }
   } else {
-    guarded([this] { captureOnChosenAdapter(); });
+    guarded([this, chosen] { captureOnAdapter(chosen); });
   }
   m_startedUp = true;
   retranslate();
@@ -167,10 +160,18 @@ void MainWindow::sayOnlyAsking() {
   if (!windowTitle().endsWith(note)) setWindowTitle(windowTitle() + note);
 }
 
-void MainWindow::captureOnChosenAdapter() {
+std::string MainWindow::chosenAdapter() const {
+  const CaptureComponent& capture = m_monitor.capture();
+  const int32_t index = capture.adapterIndex();
+  return index >= 0 && index < static_cast<int32_t>(capture.adapterList().size())
+             ? capture.adapterList()[static_cast<size_t>(index)]
+             : std::string();
+}
+
+void MainWindow::captureOnAdapter(int index) {
   std::string message;
   CaptureComponent& capture = m_monitor.capture();
-  if (!m_monitor.captureOn(m_adapterCombo->currentIndex(), message)) {
+  if (!m_monitor.captureOn(index, message)) {
     if (capture.isActive()) throw std::runtime_error(message);
     const std::string reason = capture.lastDriverError();
     reportCaptureFailure(message, reason, std::cerr);
@@ -181,18 +182,6 @@ void MainWindow::captureOnChosenAdapter() {
     throw std::runtime_error(text);
   }
   if (!capture.openNotice().empty()) std::cerr << "vantorel: " << capture.openNotice() << '\n';
-}
-
-void MainWindow::toggleFreeze() {
-  std::string message;
-  if (m_monitor.capture().deactivate(message)) {
-    m_adapterCombo->setEnabled(true);
-    m_freezeButton->setText(uiText("UIcontinue"));
-  } else {
-    setWindowTitle(fromWindows1252(message));
-    m_adapterCombo->setEnabled(false);
-    m_freezeButton->setText(uiText("UIfreeze"));
-  }
 }
 
 void MainWindow::stopCapture() {

@@ -1,6 +1,5 @@
 // The main window's empty state: its widget, when it shows and what it says.
 #include <QBoxLayout>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -65,9 +64,7 @@ void MainWindow::updateEmptyState() {
   const CaptureComponent& capture = m_monitor.capture();
   CaptureTried tried;
   tried.file = !m_options.captureFile.empty();
-  const int index = m_adapterCombo->currentIndex();
-  if (index >= 0 && index < static_cast<int>(capture.adapterList().size()))
-    tried.adapter = capture.adapterList()[static_cast<size_t>(index)];
+  tried.adapter = chosenAdapter();
   tried.running = capture.isActive();
   tried.reason = capture.lastDriverError();
   std::vector<std::string> asked;

@@ -1,7 +1,6 @@
 // The main window's widgets: making them and placing them.
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QIcon>
@@ -13,7 +12,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "ui/AddonsDialog.h"
 #include "ui/FocusRing.h"
@@ -27,22 +25,6 @@
 #include "view/BandGrid.h"
 
 namespace {
-
-// A combo box that tells its owner when its list opens and closes.
-class NotifyingComboBox : public QComboBox {
- public:
-  using QComboBox::QComboBox;
-  std::function<void()> onDropDown, onCloseUp;
-
-  void showPopup() override {
-    if (onDropDown) onDropDown();
-    QComboBox::showPopup();
-  }
-  void hidePopup() override {
-    QComboBox::hidePopup();
-    if (onCloseUp) onCloseUp();
-  }
-};
 
 // The top panel's backdrop: a vertical gradient from RGB(209,206,201) to black.
 QPixmap panelGradient() {
@@ -76,8 +58,6 @@ constexpr int ActionBarMargin = 4;
 // The extra room between the Help button and the views.
 constexpr int GroupGap = 16;
 constexpr int ServersButtonWidth = 57;
-constexpr int AdapterComboWidth = 129;
-constexpr int AdapterComboHeight = 21;
 
 }  // namespace
 
@@ -176,27 +156,11 @@ void MainWindow::createPanel() {
   m_outdatedViewButton = makeToolButton("outdatedViewButton", tr("Outdated"), 49);
   m_allViewButton = makeToolButton("allViewButton", tr("All"), 25);
 
-  // Choosing another adapter and freezing capture are kept, hidden.
-  auto* combo = new NotifyingComboBox(m_topPanel);
-  combo->onDropDown = [this] { widenAdapterList(); };
-  combo->onCloseUp = [this] { narrowAdapterList(); };
-  m_adapterCombo = combo;
-  m_adapterCombo->setObjectName("adapterCombo");
-  m_adapterCombo->setGeometry(16, 8, AdapterComboWidth, AdapterComboHeight);
-  m_adapterCombo->setEditable(true);
-  m_adapterCombo->setEnabled(false);
-  m_adapterCombo->hide();
-
   // The servers Vantorel asks, at the panel's right end.
   m_serverListButton = new QPushButton(tr("Servers"), m_topPanel);
   m_serverListButton->setObjectName("serverListButton");
   m_serverListButton->setFixedSize(57, ButtonHeight);
   m_serverListButton->setProperty("designedWidth", 57);
-
-  m_freezeButton = new QPushButton("Freeze", m_topPanel);
-  m_freezeButton->setObjectName("freezeButton");
-  m_freezeButton->setGeometry(88, 8, 49, 25);
-  m_freezeButton->hide();
 }
 
 void MainWindow::createViewGroup() {
@@ -273,14 +237,8 @@ void MainWindow::connectPanel() {
           [this] { guarded([this] { showAddons(); }); });
   connect(m_serverListButton, &QPushButton::clicked, this,
           [this] { guarded([this] { editServerList(); }); });
-  connect(m_freezeButton, &QPushButton::clicked, this,
-          [this] { guarded([this] { toggleFreeze(); }); });
   // Pressing any view or watch button shows another list.
   connect(m_viewGroup, &QButtonGroup::buttonClicked, this, [this] { requestRedraw(); });
-  connect(m_adapterCombo, &QComboBox::activated, this, [this] {
-    guarded([this] { captureOnChosenAdapter(); });
-    settingsChanged();
-  });
   connect(m_watchBar, &WatchBar::buttonsChanged, this, &MainWindow::layOutWidgets);
   connect(m_watchBar, &WatchBar::shownWatchRemoved, this, [this] {
     m_openViewButton->setChecked(true);
@@ -389,10 +347,4 @@ void MainWindow::layOutWidgets() {
   const int lineWidth = std::max(0, w - 16);
   m_countsLine->setGeometry(8, listTop + 8, lineWidth, m_countsLine->heightForWidth(lineWidth));
   placeEmptyState(listTop);
-}
-
-void MainWindow::widenAdapterList() { m_adapterCombo->resize(width() - 32, AdapterComboHeight); }
-
-void MainWindow::narrowAdapterList() {
-  m_adapterCombo->resize(AdapterComboWidth, AdapterComboHeight);
 }

@@ -70,8 +70,6 @@ TEST_F(WindowLanguageTest, GermanTranslatesTheWindowItsDialogsAndTheTableAtOnce)
   auto* closed = child<QToolButton>(mainWindow.get(), "closedViewButton");
   EXPECT_EQ(closed->text(), "Geschlossen");
   EXPECT_GE(closed->width(), closed->fontMetrics().horizontalAdvance(closed->text()) + 6);
-  // The text table follows: the hidden pause button's caption is its own.
-  EXPECT_EQ(caption("freezeButton"), "Pause");
   EXPECT_EQ(child<QPushButton>(mainWindow->emptyState(), "askCommunityListButton")->text(),
             "Community-Liste fragen");
   EXPECT_EQ(mainWindow->optionsDialog()->windowTitle(), "Optionen");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -92,11 +91,10 @@ TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
   EXPECT_EQ(right, 785 - 8 - 1) << "the last button ends 8 pixels before the edge";
   // The list takes the window between the panel and the action bar.
   EXPECT_EQ(child<QWidget>(window.get(), "serverListView")->geometry(), QRect(0, 41, 785, 427));
-  // Of the controls kept for capture, none shows.
+  // No control is made only to stay hidden: the adapter is chosen on the
+  // command line, and capture is never frozen.
   for (const char* name : {"adapterCombo", "freezeButton"})
-    EXPECT_FALSE(child<QWidget>(window.get(), name)->isVisible()) << name;
-  auto* adapterCombo = child<QComboBox>(window.get(), "adapterCombo");
-  EXPECT_FALSE(adapterCombo->isEnabled());
+    EXPECT_EQ(window->findChild<QWidget*>(name), nullptr) << name;
   // The view buttons are one exclusive group; Open is down at start.
   auto* viewGroup = child<QButtonGroup>(window.get(), "viewGroup");
   auto* open = child<QToolButton>(window.get(), "openViewButton");
@@ -118,7 +116,7 @@ TEST_F(MainWindowTest, ShowsItsPanelButtonsInOrderAboveTheList) {
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0].text.rfind("Cannot Open Adapter \"nosuchadapter0\"\n", 0), 0u)
       << platform.boxes[0].text;
-  EXPECT_EQ(adapterCombo->itemText(0), "nosuchadapter0");
+  EXPECT_EQ(window->chosenAdapter(), "nosuchadapter0");
 }
 
 TEST_F(MainWindowTest, StartsInEnglishWithTheDefaultOptionsAndNoWatch) {
@@ -198,11 +196,14 @@ TEST_F(MainWindowTest, AnotherLanguageRetranslatesTheCaptionsAndRedraws) {
   EXPECT_FALSE(window->redrawPending());
   window->setLanguage(Language::German);
   EXPECT_EQ(window->language(), Language::German);
-  EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Pause");
   EXPECT_EQ(window->listInputs(0).language, Language::German);
   EXPECT_TRUE(window->redrawPending());
+  // The next tick draws the list in it, and back.
+  window->redrawIfDirty();
+  EXPECT_EQ(window->listView()->snapshot().inputs.language, Language::German);
   window->setLanguage(Language::English);
-  EXPECT_EQ(child<QPushButton>(window.get(), "freezeButton")->text(), "Freeze");
+  window->redrawIfDirty();
+  EXPECT_EQ(window->listView()->snapshot().inputs.language, Language::English);
 }
 
 TEST_F(MainWindowTest, ViewButtonsOnlyRequestARedraw) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,9 +54,7 @@ class WindowSettingsTest : public ::testing::Test {
     for (const QToolButton* button : window.watchBar()->buttons()) texts.push_back(button->text());
     return texts;
   }
-  static QString adapterInUse(MainWindow& window) {
-    return child<QComboBox>(&window, "adapterCombo")->currentText();
-  }
+  static std::string adapterInUse(MainWindow& window) { return window.chosenAdapter(); }
 
   QTemporaryDir dir;
   FakeGameFolder game;
