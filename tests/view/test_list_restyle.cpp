@@ -149,6 +149,7 @@ TEST_F(ListRestyle, ASearchInAnotherLanguageNeedsTheTable) {
 TEST_F(ListRestyle, AWatchHistoryAndTheHelpPageTakeThemInPlace) {
   const uint32_t watched = 7;
   std::vector<ServerRef> history;
+  history.reserve(10);
   for (int i = 0; i < 10; ++i) history.push_back(newServer(watched, 600 - 50 * i, i % 2 == 0, 4));
   {
     const auto guard = table.lock();
