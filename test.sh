@@ -2,7 +2,7 @@
 # Checks the format and runs clang-tidy (tools/tidy.sh); builds Vantorel
 # (installing what is missing) with warnings as errors and runs the whole
 # test suite; then builds the program with clang and as a GCC
-# Release build, runs the capture component's tests under ThreadSanitizer and
+# Release build, runs the capture and headless tests under ThreadSanitizer and
 # the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Each build keeps its own folder (build-tidy, build, build-clang,
 # build-release, build-tsan, build-asan), and ccache, when present, serves
@@ -36,7 +36,7 @@ vantorel_configure "$root/build-release" -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_
   -DVANTOREL_WERROR=ON -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF
 cmake --build "$root/build-release" --parallel "${VANTOREL_JOBS:-$(nproc)}"
 
-echo "== ThreadSanitizer: capture start, stop and destroy =="
+echo "== ThreadSanitizer: capture start, stop and destroy; the headless run =="
 "$root/tools/tsan.sh" "$root/build-tsan"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer: the whole suite =="
