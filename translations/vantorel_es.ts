@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>PMS map pack 1 (1 additional map)</source>
-        <translation>Pack de mapas PMS 1 (1 mapa más)</translation>
+        <translation>Pack PMS 1 (1 mapa más)</translation>
     </message>
     <message>
         <source>Unofficial map pack 1 (24 maps)</source>
@@ -941,7 +941,7 @@ Escríbela como 1.2.3.4 o 1.2.3.4:8911.</translation>
     </message>
     <message>
         <source>Servers show as they answer; tick the community list in Options</source>
-        <translation>Los servidores aparecen según responden; marca la lista de la comunidad en Opciones</translation>
+        <translation>Los servidores salen al responder; la lista de la comunidad, en Opciones</translation>
     </message>
 </context>
 <context>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>PMS map pack 1 (1 additional map)</source>
-        <translation>Pack de cartes PMS 1 (1 carte en plus)</translation>
+        <translation>Pack PMS 1 (1 carte en plus)</translation>
     </message>
     <message>
         <source>Unofficial map pack 1 (24 maps)</source>
@@ -941,7 +941,7 @@ Saisissez-la sous la forme 1.2.3.4 ou 1.2.3.4:8911.</translation>
     </message>
     <message>
         <source>Servers show as they answer; tick the community list in Options</source>
-        <translation>Les serveurs s&apos;affichent dès qu&apos;ils répondent&#xa0;; cochez la liste de la communauté dans Options</translation>
+        <translation>Serveurs affichés dès leur réponse&#xa0;; liste de la communauté dans Options</translation>
     </message>
 </context>
 <context>

@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>: not known</source>
-        <translation>: sconosciuto</translation>
+        <translation>: non noto</translation>
     </message>
     <message>
         <source>You&apos;ve got a censored Giants version with Delphi wearing a top?
@@ -941,7 +941,7 @@ Scrivilo come 1.2.3.4 o 1.2.3.4:8911.</translation>
     </message>
     <message>
         <source>Servers show as they answer; tick the community list in Options</source>
-        <translation>I server appaiono man mano che rispondono; spunta l&apos;elenco della comunità in Opzioni</translation>
+        <translation>I server appaiono quando rispondono; in Opzioni c&apos;è l&apos;elenco della comunità</translation>
     </message>
 </context>
 <context>
