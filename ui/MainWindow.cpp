@@ -246,6 +246,10 @@ void MainWindow::retranslate() {
   below("searchButton", tr("Search..."), tr("Search servers, maps and players (Ctrl+F)"));
   below("joinAddressButton", tr("Join address..."), tr("Join a server by its address (Ctrl+J)"));
   m_watchBar->retranslate();
+  // The watch buttons follow the view buttons' new widths; the panel grows
+  // only where they now need another row.
+  if (m_watchBar->arrange(watchesLeft(), m_watchBar->right()) != m_topPanel->height())
+    layOutWidgets();
   requestRestyle();
 }
 

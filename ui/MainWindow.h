@@ -282,6 +282,8 @@ class MainWindow : public QWidget {
   // Places the panel, its right-hand button, the watch buttons and the list
   // for the window's size.
   void layOutWidgets();
+  // Where the first watch button goes, after the view buttons.
+  int watchesLeft() const;
   // Stops capture before anything else goes; safe to call twice.
   void stopCapture();
   // Runs a handler and shows what it raises in an "Error" box, so that one

@@ -159,8 +159,8 @@ void MainWindow::createPanel() {
   // The servers Vantorel asks, at the panel's right end.
   m_serverListButton = new QPushButton(tr("Servers"), m_topPanel);
   m_serverListButton->setObjectName("serverListButton");
-  m_serverListButton->setFixedSize(57, ButtonHeight);
-  m_serverListButton->setProperty("designedWidth", 57);
+  m_serverListButton->setFixedSize(ServersButtonWidth, ButtonHeight);
+  m_serverListButton->setProperty("designedWidth", ServersButtonWidth);
 }
 
 void MainWindow::createViewGroup() {
@@ -325,12 +325,25 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   layOutWidgets();
 }
 
+int MainWindow::watchesLeft() const {
+  // Their designed place, or a group's gap after "All" where longer
+  // captions have moved it on (the row's layout may not have placed it
+  // yet): the buttons with the spacing between them, the gap before the
+  // views and the one after them.
+  int right = PanelMargin + 2 * GroupGap - PanelSpacing;
+  for (const QWidget* button : std::initializer_list<const QWidget*>{
+           m_optionsButton, m_addonsButton, m_helpButton, m_openViewButton, m_closedViewButton,
+           m_outdatedViewButton, m_allViewButton})
+    right += button->width() + PanelSpacing;
+  return std::max(WatchBar::DesignedLeft, right);
+}
+
 void MainWindow::layOutWidgets() {
   const int w = width();
   // Watch buttons wrap before the "Servers" button; the panel grows by
   // their rows and the list takes what is left.
-  const int serversLeft = w - PanelMargin - ServersButtonWidth;
-  const int panelHeight = m_watchBar->arrange(serversLeft - PanelSpacing);
+  const int serversLeft = w - PanelMargin - m_serverListButton->width();
+  const int panelHeight = m_watchBar->arrange(watchesLeft(), serversLeft - PanelSpacing);
   // However many rows of watch buttons there are, one band of the list
   // stays in view: the window grows rather than the list vanishing.
   const int lowest =

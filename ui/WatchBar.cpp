@@ -19,8 +19,7 @@
 namespace {
 
 constexpr int ButtonGap = 7;
-// The first button's top-left corner on the panel, after the view buttons.
-constexpr QPoint FirstButton(384, 8);
+constexpr int FirstRowTop = 8;
 constexpr QSize ButtonSize(81, 25);
 constexpr int RowHeight = 33;  // a 25-pixel button and 8 pixels below it
 constexpr int PanelHeight = 41;
@@ -55,7 +54,7 @@ void WatchBar::addWatch(ServerKey address) {
     addButton(address, current);
     m_table.watches().push_back({address, {current}});
   }
-  arrange(m_right);
+  arrange(m_left, m_right);
   emit buttonsChanged();
 }
 
@@ -75,7 +74,7 @@ void WatchBar::restoreWatch(ServerKey address) {
     addButton(address, current);
     m_table.watches().push_back({address, current ? WatchHistory{current} : WatchHistory{}});
   }
-  arrange(m_right);
+  arrange(m_left, m_right);
   emit buttonsChanged();
 }
 
@@ -151,7 +150,7 @@ void WatchBar::removeWatch(ServerKey address) {
   m_viewGroup->removeButton(button);
   delete button;
   m_buttons.erase(entry);
-  arrange(m_right);
+  arrange(m_left, m_right);
   emit buttonsChanged();
 }
 
@@ -181,9 +180,9 @@ std::vector<QToolButton*> WatchBar::buttons() const {
   return result;
 }
 
-int WatchBar::arrange(int right) {
+int WatchBar::arrange(int left, int right) {
+  m_left = left;
   m_right = right;
-  const int left = FirstButton.x();
   const int step = ButtonSize.width() + ButtonGap;
   int x = left, row = 0;
   for (const WatchButton& b : m_buttons) {
@@ -192,7 +191,7 @@ int WatchBar::arrange(int right) {
       x = left;
       ++row;
     }
-    b.button->move(x, FirstButton.y() + row * RowHeight);
+    b.button->move(x, FirstRowTop + row * RowHeight);
     x += step;
   }
   m_panelHeight = PanelHeight + row * RowHeight;

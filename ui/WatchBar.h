@@ -49,11 +49,15 @@ class WatchBar : public QObject {
   // The buttons, in the order of the bar.
   std::vector<QToolButton*> buttons() const;
 
-  // Lays the buttons out from the first one's place rightwards, 7 pixels
-  // apart; a button that would pass `right` starts a new row under the
-  // first, 33 pixels lower. Returns the height the panel needs to hold
-  // them all: the designed 41 for one row.
-  int arrange(int right);
+  // Lays the buttons out from `left` rightwards, 7 pixels apart; a button
+  // that would pass `right` starts a new row under the first, 33 pixels
+  // lower. Returns the height the panel needs to hold them all: the
+  // designed 41 for one row.
+  int arrange(int left, int right);
+  // The first button's place in the designed window, after the "All" button.
+  static constexpr int DesignedLeft = 384;
+  // The `right` of the last `arrange`.
+  int right() const { return m_right; }
   // The panel height the buttons need at the last `arrange`.
   int panelHeight() const { return m_panelHeight; }
 
@@ -90,6 +94,7 @@ class WatchBar : public QObject {
   QWidget* m_panel;
   QButtonGroup* m_viewGroup;
   std::vector<WatchButton> m_buttons;
+  int m_left = DesignedLeft;
   int m_right = 713;  // the designed window: up to the "Servers" button
   int m_panelHeight = 41;
   // The line on kept watches beyond MaxWatches was said.

@@ -105,6 +105,30 @@ TEST_F(WindowLanguageTest, TheOptionsDialogChoosesTheLanguageAndTheSettingsKeepI
   EXPECT_EQ(caption("optionsButton"), "Optionen");
 }
 
+TEST_F(WindowLanguageTest, WatchButtonsStayRightOfTheViewButtonsTheirCaptionsWiden) {
+  publish(makeServer(addressOf({10, 0, 0, 1}), "Arena"));
+  bar().addWatch(addressOf({10, 0, 0, 1}));
+  QToolButton* watch = bar().buttons()[0];
+  auto* all = child<QToolButton>(mainWindow.get(), "allViewButton");
+  auto* servers = child<QPushButton>(mainWindow.get(), "serverListButton");
+  // Shown, so that the panel's row places the view buttons where they are.
+  mainWindow->show();
+  for (Language language :
+       {Language::German, Language::French, Language::Italian, Language::Spanish}) {
+    SCOPED_TRACE(static_cast<int>(language));
+    mainWindow->chooseLanguage(language);
+    settle();
+    QCoreApplication::processEvents();
+    // A group's gap after "All", however far "All" went.
+    EXPECT_EQ(watch->x(), std::max(384, all->geometry().right() + 1 + 16));
+    EXPECT_GT(watch->x(), all->geometry().right() + 16);
+    EXPECT_LT(watch->geometry().right(), servers->x());
+  }
+  mainWindow->chooseLanguage(Language::English);
+  settle();
+  EXPECT_EQ(watch->geometry(), QRect(384, 8, 81, 25));
+}
+
 // Every message of a translation is done, and keeps the placeholders of
 // its source (%1, %n) in each of its forms; and each form has only
 // characters of Windows-1252, since the list and the boxes take the texts
