@@ -18,7 +18,8 @@ bool startsWithWNAnyCase(const std::string& text) {
          (text[1] == 'N' || text[1] == 'n');
 }
 
-// Qt's long formats carry a time zone, which the time of day never shows.
+// Qt's long formats carry a time zone, which the time of day never shows;
+// with it go the brackets that some hold it in (Spanish "H:mm:ss (t)").
 QString timeFormatWithoutZone(const QString& format) {
   QString result;
   bool quoted = false;
@@ -27,7 +28,7 @@ QString timeFormatWithoutZone(const QString& format) {
     if (!quoted && c == u't') continue;
     result += c;
   }
-  result = result.simplified();
+  result = result.remove(QStringLiteral("()")).simplified();
   if (!result.contains(u'h') && !result.contains(u'H')) return QStringLiteral("hh:mm:ss");
   return result;
 }

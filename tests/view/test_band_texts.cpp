@@ -16,6 +16,10 @@ TEST(TimeOfDay, UsesTheLocaleWithoutTimeZone) {
   EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::English, QLocale::UnitedKingdom)),
             u"13:04:05");
   EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::German, QLocale::Germany)), u"13:04:05");
+  EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::French, QLocale::France)), u"13:04:05");
+  EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::Italian, QLocale::Italy)), u"13:04:05");
+  // Its zone in brackets, which go with it.
+  EXPECT_EQ(timeOfDayText(afternoon, QLocale(QLocale::Spanish, QLocale::Spain)), u"13:04:05");
   const QString us = timeOfDayText(afternoon, QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_TRUE(us.startsWith(u"1:04:05") && us.endsWith(u"PM")) << us.toStdString();
   EXPECT_EQ(timeOfDayText(45000.0, QLocale::c()), u"00:00:00");
