@@ -29,19 +29,19 @@ PY
 own_x_display
 
 "$program" -r "$work/versions.pcap" --game-dir "$work/game" 2>"$work/window-err" &
-pids+=($!)
-win=
-for _ in $(seq 100); do
-  win=$(xdotool search --onlyvisible --name '^Vantorel' 2>/dev/null | head -n1) && [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window: $(cat "$work/window-err")"
-# The replay takes a second; the splash is gone after two.
-sleep 4
-import -window "$win" "$out/open.png"
-xdotool mousemove --window "$win" 348 20 click 1   # All
-sleep 1
+pid=$!
+pids+=("$pid")
+. "$(dirname "$0")/window_waits.sh"
+win=$(main_window '^Vantorel')
+# Both pictures are drawn after the whole replay is in the table (the title
+# says so) and the splash has gone: each view button redraws the list.
+wait_until "the replay's end in the title" window_shown '^Vantorel - replay finished$'
+wait_until "the splash's end" splash_gone
+list=785x400+0+41
+click_and_wait_for_change "$win" 348 20 "$list"   # All
 import -window "$win" "$out/all.png"
+click_and_wait_for_change "$win" 204 20 "$list"   # Open
+import -window "$win" "$out/open.png"
 
 # Below the top panel, bands of 80 pixels: in "Open" two, in "All" five.
 lit() {
