@@ -35,6 +35,7 @@ state() {
 before=$(state)
 
 . "$here/window_waits.sh"
+program_err="$work/err.txt"
 click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 
 "$program" --demo 2>"$work/err.txt" &

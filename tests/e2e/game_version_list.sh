@@ -32,6 +32,7 @@ own_x_display
 pid=$!
 pids+=("$pid")
 . "$(dirname "$0")/window_waits.sh"
+program_err="$work/window-err"
 win=$(main_window '^Vantorel')
 # Both pictures are drawn after the whole replay is in the table (the title
 # says so) and the splash has gone: each view button redraws the list.

@@ -22,6 +22,7 @@ conf=$XDG_CONFIG_HOME/vantorel/vantorel.conf
 own_x_display
 
 . "$here/window_waits.sh"
+program_err="$work/err.txt"
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"; }
 # Closes the window as its close button would and waits for the program.

@@ -8,6 +8,10 @@ declare -F fail >/dev/null || fail() {
   exit 1
 }
 
+# An X client that does not return within half a minute counts as failed:
+# a wait then goes on or fails with its message rather than hanging.
+x() { timeout 30 "$@"; }
+
 # Runs the command until it succeeds, for up to a minute; else fails,
 # saying what did not come.
 wait_until() {
@@ -19,18 +23,23 @@ wait_until() {
   done
 }
 
-# For a failure's message: whether the program runs, and its windows shown.
+# For a failure's message: whether the program runs, and its windows shown;
+# the end of its standard error, when the script names that file in
+# `program_err`.
 what_is_shown() {
   local id names=
-  kill -0 "${pid:-}" 2>/dev/null || { echo "the program has ended"; return; }
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    names+=" \"$(xdotool getwindowname "$id" 2>/dev/null)\""
+  if ! kill -0 "${pid:-}" 2>/dev/null; then
+    echo "the program has ended${program_err:+: $(tail -n 20 "$program_err" 2>/dev/null)}"
+    return
+  fi
+  for id in $(x xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    names+=" \"$(x xdotool getwindowname "$id" 2>/dev/null)\""
   done
   echo "the program's windows shown:${names:- none}"
 }
 
 # The first visible window whose name matches; nothing when there is none.
-visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+visible_window() { x xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 
 window_shown() { [ -n "$(visible_window "$1")" ]; }
 window_gone() { ! window_shown "$1"; }
@@ -44,7 +53,7 @@ window() {
 # Whether the keyboard's input goes to window $1. Without a window manager
 # the main window never holds it (keys go where the pointer is); a dialog
 # takes it once the program has seen it shown.
-has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+has_focus() { [ "$(x xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # Waits for a visible window whose name matches to take the keyboard;
 # prints its id. Keys sent before would go to a window the dialog blocks.
@@ -64,8 +73,8 @@ main_window() {
 main_window_shown() { [ -n "$(the_main_window "$1")" ]; }
 the_main_window() {
   local id
-  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q UTILITY || { echo "$id"; return; }
+  for id in $(x xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    x xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q UTILITY || { echo "$id"; return; }
   done
 }
 
@@ -73,9 +82,9 @@ the_main_window() {
 # manager, tooltips left out.
 menus() {
   local id
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && continue
+  for id in $(x xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    x xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+    x xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && continue
     echo "$id"
   done
 }
@@ -88,7 +97,7 @@ no_menu_open() { [ -z "$(menus)" ]; }
 open_menu() {
   local deadline=$((SECONDS + 60))
   while ((SECONDS < deadline)); do
-    xdotool mousemove --window "$1" "$2" "$3" click 3
+    x xdotool mousemove --window "$1" "$2" "$3" click 3
     for _ in $(seq 20); do
       menu_open && return 0
       sleep 0.1
@@ -100,7 +109,7 @@ open_menu() {
 # Picks the open menu's item reached with the keys given, and waits for the
 # menu to close.
 menu_keys() {
-  xdotool key "$@"
+  x xdotool key "$@"
   wait_until "the menu's close" no_menu_open
 }
 
@@ -109,15 +118,15 @@ menu_keys() {
 # here stacks or composites windows.
 splash_gone() {
   local id
-  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q UTILITY && return 1
+  for id in $(x xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    x xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q UTILITY && return 1
   done
   return 0
 }
 
 # A checksum of the part of the window at GEOMETRY (WxH+X+Y) as shown.
 picture_of() {
-  import -window "$1" png:- 2>/dev/null | convert png:- -crop "$2" +repage rgb:- | md5sum
+  x import -window "$1" png:- 2>/dev/null | convert png:- -crop "$2" +repage rgb:- | md5sum
 }
 
 # Clicks at X Y and waits until the part of the window at GEOMETRY shows
@@ -126,7 +135,7 @@ picture_of() {
 click_and_wait_for_change() {
   local shown=$1 part=$4 before
   before=$(picture_of "$shown" "$part")
-  xdotool mousemove --window "$shown" "$2" "$3" click 1
+  x xdotool mousemove --window "$shown" "$2" "$3" click 1
   wait_until "a new picture at $part after the click at $2,$3" \
     picture_differs "$shown" "$part" "$before"
 }
