@@ -416,12 +416,10 @@ void ServerQuerier::endRound(RoundReport& report, size_t next, Clock::time_point
 
   size_t listedSilent = 0;
   for (const Entry& entry : m_round) {
-    if (entry.state == Entry::Answered || entry.heard) {
-      ++report.answered;
-      continue;
-    }
-    if (!entry.own && entry.timedOut) ++listedSilent;
-    if (entry.timedOut || entry.state == Entry::Failed)
+    const bool answered = entry.state == Entry::Answered || entry.heard;
+    if (answered) ++report.answered;
+    if (!answered && !entry.own && entry.timedOut) ++listedSilent;
+    if (!answered && (entry.timedOut || entry.state == Entry::Failed))
       report.unanswered.push_back({entry.name, entry.address, entry.port});
   }
   report.notReached = m_round.size() - std::min(next, m_round.size());
