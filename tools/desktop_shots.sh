@@ -31,26 +31,31 @@ wait $app $weston 2>/dev/null || true
 rm -rf "$runtime"
 
 # Xvfb: the window made 1200 pixels wide, then a second run at twice the scale.
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+# Each on a display of its own (Xvfb picks a free number), so that this may
+# run beside tests; the pictures wait for the window and the splash's end.
+own_display=$root/tests/e2e/own_display.sh
+"$own_display" -s "-screen 0 1400x900x24 -nolisten tcp" bash -c '
+  . "$3"
   "$1" --demo >/dev/null 2>&1 & pid=$!
-  sleep 5
-  win=$(xdotool search --onlyvisible --name "^Vantorel \(demo\)$" | head -n1)
+  win=$(main_window "^Vantorel \(demo\)$")
+  wait_until "the splash to fade" splash_gone
   xdotool windowmove "$win" 0 0 windowsize "$win" 1200 600
   sleep 1
   # The Open view: "Four Colours" with its four team columns is in sight.
   import -window "$win" "$2/wide-list.png"
   kill $pid; wait $pid || true
-' _ "$program" "$out"
-xvfb-run -a -s "-screen 0 1800x1200x24" bash -c '
+' _ "$program" "$out" "$root/tests/e2e/window_waits.sh"
+"$own_display" -s "-screen 0 1800x1200x24 -nolisten tcp" bash -c '
+  . "$3"
   QT_SCALE_FACTOR=2 "$1" --demo >/dev/null 2>&1 & pid=$!
-  sleep 5
-  win=$(xdotool search --onlyvisible --name "^Vantorel \(demo\)$" | head -n1)
+  win=$(main_window "^Vantorel \(demo\)$")
+  wait_until "the splash to fade" splash_gone
   import -window "$win" "$2/scale2-list.png"
   kill $pid; wait $pid || true
-' _ "$program" "$out"
+' _ "$program" "$out" "$root/tests/e2e/window_waits.sh"
 
 # The splash under a compositing manager: a picture every 0.2 s.
-xvfb-run -a -s "-screen 0 1024x768x24 +extension Composite" bash -c '
+"$own_display" -s "-screen 0 1024x768x24 +extension Composite -nolisten tcp" bash -c '
   xcompmgr & manager=$!
   sleep 0.5
   "$1" --demo >/dev/null 2>&1 & pid=$!

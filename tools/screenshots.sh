@@ -5,39 +5,48 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$root/build/app/vantorel}
+# A display of its own: Xvfb picks a free number, so this may run beside tests.
 [ -n "${VANTOREL_SHOTS_INNER:-}" ] || exec env VANTOREL_SHOTS_INNER=1 \
-  xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$program"
+  "$root/tests/e2e/own_display.sh" -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$program"
 
 docs=$root/docs
 mkdir -p "$docs"
-"$program" --demo &
+. "$root/tests/e2e/window_waits.sh"
+err=$(mktemp)
+program_err=$err
+"$program" --demo 2>"$err" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; rm -f "$err"' EXIT
 
-sleep 0.8
+# The splash: a utility window of the program, drawn a moment after it maps.
+splash_shown() { ! splash_gone; }
+wait_until "the splash" splash_shown
+sleep 0.3
 import -window root "$docs/splash.png"
-sleep 4
-win=$(xdotool search --onlyvisible --name '^Vantorel \(demo\)$' | head -n1)
-click() { xdotool mousemove --window "$win" "$1" "$2" click "${3:-1}"; sleep 0.6; }
+win=$(main_window '^Vantorel \(demo\)$')
+wait_until "the splash's end" splash_gone
+list=785x400+0+41
 shot() { import -window "$win" "$docs/$1"; }
 
-click 348 20          # All
+click_and_wait_for_change "$win" 348 20 "$list"   # All
 shot list.png
-click 144 20          # Help
+click_and_wait_for_change "$win" 144 20 "$list"   # Help
 shot help.png
 
-click 348 20          # All, then watch the first server
-click 400 70 3
-xdotool key Down Down Return
-sleep 32              # two more rounds of replies
-click 424 20          # the new watch button
+click_and_wait_for_change "$win" 348 20 "$list"   # All, then watch the first server
+open_menu "$win" 400 70
+menu_keys Down Down Return                        # Watch this game
+sleep 32                                          # two more rounds of replies
+click_and_wait_for_change "$win" 424 20 "$list"   # the new watch button
 shot watch.png
 
-click 96 20           # Addons
-dialog=$(xdotool search --onlyvisible --name "important addons" | head -n1)
+x xdotool mousemove --window "$win" 96 20 click 1  # Addons
+dialog=$(focused_window "important addons")
 import -window "$dialog" "$docs/addons.png"
-xdotool mousemove --window "$dialog" 262 164 click 1   # Download ->
-sleep 0.6
+before=$(picture_of "$dialog" 330x183+0+0)
+x xdotool mousemove --window "$dialog" 262 164 click 1   # Download ->
+wait_until "the download sites" picture_differs "$dialog" 330x183+0+0 "$before"
+sleep 0.3
 import -window "$dialog" "$docs/addons-wide.png"
-xdotool key Escape
+x xdotool key Escape
 echo "pictures written to $docs"
