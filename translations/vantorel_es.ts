@@ -251,13 +251,13 @@ la de EE. UU. se censuró para obtener una clasificación ESRB más baja)</trans
     </message>
     <message>
         <source>Nothing seen yet: %1.</source>
-        <translation>Nada visto todavía: %1.</translation>
+        <translation>Nada recibido todavía: %1.</translation>
     </message>
     <message>
         <source>
 No reply of a Giants server in the capture file so far.</source>
         <translation>
-De momento ninguna respuesta de un servidor de Giants en el archivo de captura.</translation>
+De momento, ninguna respuesta de un servidor de Giants en el archivo de captura.</translation>
     </message>
     <message>
         <source>

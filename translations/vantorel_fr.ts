@@ -251,7 +251,7 @@ la version US l&apos;a été pour obtenir une classification ESRB plus basse)</t
     </message>
     <message>
         <source>Nothing seen yet: %1.</source>
-        <translation>Rien vu pour l&apos;instant : %1.</translation>
+        <translation>Rien reçu pour l&apos;instant&#xa0;: %1.</translation>
     </message>
     <message>
         <source>
@@ -263,31 +263,31 @@ Aucune réponse d&apos;un serveur Giants dans le fichier de capture pour l&apos;
         <source>
 Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
         <translation>
-Vérifiez l&apos;adaptateur : -D les liste, -i NOM en choisit un autre ; le droit de capture : setcap cap_net_raw=eip sur vantorel-capture ; et si quelque chose ici interroge les serveurs, comme le fait l&apos;écran multijoueur du jeu.</translation>
+Vérifiez l&apos;interface réseau&#xa0;: -D les liste, -i NOM en choisit une autre&#xa0;; le droit de capture&#xa0;: setcap cap_net_raw=eip sur vantorel-capture&#xa0;; et si quelque chose ici interroge les serveurs, comme le fait l&apos;écran multijoueur du jeu.</translation>
     </message>
     <message>
         <source>
 Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
         <translation>
-Vérifiez l&apos;adaptateur (« %1 » pour l&apos;instant) : -D les liste, -i NOM en choisit un autre ; le droit de capture : setcap cap_net_raw=eip sur vantorel-capture ; et si quelque chose ici interroge les serveurs, comme le fait l&apos;écran multijoueur du jeu.</translation>
+Vérifiez l&apos;interface réseau («&#xa0;%1&#xa0;» pour l&apos;instant)&#xa0;: -D les liste, -i NOM en choisit une autre&#xa0;; le droit de capture&#xa0;: setcap cap_net_raw=eip sur vantorel-capture&#xa0;; et si quelque chose ici interroge les serveurs, comme le fait l&apos;écran multijoueur du jeu.</translation>
     </message>
     <message>
         <source>
 Frames come, but no Giants server&apos;s reply among them: is anything here querying the Giants servers?</source>
         <translation>
-Des trames arrivent, mais aucune réponse d&apos;un serveur Giants parmi elles : quelque chose ici interroge-t-il les serveurs Giants ?</translation>
+Des trames arrivent, mais aucune réponse d&apos;un serveur Giants parmi elles&#xa0;: quelque chose ici interroge-t-il les serveurs Giants&#xa0;?</translation>
     </message>
     <message>
         <source>
 Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
         <translation>
-Le mode requête est actif ; aucun serveur n&apos;a encore répondu : vérifiez les noms demandés et que l&apos;UDP vers le port 8911 sort bien.</translation>
+Le mode requête est actif&#xa0;; aucun serveur n&apos;a encore répondu&#xa0;: vérifiez les noms interrogés et que l&apos;UDP vers le port 8911 sort bien.</translation>
     </message>
     <message>
         <source>
 Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
         <translation>
-Le mode requête interroge lui-même les serveurs : le bouton Serveurs, --query HÔTE, --servers FICHIER, --lan, ou les serveurs du jour de la liste de la communauté : --master, ou « Consulter la liste de la communauté » dans Options.</translation>
+Le mode requête interroge lui-même les serveurs&#xa0;: le bouton Serveurs, --query HÔTE, --servers FICHIER, --lan, ou les serveurs du jour de la liste de la communauté&#xa0;: --master, ou «&#xa0;Consulter la liste de la communauté&#xa0;» dans Options.</translation>
     </message>
 </context>
 <context>

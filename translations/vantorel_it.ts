@@ -251,7 +251,7 @@ quella USA è stata censurata per ottenere una classificazione ESRB più bassa)<
     </message>
     <message>
         <source>Nothing seen yet: %1.</source>
-        <translation>Ancora niente visto: %1.</translation>
+        <translation>Nulla ricevuto finora: %1.</translation>
     </message>
     <message>
         <source>
@@ -263,13 +263,13 @@ Finora nessuna risposta di un server Giants nel file di cattura.</translation>
         <source>
 Check the adapter: -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
         <translation>
-Controlla l&apos;adattatore: -D li elenca, -i NOME ne sceglie un altro; il permesso di cattura: setcap cap_net_raw=eip su vantorel-capture; e se qualcosa qui interroga i server, come fa la schermata multigiocatore del gioco.</translation>
+Controlla la scheda di rete: -D le elenca, -i NOME ne sceglie un&apos;altra; il permesso di cattura: setcap cap_net_raw=eip su vantorel-capture; e se qualcosa qui interroga i server, come fa la schermata multigiocatore del gioco.</translation>
     </message>
     <message>
         <source>
 Check the adapter (&quot;%1&quot; now): -D lists them, -i NAME picks another; the capture right: setcap cap_net_raw=eip on vantorel-capture; and whether anything here is querying the servers, as the game&apos;s multiplayer screen does.</source>
         <translation>
-Controlla l&apos;adattatore (ora &quot;%1&quot;): -D li elenca, -i NOME ne sceglie un altro; il permesso di cattura: setcap cap_net_raw=eip su vantorel-capture; e se qualcosa qui interroga i server, come fa la schermata multigiocatore del gioco.</translation>
+Controlla la scheda di rete (ora &quot;%1&quot;): -D le elenca, -i NOME ne sceglie un&apos;altra; il permesso di cattura: setcap cap_net_raw=eip su vantorel-capture; e se qualcosa qui interroga i server, come fa la schermata multigiocatore del gioco.</translation>
     </message>
     <message>
         <source>
@@ -281,13 +281,13 @@ Arrivano frame, ma nessuna risposta di un server Giants: qualcosa qui interroga 
         <source>
 Query mode is on; no server has answered yet: check the names asked and that UDP to port 8911 gets out.</source>
         <translation>
-La modalità di interrogazione è attiva; nessun server ha ancora risposto: controlla i nomi chiesti e che l&apos;UDP verso la porta 8911 esca.</translation>
+La modalità di interrogazione è attiva; nessun server ha ancora risposto: controlla i nomi interrogati e che l&apos;UDP verso la porta 8911 esca.</translation>
     </message>
     <message>
         <source>
 Query mode asks the servers itself: the Servers button, --query HOST, --servers FILE, --lan, or today&apos;s servers from the community&apos;s list: --master, or &quot;Ask the community server list&quot; in Options.</source>
         <translation>
-La modalità di interrogazione chiede ai server da sé: il pulsante Server, --query HOST, --servers FILE, --lan, o i server di oggi dall&apos;elenco della comunità: --master, o &quot;Consulta l&apos;elenco della comunità&quot; nelle Opzioni.</translation>
+La modalità di interrogazione interroga da sé i server: il pulsante Server, --query HOST, --servers FILE, --lan, o i server di oggi dall&apos;elenco della comunità: --master, o &quot;Consulta l&apos;elenco della comunità&quot; in Opzioni.</translation>
     </message>
 </context>
 <context>
