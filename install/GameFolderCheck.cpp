@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtGlobal>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "install/GameInstall.h"
 
@@ -22,36 +24,50 @@ std::string lookedFor(const std::string& folder, const char* relative) {
 
 }  // namespace
 
-std::string gameFolderProblem(const std::string& dir, const std::string& winePrefix) {
-  if (dir.empty()) return "no game folder was given";
+// The forms are written here, where the checks are; the window shows them in
+// its language through the context "GameFolder".
+Phrase gameFolderPhrase(const std::string& dir, const std::string& winePrefix) {
+  const auto say = [](const char* form, std::vector<std::string> args = {}) {
+    return Phrase{"GameFolder", form, std::move(args)};
+  };
+  if (dir.empty()) return say(QT_TRANSLATE_NOOP("GameFolder", "no game folder was given"));
   std::string named = dir;
   if (named[0] != '/' && named[0] != '\\' && !isDrivePath(named)) {
     std::error_code error;
     named = std::filesystem::current_path(error).string() + "/" + named;
   }
   const std::string unix = unixPathOf(named, winePrefix);
-  if (unix.empty()) return "\"" + named + "\" names no folder on this system";
+  if (unix.empty())
+    return say(QT_TRANSLATE_NOOP("GameFolder", "\"%1\" names no folder on this system"), {named});
   // Named as the user wrote it, made absolute.
-  const std::string shown = "\"" + named + "\"";
   const std::string folder = resolveFolder(named, winePrefix);
   if (folder.empty()) {
     struct stat st {};
     const bool there = stat(unix.c_str(), &st) == 0;
     const int error = errno;
-    if (there && !S_ISDIR(st.st_mode)) return shown + " is not a folder";
+    if (there && !S_ISDIR(st.st_mode))
+      return say(QT_TRANSLATE_NOOP("GameFolder", "\"%1\" is not a folder"), {named});
     if (there || error == EACCES)
-      return shown + " cannot be read: " + std::strerror(there ? EACCES : error);
-    return shown + " does not exist";
+      return say(QT_TRANSLATE_NOOP("GameFolder", "\"%1\" cannot be read: %2"),
+                 {named, std::strerror(there ? EACCES : error)});
+    return say(QT_TRANSLATE_NOOP("GameFolder", "\"%1\" does not exist"), {named});
   }
   if (access(folder.c_str(), R_OK | X_OK) != 0)
-    return shown + " cannot be read: " + std::strerror(errno);
+    return say(QT_TRANSLATE_NOOP("GameFolder", "\"%1\" cannot be read: %2"),
+               {named, std::strerror(errno)});
   std::string base = folder;
   appendSeparator(base);
   if (!fileExists(named, GameExeFile, winePrefix))
-    return shown + " has no " + GameExeFile + " (looked for " + lookedFor(base, GameExeFile) +
-           ", in any letter case)";
+    return say(
+        QT_TRANSLATE_NOOP("GameFolder", "\"%1\" has no %2 (looked for %3, in any letter case)"),
+        {named, GameExeFile, lookedFor(base, GameExeFile)});
   if (!fileExists(named, WorldListFile, winePrefix))
-    return shown + " has " + GameExeFile + " but no " + lookedFor("", WorldListFile) +
-           " (looked for " + lookedFor(base, WorldListFile) + ", in any letter case)";
+    return say(QT_TRANSLATE_NOOP("GameFolder",
+                                 "\"%1\" has %2 but no %3 (looked for %4, in any letter case)"),
+               {named, GameExeFile, lookedFor("", WorldListFile), lookedFor(base, WorldListFile)});
   return {};
+}
+
+std::string gameFolderProblem(const std::string& dir, const std::string& winePrefix) {
+  return gameFolderPhrase(dir, winePrefix).english();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "install/WinePaths.h"
+#include "text/Phrase.h"
 
 // Empty when dir holds the game (Giants.exe and bin\worldlist.bin, names
 // matched without regard to case); else one sentence that names the folder
@@ -10,3 +11,8 @@
 // folder, cannot be read, or lacks a file, with the path looked for.
 std::string gameFolderProblem(const std::string& dir,
                               const std::string& winePrefix = defaultWinePrefix());
+
+// The same, as the form and its parts, for the window to show in its
+// language; empty when dir holds the game.
+Phrase gameFolderPhrase(const std::string& dir,
+                        const std::string& winePrefix = defaultWinePrefix());

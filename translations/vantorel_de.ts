@@ -389,6 +389,37 @@ Im Abfragemodus fragt das Programm die Server selbst: der Knopf „Server“, --
     </message>
 </context>
 <context>
+    <name>GameFolder</name>
+    <message>
+        <source>no game folder was given</source>
+        <translation>es wurde kein Spielordner angegeben</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no folder on this system</source>
+        <translation>„%1“ bezeichnet keinen Ordner auf diesem System</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>„%1“ ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2</source>
+        <translation>„%1“ kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist</source>
+        <translation>„%1“ existiert nicht</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no %2 (looked for %3, in any letter case)</source>
+        <translation>„%1“ enthält kein %2 (gesucht wurde %3, in jeder Groß- und Kleinschreibung)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has %2 but no %3 (looked for %4, in any letter case)</source>
+        <translation>„%1“ enthält %2, aber kein %3 (gesucht wurde %4, in jeder Groß- und Kleinschreibung)</translation>
+    </message>
+</context>
+<context>
     <name>HelpPage</name>
     <message>
         <source>Right-click games to join or watch them.</source>

@@ -389,6 +389,37 @@ El modo de consulta pregunta a los servidores por sí mismo: el botón Servidore
     </message>
 </context>
 <context>
+    <name>GameFolder</name>
+    <message>
+        <source>no game folder was given</source>
+        <translation>no se ha indicado ninguna carpeta del juego</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no folder on this system</source>
+        <translation>&quot;%1&quot; no designa ninguna carpeta en este sistema</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>&quot;%1&quot; no es una carpeta</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2</source>
+        <translation>&quot;%1&quot; no se puede leer: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist</source>
+        <translation>&quot;%1&quot; no existe</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no %2 (looked for %3, in any letter case)</source>
+        <translation>&quot;%1&quot; no contiene %2 (se buscó %3, con cualquier uso de mayúsculas y minúsculas)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has %2 but no %3 (looked for %4, in any letter case)</source>
+        <translation>&quot;%1&quot; contiene %2 pero no %3 (se buscó %4, con cualquier uso de mayúsculas y minúsculas)</translation>
+    </message>
+</context>
+<context>
     <name>HelpPage</name>
     <message>
         <source>Right-click games to join or watch them.</source>

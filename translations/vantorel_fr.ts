@@ -389,6 +389,37 @@ Le mode requête interroge lui-même les serveurs&#xa0;: le bouton Serveurs, --q
     </message>
 </context>
 <context>
+    <name>GameFolder</name>
+    <message>
+        <source>no game folder was given</source>
+        <translation>aucun dossier du jeu n&apos;a été indiqué</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no folder on this system</source>
+        <translation>«&#xa0;%1&#xa0;» ne désigne aucun dossier sur ce système</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;est pas un dossier</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2</source>
+        <translation>«&#xa0;%1&#xa0;» ne peut pas être lu&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist</source>
+        <translation>«&#xa0;%1&#xa0;» n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no %2 (looked for %3, in any letter case)</source>
+        <translation>«&#xa0;%1&#xa0;» ne contient pas %2 (cherché&#xa0;: %3, majuscules et minuscules confondues)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has %2 but no %3 (looked for %4, in any letter case)</source>
+        <translation>«&#xa0;%1&#xa0;» contient %2 mais pas %3 (cherché&#xa0;: %4, majuscules et minuscules confondues)</translation>
+    </message>
+</context>
+<context>
     <name>HelpPage</name>
     <message>
         <source>Right-click games to join or watch them.</source>

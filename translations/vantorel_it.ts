@@ -389,6 +389,37 @@ La modalità di interrogazione interroga da sé i server: il pulsante Server, --
     </message>
 </context>
 <context>
+    <name>GameFolder</name>
+    <message>
+        <source>no game folder was given</source>
+        <translation>non è stata indicata alcuna cartella del gioco</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no folder on this system</source>
+        <translation>&quot;%1&quot; non indica alcuna cartella su questo sistema</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a folder</source>
+        <translation>&quot;%1&quot; non è una cartella</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be read: %2</source>
+        <translation>&quot;%1&quot; non può essere letta: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist</source>
+        <translation>&quot;%1&quot; non esiste</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no %2 (looked for %3, in any letter case)</source>
+        <translation>&quot;%1&quot; non contiene %2 (cercato %3, con qualsiasi uso di maiuscole e minuscole)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has %2 but no %3 (looked for %4, in any letter case)</source>
+        <translation>&quot;%1&quot; contiene %2 ma non %3 (cercato %4, con qualsiasi uso di maiuscole e minuscole)</translation>
+    </message>
+</context>
+<context>
     <name>HelpPage</name>
     <message>
         <source>Right-click games to join or watch them.</source>

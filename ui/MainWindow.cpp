@@ -32,6 +32,7 @@
 #include "ui/ServerListView.h"
 #include "ui/Translators.h"
 #include "ui/WatchBar.h"
+#include "view/Translated.h"
 
 MainWindow::MainWindow(IPlatform& platform, StartOptions options, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_options(std::move(options)) {
@@ -354,7 +355,7 @@ bool MainWindow::chooseGameFolder() {
     const std::optional<std::string> folder =
         gameFolderChooser ? gameFolderChooser(start) : pickGameFolder(this, start);
     if (!folder) return false;
-    const std::string problem = gameFolderProblem(*folder);
+    const Phrase problem = gameFolderPhrase(*folder);
     if (problem.empty()) {
       // Kept for the next start, as a --game-dir would be.
       m_options.gameDirOverride = *folder;
@@ -362,7 +363,7 @@ bool MainWindow::chooseGameFolder() {
       locateGame();
       return !m_install.gameDir.empty();
     }
-    if (m_platform.messageBox(notTheGameFolderText(problem), toWindows1252(tr("Error")),
+    if (m_platform.messageBox(notTheGameFolderText(translated(problem)), toWindows1252(tr("Error")),
                               MessageButtons::YesNo) != MessageResult::Yes)
       return false;
   }
@@ -399,7 +400,8 @@ void MainWindow::joinServerOf(ServerKey key) {
 void MainWindow::joinRecord(const ServerRef& server) {
   if (!server) return;
   if (m_install.gameDir.empty() &&
-      (m_platform.messageBox(joinWithoutGameText(m_gameDirProblem), toWindows1252(tr("Warning")),
+      (m_platform.messageBox(joinWithoutGameText(translated(m_gameDirProblem)),
+                             toWindows1252(tr("Warning")),
                              MessageButtons::YesNo) != MessageResult::Yes ||
        !chooseGameFolder()))
     return;
@@ -428,13 +430,13 @@ void MainWindow::locateGame() {
   const std::optional<std::string> override =
       m_options.gameDirOverride.empty() ? std::nullopt
                                         : std::optional<std::string>(m_options.gameDirOverride);
-  m_gameDirProblem.clear();
+  m_gameDirProblem = {};
   if (!locateGameInstall(m_install, m_installs, m_platform.programPath(), m_options.gameDirOverride,
                          std::cerr)) {
     // As a machine without the game gets its table headless: the add-ons
     // count as installed, so that no server looks closed for want of them.
     m_install = GameInstall{};
-    if (override) m_gameDirProblem = gameFolderProblem(*override);
+    if (override) m_gameDirProblem = gameFolderPhrase(*override);
     std::cerr << "vantorel: the game was not found; the list works, joining needs its folder "
                  "(\"Addons\" lets you choose it)\n";
     requestRedraw();

@@ -20,6 +20,7 @@
 #include "session/Monitor.h"
 #include "session/Querying.h"
 #include "session/Settings.h"
+#include "text/Phrase.h"
 #include "text/Windows1252.h"
 #include "view/ListDrawing.h"
 
@@ -311,7 +312,7 @@ class MainWindow : public QWidget {
   QString m_titleBeforeLoss;
   bool m_startedUp = false;  // the start-up's capture has been tried
   // Without the game: what is wrong with the folder named, if one was.
-  std::string m_gameDirProblem;
+  Phrase m_gameDirProblem;
 
   QFrame* m_topPanel;
   QLabel* m_panelBackdrop;

@@ -26,6 +26,7 @@
 #include "ui/ServerListDialog.h"
 #include "ui/ServerListView.h"
 #include "ui/WatchBar.h"
+#include "view/Translated.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void MainWindow::updateCountsLine() {
   }
   if (gameMissing) {
     if (!text.empty()) text += "\n\n";
-    text += gameMissingNotice(m_gameDirProblem);
+    text += gameMissingNotice(translated(m_gameDirProblem));
   }
   if (text != m_countsShown) {
     m_countsShown = text;

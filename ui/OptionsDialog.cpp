@@ -18,6 +18,7 @@
 #include "ui/MissingGame.h"
 #include "ui/QtPlatform.h"
 #include "ui/Translators.h"
+#include "view/Translated.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ void OptionsDialog::chooseFolder() {
   if (!folder) return;
   const FoundInstall install = installOfFolder(*folder, m_installs);
   if (install.gameDir.empty()) {
-    m_runnerLabel->setText(breakablePath(fromWindows1252(gameFolderProblem(*folder))));
+    m_runnerLabel->setText(breakablePath(fromWindows1252(translated(gameFolderPhrase(*folder)))));
     return;
   }
   for (size_t i = 0; i < m_installs.size(); ++i) {

@@ -3,16 +3,22 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
+#include <sstream>
 
 #include "MenuFixture.h"
+#include "RecordingPlatform.h"
 #include "UiTestSupport.h"
+#include "capture/CaptureSession.h"
+#include "session/StartNotices.h"
 #include "text/Windows1252.h"
 #include "ui/EmptyState.h"
+#include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
 #include "ui/Translators.h"
 
@@ -127,6 +133,36 @@ TEST_F(WindowLanguageTest, WatchButtonsStayRightOfTheViewButtonsTheirCaptionsWid
   mainWindow->chooseLanguage(Language::English);
   settle();
   EXPECT_EQ(watch->geometry(), QRect(384, 8, 81, 25));
+}
+
+// The folder's problem is worded below the window, for the terminal too:
+// the window says it in its language, the terminal keeps the English.
+TEST(GameFolderInTheWindow, AGermanWindowSaysItInGermanAndTheTerminalInEnglish) {
+  testApp();
+  setAdapterLister([](std::vector<AdapterInfo>& d) { return d.clear(), true; });
+  RecordingPlatform platform;
+  StartOptions options;
+  options.gameDirOverride = "/nonexistent-vantorel-game/";
+  {
+    MainWindow window(platform, options);
+    window.chooseLanguage(Language::German);
+    window.show();
+    window.redrawIfDirty();
+    QString shown = child<QLabel>(&window, "countsLine")->text();
+    shown.replace(QChar(0x2011), '-');
+    EXPECT_EQ(shown.toStdString(),
+              "Giants wurde nicht gefunden. Die Liste geht auch ohne; um einem Spiel beizutreten, "
+              "wähle seinen Ordner unter „Addons“.\nDer Spielordner: „/nonexistent-vantorel-game/“ "
+              "existiert nicht.");
+  }
+  std::ostringstream err;
+  warnIfNoGameFolder(options.gameDirOverride, err);
+  EXPECT_EQ(
+      err.str(),
+      "vantorel: --game-dir \"/nonexistent-vantorel-game/\" does not exist; looking elsewhere "
+      "for the game\n");
+  setAdapterLister(nullptr);
+  installTranslators(Language::English);
 }
 
 // Every message of a translation is done, and keeps the placeholders of
