@@ -136,6 +136,7 @@ class HeadlessRun {
   bool m_roundEnded = false;
   bool m_timeOver = false;
   bool m_onlySourceFailed = false;
+  bool m_askedNobody = false;
   bool m_finished = false;
   int m_status = 0;
   Monitor m_monitor;  // last: stops before what its threads use
@@ -292,6 +293,10 @@ void HeadlessRun::waitForTheEnd() {
   if (!m_fromFile) m_monitor.startTicks(TickInterval);
   QObject::connect(&m_monitor, &Monitor::roundEnded, &m_loop, [this] {
     m_roundEnded = true;
+    // One round of the user's own servers of which none resolved, with
+    // nothing else to ask or hear: nothing was asked, so the run fails.
+    m_askedNobody = m_line.once && !m_targets.empty() && m_monitor.lastRoundAsked() == 0 &&
+                    !m_line.lan && m_line.adapter.empty();
     if (m_line.once || m_timeOver) finish(0);
   });
   if (m_line.once) {
@@ -394,6 +399,10 @@ int HeadlessRun::endStatus(int stoppedBy) const {
     return 1;
   }
   if (stoppedBy) return 128 + stoppedBy;
+  if (m_askedNobody) {
+    m_err << "vantorel: no server could be asked: none of those given resolved\n";
+    return 1;
+  }
   return m_onlySourceFailed ? 1 : 0;
 }
 

@@ -108,7 +108,13 @@ bool Monitor::startQuerying(QueryOptions options, std::function<void(const std::
         for (const UnansweredServer& server : report.unanswered)
           silent.push_back({{server.address, server.port}, server.name});
         m_table.noteSilent(silent, currentDateTime());
-        QMetaObject::invokeMethod(this, &Monitor::roundEnded, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, asked = report.asked] {
+              m_lastRoundAsked = asked;
+              emit roundEnded();
+            },
+            Qt::QueuedConnection);
       });
   if (!session->start(error)) return false;
   m_querying = std::move(session);

@@ -71,6 +71,9 @@ class Monitor : public QObject {
   bool startQuerying(QueryOptions options, std::function<void(const std::string&)> notice,
                      std::string& error);
   QuerySession* querying() const { return m_querying.get(); }
+  // How many servers the round that ended last asked (after resolving);
+  // set before roundEnded.
+  size_t lastRoundAsked() const { return m_lastRoundAsked; }
   // From now on ask these, the own ones first.
   void setOwnTargets(std::vector<QueryTarget> own);
   const std::vector<QueryTarget>& ownTargets() const { return m_ownTargets; }
@@ -151,6 +154,7 @@ class Monitor : public QObject {
   std::vector<QueryTarget> m_ownTargets, m_listedTargets;
   QString m_communityListProblem;
   bool m_listRead = false;
+  size_t m_lastRoundAsked = 0;
   AlertTracker m_alertTracker;
   AlertGatherer m_alertGatherer;
   bool m_alertsOn = false;

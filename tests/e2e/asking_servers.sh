@@ -253,6 +253,38 @@ grep -q '"Address":"127.0.0.2".*"Player number 02 of the fake server"' "$work/no
   fail "the reachable server lost something: $(head -c 300 "$work/nowhere.json")"
 echo "unresolvable and unreachable: a line each, the reachable server complete"
 
+# --- Nobody that can be asked -------------------------------------------------------
+# A --once run whose own servers all fail to resolve asked nobody: it prints
+# its empty table and fails; a list that names nobody at all is a mistake on
+# the command line. Each case: file contents, extra options, status, the last
+# line on standard error.
+nobody_cases=(
+  'no-such-a.invalid\nno-such-b.invalid:8912|--servers|1|vantorel: no server could be asked: none of those given resolved'
+  'not a server\nno-such-a.invalid|--servers|1|vantorel: no server could be asked: none of those given resolved'
+  '|--query=no-such-a.invalid|1|vantorel: no server could be asked: none of those given resolved'
+  '|--servers|2|vantorel: --once: no server to ask (--query, --servers, --lan or --master)'
+  'not a server|--servers|2|vantorel: --once: no server to ask (--query, --servers, --lan or --master)'
+)
+for case in "${nobody_cases[@]}"; do
+  IFS='|' read -r lines option want_status want_line <<<"$case"
+  if [ -n "$lines" ]; then printf '%b\n' "$lines" >"$work/nobody.txt"; else : >"$work/nobody.txt"; fi
+  if [ "$option" = --servers ]; then args=(--servers "$work/nobody.txt"); else args=("$option"); fi
+  set +e
+  run --json --once "${args[@]}" >"$work/nobody.json" 2>"$work/nobody-err.txt"
+  status=$?
+  set -e
+  what="$option '$lines'"
+  [ "$status" -eq "$want_status" ] ||
+    fail "$what: status $status, not $want_status: $(cat "$work/nobody-err.txt")"
+  [ "$(tail -n 1 "$work/nobody-err.txt")" = "$want_line" ] ||
+    fail "$what: standard error ends otherwise: $(cat "$work/nobody-err.txt")"
+  if [ "$want_status" -eq 1 ]; then
+    grep -q '^{"servers":\[\],' "$work/nobody.json" ||
+      fail "$what: not the empty table: $(head -c 300 "$work/nobody.json")"
+  fi
+done
+echo "nobody that can be asked: status 1 with the empty table, or 2 for no server named"
+
 # --- A name server that never answers ---------------------------------------------
 # Names are looked up side by side: four slow names cost the round about one
 # name server timeout (4 s here), not four; a stop while they are looked up
