@@ -75,7 +75,7 @@ std::string readAll(const QString& path) {
 }
 
 TEST(HistoryExportTest, CsvHasARowPerReply) {
-  const Zone utc("UTC0");
+  const Zone utc("GMT+0");
   EXPECT_EQ(historyToCsv(fixture()),
             "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
             "2025-12-09T12:00:00.000+00:00,1,8,Three Way Island I,Ann (3/1/50)\r\n"
@@ -98,7 +98,7 @@ TEST(HistoryExportTest, CsvNamesThatASpreadsheetWouldRunAreText) {
       // Only the first character counts; a semicolon could split a cell.
       {"A=B-C", "Bob; =1+1", "A=B-C,\"Bob; =1+1 (0/0/0)\""},
   };
-  const Zone utc("UTC0");
+  const Zone utc("GMT+0");
   for (const auto& c : cases) {
     auto r = std::make_shared<ServerReply>();
     r->received = r->created = 46000.5;
@@ -123,10 +123,12 @@ TEST(HistoryExportTest, CsvTimesCarryTheZonesOffsetOfTheirMoment) {
     DateTime time;
     const char* text;
   } cases[] = {
-      {"UTC0", 46000.5, "2025-12-09T12:00:00.000+00:00"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 46000.5, "2025-12-09T12:00:00.000+01:00"},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 45839.5, "2025-07-01T12:00:00.000+02:00"},
-      {"EST5EDT,M3.2.0,M11.1.0", 46000.25, "2025-12-09T06:00:00.000-05:00"},
+      {"GMT+0", 46000.5, "2025-12-09T12:00:00.000+00:00"},
+      // Summer time by 2025's days of the year, counted from 0: Central
+      // Europe 30 March to 26 October, the US east 9 March to 2 November.
+      {"CET-1CEST,88,298/3", 46000.5, "2025-12-09T12:00:00.000+01:00"},
+      {"CET-1CEST,88,298/3", 45839.5, "2025-07-01T12:00:00.000+02:00"},
+      {"EST5EDT,67,305", 46000.25, "2025-12-09T06:00:00.000-05:00"},
       {"<+0530>-5:30", 46000.5 + 0.25 / SecondsPerDay, "2025-12-09T12:00:00.250+05:30"},
       {"<-0330>3:30", 46000.5, "2025-12-09T12:00:00.000-03:30"},
   };
@@ -171,7 +173,7 @@ TEST(HistoryExportTest, WindowSavesBothFormats) {
 // both files; one that dropped none writes what it always wrote (above).
 TEST(HistoryExportTest, DroppedRepliesAreNamedInTheWindowAndBothFiles) {
   testApp();
-  const Zone utc("UTC0");
+  const Zone utc("GMT+0");
   const HistoryDrops drops{1234, 46000.25};  // the last of them at 06:00:00
   EXPECT_EQ(historyToCsv(fixture(), drops),
             "Time,NumPlayers,MaxPlayers,MapName,Players\r\n"
